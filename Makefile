@@ -1,0 +1,34 @@
+# The two commands of the README: `make run` and `make test`.
+# Both install what is missing, configure and build one tree under build/.
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps configure build run test bench fuzz clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps
+
+configure: deps
+	@cmake --preset default >/dev/null
+
+build: configure
+	@cmake --build --preset default -j $(JOBS)
+
+run: build
+	./build/src/app/lantica
+
+test: build
+	@QT_QPA_PLATFORM=offscreen ctest --preset default -j $(JOBS)
+
+bench: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS)
+	@for b in $$(find build-release/bench -type f -executable -name '*_bench'); do echo "== $$b"; $$b; done
+
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+
+clean:
+	rm -rf build build-asan build-release build-fuzz

@@ -1,0 +1,99 @@
+# Helpers shared by every library, test and benchmark of the project.
+
+set(LANTICA_WARNINGS -Wall -Wextra)
+
+# The folders of src/, bottom-up: each library depends only on those before
+# it. tests/ and bench/ mirror the same folders. The engine folders build
+# without Qt.
+set(LANTICA_ENGINE_FOLDERS base tables/storage tables/cursor tables/components)
+set(LANTICA_QT_FOLDERS
+  platform/system platform/ui platform/data platform/archive
+  platform/richtext platform/office platform/spell platform/image
+  platform/report platform/pdf platform/sheet
+  common practice calc compose contracts imports app)
+
+# Adds every listed sub-folder (relative to the current one) that has its own
+# CMakeLists.txt, in the order given: libraries are listed bottom-up.
+function(lantica_add_folders)
+  foreach(folder IN LISTS ARGN)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt)
+      add_subdirectory(${folder})
+    endif()
+  endforeach()
+endfunction()
+
+# lantica_library(<name> [QT] SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# A static library whose public headers are included as "folder/unit.h"
+# from src/. QT turns on moc, uic and rcc for it.
+function(lantica_library name)
+  cmake_parse_arguments(A "QT" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(NOT A_SOURCES)
+    # A folder whose sources are collected by pattern and still empty.
+    return()
+  endif()
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${LANTICA_WARNINGS})
+  if(A_QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
+  endif()
+  if(A_DEPS)
+    target_link_libraries(${name} PUBLIC ${A_DEPS})
+  endif()
+  if(A_PRIVATE_DEPS)
+    target_link_libraries(${name} PRIVATE ${A_PRIVATE_DEPS})
+  endif()
+endfunction()
+
+# lantica_test(<name> [QT] SOURCES ... DEPS ...)
+# One GoogleTest executable per library. QT gives it a main that creates a
+# QApplication on the offscreen platform; otherwise gtest's own main is used.
+# Fixtures are found through LANTICA_TEST_DATA (tests/data) and
+# LANTICA_SAMPLES (the shared samples folder beside the checkout).
+function(lantica_test name)
+  cmake_parse_arguments(A "QT" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT A_SOURCES)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE ${LANTICA_WARNINGS})
+  target_compile_definitions(${name} PRIVATE
+    LANTICA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    LANTICA_SAMPLES="${PROJECT_SOURCE_DIR}/../shared/samples"
+    LANTICA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    LANTICA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(A_QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${name} PRIVATE lantica_test_main_qt ${A_DEPS})
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock ${A_DEPS})
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT 300)
+endfunction()
+
+# lantica_bench(<name> SOURCES ... DEPS ...)
+function(lantica_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE ${LANTICA_WARNINGS})
+  target_compile_definitions(${name} PRIVATE
+    LANTICA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    LANTICA_SAMPLES="${PROJECT_SOURCE_DIR}/../shared/samples")
+  target_link_libraries(${name} PRIVATE benchmark::benchmark ${A_DEPS})
+endfunction()
+
+# lantica_fuzz(<name> SOURCES ... DEPS ...): a libFuzzer target (fuzz preset).
+function(lantica_fuzz name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT LANTICA_BUILD_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  set_property(GLOBAL APPEND PROPERTY LANTICA_FUZZ_TARGETS ${name})
+endfunction()
