@@ -14,8 +14,13 @@ set(LANTICA_QT_FOLDERS
 
 # Adds every listed sub-folder (relative to the current one) that has its own
 # CMakeLists.txt, in the order given: libraries are listed bottom-up.
+# LANTICA_ONLY (a list of folders) restricts the build to those folders, for
+# working on a few libraries while others are half-written.
 function(lantica_add_folders)
   foreach(folder IN LISTS ARGN)
+    if(LANTICA_ONLY AND NOT folder IN_LIST LANTICA_ONLY)
+      continue()
+    endif()
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt)
       add_subdirectory(${folder})
     endif()

@@ -1,0 +1,39 @@
+#include "platform/archive/zip_names.h"
+
+#include "base/codepages.h"
+
+namespace archive {
+
+QString decodeEntryName(const QByteArray &raw, bool utf8Flag)
+{
+    if (utf8Flag)
+        return QString::fromUtf8(raw);
+    const std::string utf8 = base::cp850ToUtf8(std::string_view(raw.constData(), raw.size()));
+    return QString::fromStdString(utf8);
+}
+
+EncodedName encodeEntryName(const QString &name)
+{
+    const QByteArray utf8 = name.toUtf8();
+    std::string cp850;
+    if (base::utf8ToCp850(std::string_view(utf8.constData(), utf8.size()), cp850))
+        return {QByteArray::fromStdString(cp850), false};
+    return {utf8, true};
+}
+
+QString unsafeNameReason(const QString &name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("nome vuoto");
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return QStringLiteral("percorso con cartelle");
+    if (name.size() >= 2 && name.at(1) == QLatin1Char(':'))
+        return QStringLiteral("lettera di unità");
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return QStringLiteral("nome riservato");
+    if (name.contains(QChar(0)))
+        return QStringLiteral("carattere non valido");
+    return {};
+}
+
+} // namespace archive

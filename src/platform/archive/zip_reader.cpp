@@ -1,0 +1,275 @@
+#include "platform/archive/zip_reader.h"
+
+#include "platform/archive/zip_names.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <zip.h>
+
+namespace archive {
+namespace {
+
+uint64_t statvfsFreeSpace(const QString &folder)
+{
+    struct statvfs st {};
+    if (statvfs(QFile::encodeName(folder).constData(), &st) != 0)
+        return 0;
+    return uint64_t(st.f_bavail) * uint64_t(st.f_frsize);
+}
+
+ZipReader::FreeSpaceProbe &freeSpaceProbe()
+{
+    static ZipReader::FreeSpaceProbe probe = statvfsFreeSpace;
+    return probe;
+}
+
+QString zipErrorText(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+// The UTF-8 flag is not exposed by libzip, but its strict decoding converts
+// unflagged names from the DOS code page, which always changes the bytes of
+// a name that is not plain ASCII.
+bool hasUtf8Flag(zip_t *zip, zip_uint64_t index, const char *raw)
+{
+    const char *strict = zip_get_name(zip, index, ZIP_FL_ENC_STRICT);
+    return strict && qstrcmp(strict, raw) == 0;
+}
+
+// A link or anything but a plain file, as far as the archive's attributes say.
+bool isPlainFile(zip_t *zip, zip_uint64_t index)
+{
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(zip, index, 0, &opsys, &attributes) != 0)
+        return false;
+    if (opsys == ZIP_OPSYS_UNIX) {
+        const mode_t mode = attributes >> 16;
+        if (mode != 0 && !S_ISREG(mode))
+            return false;
+    }
+    constexpr zip_uint32_t kDosDirectory = 0x10;
+    return (attributes & kDosDirectory) == 0;
+}
+
+} // namespace
+
+struct ZipReader::Handle {
+    zip_t *zip = nullptr;
+    ~Handle()
+    {
+        if (zip)
+            zip_discard(zip);
+    }
+};
+
+ZipReader::ZipReader() = default;
+ZipReader::~ZipReader() = default;
+
+void ZipReader::setFreeSpaceProbe(FreeSpaceProbe probe)
+{
+    freeSpaceProbe() = probe ? std::move(probe) : FreeSpaceProbe(statvfsFreeSpace);
+}
+
+bool ZipReader::fail(const QString &message)
+{
+    m_error = message;
+    return false;
+}
+
+bool ZipReader::open(const QString &path)
+{
+    close();
+    m_path = path;
+    int code = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!zip)
+        return fail(QStringLiteral("Archivio non valido (%1)").arg(zipErrorText(code)));
+    m_zip = std::make_unique<Handle>();
+    m_zip->zip = zip;
+    if (!checkEntries()) {
+        m_zip.reset();
+        m_entries.clear();
+        return false;
+    }
+    return true;
+}
+
+void ZipReader::close()
+{
+    m_zip.reset();
+    m_entries.clear();
+    m_error.clear();
+}
+
+bool ZipReader::checkEntries()
+{
+    zip_t *zip = m_zip->zip;
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    if (count < 0)
+        return fail(QStringLiteral("Archivio non valido"));
+    QSet<QString> folded;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = zip_uint64_t(i);
+        const char *raw = zip_get_name(zip, index, ZIP_FL_ENC_RAW);
+        zip_stat_t st;
+        if (!raw || zip_stat_index(zip, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            return fail(QStringLiteral("Voce %1 dell'archivio illeggibile").arg(i + 1));
+        const QString name = decodeEntryName(QByteArray(raw), hasUtf8Flag(zip, index, raw));
+        const QString reason = unsafeNameReason(name);
+        if (!reason.isEmpty())
+            return fail(QStringLiteral("Voce \"%1\" dell'archivio non ammessa (%2)").arg(name, reason));
+        if (!isPlainFile(zip, index))
+            return fail(QStringLiteral("Voce \"%1\" dell'archivio non ammessa (non è un file)").arg(name));
+        const QString key = name.toCaseFolded();
+        if (folded.contains(key))
+            return fail(QStringLiteral("Voce \"%1\" dell'archivio duplicata").arg(name));
+        folded.insert(key);
+        m_entries.push_back({name, uint64_t(st.size), index});
+    }
+    return true;
+}
+
+QStringList ZipReader::entryNames() const
+{
+    QStringList names;
+    for (const auto &e : m_entries)
+        names << e.name;
+    return names;
+}
+
+uint64_t ZipReader::totalSize() const
+{
+    uint64_t total = 0;
+    for (const auto &e : m_entries)
+        total += e.size;
+    return total;
+}
+
+bool ZipReader::extractAll(const QString &folder, const std::function<void(int)> &progress)
+{
+    if (!m_zip)
+        return fail(QStringLiteral("Archivio non aperto"));
+    const uint64_t total = totalSize();
+    if (total > freeSpaceProbe()(folder))
+        return fail(QStringLiteral("Spazio su disco insufficiente per estrarre l'archivio"));
+    if (progress)
+        progress(0);
+    QStringList written;
+    uint64_t done = 0;
+    for (const auto &entry : m_entries) {
+        const QString target = QDir(folder).filePath(entry.name);
+        if (!extractEntry(entry, target, done, total, progress)) {
+            for (const auto &file : written)
+                QFile::remove(file);
+            return false;
+        }
+        written << target;
+    }
+    if (progress)
+        progress(100);
+    return true;
+}
+
+bool ZipReader::extractEntry(const ZipEntry &entry, const QString &target, uint64_t &done,
+                             uint64_t total, const std::function<void(int)> &progress)
+{
+    zip_file_t *in = zip_fopen_index(m_zip->zip, entry.index, 0);
+    if (!in)
+        return fail(QStringLiteral("Impossibile leggere \"%1\" dall'archivio").arg(entry.name));
+    const int fd = ::open(QFile::encodeName(target).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        zip_fclose(in);
+        return fail(QStringLiteral("Impossibile creare il file \"%1\"").arg(target));
+    }
+    std::vector<char> buffer(1 << 20);
+    uint64_t written = 0;
+    bool ok = true;
+    QString message;
+    for (;;) {
+        const zip_int64_t n = zip_fread(in, buffer.data(), buffer.size());
+        if (n < 0) {
+            ok = false;
+            message = QStringLiteral("Voce \"%1\" dell'archivio danneggiata").arg(entry.name);
+            break;
+        }
+        if (n == 0)
+            break;
+        // The declared size was checked against the free space: an entry that
+        // inflates beyond it is not what it claims to be.
+        written += uint64_t(n);
+        if (written > entry.size) {
+            ok = false;
+            message = QStringLiteral("Voce \"%1\" dell'archivio danneggiata").arg(entry.name);
+            break;
+        }
+        for (zip_int64_t off = 0; off < n;) {
+            const ssize_t w = ::write(fd, buffer.data() + off, size_t(n - off));
+            if (w <= 0) {
+                ok = false;
+                message = QStringLiteral("Impossibile scrivere il file \"%1\"").arg(target);
+                break;
+            }
+            off += w;
+        }
+        if (!ok)
+            break;
+        if (progress && total > 0)
+            progress(int((done + written) * 100 / total));
+    }
+    zip_fclose(in);
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        message = QStringLiteral("Impossibile scrivere il file \"%1\"").arg(target);
+    }
+    if (!ok) {
+        QFile::remove(target);
+        return fail(message);
+    }
+    done += written;
+    return true;
+}
+
+bool ZipReader::readEntry(const QString &name, QByteArray &data)
+{
+    if (!m_zip)
+        return fail(QStringLiteral("Archivio non aperto"));
+    const QString key = name.toCaseFolded();
+    for (const auto &entry : m_entries) {
+        if (entry.name.toCaseFolded() != key)
+            continue;
+        // Entries read into memory are small data files; a huge declared size
+        // is a damaged or hostile archive, not something to allocate.
+        constexpr uint64_t kMaxInMemory = uint64_t(512) << 20;
+        if (entry.size > kMaxInMemory)
+            return fail(QStringLiteral("Voce \"%1\" dell'archivio troppo grande").arg(entry.name));
+        zip_file_t *in = zip_fopen_index(m_zip->zip, entry.index, 0);
+        if (!in)
+            return fail(QStringLiteral("Impossibile leggere \"%1\" dall'archivio").arg(entry.name));
+        data.resize(qsizetype(entry.size));
+        const zip_int64_t n = zip_fread(in, data.data(), entry.size);
+        char extra;
+        const bool complete = n == zip_int64_t(entry.size) && zip_fread(in, &extra, 1) == 0;
+        zip_fclose(in);
+        if (!complete) {
+            data.clear();
+            return fail(QStringLiteral("Voce \"%1\" dell'archivio danneggiata").arg(entry.name));
+        }
+        return true;
+    }
+    return fail(QStringLiteral("Voce \"%1\" non presente nell'archivio").arg(name));
+}
+
+} // namespace archive
