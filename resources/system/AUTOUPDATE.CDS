@@ -1,0 +1,1 @@
+<?xml version="1.0" encoding="UTF-8" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA><FIELDS><FIELD attrname="LASTUPDATE" fieldtype="dateTime"/><FIELD attrname="FREQUENZA" fieldtype="i4"/></FIELDS><PARAMS LCID="1040"/></METADATA><ROWDATA><ROW LASTUPDATE="20260101T00:00:00000" FREQUENZA="0"/></ROWDATA></DATAPACKET>

@@ -1,0 +1,1 @@
+<?xml version="1.0" encoding="UTF-8" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA><FIELDS><FIELD attrname="SELEZIONATO" fieldtype="boolean"/><FIELD attrname="DESCRIZIONE" fieldtype="bin.hex" SUBTYPE="WideText"/><FIELD attrname="NOTE" fieldtype="bin.hex" SUBTYPE="WideText"/></FIELDS><PARAMS LCID="1040"/></METADATA><ROWDATA></ROWDATA></DATAPACKET>

@@ -1,0 +1,1 @@
+<?xml version="1.0" encoding="UTF-8" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA><FIELDS><FIELD attrname="NOME" fieldtype="string.uni" WIDTH="200"/><FIELD attrname="SIGLA" fieldtype="string.uni" WIDTH="10"/></FIELDS><PARAMS LCID="1040"/></METADATA><ROWDATA></ROWDATA></DATAPACKET>

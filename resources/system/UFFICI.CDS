@@ -1,0 +1,1 @@
+<?xml version="1.0" encoding="UTF-8" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA><FIELDS><FIELD attrname="CODICE" fieldtype="string.uni" WIDTH="10"/><FIELD attrname="CITTA" fieldtype="string.uni" WIDTH="300"/><FIELD attrname="PROVINCIA" fieldtype="string.uni" WIDTH="4"/></FIELDS><PARAMS LCID="1040"/></METADATA><ROWDATA></ROWDATA></DATAPACKET>

@@ -1,0 +1,1 @@
+<?xml version="1.0" encoding="UTF-8" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA><FIELDS><FIELD attrname="IDUNICO" fieldtype="i4" readonly="true" SUBTYPE="Autoinc"/><FIELD attrname="IDCOMUNE" fieldtype="i4"/><FIELD attrname="ZONA" fieldtype="string.uni" WIDTH="200"/></FIELDS><PARAMS AUTOINCVALUE="1" LCID="1040"/></METADATA><ROWDATA></ROWDATA></DATAPACKET>
