@@ -2,7 +2,7 @@
 # Both install what is missing, configure and build one tree under build/.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench fuzz clean
+.PHONY: all deps configure build run test bench fuzz fuzz-run clean
 
 all: build
 
@@ -18,7 +18,9 @@ build: configure
 run: build
 	./build/src/app/lantica
 
+# The fuzz targets run first so that ctest's summary closes the output.
 test: build
+	@$(MAKE) --no-print-directory fuzz-run
 	@QT_QPA_PLATFORM=offscreen ctest --preset default -j $(JOBS)
 
 bench: deps
@@ -28,7 +30,11 @@ bench: deps
 
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
-	@cmake --build --preset fuzz -j $(JOBS)
+	@cmake --build --preset fuzz -j $(JOBS) --target fuzz_targets
+
+# Every fuzz target for FUZZ_SECONDS (60) each.
+fuzz-run: fuzz
+	@QT_QPA_PLATFORM=offscreen bash scripts/run-fuzz
 
 clean:
 	rm -rf build build-asan build-release build-fuzz

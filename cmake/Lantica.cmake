@@ -8,7 +8,7 @@ set(LANTICA_WARNINGS -Wall -Wextra)
 set(LANTICA_ENGINE_FOLDERS base tables/storage tables/cursor tables/components)
 set(LANTICA_QT_FOLDERS
   platform/system platform/ui platform/data platform/archive
-  platform/richtext platform/office platform/spell platform/image
+  platform/office platform/richtext platform/spell platform/image
   platform/report platform/pdf platform/sheet
   common practice calc compose contracts imports app)
 
@@ -121,8 +121,10 @@ function(lantica_fuzz name)
     return()
   endif()
   add_executable(${name} ${A_SOURCES})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  # The libraries are instrumented by the preset's flags; only the target
+  # itself links libFuzzer's main.
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${A_DEPS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
   set_property(GLOBAL APPEND PROPERTY LANTICA_FUZZ_TARGETS ${name})
 endfunction()

@@ -1,5 +1,12 @@
 #include "common/global_settings.h"
 
+#include "common/messaggi.h"
+#include "platform/system/first_start.h"
+#include "platform/system/settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+
 QString SystemPath;
 QString DataPath;
 QString BinPath;
@@ -14,3 +21,65 @@ bool UseSkin = true;
 bool ArrotondaImmobiliEuro = false;
 
 QString FileNonSalvati;
+
+QString NomeSistemaOperativo()
+{
+    return QStringLiteral("Unknown OS");
+}
+
+bool UtenteAmministratore()
+{
+    return platform::Settings().isWritable();
+}
+
+namespace
+{
+
+bool isWindows9x(const QString &name)
+{
+    return name == QLatin1String("Windows 95") || name == QLatin1String("Windows 98") ||
+           name == QLatin1String("Windows 98 SE") || name == QLatin1String("Windows ME");
+}
+
+} // namespace
+
+bool LeggiImpostazioniGlobali(const QString &cCartellaProgramma)
+{
+    namespace registry = platform::registry;
+
+    Windows9x = isWindows9x(NomeSistemaOperativo());
+    Amministratore = Windows9x || UtenteAmministratore();
+
+    platform::Settings settings;
+    const QString programKey = QLatin1String(registry::ProgramKey);
+    if (!settings.keyExists(programKey) && settings.isWritable()) {
+        platform::installDefaults(settings, platform::defaultFolders(cCartellaProgramma),
+                                  platform::findResources(cCartellaProgramma));
+    }
+    if (!settings.keyExists(programKey)) {
+        MessaggioErrore(QStringLiteral("Chiavi di registro mancanti!"));
+        return false;
+    }
+    BinPath = settings.readString(programKey, QLatin1String(registry::BinPath));
+    TempPath = settings.readString(programKey, QLatin1String(registry::TempPath));
+    TestiPath = settings.readString(programKey, QLatin1String(registry::TestiPath));
+    DataPath = settings.readString(programKey, QLatin1String(registry::DataPath));
+    SystemPath = settings.readString(programKey, QLatin1String(registry::SystemPath));
+    CommonPath =
+        settings.readString(QLatin1String(registry::MakerKey), QLatin1String(registry::CommonPath));
+
+    if (!TempPath.isEmpty() && !QFileInfo(TempPath).isDir() && !QDir().mkpath(TempPath))
+        MessaggioErrore(QStringLiteral("Impossibile creare la cartella ") + TempPath);
+    return true;
+}
+
+void AzzeraImpostazioniGlobali()
+{
+    for (QString *text : {&SystemPath, &DataPath, &BinPath, &TempPath, &TestiPath, &CommonPath,
+                          &CartellaDocumenti, &FileNonSalvati})
+        text->clear();
+    Windows9x = false;
+    Amministratore = false;
+    UseSkin = true;
+    ArrotondaImmobiliEuro = false;
+}

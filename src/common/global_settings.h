@@ -22,3 +22,23 @@ extern bool ArrotondaImmobiliEuro;
 
 // One line "- " + file name + CR LF per file the last save could not pack.
 extern QString FileNonSalvati;
+
+// The name of the operating system as the program knows them ("Windows XP",
+// ...). A Linux desktop is none of them: "Unknown OS".
+QString NomeSistemaOperativo();
+// True when the user may change the program's settings, that is when the
+// settings store can be written.
+bool UtenteAmministratore();
+
+// The start-up reading of the settings. Sets Windows9x and Amministratore,
+// reads the folders of the program key and the maker's common folder, and
+// creates TempPath when it is missing. On a machine with no settings at all
+// it first does what the setup did: writes the default folders for the
+// program living in cCartellaProgramma, creates them and fills them from the
+// shipped resources. "Chiavi di registro mancanti!" is shown, and false
+// returned with the folders left empty, only when the settings can neither
+// be read nor written.
+bool LeggiImpostazioniGlobali(const QString &cCartellaProgramma);
+
+// Back to the state of a program that has read nothing.
+void AzzeraImpostazioniGlobali();

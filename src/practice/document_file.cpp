@@ -3,6 +3,7 @@
 #include "common/global_settings.h"
 #include "platform/archive/zip_reader.h"
 #include "platform/archive/zip_writer.h"
+#include "platform/system/atomic_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,8 +98,7 @@ bool SalvaPratica(const QString &cSourceDirName, const QString &cDestFileName, Q
         source.entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
 
     const QFileInfo target(cDestFileName);
-    const QString partial =
-        target.dir().filePath(QStringLiteral(".%1.partial").arg(target.fileName()));
+    const QString partial = platform::partFileFor(cDestFileName);
     QFile::remove(partial);
 
     archive::ZipWriter writer;

@@ -1,6 +1,7 @@
 #include "practice/document_file.h"
 
 #include "common/global_settings.h"
+#include "platform/system/atomic_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,7 +114,7 @@ TEST_F(DocumentFileTest, FailedSaveLeavesTheDocumentAndNoBackup)
     const QByteArray before = read(doc);
 
     // Something that is not a file stands where the new archive goes.
-    QDir(data).mkpath(QStringLiteral(".Vendita.QV1.partial/x"));
+    QDir().mkpath(platform::partFileFor(doc) + QStringLiteral("/x"));
     write(folder + QStringLiteral("/DATI.XML"), "lost?");
     QString error;
     EXPECT_FALSE(SalvaPratica(folder, doc, &error));

@@ -1,0 +1,105 @@
+// Text runs of a ten-page survey-like PDF: the kit's own command against
+// pdftotext -bbox, each run as a whole process.
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace
+{
+
+// Ten landscape pages of 45 table rows of 8 cells each, every cell shown by
+// its own positioning and Tj, as the cadastre prints its surveys.
+QString surveyPdf()
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("visura.pdf"));
+    if (QFile::exists(path))
+        return path;
+    QPDF pdf;
+    pdf.emptyPDF();
+    auto font = pdf.makeIndirectObject(QPDFObjectHandle::parse(
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
+    const char *cells[] = {"1", "SAN LAZZARO", "12", "345", "7", "A/2", "3", "Euro 1.234,56"};
+    const double xs[] = {32, 60, 160, 190, 225, 260, 300, 562};
+    QPDFPageDocumentHelper pages(pdf);
+    for (int p = 0; p < 10; ++p) {
+        std::string content;
+        for (int row = 0; row < 45; ++row) {
+            const double y = 540 - row * 11.5;
+            content += "0 0 0 rg BT /F1 7 Tf\n";
+            for (int c = 0; c < 8; ++c)
+                content += "1 0 0 1 " + std::to_string(xs[c]) + " " + std::to_string(y) + " Tm (" +
+                           cells[c] + ") Tj\n";
+            content += "ET\n";
+        }
+        auto resources = QPDFObjectHandle::parse("<< /Font << >> >>");
+        resources.getKey("/Font").replaceKey("/F1", font);
+        auto page = pdf.makeIndirectObject(
+            QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 842 595] >>"));
+        page.replaceKey("/Resources", resources);
+        page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, content));
+        pages.addPage(QPDFPageObjectHelper(page), false);
+    }
+    QPDFWriter writer(pdf, QFile::encodeName(path).constData());
+    writer.setCompressStreams(true);
+    writer.write();
+    return path;
+}
+
+void runProcess(benchmark::State &state, std::vector<std::string> args)
+{
+    std::vector<char *> argv;
+    for (auto &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    for (auto _ : state) {
+        pid_t pid = 0;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+            state.SkipWithError("the command cannot be started");
+            break;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the command failed");
+            break;
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+void KitTextRuns(benchmark::State &state)
+{
+    runProcess(state, {LANTICA_PDF_RUNS, surveyPdf().toStdString()});
+}
+
+void PdftotextBbox(benchmark::State &state)
+{
+    runProcess(state, {"/usr/bin/pdftotext", "-bbox", surveyPdf().toStdString(), "-"});
+}
+
+} // namespace
+
+BENCHMARK(PdftotextBbox)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly();
+BENCHMARK(KitTextRuns)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly();
+
+BENCHMARK_MAIN();

@@ -1,0 +1,58 @@
+#include "practice/avvio_pratica.h"
+#include "app/lantica.h"
+
+#include "app/main_form.h"
+#include "common/global_settings.h"
+#include "common/morvel_blue_2015.h"
+#include "common/program_logo.h"
+#include "common/progress_bar_form.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QStyleFactory>
+#include <QTranslator>
+
+int EseguiLantica(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Morvel"));
+    QCoreApplication::setApplicationName(QStringLiteral("LANTICA"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LANTICA_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("lantica"));
+    // One look on every desktop; the skin colours it.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    RegistraSkinMorvelBlue2015();
+    // Every window, practice windows included, carries the program's picture.
+    QIcon icon;
+    for (int side : {16, 32, 48, 64, 128})
+        icon.addPixmap(LogoProgramma(side));
+    QApplication::setWindowIcon(icon);
+
+    // Qt's own texts (file dialogs, edit menus) in Italian, where the
+    // translations are installed.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"),
+                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
+
+    // The practice side fills its start-up steps (settings upgrades, shared
+    // datasets, options, File menu, recent files, command-line document).
+    RegistraAvvioPratica();
+
+    int exitCode = 0;
+    {
+        TMainForm mainForm(QCoreApplication::applicationDirPath(),
+                           QCoreApplication::arguments().mid(1));
+        CreaProgressBarForm();
+        QObject::connect(&mainForm, &TMainForm::programmaTerminato, &application,
+                         &QCoreApplication::quit, Qt::QueuedConnection);
+        mainForm.show();
+        exitCode = QApplication::exec();
+    }
+    ChiudiProgressBar();
+    RimuoviSkinMorvelBlue2015();
+    AzzeraImpostazioniGlobali();
+    return exitCode;
+}

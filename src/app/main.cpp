@@ -1,0 +1,6 @@
+#include "app/lantica.h"
+
+int main(int argc, char **argv)
+{
+    return EseguiLantica(argc, argv);
+}

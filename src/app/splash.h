@@ -1,0 +1,6 @@
+#pragma once
+// The picture shown while the program starts.
+
+#include <QPixmap>
+
+QPixmap SplashLantica();

@@ -1,0 +1,235 @@
+#include "common/immagini.h"
+
+#include "common/messaggi.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+#include "platform/image/exif_dates.h"
+#include "platform/system/atomic_file.h"
+#include "platform/system/clock.h"
+#include "platform/system/file_helpers.h"
+#include "platform/ui/dialog_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <cmath>
+
+namespace
+{
+
+constexpr double kPixelsPerMetrePerDpi = 39.370079;
+
+QString withoutExtension(const QString &path)
+{
+    const QFileInfo fi(path);
+    const QString suffix = fi.suffix();
+    return suffix.isEmpty() ? path : path.left(path.size() - suffix.size() - 1);
+}
+
+[[noreturn]] void invalidPicture(const QString &path)
+{
+    throw image::EInvalidGraphic(QStringLiteral("Il file \"%1\" non contiene un'immagine valida")
+                                     .arg(QDir::toNativeSeparators(path)));
+}
+
+image::TBitmap loadPicture(const QString &path)
+{
+    image::TBitmap bitmap;
+    if (!bitmap.LoadFromFile(path))
+        invalidPicture(path);
+    return bitmap;
+}
+
+void storeInField(TField *field, const QByteArray &jpeg)
+{
+    field->DataSet()->Edit();
+    field->SetAsBytes(jpeg);
+    field->DataSet()->Post();
+}
+
+// A bitmap (or a PNG drawn on one) becomes JPEG: in the field, or as a
+// ".JPG" file beside the source, which stays.
+bool storeAsJpeg(const QString &path, const QImage &picture, TField *field)
+{
+    const QByteArray jpeg = image::toJpeg(picture);
+    if (field) {
+        storeInField(field, jpeg);
+        return true;
+    }
+    QFile out(withoutExtension(path) + QStringLiteral(".JPG"));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(jpeg) != jpeg.size())
+        throw image::EInvalidGraphic(QStringLiteral("Impossibile scrivere il file \"%1\"")
+                                         .arg(QDir::toNativeSeparators(out.fileName())));
+    return true;
+}
+
+int resolution(const image::TBitmap &bitmap, int fallback)
+{
+    const int32_t ppm = image::bmpPixelsPerMetre(bitmap.SaveToBmp());
+    if (ppm == 0)
+        return fallback;
+    return int(std::lround(ppm / kPixelsPerMetrePerDpi));
+}
+
+double millimetres(int pixels, int dpi)
+{
+    return dpi > 0 ? pixels / double(dpi) * 25.4 : 0;
+}
+
+} // namespace
+
+bool AllegaImmagine(QString cFile, TField *field)
+{
+    if (cFile.isEmpty()) {
+        platform::FileRequest request;
+        request.filters = {QStringLiteral("Tutti i file (*.BMP *.JPG *.JPEG *.DXF)"),
+                           QStringLiteral("Formato Bitmap (*.BMP)"),
+                           QStringLiteral("Formato JPEG (*.JPG *.JPEG)"),
+                           QStringLiteral("Formato DXF (*.DXF)")};
+        cFile = platform::dialogs().openFile(request);
+        if (cFile.isEmpty() || !QFileInfo::exists(cFile))
+            return false;
+    }
+    const QString ext = QStringLiteral(".") + QFileInfo(cFile).suffix().toUpper();
+    if (ext == QLatin1String(".PDF")) {
+        Messaggio(
+            QStringLiteral("L'importazione delle immagini dai file PDF non è ancora disponibile"));
+        return false;
+    }
+    if (ext == QLatin1String(".DXF")) {
+        Messaggio(QStringLiteral("L'importazione dei disegni DXF non è ancora disponibile"));
+        return false;
+    }
+    if (ext == QLatin1String(".BMP"))
+        return storeAsJpeg(cFile, loadPicture(cFile).picture, field);
+    if (ext == QLatin1String(".PNG")) {
+        const QImage png = loadPicture(cFile).picture;
+        QImage canvas(png.size(), QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        QPainter(&canvas).drawImage(0, 0, png);
+        return storeAsJpeg(cFile, canvas, field);
+    }
+    if (ext == QLatin1String(".JPG") || ext == QLatin1String(".JPEG")) {
+        if (field) {
+            QFile in(cFile);
+            QImage probe;
+            if (!in.open(QIODevice::ReadOnly))
+                invalidPicture(cFile);
+            const QByteArray jpeg = in.readAll();
+            if (!probe.loadFromData(jpeg, "JPEG"))
+                invalidPicture(cFile);
+            storeInField(field, jpeg);
+        } else if (ext == QLatin1String(".JPEG")) {
+            platform::renameNoReplace(cFile, withoutExtension(cFile) + QStringLiteral(".JPG"));
+        }
+        return true;
+    }
+    return false;
+}
+
+bool ImmagineInPDF(const QString &cFile)
+{
+    QImage picture;
+    if (!picture.load(cFile) || picture.isNull())
+        return false;
+    const QString target = withoutExtension(cFile) + QStringLiteral(".PDF");
+    const QString part = platform::partFileFor(target);
+    {
+        QPdfWriter writer(part);
+        writer.setResolution(72);
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QSizeF(picture.width(), picture.height()), QPageSize::Point),
+                        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return false;
+        painter.drawImage(QRectF(0, 0, picture.width(), picture.height()), picture);
+        if (!painter.end()) {
+            QFile::remove(part);
+            return false;
+        }
+    }
+    if (!platform::commitPart(part, target))
+        return false;
+    QFile::remove(cFile);
+    return true;
+}
+
+void AdattaProporzioni(double &nWidth, double &nHeight, double nMaxWidth, double nMaxHeight)
+{
+    if (nHeight == 0)
+        return;
+    const double r = nWidth / nHeight;
+    if (nMaxWidth > 0 && nMaxWidth < nWidth) {
+        nWidth = nMaxWidth;
+        nHeight = nMaxWidth / r;
+    }
+    if (nMaxHeight > 0 && nMaxHeight < nHeight) {
+        nHeight = nMaxHeight;
+        nWidth = nMaxHeight * r;
+    }
+}
+
+int RisoluzioneBitmap(const image::TBitmap &bitmap)
+{
+    return resolution(bitmap, 72);
+}
+
+int RisoluzioneBitmap32(const image::TBitmap &bitmap)
+{
+    return resolution(bitmap, 96);
+}
+
+double LarghezzaBitmapMM(const image::TBitmap &bitmap)
+{
+    return millimetres(bitmap.Width(), RisoluzioneBitmap(bitmap));
+}
+
+double AltezzaBitmapMM(const image::TBitmap &bitmap)
+{
+    return millimetres(bitmap.Height(), RisoluzioneBitmap(bitmap));
+}
+
+double LarghezzaBitmap32MM(const image::TBitmap &bitmap)
+{
+    return millimetres(bitmap.Width(), RisoluzioneBitmap32(bitmap));
+}
+
+bool ImmagineValida(TField *field)
+{
+    try {
+        return field && !field->IsNull() && image::isBmpData(field->AsBytes());
+    } catch (...) {
+        return false;
+    }
+}
+
+void CampoInBitmap(TField *field, image::TBitmap &bitmap)
+{
+    if (ImmagineValida(field)) {
+        bitmap.LoadFromData(field->AsBytes());
+        return;
+    }
+    QImage jpeg;
+    if (!field || !jpeg.loadFromData(field->AsBytes(), "JPEG"))
+        throw image::EInvalidGraphic(QStringLiteral("Il campo non contiene un'immagine valida"));
+    bitmap.picture = jpeg.convertToFormat(QImage::Format_RGB32);
+    bitmap.pixelsPerMetre = 0;
+}
+
+QDateTime DataFotografia(const QString &cFile)
+{
+    const QDateTime today(platform::Clock::today(), QTime(0, 0));
+    if (!QFileInfo::exists(cFile))
+        return today;
+    const image::ExifDates dates = image::readExifDates(cFile);
+    const QDateTime since(QDate(2000, 1, 1), QTime(0, 0));
+    const auto usable = [&](const QDateTime &d) { return d.isValid() && d > since; };
+    if (!usable(dates.dateTime) && !usable(dates.dateTimeOriginal))
+        return today;
+    return dates.dateTimeOriginal.isValid() ? dates.dateTimeOriginal : dates.dateTime;
+}

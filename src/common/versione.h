@@ -1,0 +1,14 @@
+#pragma once
+// The program's own version and version texts as numbers.
+
+#include <QString>
+#include <QtGlobal>
+
+// The program's file version, four numbers joined by "." (major, minor,
+// release, build), taken from the application version; cVersione stays as
+// it was when that is not a version of at most four numbers.
+void VersioneProgramma(QString &cVersione);
+
+// "a.b.c" as a x 10000 + b x 100 + c ("1.13.2" gives 11302, an empty part
+// counts as 0); 0 for fewer than two points or a part that is no number.
+qint64 VersioneInNumero(const QString &cVersione);

@@ -1,0 +1,207 @@
+#pragma once
+// The dataset base: state, navigation, the edit buffer, fields, bookmarks,
+// events, filters and Locate/Lookup. Subclasses supply the rows through the
+// protected record-access functions; TClientDataSet holds them in memory,
+// the table engine's datasets read them from its files.
+
+#include "platform/data/field.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class FilterExpression;
+
+enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter };
+
+enum TLocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
+using TLocateOptions = int;
+
+enum TFilterOption { foCaseInsensitive = 1, foNoPartialCompare = 2 };
+using TFilterOptions = int;
+
+// Opaque position of one row, valid while the row exists.
+using TBookmark = QByteArray;
+
+// What observers (grids, item models, binders) hear from a dataset.
+enum class DataEvent {
+    ActiveChanged,  // opened or closed
+    DataSetChanged, // rows, order or contents changed: show everything again
+    RecordChanged,  // a field of the active record changed (field given)
+    Scrolled,       // another row became current
+    StateChanged,   // edit, insert, browse...
+    Destroying,     // the dataset and its fields are going away
+};
+
+class DataSetObserver
+{
+public:
+    virtual ~DataSetObserver() = default;
+    virtual void dataSetEvent(DataEvent event, TField *field) = 0;
+};
+
+class TDataSet
+{
+public:
+    using DataSetEvent = std::function<void(TDataSet &)>;
+
+    TDataSet();
+    virtual ~TDataSet();
+    TDataSet(const TDataSet &) = delete;
+    TDataSet &operator=(const TDataSet &) = delete;
+
+    QString Name;
+    TFieldDefs FieldDefs;
+
+    // Fields
+    int FieldCount() const { return int(fFields.size()); }
+    TField *Fields(int i) const { return fFields[size_t(i)].get(); }
+    TField *FindField(const QString &name) const;
+    TField *FieldByName(const QString &name) const; // raises when absent
+    QStringList FieldNames() const;
+    // A calculated field, filled by OnCalcFields; add before opening.
+    void AddCalculatedField(const QString &name, TFieldType type, int size = 0);
+
+    // Opening
+    void Open();
+    void Close();
+    bool Active() const { return fState != dsInactive; }
+    void SetActive(bool active) { active ? Open() : Close(); }
+    TDataSetState State() const { return fState; }
+
+    // Navigation
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int distance);
+    bool Eof() const { return fEof; }
+    bool Bof() const { return fBof; }
+    int RecNo() const; // 1-based, 0 when empty
+    void SetRecNo(int recNo);
+    int RecordCount();
+    bool IsEmpty();
+
+    // Editing
+    void Append();
+    void Insert();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    bool Modified() const { return fModified; }
+
+    // Bookmarks
+    TBookmark GetBookmark();
+    void GotoBookmark(const TBookmark &bookmark);
+    bool BookmarkValid(const TBookmark &bookmark);
+    int CompareBookmarks(const TBookmark &a, const TBookmark &b);
+    void FreeBookmark(TBookmark &bookmark) { bookmark.clear(); }
+
+    // Observers
+    void DisableControls() { ++fDisableCount; }
+    void EnableControls();
+    bool ControlsDisabled() const { return fDisableCount > 0; }
+    void addObserver(DataSetObserver *observer);
+    void removeObserver(DataSetObserver *observer);
+
+    // Filters
+    QString Filter() const { return fFilterText; }
+    void SetFilter(const QString &text);
+    bool Filtered() const { return fFiltered; }
+    void SetFiltered(bool filtered);
+    TFilterOptions FilterOptions() const { return fFilterOptions; }
+    void SetFilterOptions(TFilterOptions options);
+    // Re-reads OnFilterRecord for every row, after its criteria changed.
+    void Refilter();
+
+    // Searching. keyFields "A;B" with a list of values for several fields.
+    bool Locate(const QString &keyFields, const QVariant &keyValues, TLocateOptions options = 0);
+    QVariant Lookup(const QString &keyFields, const QVariant &keyValues,
+                    const QString &resultFields);
+
+    // Events
+    DataSetEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    DataSetEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
+    DataSetEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
+    DataSetEvent BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+    DataSetEvent OnNewRecord, OnCalcFields;
+    std::function<void(TDataSet &, bool &accept)> OnFilterRecord;
+
+    // Used by TField.
+    const FieldValue &activeValue(const TField &field) const;
+    void setActiveValue(TField &field, FieldValue value);
+
+    // Reads a field of visible row `pos` (0-based) without moving: for views
+    // that paint many rows. `fn` sees the row as the active record.
+    void withRecordAt(int pos, const std::function<void()> &fn);
+
+protected:
+    // Record access of the subclass. Positions are 0-based over the rows
+    // visible through the cursor, in its current order.
+    virtual void InternalOpen() = 0; // makes the rows available, FieldDefs filled
+    virtual void InternalClose() = 0;
+    virtual int InternalRecordCount() = 0;
+    virtual const FieldValue *InternalRecord(int pos) = 0;
+    // Stores the buffer as a new row (inserting, before row `pos` or at the
+    // end when pos is -1) or over row `pos`; returns the row's new position,
+    // or -1 when the row is no longer visible (a filter or range hides it).
+    virtual int InternalPost(std::vector<FieldValue> &buffer, bool inserting, int pos) = 0;
+    virtual void InternalDelete(int pos) = 0;
+    virtual TBookmark InternalBookmark(int pos) = 0;
+    virtual int InternalBookmarkPos(const TBookmark &bookmark) = 0; // -1 when invalid
+    // The filter or its options changed: rebuild the visible rows.
+    virtual void InternalFilterChanged() = 0;
+    // Values of a new record (auto-increment fields stay null until posted).
+    virtual void InternalInitRecord(std::vector<FieldValue> &buffer);
+
+    // For subclasses building their visible rows: whether a stored row passes
+    // the filter text and OnFilterRecord.
+    bool RecordPassesFilter(const FieldValue *row);
+    bool HasActiveFilter() const;
+    // After rows changed underneath (another cursor posted, an index or a
+    // range changed): show row `pos` (clamped), tell observers.
+    void Resync(int pos, bool scrolled = true);
+    void NotifyObservers(DataEvent event, TField *field = nullptr);
+    void CheckActive() const;
+    void CheckBrowseMode(); // posts a pending edit
+    void SetState(TDataSetState state);
+    int CurrentPos() const { return fPos; }
+    void CreateFields();
+    int DataFieldCount() const { return FieldDefs.Count(); }
+    // Key buffer of set-key state, shared with subclasses that search.
+    std::vector<FieldValue> &EditBuffer() { return fBuffer; }
+
+private:
+    void fireEvent(const DataSetEvent &event);
+    void moveTo(int pos, bool notify);
+    void calculate();
+    void beginInsert(bool append);
+    int locateRow(const QString &keyFields, const QVariant &keyValues, TLocateOptions options);
+
+    std::vector<std::unique_ptr<TField>> fFields;
+    std::vector<TFieldDef> fCalcDefs;
+    std::vector<DataSetObserver *> fObservers;
+    std::vector<FieldValue> fBuffer;       // edit / insert / set-key
+    std::vector<FieldValue> fCalcValues;   // calculated fields of the active record
+    const FieldValue *fOverride = nullptr; // withRecordAt and filtering
+    TDataSetState fState = dsInactive;
+    int fPos = -1;
+    int fInsertPos = -1;
+    bool fBof = true;
+    bool fEof = true;
+    bool fModified = false;
+    int fDisableCount = 0;
+    bool fChangedWhileDisabled = false;
+
+    QString fFilterText;
+    bool fFiltered = false;
+    TFilterOptions fFilterOptions = 0;
+    std::unique_ptr<FilterExpression> fFilterExpr;
+    bool fInFilter = false;
+};

@@ -1,0 +1,130 @@
+#include "platform/data/field_binder.h"
+
+#include "base/database_error.h"
+
+#include <QMetaMethod>
+
+namespace
+{
+
+// Multi-line text editors carry their value as plain text, which tells of
+// changes through textChanged(); other editors through their user property.
+QMetaProperty editorProperty(QWidget *editor)
+{
+    const QMetaObject *meta = editor->metaObject();
+    const int plain = meta->indexOfProperty("plainText");
+    return plain >= 0 ? meta->property(plain) : meta->userProperty();
+}
+
+QMetaMethod changeSignal(QWidget *editor, const QMetaProperty &property)
+{
+    if (property.hasNotifySignal())
+        return property.notifySignal();
+    const int at = editor->metaObject()->indexOfSignal("textChanged()");
+    return at >= 0 ? editor->metaObject()->method(at) : QMetaMethod();
+}
+
+} // namespace
+
+FieldBinder::FieldBinder(QWidget *editor, TField *field, QObject *parent)
+    : QObject(parent), fEditor(editor)
+{
+    fProperty = editorProperty(editor);
+    const QMetaMethod signal = changeSignal(editor, fProperty);
+    if (signal.isValid())
+        connect(editor, signal, this,
+                metaObject()->method(metaObject()->indexOfSlot("editorChanged()")));
+    bind(field);
+}
+
+FieldBinder::~FieldBinder()
+{
+    if (fDataSet)
+        fDataSet->removeObserver(this);
+}
+
+void FieldBinder::bind(TField *field)
+{
+    if (fDataSet)
+        fDataSet->removeObserver(this);
+    fField = field;
+    fDataSet = field ? field->DataSet() : nullptr;
+    if (fDataSet)
+        fDataSet->addObserver(this);
+    refresh();
+}
+
+void FieldBinder::refresh()
+{
+    if (!fEditor || !fProperty.isValid())
+        return;
+    fUpdating = true;
+    const bool active = fField && fDataSet->Active();
+    QVariant value;
+    switch (fProperty.typeId()) {
+    case QMetaType::Bool:
+        value = active && fField->AsBoolean();
+        break;
+    case QMetaType::QDate:
+        value = active ? fField->AsDate() : QDate();
+        break;
+    case QMetaType::QDateTime:
+        value = active ? fField->AsDateTime() : QDateTime();
+        break;
+    case QMetaType::Int:
+        value = active ? fField->AsInteger() : 0;
+        break;
+    case QMetaType::Double:
+        value = active ? fField->AsFloat() : 0.0;
+        break;
+    default:
+        value = active ? fField->Text() : QString();
+        break;
+    }
+    fProperty.write(fEditor, value);
+    if (fEditor->metaObject()->indexOfProperty("readOnly") >= 0)
+        fEditor->setProperty("readOnly", !active || fField->ReadOnly);
+    fUpdating = false;
+}
+
+void FieldBinder::editorChanged()
+{
+    if (fUpdating || !fField || !fEditor || !fDataSet->Active())
+        return;
+    const QVariant value = fProperty.read(fEditor);
+    // What the user types must not come back into the editor while typing.
+    fUpdating = true;
+    try {
+        if (fDataSet->State() != dsEdit && fDataSet->State() != dsInsert)
+            fDataSet->Edit();
+        if (value.typeId() == QMetaType::QString)
+            fField->SetAsString(value.toString());
+        else
+            fField->SetAsVariant(value);
+    } catch (const EDatabaseError &e) {
+        fUpdating = false;
+        refresh();
+        emit editRefused(QString::fromUtf8(e.what()));
+    }
+    fUpdating = false;
+}
+
+void FieldBinder::dataSetEvent(DataEvent event, TField *field)
+{
+    switch (event) {
+    case DataEvent::Destroying:
+        fDataSet->removeObserver(this);
+        fDataSet = nullptr;
+        fField = nullptr;
+        refresh();
+        break;
+    case DataEvent::RecordChanged:
+        if (!fUpdating && (field == fField || !field))
+            refresh();
+        break;
+    default:
+        if (!fUpdating)
+            refresh();
+        break;
+    }
+}

@@ -1,0 +1,90 @@
+#include "platform/data/field_types.h"
+
+ValueClass valueClassOf(TFieldType type)
+{
+    switch (type) {
+    case ftFloat:
+    case ftCurrency:
+        return ValueClass::Float;
+    case ftBCD:
+        return ValueClass::Decimal;
+    case ftDate:
+        return ValueClass::Date;
+    case ftTime:
+        return ValueClass::Time;
+    case ftDateTime:
+        return ValueClass::DateTime;
+    case ftString:
+    case ftWideString:
+    case ftMemo:
+    case ftWideMemo:
+        return ValueClass::Text;
+    case ftBlob:
+    case ftGraphic:
+        return ValueClass::Bytes;
+    default:
+        return ValueClass::Integer;
+    }
+}
+
+bool isTextType(TFieldType type)
+{
+    return valueClassOf(type) == ValueClass::Text;
+}
+
+const char *fieldTypeName(TFieldType type)
+{
+    static const char *const names[] = {
+        "Unknown",  "String",  "WideString", "Smallint", "Integer", "Word", "Largeint",
+        "AutoInc",  "Boolean", "Float",      "Currency", "BCD",     "Date", "Time",
+        "DateTime", "Memo",    "WideMemo",   "Blob",     "Graphic",
+    };
+    return names[type];
+}
+
+char *TextArena::allocate(size_t n)
+{
+    if (n > kBlock / 4) {
+        // A big value (a picture, a long memo) gets a block of its own.
+        fBlocks.emplace_back(new char[n]);
+        return fBlocks.back().get();
+    }
+    if (n > fLeft) {
+        fBlocks.emplace_back(new char[kBlock]);
+        fCur = fBlocks.back().get();
+        fLeft = kBlock;
+    }
+    char *p = fCur;
+    fCur += n;
+    fLeft -= n;
+    return p;
+}
+
+void ValueText::assign(const char *p, size_t n, TextArena *arena)
+{
+    // The source may lie inside this value's own bytes.
+    if (n <= kInline) {
+        char copy[kInline];
+        std::memcpy(copy, p, n);
+        release();
+        std::memcpy(fInline, copy, n);
+    } else {
+        char *bytes = arena ? arena->allocate(n) : new char[n];
+        std::memcpy(bytes, p, n);
+        release();
+        fPtr = bytes;
+        fMode = arena ? Arena : Heap;
+    }
+    fSize = uint32_t(n);
+}
+
+char *ValueText::resize(size_t n, TextArena *arena)
+{
+    release();
+    if (n > kInline) {
+        fPtr = arena ? arena->allocate(n) : new char[n];
+        fMode = arena ? Arena : Heap;
+    }
+    fSize = uint32_t(n);
+    return fMode == Inline ? fInline : fPtr;
+}

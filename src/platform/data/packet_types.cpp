@@ -1,0 +1,170 @@
+#include "platform/data/packet_types.h"
+
+#include "base/database_error.h"
+
+namespace data
+{
+
+namespace
+{
+
+bool equalsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t k = 0; k < a.size(); ++k) {
+        char x = a[k], y = b[k];
+        if (x >= 'A' && x <= 'Z')
+            x += 32;
+        if (y >= 'A' && y <= 'Z')
+            y += 32;
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool civilToDay(int year, int month, int day, int64_t &out)
+{
+    static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
+        return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (day > lengths[month - 1] + (month == 2 && leap ? 1 : 0))
+        return false;
+    // Days from 1/3/0000, then shifted so that 1/1/0001 is day 1.
+    const int64_t y = month <= 2 ? year - 1 : year;
+    const int64_t era = y / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t mp = (month + 9) % 12;
+    const int64_t doy = (153 * mp + 2) / 5 + day - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    out = era * 146097 + doe - 305;
+    return true;
+}
+
+void dayToCivil(int64_t dayNumber, int &year, int &month, int &day)
+{
+    const int64_t z = dayNumber + 305;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    day = int(doy - (153 * mp + 2) / 5 + 1);
+    month = int(mp < 10 ? mp + 3 : mp - 9);
+    year = int(yoe + era * 400 + (month <= 2 ? 1 : 0));
+}
+
+TFieldType fieldTypeFromPacket(std::string_view typeName, std::string_view subtype)
+{
+    struct Entry {
+        const char *name;
+        TFieldType type;
+    };
+    static const Entry plain[] = {
+        {"string", ftString},
+        {"string.uni", ftWideString},
+        {"i1", ftSmallint},
+        {"ui1", ftWord},
+        {"i2", ftSmallint},
+        {"ui2", ftWord},
+        {"i4", ftInteger},
+        {"ui4", ftLargeint},
+        {"i8", ftLargeint},
+        {"ui8", ftLargeint},
+        {"r8", ftFloat},
+        {"r4", ftFloat},
+        {"fixed", ftBCD},
+        {"fixedFMT", ftBCD},
+        {"boolean", ftBoolean},
+        {"date", ftDate},
+        {"time", ftTime},
+        {"dateTime", ftDateTime},
+        {"SQLdateTime", ftDateTime},
+        {"bin.hex", ftBlob},
+    };
+    TFieldType type = ftUnknown;
+    for (const Entry &e : plain)
+        if (typeName == e.name)
+            type = e.type;
+    if (type == ftFloat && equalsNoCase(subtype, "Money"))
+        return ftCurrency;
+    if (type == ftInteger && equalsNoCase(subtype, "Autoinc"))
+        return ftAutoInc;
+    if (type == ftBlob) {
+        if (equalsNoCase(subtype, "Text"))
+            return ftMemo;
+        if (equalsNoCase(subtype, "WideText"))
+            return ftWideMemo;
+        if (equalsNoCase(subtype, "Graphics"))
+            return ftGraphic;
+    }
+    if ((type == ftString || type == ftWideString) && equalsNoCase(subtype, "WideText"))
+        return ftWideString;
+    return type;
+}
+
+int autoIncFieldOf(const std::vector<TFieldDef> &fields)
+{
+    for (size_t k = 0; k < fields.size(); ++k)
+        if (fields[k].DataType == ftAutoInc)
+            return int(k);
+    return -1;
+}
+
+void ChangeLogReader::add(unsigned rowState, std::vector<FieldValue> &&row,
+                          const std::vector<bool> &given)
+{
+    if (rowState & rsDeleted) {
+        fHaveOriginal = false;
+        return;
+    }
+    if (rowState & rsOriginal) {
+        fOriginal = std::move(row);
+        fHaveOriginal = true;
+        return;
+    }
+    if ((rowState & rsModified) && fHaveOriginal) {
+        for (size_t k = 0; k < row.size() && k < fOriginal.size(); ++k)
+            if (!given[k])
+                row[k] = std::move(fOriginal[k]);
+    }
+    fHaveOriginal = false;
+    fPacket.rows.push_back(std::move(row));
+}
+
+void settleAutoInc(DataPacket &packet)
+{
+    const int field = autoIncFieldOf(packet.fields);
+    if (field < 0)
+        return;
+    int64_t highest = 0;
+    for (const auto &row : packet.rows)
+        if (!row[size_t(field)].null)
+            highest = std::max(highest, row[size_t(field)].i);
+    packet.nextAutoInc = std::max(packet.nextAutoInc, highest + 1);
+}
+
+[[noreturn]] void raisePacketError(const QString &sourceName, const QString &detail)
+{
+    throw EDatabaseError(QStringLiteral("Il file '%1' non è un archivio dati valido (%2)")
+                             .arg(sourceName, detail)
+                             .toStdString());
+}
+
+bool isBinaryPacket(const QByteArray &bytes)
+{
+    return bytes.size() >= 4 && uint8_t(bytes[0]) == 0x96 && uint8_t(bytes[1]) == 0x19 &&
+           uint8_t(bytes[2]) == 0xE0 && uint8_t(bytes[3]) == 0xBD;
+}
+
+DataPacket readDataPacket(const QByteArray &bytes, const QString &sourceName)
+{
+    return isBinaryPacket(bytes) ? readBinaryPacket(bytes, sourceName)
+                                 : readXmlPacket(bytes, sourceName);
+}
+
+} // namespace data

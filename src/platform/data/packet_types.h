@@ -1,0 +1,39 @@
+#pragma once
+// What the XML and the binary packet share: the platform's field type names
+// and the dates of the packet's own notation.
+
+#include "platform/data/data_packet.h"
+
+#include <string_view>
+
+namespace data
+{
+
+// Day number (1 January of year 1 is day 1) of a date of the proleptic
+// Gregorian calendar, and back; false for an impossible date.
+bool civilToDay(int year, int month, int day, int64_t &out);
+void dayToCivil(int64_t dayNumber, int &year, int &month, int &day);
+
+// The field type of a packet's type name and subtype; ftUnknown when none.
+TFieldType fieldTypeFromPacket(std::string_view typeName, std::string_view subtype);
+
+// The ftAutoInc field's position, -1 when there is none.
+int autoIncFieldOf(const std::vector<TFieldDef> &fields);
+
+// Applies the change log of a packet as it is read: rows of an original or
+// deleted version are dropped; a modified version takes the fields it does
+// not carry from the original version that precedes it.
+class ChangeLogReader
+{
+public:
+    explicit ChangeLogReader(DataPacket &packet) : fPacket(packet) {}
+    // `given[k]` tells whether the row carried field k.
+    void add(unsigned rowState, std::vector<FieldValue> &&row, const std::vector<bool> &given);
+
+private:
+    DataPacket &fPacket;
+    std::vector<FieldValue> fOriginal;
+    bool fHaveOriginal = false;
+};
+
+} // namespace data

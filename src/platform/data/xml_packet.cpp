@@ -1,0 +1,819 @@
+// The XML data packet: DATAPACKET / METADATA (FIELDS, PARAMS) / ROWDATA.
+
+#include "platform/data/data_packet.h"
+#include "platform/data/packet_types.h"
+#include "platform/data/value_convert.h"
+
+#include "base/codepages.h"
+
+#include <pugixml.hpp>
+
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <sstream>
+#include <unordered_map>
+
+namespace data
+{
+
+namespace
+{
+
+bool isValidUtf8(const char *p, size_t n)
+{
+    size_t k = 0;
+    while (k < n) {
+        const unsigned char c = uint8_t(p[k]);
+        if (c < 0x80) {
+            ++k;
+            continue;
+        }
+        int extra;
+        if (c >= 0xC2 && c <= 0xDF)
+            extra = 1;
+        else if (c >= 0xE0 && c <= 0xEF)
+            extra = 2;
+        else if (c >= 0xF0 && c <= 0xF4)
+            extra = 3;
+        else
+            return false;
+        for (int e = 1; e <= extra; ++e)
+            if (k + e >= n || (uint8_t(p[k + e]) & 0xC0) != 0x80)
+                return false;
+        k += size_t(extra) + 1;
+    }
+    return true;
+}
+
+// The encoding named by the XML declaration, lower case; empty when none.
+std::string declaredEncoding(const QByteArray &bytes)
+{
+    const int end = bytes.indexOf("?>");
+    if (!bytes.startsWith("<?xml") || end < 0)
+        return {};
+    const QByteArray decl = bytes.left(end);
+    const int at = decl.indexOf("encoding");
+    if (at < 0)
+        return {};
+    int q = at + 8;
+    while (q < decl.size() && (decl[q] == ' ' || decl[q] == '='))
+        ++q;
+    if (q >= decl.size())
+        return {};
+    const char quote = decl[q];
+    const int close = decl.indexOf(quote, q + 1);
+    if (close < 0)
+        return {};
+    return decl.mid(q + 1, close - q - 1).toLower().toStdString();
+}
+
+struct ReadField {
+    TFieldType type;
+    ValueClass cls;
+    std::string xmlName;
+};
+
+// Names are short: a plain loop beats a call to memcmp.
+inline bool sameName(std::string_view a, const std::string &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t k = 0; k < a.size(); ++k)
+        if (a[k] != b[k])
+            return false;
+    return true;
+}
+
+bool parseDigits(const char *&p, int count, int &out)
+{
+    out = 0;
+    for (int k = 0; k < count; ++k, ++p) {
+        if (*p < '0' || *p > '9')
+            return false;
+        out = out * 10 + (*p - '0');
+    }
+    return true;
+}
+
+// "hh:nn:ss" followed by optional milliseconds "mmm".
+bool parseTime(const char *&p, int64_t &ms)
+{
+    int h, n, s, milli = 0;
+    if (!parseDigits(p, 2, h) || *p++ != ':' || !parseDigits(p, 2, n) || *p++ != ':' ||
+        !parseDigits(p, 2, s))
+        return false;
+    if (*p >= '0' && *p <= '9') {
+        if (!parseDigits(p, 3, milli))
+            return false;
+    } else if (*p == '.') {
+        ++p;
+        if (!parseDigits(p, 3, milli))
+            return false;
+    }
+    if (h > 23 || n > 59 || s > 59)
+        return false;
+    ms = ((int64_t(h) * 60 + n) * 60 + s) * 1000 + milli;
+    return true;
+}
+
+bool parseDate(const char *&p, int64_t &day)
+{
+    int y, m, d;
+    if (!parseDigits(p, 4, y))
+        return false;
+    if (*p == '-')
+        ++p;
+    if (!parseDigits(p, 2, m))
+        return false;
+    if (*p == '-')
+        ++p;
+    return parseDigits(p, 2, d) && civilToDay(y, m, d, day);
+}
+
+// `text` is followed by a terminating character that is not a digit.
+bool parseValue(const ReadField &f, const char *text, size_t len, FieldValue &v, TextArena *arena)
+{
+    v.null = false;
+    const char *end = text + len;
+    switch (f.cls) {
+    case ValueClass::Text:
+        v.s.assign(text, len, arena);
+        return true;
+    case ValueClass::Bytes: {
+        const QByteArray decoded =
+            QByteArray::fromBase64(QByteArray::fromRawData(text, qsizetype(len)));
+        v.s.assign(decoded.constData(), size_t(decoded.size()), arena);
+        return true;
+    }
+    case ValueClass::Integer: {
+        if (f.type == ftBoolean) {
+            if (len == 4 &&
+                (std::strncmp(text, "TRUE", 4) == 0 || std::strncmp(text, "true", 4) == 0))
+                v.i = 1;
+            else if (len == 5 &&
+                     (std::strncmp(text, "FALSE", 5) == 0 || std::strncmp(text, "false", 5) == 0))
+                v.i = 0;
+            else if (len == 1 && (*text == '0' || *text == '1'))
+                v.i = *text - '0';
+            else
+                return false;
+            return true;
+        }
+        auto r = std::from_chars(text, end, v.i);
+        return r.ec == std::errc() && r.ptr == end;
+    }
+    case ValueClass::Float: {
+        auto r = std::from_chars(text, end, v.f);
+        return r.ec == std::errc() && r.ptr == end;
+    }
+    case ValueClass::Decimal:
+        return decimalFromText(std::string_view(text, len), v.i, kDecimalScale);
+    case ValueClass::Date: {
+        const char *p = text;
+        return parseDate(p, v.i) && p == end;
+    }
+    case ValueClass::Time: {
+        const char *p = text;
+        return parseTime(p, v.i) && p == end;
+    }
+    case ValueClass::DateTime: {
+        const char *p = text;
+        int64_t day, ms = 0;
+        if (!parseDate(p, day))
+            return false;
+        if (*p == 'T' || *p == ' ') {
+            ++p;
+            if (!parseTime(p, ms))
+                return false;
+        }
+        v.i = day * kMsPerDay + ms;
+        return p == end;
+    }
+    }
+    return false;
+}
+
+void readParams(const pugi::xml_node &params, DataPacket &packet)
+{
+    for (const pugi::xml_attribute &a : params.attributes()) {
+        PacketParam p;
+        p.name = a.name();
+        const std::string value = a.value();
+        if (p.name == "AUTOINCVALUE") {
+            packet.nextAutoInc = a.as_llong();
+            continue;
+        }
+        if (p.name == "CHANGE_LOG")
+            continue;
+        // Numbers, or lists of numbers (DEFAULT_ORDER="1 2"), else text.
+        std::vector<int64_t> numbers;
+        const char *s = value.c_str(), *e = s + value.size();
+        bool numeric = s != e;
+        while (s < e && numeric) {
+            int64_t n;
+            auto r = std::from_chars(s, e, n);
+            numeric = r.ec == std::errc();
+            if (numeric)
+                numbers.push_back(n);
+            s = r.ptr;
+            while (s < e && *s == ' ')
+                ++s;
+        }
+        if (numeric && numbers.size() == 1 && p.name != "DEFAULT_ORDER" &&
+            p.name != "PRIMARY_KEY") {
+            p.kind = PacketParam::Integer;
+            p.value = numbers[0];
+        } else if (numeric) {
+            p.kind = PacketParam::IntegerList;
+            p.list = std::move(numbers);
+        } else {
+            p.kind = PacketParam::Text;
+            p.text = value;
+        }
+        packet.params.push_back(std::move(p));
+    }
+}
+
+// Reads <ROWDATA> ... </ROWDATA></DATAPACKET>: ROW elements with their
+// attributes, entities decoded and white space normalised in place, as an
+// XML parser does for attribute values. Anything else is a damaged packet.
+class RowScanner
+{
+public:
+    RowScanner(const QByteArray &buffer, qsizetype start, const QString &source)
+        : fAt(buffer.constData() + start), fEnd(buffer.constData() + buffer.size()),
+          fBegin(buffer.constData()), fSource(source)
+    {
+        expect("<ROWDATA");
+        skipSpace();
+        if (take("/>")) {
+            fDone = true;
+            finish();
+            return;
+        }
+        expect(">");
+    }
+
+    bool nextRow()
+    {
+        if (fDone)
+            return false;
+        skipSpace();
+        if (take("</ROWDATA>")) {
+            fDone = true;
+            finish();
+            return false;
+        }
+        expect("<ROW");
+        if (fAt >= fEnd || !(isSpace(*fAt) || *fAt == '/' || *fAt == '>'))
+            fail();
+        fInRow = true;
+        return true;
+    }
+
+    bool nextAttribute(std::string_view &name, std::string_view &value)
+    {
+        if (!fInRow)
+            return false;
+        skipSpace();
+        if (fAt < fEnd && (*fAt == '/' || *fAt == '>')) {
+            if (take("/>")) {
+                fInRow = false;
+                return false;
+            }
+            ++fAt;
+            skipSpace();
+            expect("</ROW>");
+            fInRow = false;
+            return false;
+        }
+        // One table lookup per character: 1 ends a name, 2 ends a plain value.
+        static const auto kinds = [] {
+            std::array<uint8_t, 256> t{};
+            for (unsigned char c : {' ', '\n', '\r', '\t', '=', '/', '>', '<'})
+                t[c] |= 1;
+            for (unsigned char c : {'&', '<', '\r', '\n', '\t', '"', '\''})
+                t[c] |= 2;
+            return t;
+        }();
+        const char *at = fAt;
+        const char *start = at;
+        while (at < fEnd && !(kinds[uint8_t(*at)] & 1))
+            ++at;
+        fAt = at;
+        if (at == start)
+            fail();
+        name = std::string_view(start, size_t(at - start));
+        skipSpace();
+        if (fAt >= fEnd || *fAt != '=')
+            fail();
+        ++fAt;
+        skipSpace();
+        if (fAt >= fEnd || (*fAt != '"' && *fAt != '\''))
+            fail();
+        const char quote = *fAt++;
+        at = fAt;
+        while (at < fEnd && !(kinds[uint8_t(*at)] & 2))
+            ++at;
+        if (at < fEnd && *at == quote) {
+            // Almost every value: nothing to decode, read it where it lies.
+            value = std::string_view(fAt, size_t(at - fAt));
+            fAt = at + 1;
+            return true;
+        }
+        // A value with entities or line ends is decoded into a scratch text.
+        fScratch.clear();
+        for (;;) {
+            if (fAt >= fEnd || *fAt == '<')
+                fail();
+            const char c = *fAt;
+            if (c == quote) {
+                ++fAt;
+                break;
+            }
+            if (c == '&') {
+                decodeEntity();
+            } else if (c == '\r') {
+                // A line end in a value is one blank; CR LF counts once.
+                fScratch += ' ';
+                ++fAt;
+                if (fAt < fEnd && *fAt == '\n')
+                    ++fAt;
+            } else {
+                fScratch += (c == '\n' || c == '\t') ? ' ' : c;
+                ++fAt;
+            }
+        }
+        value = fScratch;
+        return true;
+    }
+
+private:
+    static bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+    void skipSpace()
+    {
+        while (fAt < fEnd && isSpace(*fAt))
+            ++fAt;
+    }
+    bool take(const char *text)
+    {
+        const size_t n = std::strlen(text);
+        if (size_t(fEnd - fAt) < n || std::memcmp(fAt, text, n) != 0)
+            return false;
+        fAt += n;
+        return true;
+    }
+    void expect(const char *text)
+    {
+        if (!take(text))
+            fail();
+    }
+    void finish()
+    {
+        skipSpace();
+        expect("</DATAPACKET>");
+        skipSpace();
+        if (fAt != fEnd)
+            fail();
+    }
+    [[noreturn]] void fail() const
+    {
+        raisePacketError(fSource, QStringLiteral("righe non valide o incomplete alla posizione %1")
+                                      .arg(qlonglong(fAt - fBegin)));
+    }
+
+    // Writes the character of the entity at fAt to `out`, in UTF-8.
+    void decodeEntity()
+    {
+        const char *semi = static_cast<const char *>(
+            std::memchr(fAt, ';', size_t(std::min<ptrdiff_t>(fEnd - fAt, 12))));
+        if (!semi)
+            fail();
+        const std::string_view entity(fAt + 1, size_t(semi - fAt - 1));
+        static const std::pair<const char *, char> named[] = {
+            {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+        char32_t code = 0;
+        bool found = false;
+        for (const auto &[n, c] : named)
+            if (entity == n) {
+                code = char32_t(c);
+                found = true;
+            }
+        if (!found && entity.size() > 1 && entity[0] == '#') {
+            const bool hex = entity[1] == 'x' || entity[1] == 'X';
+            const char *digits = entity.data() + (hex ? 2 : 1);
+            const char *end = entity.data() + entity.size();
+            uint32_t value = 0;
+            auto r = std::from_chars(digits, end, value, hex ? 16 : 10);
+            found = r.ec == std::errc() && r.ptr == end && digits != end && value <= 0x10FFFF;
+            code = value;
+        }
+        if (!found)
+            fail();
+        base::appendUtf8(fScratch, code);
+        fAt = semi + 1;
+    }
+
+    const char *fAt;
+    const char *fEnd;
+    const char *fBegin;
+    std::string fScratch;
+    QString fSource;
+    bool fDone = false;
+    bool fInRow = false;
+};
+
+} // namespace
+
+DataPacket readXmlPacket(const QByteArray &bytes, const QString &sourceName)
+{
+    QByteArray buffer = bytes;
+    const std::string encoding = declaredEncoding(bytes);
+    pugi::xml_encoding xmlEncoding = pugi::encoding_utf8;
+    if (encoding.rfind("utf-16", 0) == 0 ||
+        (bytes.size() >= 2 && (uint8_t(bytes[0]) == 0xFF || uint8_t(bytes[0]) == 0xFE))) {
+        xmlEncoding = pugi::encoding_auto;
+    } else if (encoding == "windows-1252" || encoding == "iso-8859-1" || encoding == "latin1" ||
+               encoding == "cp1252" ||
+               (encoding.empty() && !isValidUtf8(bytes.constData(), size_t(bytes.size())))) {
+        // The Windows program writes packets without a declaration in its
+        // ANSI code page.
+        const std::string utf8 =
+            base::cp1252ToUtf8(std::string_view(bytes.constData(), size_t(bytes.size())));
+        buffer = QByteArray(utf8.data(), qsizetype(utf8.size()));
+    }
+    if (xmlEncoding != pugi::encoding_utf8) {
+        // Other encodings are rare: let the parser convert the whole file.
+        pugi::xml_document whole;
+        if (!whole.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default,
+                               xmlEncoding))
+            raisePacketError(sourceName, QStringLiteral("XML non valido"));
+        std::ostringstream utf8;
+        whole.save(utf8, "", pugi::format_raw, pugi::encoding_utf8);
+        buffer = QByteArray::fromStdString(utf8.str());
+    }
+    // The field list is read by the XML parser; the rows, which are almost
+    // all of the file, by the scanner below, which reads them in one pass.
+    const qsizetype rowData = buffer.indexOf("<ROWDATA");
+    QByteArray head = rowData < 0 ? buffer : buffer.left(rowData) + "</DATAPACKET>";
+    pugi::xml_document doc;
+    const unsigned options = pugi::parse_escapes | pugi::parse_wconv_attribute | pugi::parse_eol;
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer_inplace(head.data(), size_t(head.size()), options, pugi::encoding_utf8);
+    if (!parsed)
+        raisePacketError(sourceName, QStringLiteral("XML non valido alla posizione %1: %2")
+                                         .arg(qlonglong(parsed.offset))
+                                         .arg(QString::fromUtf8(parsed.description())));
+    const pugi::xml_node root = doc.child("DATAPACKET");
+    const pugi::xml_node metadata = root.child("METADATA");
+    if (!root || !metadata || rowData < 0)
+        raisePacketError(sourceName, QStringLiteral("manca DATAPACKET/METADATA/ROWDATA"));
+
+    DataPacket packet;
+    std::vector<ReadField> fields;
+    std::unordered_map<std::string, size_t> byName;
+    for (const pugi::xml_node &node : metadata.child("FIELDS").children("FIELD")) {
+        TFieldDef def;
+        const char *name = node.attribute("attrname").value();
+        if (!*name)
+            raisePacketError(sourceName, QStringLiteral("campo senza nome"));
+        def.Name = QString::fromUtf8(name);
+        const std::string typeName = node.attribute("fieldtype").value();
+        def.DataType = fieldTypeFromPacket(typeName, node.attribute("SUBTYPE").value());
+        if (def.DataType == ftUnknown)
+            raisePacketError(sourceName, QStringLiteral("tipo di campo '%1' non gestito per '%2'")
+                                             .arg(QString::fromStdString(typeName), def.Name));
+        const int width = node.attribute("WIDTH").as_int();
+        if (def.DataType == ftString)
+            def.Size = width;
+        else if (def.DataType == ftWideString)
+            def.Size = width / 2;
+        else if (def.DataType == ftBCD) {
+            def.Size = std::clamp(node.attribute("DECIMALS").as_int(), 0, kDecimalScale);
+            def.Precision = width > 0 ? width : 32;
+        }
+        def.Required = node.attribute("required").as_bool();
+        def.ReadOnly = def.DataType != ftAutoInc && node.attribute("readonly").as_bool();
+        def.Hidden = node.attribute("hidden").as_bool();
+        byName.emplace(name, fields.size());
+        fields.push_back({def.DataType, valueClassOf(def.DataType), name});
+        packet.fields.push_back(std::move(def));
+    }
+    if (fields.empty())
+        raisePacketError(sourceName, QStringLiteral("nessun campo"));
+    readParams(metadata.child("PARAMS"), packet);
+
+    RowScanner scanner(buffer, rowData, sourceName);
+    ChangeLogReader log(packet);
+    std::vector<bool> given(fields.size());
+    int rowNumber = 0;
+    std::string_view name, value;
+    while (scanner.nextRow()) {
+        ++rowNumber;
+        std::vector<FieldValue> values(fields.size());
+        std::fill(given.begin(), given.end(), false);
+        unsigned state = 0;
+        size_t expected = 0;
+        while (scanner.nextAttribute(name, value)) {
+            size_t k;
+            // Attributes come in field order: try the next field first.
+            if (expected < fields.size() && sameName(name, fields[expected].xmlName)) {
+                k = expected;
+            } else if (name == "RowState") {
+                state = unsigned(std::strtoul(std::string(value).c_str(), nullptr, 10));
+                continue;
+            } else {
+                auto it = byName.find(std::string(name));
+                if (it == byName.end())
+                    continue;
+                k = it->second;
+            }
+            expected = k + 1;
+            if (!parseValue(fields[k], value.data(), value.size(), values[k], packet.arena.get()))
+                raisePacketError(
+                    sourceName,
+                    QStringLiteral("valore '%1' non valido nel campo '%2' della riga %3")
+                        .arg(QString::fromUtf8(value.data(),
+                                               qsizetype(std::min<size_t>(value.size(), 40))),
+                             packet.fields[k].Name)
+                        .arg(rowNumber));
+            given[k] = true;
+        }
+        log.add(state, std::move(values), given);
+    }
+    settleAutoInc(packet);
+    return packet;
+}
+
+namespace
+{
+
+void appendEscaped(std::string &out, const char *p, size_t n)
+{
+    for (size_t k = 0; k < n; ++k) {
+        const unsigned char c = uint8_t(p[k]);
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        default:
+            if (c < 0x20) {
+                out += "&#";
+                out += std::to_string(c);
+                out += ';';
+            } else {
+                out += char(c);
+            }
+        }
+    }
+}
+
+void appendEscaped(std::string &out, std::string_view s)
+{
+    appendEscaped(out, s.data(), s.size());
+}
+
+// Field names become XML names: characters that a name cannot hold are
+// written as '_', as the platform does ("State/Prov" is "State_Prov").
+std::string xmlName(const QString &name)
+{
+    std::string s = name.toStdString();
+    for (size_t k = 0; k < s.size(); ++k) {
+        const unsigned char c = uint8_t(s[k]);
+        const bool letter =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+        const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.';
+        if (!(letter || (k > 0 && other)))
+            s[k] = '_';
+    }
+    return s;
+}
+
+void appendNumber(std::string &out, int64_t v)
+{
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+void appendDigits(std::string &out, int v, int width)
+{
+    char buf[8];
+    for (int k = width - 1; k >= 0; --k, v /= 10)
+        buf[k] = char('0' + v % 10);
+    out.append(buf, size_t(width));
+}
+
+void appendDate(std::string &out, int64_t day)
+{
+    int y, m, d;
+    dayToCivil(day, y, m, d);
+    appendDigits(out, y, 4);
+    appendDigits(out, m, 2);
+    appendDigits(out, d, 2);
+}
+
+void appendTime(std::string &out, int64_t ms)
+{
+    appendDigits(out, int(ms / 3600000), 2);
+    out += ':';
+    appendDigits(out, int(ms / 60000 % 60), 2);
+    out += ':';
+    appendDigits(out, int(ms / 1000 % 60), 2);
+    appendDigits(out, int(ms % 1000), 3);
+}
+
+void appendValue(std::string &out, const TFieldDef &def, const FieldValue &v)
+{
+    switch (valueClassOf(def.DataType)) {
+    case ValueClass::Integer:
+        if (def.DataType == ftBoolean)
+            out += v.i ? "TRUE" : "FALSE";
+        else
+            appendNumber(out, v.i);
+        break;
+    case ValueClass::Float: {
+        char buf[32];
+        auto r = std::to_chars(buf, buf + sizeof buf, v.f);
+        out.append(buf, r.ptr);
+        break;
+    }
+    case ValueClass::Decimal:
+        out += decimalToText(v.i, 0, '.');
+        break;
+    case ValueClass::Date:
+        appendDate(out, v.i);
+        break;
+    case ValueClass::Time:
+        appendTime(out, v.i);
+        break;
+    case ValueClass::DateTime: {
+        const int64_t day = v.i >= 0 ? v.i / kMsPerDay : -((-v.i + kMsPerDay - 1) / kMsPerDay);
+        const int64_t ms = v.i - day * kMsPerDay;
+        appendDate(out, day);
+        if (ms != 0) {
+            out += 'T';
+            appendTime(out, ms);
+        }
+        break;
+    }
+    case ValueClass::Text:
+        appendEscaped(out, v.s);
+        break;
+    case ValueClass::Bytes: {
+        const QByteArray b64 =
+            QByteArray::fromRawData(v.s.data(), qsizetype(v.s.size())).toBase64();
+        out.append(b64.constData(), size_t(b64.size()));
+        break;
+    }
+    }
+}
+
+void appendFieldType(std::string &out, const TFieldDef &def)
+{
+    struct Entry {
+        TFieldType type;
+        const char *text;
+    };
+    static const Entry entries[] = {
+        {ftSmallint, "fieldtype=\"i2\""},
+        {ftWord, "fieldtype=\"ui2\""},
+        {ftInteger, "fieldtype=\"i4\""},
+        {ftLargeint, "fieldtype=\"i8\""},
+        {ftAutoInc, "fieldtype=\"i4\" readonly=\"true\" SUBTYPE=\"Autoinc\""},
+        {ftBoolean, "fieldtype=\"boolean\""},
+        {ftFloat, "fieldtype=\"r8\""},
+        {ftCurrency, "fieldtype=\"r8\" SUBTYPE=\"Money\""},
+        {ftDate, "fieldtype=\"date\""},
+        {ftTime, "fieldtype=\"time\""},
+        {ftDateTime, "fieldtype=\"dateTime\""},
+        {ftMemo, "fieldtype=\"bin.hex\" SUBTYPE=\"Text\""},
+        {ftWideMemo, "fieldtype=\"bin.hex\" SUBTYPE=\"WideText\""},
+        {ftBlob, "fieldtype=\"bin.hex\" SUBTYPE=\"Binary\""},
+        {ftGraphic, "fieldtype=\"bin.hex\" SUBTYPE=\"Graphics\""},
+    };
+    switch (def.DataType) {
+    case ftString:
+        out += "fieldtype=\"string\" WIDTH=\"";
+        appendNumber(out, std::max(def.Size, 1));
+        out += '"';
+        return;
+    case ftWideString:
+        out += "fieldtype=\"string.uni\" WIDTH=\"";
+        appendNumber(out, 2 * std::max(def.Size, 1));
+        out += '"';
+        return;
+    case ftBCD:
+        out += "fieldtype=\"fixed\" DECIMALS=\"";
+        appendNumber(out, def.Size);
+        out += "\" WIDTH=\"";
+        appendNumber(out, def.Precision > 0 ? def.Precision : 32);
+        out += '"';
+        return;
+    default:
+        for (const Entry &e : entries)
+            if (e.type == def.DataType) {
+                out += e.text;
+                return;
+            }
+    }
+}
+
+void appendParams(std::string &out, const PacketSource &source)
+{
+    out += "<PARAMS";
+    bool lcid = false;
+    if (source.params)
+        for (const PacketParam &p : *source.params) {
+            out += ' ';
+            out += p.name;
+            out += "=\"";
+            lcid = lcid || p.name == "LCID";
+            switch (p.kind) {
+            case PacketParam::Integer:
+                appendNumber(out, p.value);
+                break;
+            case PacketParam::IntegerList:
+                for (size_t k = 0; k < p.list.size(); ++k) {
+                    if (k)
+                        out += ' ';
+                    appendNumber(out, p.list[k]);
+                }
+                break;
+            case PacketParam::Text:
+                appendEscaped(out, p.text);
+                break;
+            }
+            out += '"';
+        }
+    if (autoIncFieldOf(*source.fields) >= 0) {
+        out += " AUTOINCVALUE=\"";
+        appendNumber(out, source.nextAutoInc);
+        out += '"';
+    }
+    if (!lcid)
+        out += " LCID=\"1040\"";
+    out += "/>";
+}
+
+} // namespace
+
+QByteArray writeXmlPacket(const PacketSource &source)
+{
+    const std::vector<TFieldDef> &fields = *source.fields;
+    std::vector<std::string> names;
+    for (const TFieldDef &f : fields) {
+        std::string name(1, ' ');
+        name += xmlName(f.Name);
+        name += "=\"";
+        names.push_back(std::move(name));
+    }
+    std::string out;
+    out.reserve(256 + source.rows.size() * fields.size() * 16);
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+    out += "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
+    for (size_t k = 0; k < fields.size(); ++k) {
+        out += "<FIELD attrname=\"";
+        out.append(names[k], 1, names[k].size() - 3);
+        out += "\" ";
+        appendFieldType(out, fields[k]);
+        if (fields[k].Required)
+            out += " required=\"true\"";
+        if (fields[k].ReadOnly && fields[k].DataType != ftAutoInc)
+            out += " readonly=\"true\"";
+        if (fields[k].Hidden)
+            out += " hidden=\"true\"";
+        out += "/>";
+    }
+    out += "</FIELDS>";
+    appendParams(out, source);
+    out += "</METADATA><ROWDATA>";
+    for (const FieldValue *row : source.rows) {
+        out += "<ROW";
+        for (size_t k = 0; k < fields.size(); ++k) {
+            if (row[k].null)
+                continue;
+            out += names[k];
+            appendValue(out, fields[k], row[k]);
+            out += '"';
+        }
+        out += "/>";
+    }
+    out += "</ROWDATA></DATAPACKET>\n";
+    return QByteArray(out.data(), qsizetype(out.size()));
+}
+
+} // namespace data

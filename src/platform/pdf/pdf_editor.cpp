@@ -1,0 +1,258 @@
+#include "platform/pdf/pdf_editor.h"
+
+#include "platform/system/atomic_file.h"
+#include "platform/report/fixed_resolution_device.h"
+#include "platform/report/report_fonts.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFAcroFormDocumentHelper.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <set>
+
+namespace pdf
+{
+
+struct PdfEditor::Source {
+    QByteArray data; // backing store of a document read from memory
+    std::unique_ptr<QPDF> pdf = std::make_unique<QPDF>();
+};
+
+namespace
+{
+
+std::vector<QPDFPageObjectHelper> pagesOf(QPDF &pdf)
+{
+    return QPDFPageDocumentHelper(pdf).getAllPages();
+}
+
+[[noreturn]] void cannotWrite(const QString &path)
+{
+    throw EPdfError(
+        QStringLiteral("Impossibile scrivere il file \"%1\"").arg(QDir::toNativeSeparators(path)));
+}
+
+// A PDF/A file keeps its conformance claim when its information changes.
+bool declaresPdfA(QPDF &pdf)
+{
+    auto metadata = pdf.getRoot().getKey("/Metadata");
+    if (!metadata.isStream())
+        return false;
+    try {
+        const auto data = metadata.getStreamData(qpdf_dl_generalized);
+        const std::string xmp(reinterpret_cast<const char *>(data->getBuffer()), data->getSize());
+        return xmp.find("pdfaid:part") != std::string::npos;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+} // namespace
+
+PdfEditor::PdfEditor() : fPdf(std::make_unique<QPDF>())
+{
+    fPdf->emptyPDF();
+}
+
+PdfEditor::PdfEditor(const QString &path) : fPdf(std::make_unique<QPDF>())
+{
+    openWithQpdf(*fPdf, path);
+}
+
+PdfEditor::~PdfEditor() = default;
+
+QPDF &PdfEditor::keep(std::unique_ptr<Source> source)
+{
+    fSources.push_back(std::move(source));
+    return *fSources.back()->pdf;
+}
+
+int PdfEditor::PageCount() const
+{
+    return int(pagesOf(*fPdf).size());
+}
+
+void PdfEditor::AppendDocument(const QString &path)
+{
+    auto source = std::make_unique<Source>();
+    openWithQpdf(*source->pdf, path);
+    QPDF &from = *source->pdf;
+    const int before = PageCount();
+    QPDFPageDocumentHelper target(*fPdf);
+    try {
+        QPDFAcroFormDocumentHelper fromForms(from);
+        QPDFAcroFormDocumentHelper toForms(*fPdf);
+        for (auto &page : pagesOf(from)) {
+            auto copy = fPdf->copyForeignObject(page.getObjectHandle());
+            target.addPage(QPDFPageObjectHelper(copy), false);
+            toForms.fixCopiedAnnotations(copy, page.getObjectHandle(), fromForms);
+        }
+    } catch (const std::exception &) {
+        auto pages = pagesOf(*fPdf);
+        for (size_t i = size_t(before); i < pages.size(); ++i)
+            target.removePage(pages[i]);
+        throw EPdfError(damagedMessage(path));
+    }
+    keep(std::move(source));
+}
+
+void PdfEditor::DeletePages(int first, int count)
+{
+    auto pages = pagesOf(*fPdf);
+    QPDFPageDocumentHelper helper(*fPdf);
+    QPDFAcroFormDocumentHelper forms(*fPdf);
+    std::set<QPDFObjGen> fields;
+    for (int i = first; i < first + count; ++i) {
+        if (i < 1 || i > int(pages.size()))
+            continue;
+        for (auto &widget : forms.getWidgetAnnotationsForPage(pages[size_t(i - 1)]))
+            fields.insert(forms.getFieldForAnnotation(widget)
+                              .getTopLevelField()
+                              .getObjectHandle()
+                              .getObjGen());
+        helper.removePage(pages[size_t(i - 1)]);
+    }
+    if (!fields.empty())
+        forms.removeFormFields(fields);
+}
+
+namespace
+{
+
+// Links the items under `parent` and returns how many of them there are,
+// descendants included (every item is shown open).
+int buildOutline(QPDF &pdf, QPDFObjectHandle parent, const std::vector<OutlineItem> &items,
+                 const std::vector<QPDFPageObjectHelper> &pages)
+{
+    std::vector<QPDFObjectHandle> made;
+    int total = 0;
+    for (const auto &item : items) {
+        if (item.page < 1 || item.page > int(pages.size()))
+            continue;
+        auto node = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+        node.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(item.title.toStdString()));
+        node.replaceKey("/Parent", parent);
+        auto dest = QPDFObjectHandle::newArray();
+        dest.appendItem(pages[size_t(item.page - 1)].getObjectHandle());
+        dest.appendItem(QPDFObjectHandle::newName("/Fit"));
+        node.replaceKey("/Dest", dest);
+        const int below = buildOutline(pdf, node, item.children, pages);
+        if (below > 0)
+            node.replaceKey("/Count", QPDFObjectHandle::newInteger(below));
+        if (!made.empty()) {
+            made.back().replaceKey("/Next", node);
+            node.replaceKey("/Prev", made.back());
+        }
+        made.push_back(node);
+        total += 1 + below;
+    }
+    if (!made.empty()) {
+        parent.replaceKey("/First", made.front());
+        parent.replaceKey("/Last", made.back());
+    }
+    return total;
+}
+
+} // namespace
+
+void PdfEditor::SetOutline(const std::vector<OutlineItem> &items)
+{
+    auto root = fPdf->getRoot();
+    auto outlines = fPdf->makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Outlines >>"));
+    const int count = buildOutline(*fPdf, outlines, items, pagesOf(*fPdf));
+    if (count == 0) {
+        root.removeKey("/Outlines");
+        return;
+    }
+    outlines.replaceKey("/Count", QPDFObjectHandle::newInteger(count));
+    root.replaceKey("/Outlines", outlines);
+}
+
+void PdfEditor::SetPageMode(PageMode mode)
+{
+    static const char *const names[] = {"/UseNone", "/UseOutlines", "/UseThumbs", "/FullScreen"};
+    fPdf->getRoot().replaceKey("/PageMode", QPDFObjectHandle::newName(names[int(mode)]));
+}
+
+void PdfEditor::StampPage(int page, const std::vector<StampText> &texts)
+{
+    auto pages = pagesOf(*fPdf);
+    if (page < 1 || page > int(pages.size()) || texts.empty())
+        return;
+    QPDFPageObjectHelper target = pages[size_t(page - 1)];
+    const auto box = target.getCropBox(false, false).getArrayAsRectangle();
+    auto rotateObj = target.getAttribute("/Rotate", false);
+    const int rotate =
+        rotateObj.isInteger() ? ((rotateObj.getIntValueAsInt() % 360) + 360) % 360 : 0;
+    QSizeF shown(box.urx - box.llx, box.ury - box.lly);
+    if (rotate == 90 || rotate == 270)
+        shown.transpose();
+
+    // The overlay is a one-page PDF of the page's visible size drawn by Qt,
+    // placed over the page as a form XObject.
+    auto source = std::make_unique<Source>();
+    {
+        QBuffer buffer(&source->data);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(report::FixedResolutionDevice::kDpi);
+        writer.setPageLayout(QPageLayout(QPageSize(shown, QPageSize::Point), QPageLayout::Portrait,
+                                         QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+        QPainter painter(&writer);
+        for (const auto &t : texts) {
+            QFont font = report::reportFont(t.fontFamily, t.size);
+            font.setBold(t.bold);
+            painter.setFont(font);
+            painter.setPen(t.colour);
+            painter.drawText(QPointF(report::mmToDots(t.x), report::mmToDots(t.y)), t.text);
+        }
+    }
+    QPDF &overlay = *source->pdf;
+    overlay.processMemoryFile("stamp", source->data.constData(), size_t(source->data.size()));
+    auto form = pagesOf(overlay).front().getFormXObjectForPage();
+    auto copied = fPdf->copyForeignObject(form);
+    keep(std::move(source));
+
+    auto resources = target.getAttribute("/Resources", true);
+    if (!resources.isDictionary()) {
+        resources = QPDFObjectHandle::newDictionary();
+        target.getObjectHandle().replaceKey("/Resources", resources);
+    }
+    if (!resources.getKey("/XObject").isDictionary())
+        resources.replaceKey("/XObject", QPDFObjectHandle::newDictionary());
+    int suffix = 0;
+    const std::string name = resources.getUniqueResourceName("/Stamp", suffix);
+    resources.getKey("/XObject").replaceKey(name, copied);
+    const std::string placement = target.placeFormXObject(copied, name, box, true, true, true);
+    target.addPageContents(QPDFObjectHandle::newStream(fPdf.get(), "q\n"), true);
+    target.addPageContents(
+        QPDFObjectHandle::newStream(fPdf.get(), "\nQ\nq\n" + placement + "\nQ\n"), false);
+}
+
+void PdfEditor::Save(const QString &path, const std::optional<report::DocumentInfo> &info)
+{
+    const QString part = platform::partFileFor(path);
+    try {
+        QPDFWriter writer(*fPdf, QFile::encodeName(part).constData());
+        writer.write();
+        if (info)
+            report::writeDocumentInfo(part, *info, declaresPdfA(*fPdf));
+    } catch (const EPdfError &) {
+        QFile::remove(part);
+        throw;
+    } catch (const std::exception &) {
+        QFile::remove(part);
+        cannotWrite(path);
+    }
+    if (!platform::commitPart(part, path))
+        cannotWrite(path);
+}
+
+} // namespace pdf

@@ -1,0 +1,104 @@
+#pragma once
+// Changes to PDF files: appending documents, deleting pages, outlines and
+// page mode, stamping text, form fields and document information. The
+// changes are made in memory; Save writes the result in one go.
+
+#include "platform/pdf/pdf_document.h"
+
+#include <QColor>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QPDF;
+
+namespace pdf
+{
+
+struct OutlineItem {
+    QString title;
+    int page = 1; // 1-based page the item opens
+    std::vector<OutlineItem> children;
+};
+
+enum class PageMode { UseNone, UseOutlines, UseThumbs, FullScreen };
+
+// A text stamped on a page; positions in millimetres from the top left of
+// the page, y on the baseline.
+struct StampText {
+    double x = 0, y = 0;
+    QString text;
+    QString fontFamily = QStringLiteral("Arial");
+    double size = 10;
+    bool bold = false;
+    QColor colour = Qt::black;
+};
+
+// A form field created on a page. Rectangles in millimetres from the top
+// left of the page.
+struct FormField {
+    enum Kind { Text, CheckBox } kind = Text;
+    QString name;
+    int page = 1;
+    QRectF rect;
+    QString value;        // text fields
+    bool checked = false; // check boxes
+    int maxLength = 0;    // with comb, the number of cells
+    bool comb = false;
+    bool multiline = false;
+    bool hidden = false;
+    bool readOnly = false;
+    double fontSize = 10; // 0: fitted by the viewer
+    int quadding = 0;     // 0 left, 1 centred, 2 right
+    QColor colour = Qt::black;
+    // JavaScript of the field's actions; a field with a calculation joins
+    // the document's calculation order in the order of creation.
+    QString calculate, format, keystroke, validate;
+};
+
+class PdfEditor
+{
+public:
+    PdfEditor(); // an empty document
+    explicit PdfEditor(const QString &path);
+    ~PdfEditor();
+    PdfEditor(const PdfEditor &) = delete;
+    PdfEditor &operator=(const PdfEditor &) = delete;
+
+    int PageCount() const;
+
+    // Appends every page of a document, with its annotations and form
+    // fields (renamed when their names clash). A document that cannot be
+    // read raises EPdfError and adds nothing.
+    void AppendDocument(const QString &path);
+    // Removes `count` pages from `first` (1-based), with their fields.
+    void DeletePages(int first, int count = 1);
+
+    // Replaces the outline; items pointing outside the document are left out.
+    void SetOutline(const std::vector<OutlineItem> &items);
+    void SetPageMode(PageMode mode);
+
+    // Draws texts over a page's content.
+    void StampPage(int page, const std::vector<StampText> &texts);
+
+    void AddFormField(const FormField &field);
+
+    // Writes the document; with `info`, its document information too. The
+    // file is replaced only once the new one is complete.
+    void Save(const QString &path, const std::optional<report::DocumentInfo> &info = {});
+
+    QPDF &qpdf() const { return *fPdf; }
+
+private:
+    struct Source;
+    QPDF &keep(std::unique_ptr<Source> source);
+
+    std::unique_ptr<QPDF> fPdf;
+    std::vector<std::unique_ptr<Source>> fSources; // documents whose objects were copied in
+};
+
+} // namespace pdf

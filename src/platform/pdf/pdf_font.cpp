@@ -1,0 +1,490 @@
+#include "platform/pdf/pdf_font.h"
+
+#include "base/codepages.h"
+
+#include <cstring>
+
+namespace pdf
+{
+
+namespace
+{
+
+// Glyph names of the printable ASCII range, from 0x20.
+const char *const kAsciiNames[] = {"space",       "exclam",
+                                   "quotedbl",    "numbersign",
+                                   "dollar",      "percent",
+                                   "ampersand",   "quotesingle",
+                                   "parenleft",   "parenright",
+                                   "asterisk",    "plus",
+                                   "comma",       "hyphen",
+                                   "period",      "slash",
+                                   "zero",        "one",
+                                   "two",         "three",
+                                   "four",        "five",
+                                   "six",         "seven",
+                                   "eight",       "nine",
+                                   "colon",       "semicolon",
+                                   "less",        "equal",
+                                   "greater",     "question",
+                                   "at",          "A",
+                                   "B",           "C",
+                                   "D",           "E",
+                                   "F",           "G",
+                                   "H",           "I",
+                                   "J",           "K",
+                                   "L",           "M",
+                                   "N",           "O",
+                                   "P",           "Q",
+                                   "R",           "S",
+                                   "T",           "U",
+                                   "V",           "W",
+                                   "X",           "Y",
+                                   "Z",           "bracketleft",
+                                   "backslash",   "bracketright",
+                                   "asciicircum", "underscore",
+                                   "grave",       "a",
+                                   "b",           "c",
+                                   "d",           "e",
+                                   "f",           "g",
+                                   "h",           "i",
+                                   "j",           "k",
+                                   "l",           "m",
+                                   "n",           "o",
+                                   "p",           "q",
+                                   "r",           "s",
+                                   "t",           "u",
+                                   "v",           "w",
+                                   "x",           "y",
+                                   "z",           "braceleft",
+                                   "bar",         "braceright",
+                                   "asciitilde"};
+
+// Glyph names of Latin-1 from 0xA0.
+const char *const kLatin1Names[] = {"nbspace",
+                                    "exclamdown",
+                                    "cent",
+                                    "sterling",
+                                    "currency",
+                                    "yen",
+                                    "brokenbar",
+                                    "section",
+                                    "dieresis",
+                                    "copyright",
+                                    "ordfeminine",
+                                    "guillemotleft",
+                                    "logicalnot",
+                                    "sfthyphen",
+                                    "registered",
+                                    "macron",
+                                    "degree",
+                                    "plusminus",
+                                    "twosuperior",
+                                    "threesuperior",
+                                    "acute",
+                                    "mu",
+                                    "paragraph",
+                                    "periodcentered",
+                                    "cedilla",
+                                    "onesuperior",
+                                    "ordmasculine",
+                                    "guillemotright",
+                                    "onequarter",
+                                    "onehalf",
+                                    "threequarters",
+                                    "questiondown",
+                                    "Agrave",
+                                    "Aacute",
+                                    "Acircumflex",
+                                    "Atilde",
+                                    "Adieresis",
+                                    "Aring",
+                                    "AE",
+                                    "Ccedilla",
+                                    "Egrave",
+                                    "Eacute",
+                                    "Ecircumflex",
+                                    "Edieresis",
+                                    "Igrave",
+                                    "Iacute",
+                                    "Icircumflex",
+                                    "Idieresis",
+                                    "Eth",
+                                    "Ntilde",
+                                    "Ograve",
+                                    "Oacute",
+                                    "Ocircumflex",
+                                    "Otilde",
+                                    "Odieresis",
+                                    "multiply",
+                                    "Oslash",
+                                    "Ugrave",
+                                    "Uacute",
+                                    "Ucircumflex",
+                                    "Udieresis",
+                                    "Yacute",
+                                    "Thorn",
+                                    "germandbls",
+                                    "agrave",
+                                    "aacute",
+                                    "acircumflex",
+                                    "atilde",
+                                    "adieresis",
+                                    "aring",
+                                    "ae",
+                                    "ccedilla",
+                                    "egrave",
+                                    "eacute",
+                                    "ecircumflex",
+                                    "edieresis",
+                                    "igrave",
+                                    "iacute",
+                                    "icircumflex",
+                                    "idieresis",
+                                    "eth",
+                                    "ntilde",
+                                    "ograve",
+                                    "oacute",
+                                    "ocircumflex",
+                                    "otilde",
+                                    "odieresis",
+                                    "divide",
+                                    "oslash",
+                                    "ugrave",
+                                    "uacute",
+                                    "ucircumflex",
+                                    "udieresis",
+                                    "yacute",
+                                    "thorn",
+                                    "ydieresis"};
+
+struct NamedChar {
+    const char *name;
+    char16_t unicode;
+};
+
+const NamedChar kOtherNames[] = {
+    {"Euro", 0x20AC},
+    {"quotesinglbase", 0x201A},
+    {"florin", 0x0192},
+    {"quotedblbase", 0x201E},
+    {"ellipsis", 0x2026},
+    {"dagger", 0x2020},
+    {"daggerdbl", 0x2021},
+    {"circumflex", 0x02C6},
+    {"perthousand", 0x2030},
+    {"Scaron", 0x0160},
+    {"guilsinglleft", 0x2039},
+    {"OE", 0x0152},
+    {"Zcaron", 0x017D},
+    {"quoteleft", 0x2018},
+    {"quoteright", 0x2019},
+    {"quotedblleft", 0x201C},
+    {"quotedblright", 0x201D},
+    {"bullet", 0x2022},
+    {"endash", 0x2013},
+    {"emdash", 0x2014},
+    {"tilde", 0x02DC},
+    {"trademark", 0x2122},
+    {"scaron", 0x0161},
+    {"guilsinglright", 0x203A},
+    {"oe", 0x0153},
+    {"zcaron", 0x017E},
+    {"Ydieresis", 0x0178},
+    {"minus", 0x2212},
+    {"fi", 0xFB01},
+    {"fl", 0xFB02},
+    {"dotlessi", 0x0131},
+    {"space", 0x0020},
+    {"hyphen", 0x002D},
+};
+
+// Advance widths of Helvetica (and so of Arial) for 0x20..0x7E, used for
+// the standard fonts that carry no widths of their own.
+const short kHelveticaWidths[] = {
+    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333,  278, 278, 556, 556, 556,
+    556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556, 1015, 667, 667, 722, 722, 667,
+    611, 778, 722, 278, 500, 667, 556, 833, 722, 778, 667, 778, 722, 667,  611, 722, 667, 944, 667,
+    667, 611, 278, 278, 278, 469, 556, 333, 556, 556, 500, 556, 556, 278,  556, 556, 222, 222, 500,
+    222, 833, 556, 556, 556, 556, 333, 500, 278, 556, 500, 722, 500, 500,  500, 334, 260, 334, 584};
+
+QString fromUtf16Be(const std::string &bytes)
+{
+    QString out;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        out += QChar(char16_t((uint8_t(bytes[i]) << 8) | uint8_t(bytes[i + 1])));
+    return out;
+}
+
+unsigned bytesToCode(const std::string &bytes)
+{
+    unsigned code = 0;
+    for (unsigned char c : bytes)
+        code = (code << 8) | c;
+    return code;
+}
+
+// A small reader of the tokens of a CMap: hex strings, brackets and words.
+class CMapTokens
+{
+public:
+    explicit CMapTokens(const std::string &text) : fText(text) {}
+
+    enum Kind { End, Hex, Open, Close, Word };
+    Kind next(std::string &value)
+    {
+        value.clear();
+        while (fPos < fText.size()) {
+            const char c = fText[fPos];
+            if (c == '%') {
+                while (fPos < fText.size() && fText[fPos] != '\n' && fText[fPos] != '\r')
+                    ++fPos;
+            } else if (std::isspace(static_cast<unsigned char>(c))) {
+                ++fPos;
+            } else {
+                break;
+            }
+        }
+        if (fPos >= fText.size())
+            return End;
+        const char c = fText[fPos++];
+        if (c == '[')
+            return Open;
+        if (c == ']')
+            return Close;
+        if (c == '<') {
+            std::string hex;
+            while (fPos < fText.size() && fText[fPos] != '>')
+                hex += fText[fPos++];
+            ++fPos;
+            std::string digits;
+            for (char h : hex)
+                if (std::isxdigit(static_cast<unsigned char>(h)))
+                    digits += h;
+            if (digits.size() % 2)
+                digits += '0';
+            for (size_t i = 0; i < digits.size(); i += 2)
+                value += char(std::stoi(digits.substr(i, 2), nullptr, 16));
+            return Hex;
+        }
+        value += c;
+        while (fPos < fText.size() && !std::isspace(static_cast<unsigned char>(fText[fPos])) &&
+               !std::strchr("[]<>%/", fText[fPos]))
+            value += fText[fPos++];
+        return Word;
+    }
+
+private:
+    const std::string &fText;
+    size_t fPos = 0;
+};
+
+} // namespace
+
+QString glyphNameToUnicode(const std::string &name)
+{
+    for (size_t i = 0; i < std::size(kAsciiNames); ++i)
+        if (name == kAsciiNames[i])
+            return QString(QChar(char16_t(0x20 + i)));
+    for (size_t i = 0; i < std::size(kLatin1Names); ++i)
+        if (name == kLatin1Names[i])
+            return QString(QChar(char16_t(0xA0 + i)));
+    for (const auto &n : kOtherNames)
+        if (name == n.name)
+            return QString(QChar(n.unicode));
+    if (name.size() == 7 && name.rfind("uni", 0) == 0) {
+        bool ok = false;
+        const uint u = QString::fromStdString(name.substr(3)).toUInt(&ok, 16);
+        if (ok)
+            return QString(QChar(char16_t(u)));
+    }
+    return QString();
+}
+
+PdfFont::PdfFont(QPDFObjectHandle font)
+{
+    if (!font.isDictionary())
+        return;
+    std::string base = font.getKey("/BaseFont").isName() ? font.getKey("/BaseFont").getName() : "";
+    if (!base.empty() && base[0] == '/')
+        base.erase(0, 1);
+    if (base.size() > 7 && base[6] == '+')
+        base.erase(0, 7);
+    fName = QString::fromStdString(base);
+    fTwoByte = font.getKey("/Subtype").isNameAndEquals("/Type0");
+    readSimpleEncoding(font.getKey("/Encoding"));
+    if (font.getKey("/ToUnicode").isStream())
+        readToUnicode(font.getKey("/ToUnicode"));
+    readWidths(font);
+}
+
+void PdfFont::readSimpleEncoding(QPDFObjectHandle encoding)
+{
+    // Windows-1252 is WinAnsiEncoding; it also stands for the standard and
+    // built-in encodings, which differ from it only in a few symbols.
+    for (int c = 0; c < 256; ++c)
+        fSimple[c] = QString(QChar(base::cp1252ToUnicode(uint8_t(c))));
+    if (!encoding.isDictionary())
+        return;
+    auto differences = encoding.getKey("/Differences");
+    if (!differences.isArray())
+        return;
+    int code = 0;
+    for (int i = 0; i < differences.getArrayNItems(); ++i) {
+        auto item = differences.getArrayItem(i);
+        if (item.isInteger()) {
+            code = item.getIntValueAsInt();
+        } else if (item.isName()) {
+            if (code >= 0 && code < 256)
+                fSimple[code] = glyphNameToUnicode(item.getName().substr(1));
+            ++code;
+        }
+    }
+}
+
+void PdfFont::readToUnicode(QPDFObjectHandle stream)
+{
+    std::string text;
+    try {
+        const auto data = stream.getStreamData(qpdf_dl_generalized);
+        text.assign(reinterpret_cast<const char *>(data->getBuffer()), data->getSize());
+    } catch (const std::exception &) {
+        return;
+    }
+    CMapTokens tokens(text);
+    std::string value;
+    enum { None, Char, Range } section = None;
+    std::vector<std::string> pending;
+    for (auto kind = tokens.next(value); kind != CMapTokens::End; kind = tokens.next(value)) {
+        if (kind == CMapTokens::Word) {
+            if (value == "beginbfchar")
+                section = Char;
+            else if (value == "beginbfrange")
+                section = Range;
+            else if (value == "endbfchar" || value == "endbfrange")
+                section = None;
+            pending.clear();
+            continue;
+        }
+        if (section == Char && kind == CMapTokens::Hex) {
+            pending.push_back(value);
+            if (pending.size() == 2) {
+                fToUnicode[bytesToCode(pending[0])] = fromUtf16Be(pending[1]);
+                pending.clear();
+            }
+        } else if (section == Range && kind == CMapTokens::Hex) {
+            pending.push_back(value);
+            if (pending.size() == 3) {
+                const unsigned lo = bytesToCode(pending[0]), hi = bytesToCode(pending[1]);
+                QString dst = fromUtf16Be(pending[2]);
+                for (unsigned c = lo; c <= hi && c - lo < 65536 && !dst.isEmpty(); ++c) {
+                    fToUnicode[c] = dst;
+                    dst[dst.size() - 1] = QChar(char16_t(dst.back().unicode() + 1));
+                }
+                pending.clear();
+            }
+        } else if (section == Range && kind == CMapTokens::Open && pending.size() == 2) {
+            unsigned c = bytesToCode(pending[0]);
+            const unsigned hi = bytesToCode(pending[1]);
+            for (kind = tokens.next(value); kind == CMapTokens::Hex; kind = tokens.next(value))
+                if (c <= hi)
+                    fToUnicode[c++] = fromUtf16Be(value);
+            pending.clear();
+        }
+    }
+}
+
+void PdfFont::readWidths(QPDFObjectHandle font)
+{
+    if (fTwoByte) {
+        auto descendants = font.getKey("/DescendantFonts");
+        auto cid = descendants.isArray() && descendants.getArrayNItems() > 0
+                       ? descendants.getArrayItem(0)
+                       : QPDFObjectHandle::newNull();
+        if (!cid.isDictionary())
+            return;
+        fDefaultWidth = cid.getKey("/DW").isNumber() ? cid.getKey("/DW").getNumericValue() : 1000;
+        auto w = cid.getKey("/W");
+        if (!w.isArray())
+            return;
+        const int n = w.getArrayNItems();
+        for (int i = 0; i < n;) {
+            auto first = w.getArrayItem(i);
+            if (!first.isNumber())
+                break;
+            const unsigned c0 = unsigned(first.getNumericValue());
+            auto second = i + 1 < n ? w.getArrayItem(i + 1) : QPDFObjectHandle::newNull();
+            if (second.isArray()) {
+                for (int k = 0; k < second.getArrayNItems(); ++k)
+                    if (second.getArrayItem(k).isNumber())
+                        fWidths[c0 + unsigned(k)] = second.getArrayItem(k).getNumericValue();
+                i += 2;
+            } else if (i + 2 < n && second.isNumber() && w.getArrayItem(i + 2).isNumber()) {
+                const unsigned c1 = unsigned(second.getNumericValue());
+                const double width = w.getArrayItem(i + 2).getNumericValue();
+                for (unsigned c = c0; c <= c1 && c - c0 < 65536; ++c)
+                    fWidths[c] = width;
+                i += 3;
+            } else {
+                break;
+            }
+        }
+        return;
+    }
+    auto widths = font.getKey("/Widths");
+    if (widths.isArray()) {
+        const int first = font.getKey("/FirstChar").isInteger()
+                              ? font.getKey("/FirstChar").getIntValueAsInt()
+                              : 0;
+        for (int i = 0; i < widths.getArrayNItems(); ++i)
+            if (widths.getArrayItem(i).isNumber())
+                fWidths[unsigned(first + i)] = widths.getArrayItem(i).getNumericValue();
+        auto descriptor = font.getKey("/FontDescriptor");
+        if (descriptor.isDictionary() && descriptor.getKey("/MissingWidth").isNumber())
+            fDefaultWidth = descriptor.getKey("/MissingWidth").getNumericValue();
+        return;
+    }
+    // A standard font without widths.
+    if (fName.startsWith(QLatin1String("Courier"))) {
+        fDefaultWidth = 600;
+    } else if (fName.startsWith(QLatin1String("Helvetica")) ||
+               fName.startsWith(QLatin1String("Arial"))) {
+        for (size_t i = 0; i < std::size(kHelveticaWidths); ++i)
+            fWidths[unsigned(0x20 + i)] = kHelveticaWidths[i];
+        fDefaultWidth = 556;
+    } else {
+        fDefaultWidth = 500;
+    }
+}
+
+std::vector<PdfFont::Glyph> PdfFont::glyphs(const std::string &bytes) const
+{
+    std::vector<Glyph> out;
+    if (fTwoByte) {
+        out.reserve(bytes.size() / 2);
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+            out.push_back({unsigned((uint8_t(bytes[i]) << 8) | uint8_t(bytes[i + 1])), false});
+    } else {
+        out.reserve(bytes.size());
+        for (unsigned char c : bytes)
+            out.push_back({c, c == 32});
+    }
+    return out;
+}
+
+QString PdfFont::text(unsigned code) const
+{
+    if (const auto it = fToUnicode.find(code); it != fToUnicode.end())
+        return it->second;
+    if (!fTwoByte && code < 256)
+        return fSimple[code];
+    return QString();
+}
+
+double PdfFont::width(unsigned code) const
+{
+    const auto it = fWidths.find(code);
+    return it != fWidths.end() ? it->second : fDefaultWidth;
+}
+
+} // namespace pdf

@@ -1,0 +1,50 @@
+#pragma once
+// What the text extractor needs of a PDF font: how its string bytes split
+// into character codes, the Unicode text of each code, and the advance
+// width of each code in thousandths of the font size.
+
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <QString>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace pdf
+{
+
+class PdfFont
+{
+public:
+    explicit PdfFont(QPDFObjectHandle font);
+
+    // The font's name without a subset prefix ("ABCDEF+Arial" gives "Arial").
+    const QString &name() const { return fName; }
+
+    struct Glyph {
+        unsigned code;
+        bool isSpace; // a single-byte code 32, which takes the word spacing
+    };
+    std::vector<Glyph> glyphs(const std::string &bytes) const;
+    QString text(unsigned code) const;
+    double width(unsigned code) const;
+
+private:
+    void readToUnicode(QPDFObjectHandle stream);
+    void readSimpleEncoding(QPDFObjectHandle encoding);
+    void readWidths(QPDFObjectHandle font);
+
+    QString fName;
+    bool fTwoByte = false;
+    std::unordered_map<unsigned, QString> fToUnicode;
+    QString fSimple[256];
+    std::unordered_map<unsigned, double> fWidths;
+    double fDefaultWidth = 0;
+};
+
+// Unicode of a glyph name of the standard Latin set, or of "uniXXXX";
+// empty when unknown.
+QString glyphNameToUnicode(const std::string &name);
+
+} // namespace pdf

@@ -1,0 +1,78 @@
+#include "platform/report/report_system.h"
+
+#include "platform/system/atomic_file.h"
+#include "platform/report/fixed_resolution_device.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace report
+{
+
+namespace
+{
+
+[[noreturn]] void cannotWrite(const QString &fileName)
+{
+    throw EPdfError(QStringLiteral("Impossibile scrivere il file \"%1\"")
+                        .arg(QDir::toNativeSeparators(fileName)));
+}
+
+} // namespace
+
+void writePdf(const QString &fileName, const PageSetup &setup,
+              const std::vector<RecordedPage> &pages, bool pdfA, const QString &title)
+{
+    QPdfWriter writer(fileName);
+    writer.setResolution(FixedResolutionDevice::kDpi);
+    writer.setPdfVersion(pdfA ? QPagedPaintDevice::PdfVersion_A1b
+                              : QPagedPaintDevice::PdfVersion_1_4);
+    writer.setTitle(title);
+    writer.setPageLayout(QPageLayout(
+        QPageSize(QPageSize::A4),
+        setup.orientation == Orientation::Portrait ? QPageLayout::Portrait : QPageLayout::Landscape,
+        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        cannotWrite(fileName);
+    const int total = int(pages.size());
+    for (int i = 0; i < total; ++i) {
+        if (i > 0)
+            writer.newPage();
+        paintPage(painter, pages[i], total, pdfA);
+    }
+    if (!painter.end())
+        cannotWrite(fileName);
+}
+
+void TRvSystem::Execute(const QString &fileName)
+{
+    TBaseReport report(setup);
+    report.OnNewPage = OnNewPage;
+    report.OnPrintHeader = OnPrintHeader;
+    report.OnPrintFooter = OnPrintFooter;
+    if (BeforePrint)
+        BeforePrint(report);
+    report.Start();
+    if (OnPrint)
+        OnPrint(report);
+    report.Finish();
+    fPageCount = int(report.Pages().size());
+
+    const QString part = platform::partFileFor(fileName);
+    QFile::remove(part);
+    try {
+        writePdf(part, setup, report.Pages(), pdfA, info.title);
+        writeDocumentInfo(part, info, pdfA);
+    } catch (...) {
+        QFile::remove(part);
+        throw;
+    }
+    if (!platform::commitPart(part, fileName))
+        cannotWrite(fileName);
+}
+
+} // namespace report

@@ -1,0 +1,29 @@
+#pragma once
+// What the RTF reader and writer share about a QTextDocument: how twips map
+// to the document's layout units, and the properties that keep a picture's
+// original bytes so that it is written back exactly as it was read.
+
+#include <QTextFormat>
+
+class QTextDocument;
+
+namespace richtext
+{
+
+// Lengths in text formats are Qt's device-independent pixels, 1/96 inch,
+// whatever device the document is laid out on: the layout scales them.
+constexpr double TwipsPerUnit = 15.0;
+
+double twipsToUnits(const QTextDocument *document, double twips);
+int unitsToTwips(const QTextDocument *document, double units);
+
+// Properties of a QTextImageFormat read from an RTF picture.
+enum PictureProperty {
+    PictureData = QTextFormat::UserProperty + 0x5200, // QByteArray: the bytes as stored in the file
+    PictureKind, // QByteArray: the control word naming the format ("pngblip", "wmetafile", ...)
+    PictureKindParam, // int: its parameter (the mapping mode of \wmetafileN), -1 when absent
+    PictureWidth,     // int: \picw, the picture's own width (pixels, or 0.01 mm for metafiles)
+    PictureHeight,    // int: \pich
+};
+
+} // namespace richtext

@@ -1,0 +1,370 @@
+#include "platform/richtext/rtf_writer.h"
+
+#include "platform/richtext/rich_text_units.h"
+#include "platform/richtext/rtf_escape.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+#include <QPixmap>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace richtext
+{
+
+namespace
+{
+
+// Body width used for tables whose columns are given in per cent when the
+// document has no page: A4 less 2 cm margins.
+constexpr int DefaultTextWidthTwips = 9638;
+
+class RtfWriter
+{
+public:
+    RtfWriter(const QTextDocument *document, const RtfPageSetup *page)
+        : m_doc(document), m_page(page)
+    {
+    }
+
+    QByteArray run();
+
+private:
+    void writeFrame(const QTextFrame *frame, bool inTable);
+    void writeTable(const QTextTable *table);
+    void writeBlock(const QTextBlock &block, bool inTable);
+    void writeFragment(const QTextFragment &fragment);
+    void writePicture(const QTextImageFormat &format);
+    void writeWord(const char *word, int value);
+    int fontIndex(const QString &family);
+    int colorIndex(const QColor &color);
+    int twips(double units) const { return unitsToTwips(m_doc, units); }
+    int textWidthTwips() const;
+
+    const QTextDocument *m_doc;
+    const RtfPageSetup *m_page;
+    QByteArray m_body;
+    QStringList m_fonts;
+    QList<QRgb> m_colors;
+    QTextBlock m_finalBlock;
+};
+
+void RtfWriter::writeWord(const char *word, int value)
+{
+    m_body.append('\\');
+    m_body.append(word);
+    m_body.append(QByteArray::number(value));
+}
+
+int RtfWriter::fontIndex(const QString &family)
+{
+    const int i = int(m_fonts.indexOf(family));
+    if (i >= 0)
+        return i;
+    m_fonts.append(family);
+    return int(m_fonts.size()) - 1;
+}
+
+int RtfWriter::colorIndex(const QColor &color)
+{
+    const QRgb rgb = color.rgb();
+    const int i = int(m_colors.indexOf(rgb));
+    if (i >= 0)
+        return i + 1;
+    m_colors.append(rgb);
+    return int(m_colors.size());
+}
+
+int RtfWriter::textWidthTwips() const
+{
+    if (m_page && m_page->paperWidth > 0)
+        return std::max(1440, m_page->paperWidth - m_page->marginLeft - m_page->marginRight);
+    return DefaultTextWidthTwips;
+}
+
+QByteArray RtfWriter::run()
+{
+    m_fonts.append(m_doc->defaultFont().family());
+    m_finalBlock = m_doc->lastBlock();
+    writeFrame(m_doc->rootFrame(), false);
+
+    QByteArray out;
+    out.reserve(m_body.size() + 512);
+    out.append("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl");
+    for (int i = 0; i < m_fonts.size(); ++i) {
+        out.append("{\\f" + QByteArray::number(i) + "\\fnil\\fcharset0 ");
+        out.append(escapeRtfText(m_fonts[i]));
+        out.append(";}");
+    }
+    out.append("}\n{\\colortbl;");
+    for (QRgb rgb : m_colors) {
+        out.append("\\red" + QByteArray::number(qRed(rgb)) + "\\green" +
+                   QByteArray::number(qGreen(rgb)) + "\\blue" + QByteArray::number(qBlue(rgb)) +
+                   ";");
+    }
+    out.append("}\n");
+    if (m_page && m_page->paperWidth > 0 && m_page->paperHeight > 0) {
+        out.append("\\paperw" + QByteArray::number(m_page->paperWidth) + "\\paperh" +
+                   QByteArray::number(m_page->paperHeight) + "\\margl" +
+                   QByteArray::number(m_page->marginLeft) + "\\margr" +
+                   QByteArray::number(m_page->marginRight) + "\\margt" +
+                   QByteArray::number(m_page->marginTop) + "\\margb" +
+                   QByteArray::number(m_page->marginBottom) + "\n");
+    }
+    out.append("\\viewkind4\n");
+    out.append(m_body);
+    out.append("}\n");
+    return out;
+}
+
+void RtfWriter::writeFrame(const QTextFrame *frame, bool inTable)
+{
+    for (auto it = frame->begin(); !it.atEnd(); ++it) {
+        if (const QTextFrame *child = it.currentFrame()) {
+            if (const auto *table = qobject_cast<const QTextTable *>(child); table && !inTable)
+                writeTable(table);
+            else
+                writeFrame(child, inTable); // nested tables go in as their paragraphs
+            continue;
+        }
+        const QTextBlock block = it.currentBlock();
+        writeBlock(block, inTable);
+        if (block == m_finalBlock)
+            continue;
+        // In a cell the cell mark ends the last paragraph.
+        if (inTable) {
+            auto next = it;
+            ++next;
+            if (next.atEnd())
+                continue;
+        }
+        m_body.append("\\par\n");
+    }
+}
+
+void RtfWriter::writeBlock(const QTextBlock &block, bool inTable)
+{
+    const QTextBlockFormat f = block.blockFormat();
+    m_body.append("\\pard");
+    if (inTable)
+        m_body.append("\\intbl");
+    const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
+    m_body.append(a & Qt::AlignRight     ? "\\qr"
+                  : a & Qt::AlignHCenter ? "\\qc"
+                  : a & Qt::AlignJustify ? "\\qj"
+                                         : "\\ql");
+    if (f.leftMargin() != 0)
+        writeWord("li", twips(f.leftMargin()));
+    if (f.rightMargin() != 0)
+        writeWord("ri", twips(f.rightMargin()));
+    if (f.textIndent() != 0)
+        writeWord("fi", twips(f.textIndent()));
+    if (f.topMargin() != 0)
+        writeWord("sb", twips(f.topMargin()));
+    if (f.bottomMargin() != 0)
+        writeWord("sa", twips(f.bottomMargin()));
+    switch (f.lineHeightType()) {
+    case QTextBlockFormat::ProportionalHeight:
+        writeWord("sl", qRound(f.lineHeight() * 240 / 100));
+        m_body.append("\\slmult1");
+        break;
+    case QTextBlockFormat::MinimumHeight:
+        writeWord("sl", twips(f.lineHeight()));
+        m_body.append("\\slmult0");
+        break;
+    case QTextBlockFormat::FixedHeight:
+        writeWord("sl", -twips(f.lineHeight()));
+        m_body.append("\\slmult0");
+        break;
+    default:
+        break;
+    }
+    for (const QTextOption::Tab &tab : f.tabPositions())
+        writeWord("tx", twips(tab.position));
+    if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+        m_body.append("\\pagebb");
+    m_body.append(' ');
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+        writeFragment(it.fragment());
+}
+
+void RtfWriter::writeFragment(const QTextFragment &fragment)
+{
+    const QTextCharFormat f = fragment.charFormat();
+    if (f.isImageFormat()) {
+        const QTextImageFormat image = f.toImageFormat();
+        for (int i = 0; i < fragment.length(); ++i)
+            writePicture(image);
+        return;
+    }
+    const QString family = f.fontFamilies().toStringList().value(0);
+    const double points =
+        f.fontPointSize() > 0 ? f.fontPointSize() : m_doc->defaultFont().pointSizeF();
+    m_body.append('{');
+    if (!family.isEmpty())
+        writeWord("f", fontIndex(family));
+    writeWord("fs", std::max(2, qRound(points * 2)));
+    if (f.fontWeight() >= QFont::DemiBold)
+        m_body.append("\\b");
+    if (f.fontItalic())
+        m_body.append("\\i");
+    if (f.fontUnderline())
+        m_body.append("\\ul");
+    if (f.fontStrikeOut())
+        m_body.append("\\strike");
+    if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+        m_body.append("\\super");
+    else if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
+        m_body.append("\\sub");
+    if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
+        writeWord("cf", colorIndex(f.foreground().color()));
+    if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
+        writeWord("highlight", colorIndex(f.background().color()));
+    m_body.append(' ');
+    const QString text = fragment.text();
+    for (QChar c : text) {
+        if (c.unicode() != QChar::ObjectReplacementCharacter)
+            appendEscapedChar(m_body, c.unicode());
+    }
+    m_body.append('}');
+}
+
+void RtfWriter::writePicture(const QTextImageFormat &format)
+{
+    QByteArray kind = format.property(PictureKind).toByteArray();
+    QByteArray data = format.property(PictureData).toByteArray();
+    int picw = format.intProperty(PictureWidth);
+    int pich = format.intProperty(PictureHeight);
+    int kindParam =
+        format.hasProperty(PictureKindParam) ? format.intProperty(PictureKindParam) : -1;
+    QImage image;
+    const QVariant resource = m_doc->resource(QTextDocument::ImageResource, QUrl(format.name()));
+    if (resource.canConvert<QImage>())
+        image = resource.value<QImage>();
+    else if (resource.canConvert<QPixmap>())
+        image = resource.value<QPixmap>().toImage();
+    if (data.isEmpty() || kind.isEmpty()) {
+        if (image.isNull())
+            return;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        kind = "pngblip";
+        kindParam = -1;
+        picw = image.width();
+        pich = image.height();
+    }
+    double width = format.width();
+    double height = format.height();
+    if (width <= 0 || height <= 0) {
+        width = twipsToUnits(m_doc, image.width() * 15.0);
+        height = twipsToUnits(m_doc, image.height() * 15.0);
+    }
+    m_body.append("{\\pict\\");
+    m_body.append(kind);
+    if (kindParam >= 0)
+        m_body.append(QByteArray::number(kindParam));
+    writeWord("picw", picw);
+    writeWord("pich", pich);
+    writeWord("picwgoal", twips(width));
+    writeWord("pichgoal", twips(height));
+    m_body.append('\n');
+    const QByteArray hex = data.toHex();
+    for (qsizetype i = 0; i < hex.size(); i += 128) {
+        m_body.append(hex.constData() + i, std::min<qsizetype>(128, hex.size() - i));
+        m_body.append('\n');
+    }
+    m_body.append('}');
+}
+
+void RtfWriter::writeTable(const QTextTable *table)
+{
+    const QTextTableFormat tf = table->format();
+    const int columns = table->columns();
+    const QList<QTextLength> constraints = tf.columnWidthConstraints();
+    const int available = textWidthTwips();
+    std::vector<int> widths(size_t(columns), 0);
+    int fixed = 0;
+    int variable = 0;
+    for (int c = 0; c < columns; ++c) {
+        const QTextLength l = c < constraints.size() ? constraints[c] : QTextLength();
+        if (l.type() == QTextLength::FixedLength)
+            widths[size_t(c)] = twips(l.rawValue());
+        else if (l.type() == QTextLength::PercentageLength)
+            widths[size_t(c)] = qRound(available * l.rawValue() / 100.0);
+        else
+            ++variable;
+        fixed += widths[size_t(c)];
+    }
+    for (int c = 0; c < columns; ++c) {
+        if (widths[size_t(c)] <= 0)
+            widths[size_t(c)] = std::max(360, (available - fixed) / std::max(1, variable));
+    }
+    const int gap = twips(tf.cellPadding());
+    for (int r = 0; r < table->rows(); ++r) {
+        m_body.append("\\trowd");
+        writeWord("trgaph", gap);
+        int edge = 0;
+        for (int c = 0; c < columns; ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            edge += widths[size_t(c)];
+            if (cell.column() + cell.columnSpan() - 1 > c)
+                continue; // covered by the span: one \cellx at its end
+            if (cell.rowSpan() > 1 && cell.row() == r)
+                m_body.append("\\clvmgf");
+            else if (cell.row() != r)
+                m_body.append("\\clvmrg");
+            const QTextTableCellFormat cf = cell.format().toTableCellFormat();
+            const qreal sides[] = {cf.topBorder(), cf.leftBorder(), cf.bottomBorder(),
+                                   cf.rightBorder()};
+            static const char *names[] = {"\\clbrdrt", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr"};
+            for (int s = 0; s < 4; ++s) {
+                if (sides[s] > 0) {
+                    m_body.append(names[s]);
+                    m_body.append("\\brdrs");
+                    writeWord("brdrw", std::max(1, twips(sides[s])));
+                }
+            }
+            if (cf.background().style() != Qt::NoBrush)
+                writeWord("clcbpat", colorIndex(cf.background().color()));
+            writeWord("cellx", edge);
+        }
+        m_body.append('\n');
+        for (int c = 0; c < columns; ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.column() != c)
+                continue;
+            if (cell.row() == r) {
+                bool first = true;
+                for (auto it = cell.begin(); !it.atEnd(); ++it) {
+                    if (!first)
+                        m_body.append("\\par\n");
+                    first = false;
+                    if (const QTextFrame *nested = it.currentFrame())
+                        writeFrame(nested, true);
+                    else
+                        writeBlock(it.currentBlock(), true);
+                }
+            } else {
+                m_body.append("\\pard\\intbl ");
+            }
+            m_body.append("\\cell\n");
+        }
+        m_body.append("\\row\n");
+    }
+}
+
+} // namespace
+
+QByteArray writeRtf(const QTextDocument *document, const RtfPageSetup *page)
+{
+    return RtfWriter(document, page).run();
+}
+
+} // namespace richtext

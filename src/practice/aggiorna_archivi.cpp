@@ -1,0 +1,289 @@
+#include "practice/aggiorna_archivi.h"
+
+#include "common/global_settings.h"
+#include "platform/system/file_helpers.h"
+#include "practice/ricostruisci_tabella.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace
+{
+
+QString fileDiSistema(const QString &cNome)
+{
+    return platform::resolveCaseInsensitive(SystemPath, cNome);
+}
+
+TField *campo(TDataSet &d, const char *name)
+{
+    return d.FieldByName(QLatin1String(name));
+}
+
+// A settings table gains `campi` when it lacks `marker`; written in binary.
+bool aggiungiCampi(const QString &cNome, const char *marker, std::vector<CampoAggiunto> campi,
+                   std::function<void(TDataSet &, TDataSet &)> valori = {}, bool soloPrimo = false)
+{
+    Ricostruzione r;
+    r.aggiunti = std::move(campi);
+    r.valori = std::move(valori);
+    r.soloPrimoRecord = soloPrimo;
+    r.formato = dfBinary;
+    return AggiungiCampiSeManca(fileDiSistema(cNome), QLatin1String(marker), r);
+}
+
+// Options gaining Boolean switches with one value on every record.
+void aggiungiOpzioni(const char *marker, std::vector<CampoAggiunto> campi, bool valore)
+{
+    const std::vector<CampoAggiunto> nuovi = campi;
+    aggiungiCampi(QStringLiteral("OPZIONI.CDS"), marker, std::move(campi),
+                  [nuovi, valore](TDataSet &vecchia, TDataSet &nuova) {
+                      for (const CampoAggiunto &c : nuovi) {
+                          if (!vecchia.FindField(c.name))
+                              nuova.FieldByName(c.name)->SetAsBoolean(valore);
+                      }
+                  });
+}
+
+void sposta(const QString &da, const QString &a)
+{
+    // A target that exists already keeps both files where they are.
+    platform::renameNoReplace(platform::joinPath(TestiPath, da), platform::joinPath(TestiPath, a));
+}
+
+} // namespace
+
+void AggiornaArchivioParametri()
+{
+    for (const char *libreria : {"PRELIMINARI/PARAMETRI.CDS", "PROPOSTE/PARAMETRI.CDS"}) {
+        aggiungiCampi(
+            QLatin1String(libreria), "STAMPANUMEROPAGINE", {{"STAMPANUMEROPAGINE", ftBoolean}},
+            [](TDataSet &, TDataSet &n) { campo(n, "STAMPANUMEROPAGINE")->SetAsBoolean(false); });
+    }
+}
+
+void AggiornaArchivioOpzioniFascicolo()
+{
+    aggiungiCampi(QStringLiteral("OPZIONI.CDS"), "FASCICOLOFONTNAME",
+                  {{"FASCICOLOFONTNAME", ftString, 100},
+                   {"FASCICOLOALLEGATI", ftBoolean},
+                   {"FASCICOLODIVISORI", ftBoolean}},
+                  [](TDataSet &v, TDataSet &n) {
+                      campo(n, "FASCICOLOFONTNAME")->SetAsString(QStringLiteral("Times New Roman"));
+                      if (!v.FindField(QStringLiteral("FASCICOLOALLEGATI")))
+                          campo(n, "FASCICOLOALLEGATI")->SetAsBoolean(true);
+                      if (!v.FindField(QStringLiteral("FASCICOLODIVISORI")))
+                          campo(n, "FASCICOLODIVISORI")->SetAsBoolean(true);
+                  });
+}
+
+void AggiornaArchivioIntestazioneResidenza()
+{
+    aggiungiCampi(QStringLiteral("INTESTAZIONE.CDS"), "LDINAS",
+                  {{"LDINAS", ftWideString, 80},
+                   {"LDIRES", ftWideString, 80},
+                   {"PDIRES", ftWideString, 2},
+                   {"CAPDIRES", ftWideString, 5},
+                   {"IDIRES", ftWideString, 80},
+                   {"NCIVICODIRES", ftWideString, 10}});
+}
+
+void AggiornaArchivioOpzioniSkin()
+{
+    aggiungiOpzioni("USESKIN", {{"USESKIN", ftBoolean}}, true);
+}
+
+void AggiornaArchivioIntestazioneDocumento()
+{
+    aggiungiCampi(QStringLiteral("INTESTAZIONE.CDS"), "TIPODOCCCF",
+                  {{"TIPODOCCCF", ftWideString, 30},
+                   {"NUMDOCCCF", ftWideString, 20},
+                   {"AUTDOCCCF", ftWideString, 35},
+                   {"DATADOCCCF", ftDate}},
+                  {}, true);
+}
+
+void UnisciAggiornamentoComuni(TClientDataSet &comuni, const QString &cNomeFile)
+{
+    const QString file = fileDiSistema(cNomeFile);
+    if (!QFileInfo(file).isFile())
+        return;
+    RimuoviFileAllaFine rimuovi{file};
+
+    TClientDataSet aggiornamento;
+    CaricaTabella(aggiornamento, file);
+    aggiornamento.IndexDefs.Clear();
+    aggiornamento.IndexDefs.Add(QStringLiteral("PrimaryIndex"), QStringLiteral("CODICE"),
+                                ixPrimary | ixUnique);
+    aggiornamento.SetIndexName(QStringLiteral("PrimaryIndex"));
+
+    const QString savedIndex = comuni.IndexFieldNames();
+    comuni.SetIndexFieldNames(QStringLiteral("CODICE"));
+    for (aggiornamento.First(); !aggiornamento.Eof(); aggiornamento.Next()) {
+        const QString codice = campo(aggiornamento, "CODICE")->AsString();
+        if (comuni.FindKey({codice})) {
+            comuni.Edit();
+        } else {
+            comuni.Append();
+            campo(comuni, "CODICE")->SetAsString(codice);
+        }
+        for (const char *name : {"COMUNE", "PROVINCIA", "CAP"}) {
+            const QString value = campo(aggiornamento, name)->AsString();
+            if (!value.isEmpty())
+                campo(comuni, name)->SetAsString(value);
+        }
+        campo(comuni, "SOPPRESSO")->setValue(campo(aggiornamento, "SOPPRESSO")->value());
+        comuni.Post();
+    }
+    comuni.SetIndexFieldNames(savedIndex);
+}
+
+void AggiornaArchivioComuni()
+{
+    const QString nomeAggiornamento = QStringLiteral("AGGCOMUNI105L.CDS");
+    const QString aggiornamento = fileDiSistema(nomeAggiornamento);
+    if (!QFileInfo(aggiornamento).isFile())
+        return;
+    RimuoviFileAllaFine rimuovi{aggiornamento};
+
+    TClientDataSet vecchia;
+    const QString file = fileDiSistema(QStringLiteral("COMUNI.CDS"));
+    CaricaTabella(vecchia, file);
+    if (!vecchia.FindField(QStringLiteral("TAVOLARE")))
+        return;
+    vecchia.SetIndexFieldNames(QStringLiteral("AUTOINC"));
+
+    // The rebuild and the merge go to one new table, written once.
+    TClientDataSet nuova;
+    Ricostruzione r;
+    r.rimossi = {QStringLiteral("TAVOLARE"), QStringLiteral("SEZCT"), QStringLiteral("CODCF"),
+                 QStringLiteral("CODCT"), QStringLiteral("CONSERVATORIA")};
+    r.formato = dfBinary;
+    const QString temporaneo = file + QStringLiteral(".nuovo");
+    RicostruisciTabella(vecchia, temporaneo, r);
+    RimuoviFileAllaFine rimuoviTemporaneo{temporaneo};
+    CaricaTabella(nuova, temporaneo);
+    UnisciAggiornamentoComuni(nuova, nomeAggiornamento);
+    nuova.MergeChangeLog();
+    nuova.SaveToFile(file, dfBinary);
+}
+
+void AggiornaArchivioOpzioniAttestazione()
+{
+    aggiungiOpzioni("STAMPAATTESTAZIONE", {{"STAMPAATTESTAZIONE", ftBoolean}}, true);
+}
+
+void AggiornaArchivioOpzioniTipoWP()
+{
+    aggiungiCampi(
+        QStringLiteral("OPZIONI.CDS"), "TIPOWP", {{"TIPOWP", ftWideString, 1}},
+        [](TDataSet &, TDataSet &n) { campo(n, "TIPOWP")->SetAsString(QStringLiteral("2")); },
+        true);
+}
+
+void AggiornaTestiAttestazione()
+{
+    const QString attestazione = QStringLiteral("Attestazione di conformità.rtf");
+    const QString catastale = QStringLiteral("Attestazione di conformità catastale.rtf");
+    if (!QFileInfo(platform::joinPath(TestiPath, attestazione)).isFile())
+        return;
+    if (QFileInfo(platform::joinPath(TestiPath, catastale)).isFile())
+        sposta(catastale, QStringLiteral("Attestazione di conformità catastale (personale).rtf"));
+    sposta(attestazione, catastale);
+}
+
+void AggiornaArchivioOpzioniPDFA()
+{
+    aggiungiOpzioni("STAMPAPDFA", {{"STAMPAPDFA", ftBoolean}}, false);
+}
+
+void AggiornaArchivioOpzioniArrotondamento()
+{
+    aggiungiOpzioni("ARRIMMEURO", {{"ARRIMMEURO", ftBoolean}}, false);
+}
+
+void AggiornaModelloPreliminareDeposito()
+{
+    const QString file =
+        fileDiSistema(QStringLiteral("PRELIMINARI/01 - Preliminare di compravendita.XML"));
+    TClientDataSet modello;
+    CaricaTabella(modello, file);
+    for (modello.First(); !modello.Eof(); modello.Next()) {
+        if (campo(modello, "DESCRIZIONE")->AsString() == QStringLiteral("DEPOSITO PREZZO"))
+            return;
+    }
+    modello.Append();
+    campo(modello, "PADRE")->SetAsInteger(1);
+    campo(modello, "ORDINE")->SetAsInteger(10);
+    campo(modello, "TIPONODO")->SetAsInteger(1);
+    campo(modello, "DESCRIZIONE")->SetAsString(QStringLiteral("DEPOSITO PREZZO"));
+    campo(modello, "TESTO")
+        ->SetAsString(
+            QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 "
+                           "Times New Roman;}}\\viewkind4\\uc1\\pard"
+                           "\\lang1040\\i\\f0\\fs22Art. $ARTICOLO$ - $TITOLO$.\\i0  Per quanto "
+                           "concerne la possibilità del deposito "
+                           "prezzo ai sensi della legge n. 147/2013 e successive modifiche, la "
+                           "parte promissaria acquirente dichiara "
+                           "di $DEPOSITO-PREZZO$\\par }"));
+    modello.Post();
+    modello.MergeChangeLog();
+    modello.SaveToFile(file, dfXMLUTF8);
+}
+
+QString SessoDaCodiceFiscale(const QString &cCodiceFiscale)
+{
+    // In codes given to namesakes the digits may be replaced by the letters
+    // L..V (0..9).
+    int giorno = 0;
+    for (int i = 9; i <= 10; ++i) {
+        if (i >= cCodiceFiscale.size())
+            return QStringLiteral("MASCHILE");
+        const QChar c = cCodiceFiscale.at(i).toUpper();
+        int cifra;
+        if (c >= u'0' && c <= u'9')
+            cifra = c.unicode() - u'0';
+        else if (c >= u'L' && c <= u'V')
+            cifra = c.unicode() - u'L';
+        else
+            return QStringLiteral("MASCHILE");
+        giorno = giorno * 10 + cifra;
+    }
+    return giorno > 31 ? QStringLiteral("FEMMINILE") : QStringLiteral("MASCHILE");
+}
+
+void AggiornaArchivioIntestazioneSesso()
+{
+    aggiungiCampi(
+        QStringLiteral("INTESTAZIONE.CDS"), "SESSO", {{"SESSO", ftWideString, 9}},
+        [](TDataSet &v, TDataSet &n) {
+            TField *codice = v.FindField(QStringLiteral("CODFIS"));
+            campo(n, "SESSO")
+                ->SetAsString(SessoDaCodiceFiscale(codice ? codice->AsString() : QString()));
+        },
+        true);
+}
+
+void AggiornaArchivioOpzioniFirma()
+{
+    aggiungiOpzioni("STAMPAFIRMAFSPZ",
+                    {{"STAMPAFIRMAFSPZ", ftBoolean}, {"STAMPAFIRMAFSPZALLEGATI", ftBoolean}}, true);
+}
+
+void AggiornaArchivi()
+{
+    AggiornaArchivioParametri();
+    AggiornaArchivioOpzioniFascicolo();
+    AggiornaArchivioIntestazioneResidenza();
+    AggiornaArchivioOpzioniSkin();
+    AggiornaArchivioIntestazioneDocumento();
+    AggiornaArchivioComuni();
+    AggiornaArchivioOpzioniAttestazione();
+    AggiornaArchivioOpzioniTipoWP();
+    AggiornaTestiAttestazione();
+    AggiornaArchivioOpzioniPDFA();
+    AggiornaArchivioOpzioniArrotondamento();
+    AggiornaModelloPreliminareDeposito();
+    AggiornaArchivioIntestazioneSesso();
+    AggiornaArchivioOpzioniFirma();
+}

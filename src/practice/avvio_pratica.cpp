@@ -1,0 +1,33 @@
+#include "practice/avvio_pratica.h"
+
+#include "common/dataset_helpers.h"
+#include "common/startup_steps.h"
+#include "practice/aggiorna_archivi.h"
+#include "practice/archivi_condivisi.h"
+#include "practice/document_menu.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+
+void RegistraAvvioPratica()
+{
+    StartupSteps::fill(StartupStep::LeggiFileRecenti, [](StartupContext &context) {
+        if (!context.mainWindow || DocumentMenu::of(context.mainWindow))
+            return;
+        auto *mdiArea = context.mainWindow->findChild<QMdiArea *>();
+        if (mdiArea)
+            new DocumentMenu(context.mainWindow, mdiArea);
+    });
+    StartupSteps::fill(StartupStep::AggiornaArchivi, [](StartupContext &) { AggiornaArchivi(); });
+    StartupSteps::fill(StartupStep::CaricaArchiviCondivisi,
+                       [](StartupContext &) { CaricaArchiviCondivisi(); });
+    StartupSteps::fill(StartupStep::LeggiOpzioni, [](StartupContext &) { LeggiOpzioni(); });
+    StartupSteps::fill(StartupStep::ApriDocumento, [](StartupContext &context) {
+        if (DocumentMenu *menu = DocumentMenu::of(context.mainWindow))
+            menu->commands.ApriDocumento(context.documentPath);
+    });
+    StartupSteps::fill(StartupStep::ScriviFileRecenti, [](StartupContext &context) {
+        if (DocumentMenu *menu = DocumentMenu::of(context.mainWindow))
+            menu->commands.MRU.write();
+    });
+}

@@ -1,0 +1,288 @@
+#include "practice/document_commands.h"
+
+#include "base/database_error.h"
+#include "common/file_output.h"
+#include "common/global_settings.h"
+#include "common/messaggi.h"
+#include "platform/system/file_helpers.h"
+#include "practice/crea_archivi.h"
+#include "practice/document_file.h"
+#include "practice/pratica.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace
+{
+
+const QString kNuovoDocumento = QStringLiteral("Nuovo documento");
+const QString kEstensione = QStringLiteral("QV1");
+const QString kFiltro = QStringLiteral("Trasferimento immobiliare (*.QV1)");
+
+// The hourglass while a command runs, restored however it ends.
+class Clessidra
+{
+public:
+    Clessidra()
+    {
+        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~Clessidra()
+    {
+        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+            QApplication::restoreOverrideCursor();
+    }
+};
+
+bool stessoFile(const QString &a, const QString &b)
+{
+    const QFileInfo fa(a), fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+QString conEstensione(const QString &path)
+{
+    return QFileInfo(path).suffix().isEmpty() ? path + QLatin1Char('.') + kEstensione : path;
+}
+
+// Runs a step whose failure the user must see; false when it failed.
+template <typename F> bool riportaErrori(F &&step)
+{
+    try {
+        step();
+        return true;
+    } catch (const std::exception &e) {
+        MessaggioErrore(QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+} // namespace
+
+QString CaptionPratica(const QString &cNomeFilePraticaQV)
+{
+    const QString name = QFileInfo(cNomeFilePraticaQV).fileName();
+    return name.left(name.size() - 4);
+}
+
+DocumentCommands::DocumentCommands(PracticeHost &host) : m_host(host)
+{
+    OpenDialogMAIN.filters = {kFiltro};
+    OpenDialogMAIN.defaultSuffix = kEstensione;
+    SaveDialogMAIN.filters = {kFiltro};
+    SaveDialogMAIN.defaultSuffix = kEstensione;
+}
+
+QString DocumentCommands::NomeNuovoDocumento()
+{
+    const size_t n = m_host.practices().size();
+    const QString name =
+        n == 0 ? kNuovoDocumento : QStringLiteral("%1 (%2)").arg(kNuovoDocumento).arg(n);
+    return platform::joinPath(DataPath, name + QLatin1Char('.') + kEstensione);
+}
+
+TPratica *DocumentCommands::praticaAperta(const QString &path, const TPratica *except)
+{
+    for (TPratica *p : m_host.practices()) {
+        if (p != except && stessoFile(p->cNomeFilePraticaQV, path))
+            return p;
+    }
+    return nullptr;
+}
+
+void DocumentCommands::btnNuovoClick(int nTipo)
+{
+    apri(NomeNuovoDocumento(), nTipo);
+}
+
+void DocumentCommands::btnApriClick()
+{
+    platform::FileRequest request = OpenDialogMAIN;
+    request.fileName.clear();
+    const QString path = platform::dialogs().openFile(request);
+    if (!path.isEmpty())
+        ApriDocumento(path);
+}
+
+bool DocumentCommands::ApriDocumento(const QString &path)
+{
+    return apri(path, 0);
+}
+
+bool DocumentCommands::apri(const QString &path, int nTipo)
+{
+    if (path.isEmpty())
+        return false;
+    const bool nuovo = nTipo > 0;
+    // A second working copy of an open document would let one save silently
+    // overwrite the other: the open window comes forward instead.
+    if (!nuovo) {
+        if (TPratica *open = praticaAperta(path)) {
+            m_host.activatePractice(open);
+            m_host.updateItems();
+            return true;
+        }
+    }
+
+    Clessidra clessidra;
+    QString folder;
+    bool ok = ApriPratica(path, false, folder);
+    if (ok && nuovo) {
+        try {
+            CreaPratica(folder, 1);
+        } catch (const std::exception &) {
+            ok = false;
+        }
+    }
+    TPratica *pratica = nullptr;
+    if (ok && QFileInfo(FileTabella(folder, QStringLiteral("DATI"))).isFile()) {
+        pratica = m_host.createPractice();
+        pratica->cArchivioPath = folder;
+        pratica->cNomeFilePraticaQV = path;
+        m_host.setPracticeCaption(pratica, CaptionPratica(path));
+        try {
+            pratica->InizializzaDocumento();
+            if (nuovo) {
+                TClientDataSet &dati = pratica->ClientDataSetDATI;
+                dati.Edit();
+                dati.FieldByName(QStringLiteral("TIPOCONTRATTO"))->SetAsInteger(nTipo);
+                dati.Post();
+            }
+        } catch (const std::exception &) {
+            // Tables that do not load make the document unreadable: the
+            // half-built window goes, the folder with it.
+            pratica->lPraticaModificata = false;
+            m_host.destroyPractice(pratica);
+            pratica = nullptr;
+            folder.clear();
+        }
+    }
+    if (pratica) {
+        if (!path.contains(kNuovoDocumento))
+            MRU.add(path);
+    } else {
+        MRU.remove(path);
+        if (!folder.isEmpty())
+            EliminaCartella(folder);
+        Messaggio(QStringLiteral("Impossibile aprire il documento ") + path);
+    }
+    m_host.updateItems();
+    return pratica != nullptr;
+}
+
+bool DocumentCommands::btnSalvaClick(bool lSalvaConNome)
+{
+    TPratica *pratica = m_host.activePractice();
+    if (!pratica || pratica->cNomeFilePraticaQV.isEmpty())
+        return false;
+    return salva(*pratica, lSalvaConNome);
+}
+
+bool DocumentCommands::salva(TPratica &pratica, bool lSalvaConNome)
+{
+    if (SaveDialogMAIN.folder.isEmpty())
+        SaveDialogMAIN.folder = OpenDialogMAIN.folder;
+    const bool conNome = lSalvaConNome || pratica.cNomeFilePraticaQV.contains(kNuovoDocumento);
+    QString target = pratica.cNomeFilePraticaQV;
+    if (conNome) {
+        platform::FileRequest request = SaveDialogMAIN;
+        request.fileName.clear();
+        target = platform::dialogs().saveFile(request);
+        if (!target.isEmpty()) {
+            target = conEstensione(target);
+            if (praticaAperta(target, &pratica)) {
+                Messaggio(QStringLiteral("Il documento ") + target +
+                          QStringLiteral(" è aperto in un'altra finestra. Chiuderlo prima di "
+                                         "salvare con questo nome"));
+                return false;
+            }
+        }
+    }
+
+    Clessidra clessidra;
+    m_host.setPracticeEnabled(&pratica, false);
+    FileNonSalvati.clear();
+    bool salvato = false;
+    if (riportaErrori([&] { pratica.SalvaTutto(); }) && !target.isEmpty()) {
+        QString error;
+        salvato = SalvaPratica(pratica.cArchivioPath, target, &error);
+        if (!salvato)
+            MessaggioErrore(QStringLiteral("Impossibile salvare il documento ") + target +
+                            QStringLiteral("\r\n") + error);
+    }
+    if (salvato && conNome) {
+        pratica.cNomeFilePraticaQV = target;
+        m_host.setPracticeCaption(&pratica, CaptionPratica(target));
+        MRU.add(target);
+    }
+    riportaErrori([&] { pratica.ApriTutto(); });
+    m_host.setPracticeEnabled(&pratica, true);
+    // Only a written document clears the mark: after a failure or a
+    // cancelled Save as, closing still asks.
+    if (salvato)
+        pratica.lPraticaModificata = false;
+    if (!FileNonSalvati.isEmpty())
+        Messaggio(QStringLiteral(
+                      "Attenzione, i seguenti files risultano in uso e non sono stati salvati nel "
+                      "documento:\r\n\r\n") +
+                  FileNonSalvati +
+                  QStringLiteral("\r\nEffettuare nuovamente il salvataggio dopo aver chiuso le "
+                                 "relative applicazioni"));
+    m_host.updateItems();
+    return salvato;
+}
+
+void DocumentCommands::btnChiudiClick()
+{
+    if (TPratica *pratica = m_host.activePractice())
+        m_host.closePractice(pratica);
+    m_host.updateItems();
+}
+
+void DocumentCommands::btnEsciClick()
+{
+    if (TPratica *pratica = m_host.activePractice())
+        m_host.closePractice(pratica);
+    else if (m_host.practices().empty())
+        m_host.closeMainWindow();
+    m_host.updateItems();
+}
+
+bool DocumentCommands::FormClose(TPratica &pratica)
+{
+    pratica.SalvaDataSetForm();
+    if (!pratica.lPraticaModificata)
+        return true;
+    const int answer =
+        DomandaSiNoAnnulla(QStringLiteral("Salvare le modifiche a ") +
+                               CaptionPratica(pratica.cNomeFilePraticaQV) + QLatin1Char('?'),
+                           platform::Button::Yes);
+    if (answer == platform::mrNo) {
+        pratica.lPraticaModificata = false;
+        return true;
+    }
+    if (answer != platform::mrYes)
+        return false;
+    if (!salva(pratica, false))
+        return false;
+    if (!FileNonSalvati.isEmpty()) {
+        pratica.lPraticaModificata = true;
+        return false;
+    }
+    return true;
+}
+
+void DocumentCommands::FormDestroy(TPratica &pratica)
+{
+    if (pratica.lPraticaModificata &&
+        Conferma(QStringLiteral("Salvare le modifiche a ") +
+                     CaptionPratica(pratica.cNomeFilePraticaQV) + QLatin1Char('?'),
+                 platform::Button::Cancel))
+        salva(pratica, false);
+    if (!pratica.cArchivioPath.isEmpty())
+        EliminaCartella(pratica.cArchivioPath);
+}

@@ -1,0 +1,244 @@
+#include "practice/pratica.h"
+
+#include "common/dataset_helpers.h"
+#include "practice/aggiorna_pratica.h"
+#include "practice/archivi_condivisi.h"
+#include "practice/crea_archivi.h"
+
+namespace
+{
+
+std::vector<TAzionePratica> &registro()
+{
+    static std::vector<TAzionePratica> azioni;
+    return azioni;
+}
+
+TIndexOptions opzioni(unsigned options)
+{
+    TIndexOptions result = 0;
+    if (options & IndexPrimary)
+        result |= ixPrimary;
+    if (options & IndexUnique)
+        result |= ixUnique;
+    if (options & IndexDescending)
+        result |= ixDescending;
+    return result;
+}
+
+} // namespace
+
+void RegistraAzionePratica(int nCodice, const TAzionePratica &azione)
+{
+    Q_ASSERT(nCodice >= 1);
+    auto &azioni = registro();
+    if (azioni.size() < size_t(nCodice))
+        azioni.resize(size_t(nCodice));
+    azioni[size_t(nCodice - 1)] = azione;
+}
+
+const std::vector<TAzionePratica> &AzioniPraticaRegistrate()
+{
+    return registro();
+}
+void AzzeraAzioniPratica()
+{
+    registro().clear();
+}
+
+TPratica::TPratica()
+    : fSalvati{{"DATI", &ClientDataSetDATI},
+               {"SOGGETTI", &ClientDataSetSOGGETTI},
+               {"IMMOBILI", &ClientDataSetIMMOBILI},
+               {"PRELIMINARE", &ClientDataSetPRELIMINARE},
+               {"PROPOSTA", &ClientDataSetPROPOSTA},
+               {"VARIABILI", &ClientDataSetVARIABILI},
+               {"IPOCATASTALE", &ClientDataSetIPOCATASTALE},
+               {"URBANISTICA", &ClientDataSetURBANISTICA},
+               {"ACCONTI", &ClientDataSetACCONTI},
+               {"ATTI", &ClientDataSetATTI},
+               {"CERTIFICAZIONI", &ClientDataSetCERTIFICAZIONI},
+               {"ALTRO", &ClientDataSetALTRO},
+               {"DICHIARAZIONEPARTI", &ClientDataSetDICHIARAZIONEPARTI},
+               {"SERVITU", &ClientDataSetSERVITU},
+               {"VINCOLI", &ClientDataSetVINCOLI},
+               {"DOCFOTO", &ClientDataSetDOCFOTO},
+               {"SOPRALLUOGHI", &ClientDataSetSOPRALLUOGHI},
+               {"OPZIONISTAMPA", &ClientDataSetOPZIONISTAMPA},
+               {"DETTAGLIOVALUTAZIONE", &ClientDataSetDETTAGLIOVALUTAZIONE},
+               {"LOTTI", &ClientDataSetLOTTI}}
+{
+    for (auto &[name, dataSet] : fSalvati)
+        dataSet->Name = QLatin1String(name);
+    ClientDataSetNEGOZI.Name = QStringLiteral("NEGOZI");
+    ClientDataSetQUOTE.Name = QStringLiteral("QUOTE");
+    ClientDataSetRIEPILOGO.Name = QStringLiteral("RIEPILOGO");
+}
+
+TPratica::~TPratica() = default;
+
+TClientDataSet *TPratica::DataSet(const QString &cTabella) const
+{
+    for (const auto &[name, dataSet] : fSalvati) {
+        if (cTabella.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return dataSet;
+    }
+    return nullptr;
+}
+
+void TPratica::InizializzaDocumento()
+{
+    ActionList1 = AzioniPraticaRegistrate();
+    ArchiviCondivisi &archivi = archiviCondivisi();
+    DataSourceCOMUNI = &archivi.ClientDataSetCOMUNIFORLOOKUP;
+    DataSourceUFFICI = &archivi.ClientDataSetUFFICI;
+    DataSourceQUALITATERRENI = &archivi.ClientDataSetQUALITATERRENI;
+    ApriTutto();
+}
+
+void TPratica::carica(const char *tabella, TClientDataSet &dataSet)
+{
+    if (dataSet.Active())
+        return;
+    dataSet.LoadFromFile(FileTabella(cArchivioPath, QLatin1String(tabella)));
+    dataSet.IndexDefs.Clear();
+    QString active;
+    for (const IndexSpec &index : practiceIndexes(QLatin1String(tabella))) {
+        dataSet.IndexDefs.Add(QLatin1String(index.name), QLatin1String(index.fields),
+                              opzioni(index.options));
+        if (index.active)
+            active = QLatin1String(index.name);
+    }
+    if (!dataSet.Active())
+        dataSet.Open();
+    dataSet.SetIndexName(active);
+    dataSet.First();
+    dataSet.AfterPost = [this](TDataSet &d) { ClientDataSetAfterPost(d); };
+    dataSet.AfterDelete = dataSet.AfterPost;
+}
+
+void TPratica::ApriTutto()
+{
+    AggiornaPratica(cArchivioPath);
+    // The valuation details load before the properties whose totals they
+    // make.
+    for (const char *name : {"DATI",          "DETTAGLIOVALUTAZIONE",
+                             "IMMOBILI",      "SOGGETTI",
+                             "PRELIMINARE",   "PROPOSTA",
+                             "VARIABILI",     "IPOCATASTALE",
+                             "URBANISTICA",   "ACCONTI",
+                             "ATTI",          "CERTIFICAZIONI",
+                             "ALTRO",         "DICHIARAZIONEPARTI",
+                             "SERVITU",       "VINCOLI",
+                             "DOCFOTO",       "SOPRALLUOGHI",
+                             "OPZIONISTAMPA", "LOTTI"})
+        carica(name, *DataSet(QLatin1String(name)));
+    if (AggiornaDettaglio) {
+        for (TClientDataSet *d :
+             {&ClientDataSetIMMOBILI, &ClientDataSetSOGGETTI, &ClientDataSetIPOCATASTALE,
+              &ClientDataSetURBANISTICA, &ClientDataSetATTI, &ClientDataSetCERTIFICAZIONI,
+              &ClientDataSetALTRO, &ClientDataSetDICHIARAZIONEPARTI, &ClientDataSetSERVITU,
+              &ClientDataSetVINCOLI, &ClientDataSetDOCFOTO, &ClientDataSetSOPRALLUOGHI})
+            AggiornaDettaglio(*d);
+    }
+}
+
+void TPratica::SalvaDataSetForm()
+{
+    if (OnScriviEditor)
+        OnScriviEditor();
+    for (auto &[name, dataSet] : fSalvati)
+        DataSetAttivo(dataSet);
+    for (TClientDataSet *d : {&ClientDataSetNEGOZI, &ClientDataSetQUOTE, &ClientDataSetRIEPILOGO})
+        DataSetAttivo(d);
+}
+
+void TPratica::SalvaTutto()
+{
+    SalvaDataSetForm();
+    for (auto &[name, dataSet] : fSalvati) {
+        // A table that never loaded still has its file in the folder as it
+        // was: writing nothing keeps it.
+        if (!dataSet->Active())
+            continue;
+        dataSet->MergeChangeLog();
+        dataSet->SaveToFile(FileTabella(cArchivioPath, QLatin1String(name)), dfBinary);
+    }
+}
+
+void TPratica::ClientDataSetAfterPost(TDataSet &dataSet)
+{
+    lPraticaModificata = true;
+    if (AggiornaDettaglio)
+        AggiornaDettaglio(dataSet);
+}
+
+void TPratica::Trafficator(int nAction, const QString &cFileName)
+{
+    if (nAction < 1 || size_t(nAction) > ActionList1.size())
+        return;
+    TAzionePratica &azione = ActionList1[size_t(nAction - 1)];
+    azione.Hint = cFileName;
+    if (azione.OnExecute)
+        azione.OnExecute(*this, azione);
+}
+
+std::vector<TPratica::Congelato> TPratica::congelati(bool lParziale)
+{
+    std::vector<Congelato> list = {{1, &ClientDataSetIMMOBILI, nullptr},
+                                   {2, &ClientDataSetSOGGETTI, &TagSOGGETTI}};
+    if (!lParziale && DataSourceDOCUMENTO)
+        list.push_back({3, DataSourceDOCUMENTO, nullptr});
+    const Congelato resto[] = {
+        {4, &ClientDataSetVARIABILI, &TagVARIABILI},
+        {5, &ClientDataSetIPOCATASTALE, &TagIPOCATASTALE},
+        {6, &ClientDataSetURBANISTICA, nullptr},
+        {7, &ClientDataSetACCONTI, &TagACCONTI},
+        {8, &ClientDataSetATTI, nullptr},
+        {9, &ClientDataSetCERTIFICAZIONI, nullptr},
+        {10, &ClientDataSetALTRO, nullptr},
+        {11, &ClientDataSetSERVITU, nullptr},
+        {12, &ClientDataSetDICHIARAZIONEPARTI, nullptr},
+        {13, &ClientDataSetVINCOLI, nullptr},
+        {14, &ClientDataSetSOPRALLUOGHI, nullptr},
+        {15, &ClientDataSetDOCFOTO, nullptr},
+        {16, &ClientDataSetOPZIONISTAMPA, nullptr},
+    };
+    list.insert(list.end(), std::begin(resto), std::end(resto));
+    return list;
+}
+
+void TPratica::CongelaTutto(bool lParziale)
+{
+    if (lCongelato)
+        return;
+    lCongelato = true;
+    for (const Congelato &c : congelati(lParziale)) {
+        c.dataSet->DisableControls();
+        aTbPos[size_t(c.slot)] = c.dataSet->Active() ? c.dataSet->GetBookmark() : TBookmark();
+    }
+    if (OnCongela)
+        OnCongela(true);
+}
+
+void TPratica::ScongelaTutto(bool lParziale)
+{
+    lCongelato = false;
+    for (const Congelato &c : congelati(lParziale)) {
+        TClientDataSet &d = *c.dataSet;
+        if (d.Active()) {
+            if (c.tag) {
+                const int tipo = *c.tag + 1;
+                d.SetRange({tipo}, {tipo});
+            }
+            const TBookmark &bookmark = aTbPos[size_t(c.slot)];
+            if (!bookmark.isEmpty() && d.BookmarkValid(bookmark))
+                d.GotoBookmark(bookmark);
+            else
+                d.First();
+        }
+        d.EnableControls();
+    }
+    if (OnCongela)
+        OnCongela(false);
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The document data of one open practice: its datasets, its working folder
+// and document file, the modified flag, loading and saving of every table,
+// the practice commands and the freeze around long operations. The practice
+// window shows it; everything here works without a window.
+
+#include "platform/data/client_dataset.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+class TPratica;
+
+// A practice command: the 1-based position in the action list is its code.
+// The action reads its parameter from its own hint.
+struct TAzionePratica {
+    QString Name;
+    QString Caption;
+    QString Hint;
+    std::function<void(TPratica &pratica, TAzionePratica &azione)> OnExecute;
+};
+
+class TPratica
+{
+public:
+    TPratica();
+    ~TPratica();
+    TPratica(const TPratica &) = delete;
+    TPratica &operator=(const TPratica &) = delete;
+
+    QString cArchivioPath;
+    QString cNomeFilePraticaQV;
+    bool lPraticaModificata = false;
+    bool lCongelato = false;
+    std::array<TBookmark, 17> aTbPos;
+    int nOrdinePrivate = 0;
+
+    // Saved with the practice.
+    TClientDataSet ClientDataSetDATI, ClientDataSetSOGGETTI, ClientDataSetIMMOBILI,
+        ClientDataSetPRELIMINARE, ClientDataSetPROPOSTA, ClientDataSetVARIABILI,
+        ClientDataSetIPOCATASTALE, ClientDataSetURBANISTICA, ClientDataSetACCONTI,
+        ClientDataSetATTI, ClientDataSetCERTIFICAZIONI, ClientDataSetALTRO,
+        ClientDataSetDICHIARAZIONEPARTI, ClientDataSetSERVITU, ClientDataSetVINCOLI,
+        ClientDataSetDOCFOTO, ClientDataSetSOPRALLUOGHI, ClientDataSetOPZIONISTAMPA,
+        ClientDataSetDETTAGLIOVALUTAZIONE, ClientDataSetLOTTI;
+    // Built in memory by the tax engine, never saved.
+    TClientDataSet ClientDataSetNEGOZI, ClientDataSetQUOTE, ClientDataSetRIEPILOGO;
+
+    // The article tree the document pages work on (PROPOSTA or PRELIMINARE),
+    // null until a document page was shown.
+    TClientDataSet *DataSourceDOCUMENTO = nullptr;
+    // The shared reference datasets of the program, set by
+    // InizializzaDocumento.
+    TClientDataSet *DataSourceCOMUNI = nullptr;
+    TClientDataSet *DataSourceUFFICI = nullptr;
+    TClientDataSet *DataSourceQUALITATERRENI = nullptr;
+
+    // The kind of rows each ranged list page shows, as its grid's Tag: the
+    // range is TIPO = Tag + 1.
+    int TagSOGGETTI = 0;
+    int TagVARIABILI = 0;
+    int TagIPOCATASTALE = 0;
+    int TagACCONTI = 0;
+
+    // The action list; the program's subsystems fill it at start-up.
+    std::vector<TAzionePratica> ActionList1;
+
+    // The view's part: a page's detail group is shown only when its dataset
+    // has a row.
+    std::function<void(TDataSet &dataSet)> AggiornaDettaglio;
+    // The view's editors put what they hold into the record; called first
+    // by SalvaDataSetForm.
+    std::function<void()> OnScriviEditor;
+    // Called around long operations, for the hourglass and the disabled
+    // editors of a window.
+    std::function<void(bool frozen)> OnCongela;
+
+    // The saved datasets in the order of a save, with their table names.
+    const std::vector<std::pair<const char *, TClientDataSet *>> &dataSetSalvati() const
+    {
+        return fSalvati;
+    }
+    TClientDataSet *DataSet(const QString &cTabella) const;
+
+    void InizializzaDocumento();
+    // Upgrades the files of the working folder, then loads every dataset
+    // that is not open; open ones keep their rows and positions.
+    void ApriTutto();
+    // Posts pending edits and writes every saved dataset into the working
+    // folder as a binary packet. Stops at the first failure (raises).
+    void SalvaTutto();
+    void Trafficator(int nAction, const QString &cFileName);
+    void CongelaTutto(bool lParziale);
+    void ScongelaTutto(bool lParziale);
+    // The shared after-post and after-delete handler.
+    void ClientDataSetAfterPost(TDataSet &dataSet);
+    // Posts the pending edit of every dataset.
+    void SalvaDataSetForm();
+
+private:
+    struct Congelato {
+        int slot;
+        TClientDataSet *dataSet;
+        int *tag; // the ranged lists: their grid's Tag
+    };
+    std::vector<Congelato> congelati(bool lParziale);
+    void carica(const char *tabella, TClientDataSet &dataSet);
+
+    std::vector<std::pair<const char *, TClientDataSet *>> fSalvati;
+};
+
+// The practice actions that the subsystems register at start-up, copied
+// into every new practice's action list. Codes are 1-based positions.
+void RegistraAzionePratica(int nCodice, const TAzionePratica &azione);
+const std::vector<TAzionePratica> &AzioniPraticaRegistrate();
+void AzzeraAzioniPratica();

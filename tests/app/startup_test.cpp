@@ -1,0 +1,142 @@
+#include "main_form_fixture.h"
+
+#include <QLabel>
+#include <QMdiArea>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QSplashScreen>
+#include <QTest>
+
+using namespace platform;
+
+TEST_F(MainFormTest, FirstStartOnAnEmptySettingsStoreCreatesTheFoldersAndShowsTheWindow)
+{
+    TMainForm &window = start();
+
+    EXPECT_TRUE(script.asked().isEmpty());
+    for (const QString *folder : {&SystemPath, &TestiPath, &CommonPath, &DataPath, &TempPath}) {
+        EXPECT_FALSE(folder->isEmpty());
+        EXPECT_TRUE(QFileInfo(*folder).isDir()) << folder->toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(SystemPath + "/OPZIONI.CDS"));
+    EXPECT_TRUE(QFileInfo::exists(TestiPath + "/ATTESTAZIONE.RTF"));
+    EXPECT_EQ(BinPath, programFolder());
+    EXPECT_EQ(QDir::currentPath(), programFolder());
+    EXPECT_EQ(window.OpenDialogMAIN.folder, DataPath);
+    EXPECT_FALSE(CartellaDocumenti.isEmpty());
+
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.lTerminato);
+    EXPECT_EQ(window.windowTitle(), "Lantica");
+    EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(window.StatusBarVersion->text(), "v. 1.13a");
+    EXPECT_TRUE(window.cxGroupBoxNASCONDI->isVisible());
+    EXPECT_FALSE(window.cxProgressBar1->isVisible());
+    EXPECT_TRUE(window.mdiArea->subWindowList().isEmpty());
+    EXPECT_TRUE(window.cxStyleTREELISTEVEN.isValid());
+    EXPECT_EQ(QLocale().decimalPoint(), ",");
+}
+
+TEST_F(MainFormTest, CommandLinePathThatDoesNotExistIsReportedAfterStartUp)
+{
+    bool opened = false;
+    StartupSteps::fill(StartupStep::ApriDocumento, [&](StartupContext &) { opened = true; });
+    start({"x.QV1"});
+    EXPECT_TRUE(script.asked().isEmpty()) << "the parameter is checked only after start-up";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !script.asked().isEmpty(); }, 2000));
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages().at(0).message.text, "x.QV1\r\nParametro non valido.");
+    EXPECT_EQ(script.messages().at(0).message.kind, MessageKind::Information);
+    EXPECT_FALSE(opened);
+}
+
+TEST_F(MainFormTest, CommandLineDocumentThatExistsGoesToTheOpenStep)
+{
+    const QString document = sandbox.path("Pratica Rossi.QV1");
+    ASSERT_TRUE(writeTestFile(document, "PK"));
+    QString asked;
+    StartupSteps::fill(StartupStep::ApriDocumento,
+                       [&](StartupContext &context) { asked = context.documentPath; });
+    start({document});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 2000));
+    EXPECT_EQ(asked, document);
+    EXPECT_TRUE(script.asked().isEmpty());
+}
+
+TEST_F(MainFormTest, SettingsThatCanNeitherBeReadNorWrittenEndTheProgramAtTheFirstShow)
+{
+    ASSERT_TRUE(writeTestFile(sandbox.path("blocker"), "x"));
+    Settings::useFiles({sandbox.path("blocker/lantica.ini"), QString()});
+    bool upgraded = false;
+    StartupSteps::fill(StartupStep::AggiornaArchivi, [&](StartupContext &) { upgraded = true; });
+
+    form = std::make_unique<TMainForm>(programFolder(), QStringList{"x.QV1"});
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages().at(0).message.text, "Chiavi di registro mancanti!");
+    EXPECT_EQ(script.messages().at(0).message.kind, MessageKind::Error);
+
+    QSignalSpy ended(form.get(), &TMainForm::programmaTerminato);
+    form->show();
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_TRUE(form->lTerminato);
+    EXPECT_FALSE(upgraded);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 2000));
+    QTest::qWait(200);
+    EXPECT_EQ(script.messages().size(), 1) << "no command-line document after a failed start";
+}
+
+TEST_F(MainFormTest, FilledStepsRunAtTheirPlacesInTheStartUpSequence)
+{
+    QStringList order;
+    const struct {
+        StartupStep step;
+        const char *name;
+    } steps[] = {
+        {StartupStep::LeggiFileRecenti, "LeggiFileRecenti"},
+        {StartupStep::LeggiUseSkin, "LeggiUseSkin"},
+        {StartupStep::ApplicaSkin, "ApplicaSkin"},
+        {StartupStep::AggiornaArchivi, "AggiornaArchivi"},
+        {StartupStep::CaricaArchiviCondivisi, "CaricaArchiviCondivisi"},
+        {StartupStep::LeggiOpzioni, "LeggiOpzioni"},
+        {StartupStep::AggiungiMenu, "AggiungiMenu"},
+        {StartupStep::ControlloAggiornamenti, "ControlloAggiornamenti"},
+        {StartupStep::ScriviFileRecenti, "ScriviFileRecenti"},
+    };
+    for (const auto &entry : steps) {
+        StartupSteps::fill(entry.step, [&order, name = entry.name](StartupContext &context) {
+            EXPECT_NE(context.mainWindow, nullptr);
+            order << name;
+        });
+    }
+    form = std::make_unique<TMainForm>(programFolder(), QStringList());
+    EXPECT_EQ(order, (QStringList{"LeggiFileRecenti", "LeggiUseSkin", "ApplicaSkin"}));
+    EXPECT_FALSE(BinPath.isEmpty()) << "the settings are read before the steps of the creation";
+    form->show();
+    form.reset();
+    EXPECT_EQ(order.size(), 9);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(order.value(i), steps[i].name);
+}
+
+TEST_F(MainFormTest, UpdateStepThatEndsTheProgramStopsTheStartUpThere)
+{
+    StartupSteps::fill(StartupStep::ControlloAggiornamenti, [](StartupContext &context) {
+        context.hideSplash();
+        context.endProgram();
+    });
+    TMainForm &window = start();
+    EXPECT_TRUE(window.lTerminato);
+    EXPECT_FALSE(window.Splash->isVisible());
+    EXPECT_TRUE(window.StatusBarVersion->text().isEmpty());
+}
+
+TEST_F(MainFormTest, InterfaceTextsAreItalianAfterStartUp)
+{
+    start();
+    EXPECT_EQ(QCoreApplication::translate("QDialogButtonBox", "&Cancel"), "Annulla");
+    EXPECT_EQ(QCoreApplication::translate("Grid", "<No data to display>"),
+              "Nessun record inserito. Premere il pulsante Appendi [+].");
+    EXPECT_EQ(QCoreApplication::translate("Calendar", "Today"), "Oggi");
+    EXPECT_EQ(QCoreApplication::translate("QDialogButtonBox", "&OK"), "&OK");
+}

@@ -1,0 +1,144 @@
+#include "common/apri_file.h"
+#include "common/processi.h"
+#include "common/versione.h"
+#include "routine_test_print.h"
+
+#include "platform/system/file_opener.h"
+#include "platform/ui/scripted_dialog_service.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using platform::OpenOutcome;
+
+class ApriFileTest : public testing::Test
+{
+protected:
+    platform::ScriptedDialogService script;
+    platform::ScopedDialogService guard{script};
+    platform::RecordingFileOpener opener;
+};
+
+TEST_F(ApriFileTest, HandsFilesAndAddressesToTheOpener)
+{
+    ApriFile("/dati/pratica/2021.03.15.PROPOSTA.PDF");
+    ApriFile("https://www.agenziaentrate.gov.it/");
+    EXPECT_EQ(opener.files, QStringList({"/dati/pratica/2021.03.15.PROPOSTA.PDF"}));
+    EXPECT_EQ(opener.urls, QList<QUrl>({QUrl("https://www.agenziaentrate.gov.it/")}));
+    EXPECT_TRUE(script.asked().isEmpty());
+}
+
+TEST_F(ApriFileTest, FailuresShowTheReasonAsAnError)
+{
+    const struct {
+        OpenOutcome outcome;
+        const char *file;
+        const char *reason;
+    } cases[] = {
+        {OpenOutcome::FileNotFound, "/t/help.chm", "File non trovato"},
+        {OpenOutcome::PathNotFound, "/t/x/help.chm", "Percorso del file non valido"},
+        {OpenOutcome::AccessDenied, "/t/a.pdf", "Accesso al file non consentito"},
+        {OpenOutcome::NoAssociation, "/t/a.xyz",
+         "Nessun programma associato a questo tipo di file (.XYZ)"},
+        {OpenOutcome::NoAssociation, "/t/CALCOLO IMPOSTE.pdf",
+         "Acrobat Reader non installato correttamente"},
+        {OpenOutcome::NoAssociation, "/t/2021.03.15.PRELIMINARE.pnl",
+         "Penlow non installato correttamente"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        opener.outcome = c.outcome;
+        const qsizetype before = script.asked().size();
+        ApriFile(c.file);
+        ASSERT_EQ(script.asked().size(), before + 2);
+        EXPECT_EQ(script.asked()[before].kind, platform::ScriptedDialogService::Asked::Beep);
+        const platform::MessageRequest &shown = script.asked().last().message;
+        EXPECT_EQ(shown.kind, platform::MessageKind::Error);
+        EXPECT_EQ(shown.text, QStringLiteral("Impossibile avviare il file\r\n") +
+                                  QString::fromUtf8(c.reason) + u'.');
+    }
+}
+
+TEST(VerificaProgrammaAssociato, NamesTheExtensionInCapitals)
+{
+    EXPECT_EQ(VerificaProgrammaAssociato(".xyz"),
+              "Nessun programma associato a questo tipo di file (.XYZ)");
+    EXPECT_EQ(VerificaProgrammaAssociato(".Pdf"), "Acrobat Reader non installato correttamente");
+    EXPECT_EQ(VerificaProgrammaAssociato(""),
+              "Nessun programma associato a questo tipo di file ()");
+}
+
+TEST(VersioneInNumero, ThreeNumbersJoinedByPoints)
+{
+    const struct {
+        const char *text;
+        qint64 number;
+    } cases[] = {
+        {"1.13.2", 11302},  {"2..5", 20005}, {"1.13", 0},        {"", 0}, {"1.x.2", 0}, {"..", 0},
+        {"10.0.1", 100001}, {"1.2.3.4", 0},  {"1.13.02", 11302},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(VersioneInNumero(c.text), c.number);
+    }
+}
+
+TEST(VersioneProgramma, FourNumbersFromTheApplicationVersion)
+{
+    const QString previous = QCoreApplication::applicationVersion();
+    QString version = "invariata";
+    QCoreApplication::setApplicationVersion("1.13");
+    VersioneProgramma(version);
+    EXPECT_EQ(version, "1.13.0.0");
+    QCoreApplication::setApplicationVersion("1.13.4.27");
+    VersioneProgramma(version);
+    EXPECT_EQ(version, "1.13.4.27");
+    version = "invariata";
+    QCoreApplication::setApplicationVersion("1.13a");
+    VersioneProgramma(version);
+    EXPECT_EQ(version, "invariata");
+    QCoreApplication::setApplicationVersion(previous);
+}
+
+TEST(Processi, FindAndEndAProcessByNameWithoutRegardToCase)
+{
+    // A copy of sleep under a name no other process has, so that ending
+    // "every process of that name" ends only this one.
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("Attesa_%1").arg(QCoreApplication::applicationPid());
+    const QString executable = dir.filePath(name);
+    ASSERT_TRUE(QFile::copy(QStandardPaths::findExecutable("sleep"), executable));
+    ASSERT_TRUE(QFile::setPermissions(executable, QFile::ReadOwner | QFile::ExeOwner));
+
+    QProcess child;
+    child.start(executable, {"30"});
+    ASSERT_TRUE(child.waitForStarted());
+    EXPECT_TRUE(ProcessoAttivo(name.toUpper()));
+    EXPECT_FALSE(ProcessoAttivo("SETPOINT.EXE"));
+    EXPECT_FALSE(TerminaProcesso("SETPOINT.EXE"));
+    EXPECT_TRUE(TerminaProcesso(name.toLower()));
+    EXPECT_TRUE(child.waitForFinished(5000));
+    EXPECT_FALSE(ProcessoAttivo(name));
+}
+
+TEST(VerificaSetPoint, CancellingStopsTheWork)
+{
+    platform::ScriptedDialogService script;
+    platform::ScopedDialogService guard{script};
+    script.press(platform::Button::Cancel);
+    EXPECT_FALSE(VerificaSetPoint());
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages().first().message.text,
+              "Attenzione! L'applicazione SetPoint di Logitech non è compatibile con la "
+              "funzione selezionata. Provare a terminarla?");
+    EXPECT_EQ(script.messages().first().message.defaultButton, platform::Button::OK);
+}
+
+} // namespace

@@ -1,0 +1,184 @@
+#include "common/format_bar.h"
+
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace
+{
+
+// A form laid out as the format bar expects it.
+class FormatBarTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto *panel = new QWidget(&form);
+        editor = new QTextEdit(panel);
+        editor->setObjectName(QStringLiteral("cxDBRichEditTESTO"));
+        auto *bar = new QWidget(panel);
+        bar->setObjectName(QStringLiteral("FormatBar"));
+        for (const char *name : {"cxButtonBOLD", "cxButtonITALIC", "cxButtonUNDERLINE",
+                                 "cxButtonLEFT", "cxButtonCENTER", "cxButtonRIGHT"}) {
+            auto *b = new QToolButton(bar);
+            b->setObjectName(QLatin1String(name));
+        }
+        variables = new QToolButton(bar);
+        colors = new QMenu(&form);
+        CollegaBarraFormato(editor);
+        editor->setPlainText(QStringLiteral("uno due tre"));
+    }
+    QAbstractButton *button(const char *name)
+    {
+        return form.findChild<QAbstractButton *>(QLatin1String(name));
+    }
+    void select(int from, int to)
+    {
+        QTextCursor c = editor->textCursor();
+        c.setPosition(from);
+        c.setPosition(to, QTextCursor::KeepAnchor);
+        editor->setTextCursor(c);
+    }
+    QTextCharFormat formatAt(int position)
+    {
+        QTextCursor c(editor->document());
+        c.setPosition(position + 1);
+        return c.charFormat();
+    }
+
+    QWidget form;
+    QTextEdit *editor = nullptr;
+    QToolButton *variables = nullptr;
+    QMenu *colors = nullptr;
+};
+
+TEST_F(FormatBarTest, StyleButtonsFollowAndToggleTheSelection)
+{
+    select(4, 7); // "due"
+    button("cxButtonITALIC")->click();
+    EXPECT_TRUE(formatAt(5).fontItalic());
+    EXPECT_TRUE(button("cxButtonITALIC")->isChecked());
+    // Up: bold is added and italic stays.
+    EXPECT_FALSE(button("cxButtonBOLD")->isChecked());
+    button("cxButtonBOLD")->click();
+    EXPECT_EQ(formatAt(5).fontWeight(), QFont::Bold);
+    EXPECT_TRUE(formatAt(5).fontItalic());
+    // Selecting bold text puts the button down; pressing it then removes bold.
+    select(0, 1);
+    EXPECT_FALSE(button("cxButtonBOLD")->isChecked());
+    select(4, 7);
+    EXPECT_TRUE(button("cxButtonBOLD")->isChecked());
+    button("cxButtonBOLD")->click();
+    EXPECT_EQ(formatAt(5).fontWeight(), QFont::Normal);
+    EXPECT_TRUE(formatAt(5).fontItalic());
+    EXPECT_FALSE(button("cxButtonBOLD")->isChecked());
+    EXPECT_EQ(formatAt(0).fontWeight(), QFont::Normal);
+}
+
+TEST_F(FormatBarTest, AlignmentButtons)
+{
+    select(2, 2);
+    const struct {
+        const char *name;
+        Qt::Alignment alignment;
+    } cases[] = {{"cxButtonCENTER", Qt::AlignHCenter},
+                 {"cxButtonRIGHT", Qt::AlignRight},
+                 {"cxButtonLEFT", Qt::AlignLeft}};
+    for (const auto &c : cases) {
+        button(c.name)->click();
+        EXPECT_EQ(editor->document()->begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+                  c.alignment);
+        for (const char *other : {"cxButtonCENTER", "cxButtonRIGHT", "cxButtonLEFT"})
+            EXPECT_EQ(button(other)->isChecked(), QLatin1String(other) == QLatin1String(c.name))
+                << other;
+    }
+}
+
+TEST_F(FormatBarTest, ColourItemAndVariables)
+{
+    QAction *red = colors->addAction(QStringLiteral("Rosso"));
+    red->setData(0x0000FF);
+    select(0, 3);
+    ColoreTestoClick(red);
+    EXPECT_EQ(formatAt(1).foreground().color(), QColor(255, 0, 0));
+
+    QMenu *menu =
+        CreaMenuVariabili(variables, {QStringLiteral("$NOME$"), QStringLiteral("$COMUNE$")}, true);
+    select(4, 7);
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(editor->toPlainText(), "uno $COMUNE$ tre");
+    select(0, 0);
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(editor->toPlainText(), "$NOME$uno $COMUNE$ tre");
+}
+
+TEST_F(FormatBarTest, InserisciRtfKeepsFormattingAndLength)
+{
+    QTextEdit source;
+    QTextCursor c(source.document());
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    c.insertText(QStringLiteral("testo base "), bold);
+    c.insertText(QString(100000, QLatin1Char('x')), QTextCharFormat());
+    select(4, 7);
+    InserisciRTF(&source, editor);
+    const QString text = editor->toPlainText();
+    EXPECT_TRUE(text.startsWith(QLatin1String("uno testo base xxx")));
+    EXPECT_TRUE(text.endsWith(QLatin1String("xxx tre")));
+    EXPECT_EQ(text.size(), QStringLiteral("uno  tre").size() + 11 + 100000);
+    EXPECT_EQ(formatAt(6).fontWeight(), QFont::Bold);
+}
+
+struct MarkupCase {
+    const char *text;
+    const char *result;
+};
+
+class MarkupTest : public ::testing::TestWithParam<MarkupCase>
+{
+};
+
+TEST_P(MarkupTest, Applies)
+{
+    QTextDocument doc;
+    doc.setPlainText(QString::fromUtf8(GetParam().text));
+    ApplicaMacroMaiuscole(&doc);
+    EXPECT_EQ(doc.toPlainText().toStdString(), std::string(GetParam().result));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MarkupTest,
+    ::testing::Values(
+        MarkupCase{"in TuttoMaiuscolo[via roma] 3", "in VIA ROMA 3"},
+        MarkupCase{"PrimaLetteraMaiuscola[mario] rossi", "Mario rossi"},
+        MarkupCase{"tuttominuscolo[ABC]", "abc"},
+        MarkupCase{"TuttoMaiuscolo[a] e b TuttoMaiuscolo[c]", "A e b C"},
+        MarkupCase{"TuttoMaiuscolo[città]", "CITTà"},
+        MarkupCase{"PrimaLetteraMaiuscola[à] x", "à x"},
+        MarkupCase{"TuttoMaiuscolo[aperto TuttoMinuscolo[X]", "APERTO TUTTOMINUSCOLO[X"},
+        MarkupCase{"] TuttoMaiuscolo[senza fine", "] TuttoMaiuscolo[senza fine"},
+        MarkupCase{"TuttoMinuscolo[UNO] TuttoMaiuscolo[due] PrimaLetteraMaiuscola[tre]",
+                   "uno DUE Tre"}));
+
+TEST(Markup, FormattingAtTheStartApplies)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    c.insertText(QStringLiteral("TuttoMaiuscolo["), bold);
+    c.insertText(QStringLiteral("nome]"), QTextCharFormat());
+    ApplicaMacroMaiuscole(&doc);
+    EXPECT_EQ(doc.toPlainText(), "NOME");
+    QTextCursor at(&doc);
+    at.setPosition(3);
+    EXPECT_EQ(at.charFormat().fontWeight(), QFont::Bold);
+}
+
+} // namespace

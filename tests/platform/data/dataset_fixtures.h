@@ -1,0 +1,19 @@
+#pragma once
+// Small tables shared by the dataset tests.
+
+#include "base/database_error.h"
+#include "platform/data/client_dataset.h"
+
+#include <QString>
+#include <QVariantList>
+
+#include <initializer_list>
+#include <memory>
+
+// A table IDUNICO (auto-increment), PADRE, ORDINE, NOME (text 40), TIPO.
+std::unique_ptr<TClientDataSet> makeListTable();
+// Appends one row to a list table.
+void appendListRow(TClientDataSet &ds, int padre, int ordine, const QString &nome, int tipo = 0);
+// The values of one field over the visible rows, in order, as text.
+QStringList columnOf(TClientDataSet &ds, const QString &field);
+QString tempPath(const QString &name);

@@ -1,0 +1,179 @@
+#include "platform/office/office_converter.h"
+#include "platform/richtext/rtf_reader.h"
+#include "platform/richtext/rtf_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+
+#include <future>
+
+namespace
+{
+
+#define REQUIRE_OFFICE()                                                                           \
+    if (office::officeProgram().isEmpty())                                                         \
+    GTEST_SKIP() << "LibreOffice is not installed"
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QTextCharFormat formatOf(const QTextDocument &doc, const QString &text)
+{
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().text().contains(text))
+                return it.fragment().charFormat();
+        }
+    }
+    return {};
+}
+
+QTextTable *firstTable(const QTextDocument &doc)
+{
+    for (QTextFrame *f : doc.rootFrame()->childFrames()) {
+        if (auto *t = qobject_cast<QTextTable *>(f))
+            return t;
+    }
+    return nullptr;
+}
+
+// What LibreOffice's RTF (converted here from our own ODT and DOCX
+// fixtures, or committed as LibreOffice wrote it) must keep.
+void expectArticle(const QTextDocument &doc)
+{
+    const QString text = doc.toPlainText();
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("Il prezzo della compravendita è convenuto in euro centomila/00 "
+                       "(€ 100.000,00)")))
+        << text.toStdString();
+    EXPECT_EQ(formatOf(doc, "Art. 3").fontWeight(), QFont::Bold);
+    EXPECT_TRUE(formatOf(doc, "centomila").fontItalic());
+    EXPECT_TRUE(formatOf(doc, "caparra").fontUnderline());
+    EXPECT_EQ(formatOf(doc, "Clausola").foreground().color(), QColor(192, 0, 0));
+    EXPECT_EQ(formatOf(doc, "Clausola").fontPointSize(), 14);
+    QTextTable *table = firstTable(doc);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rows(), 2);
+    EXPECT_EQ(table->columns(), 2);
+    EXPECT_EQ(table->cellAt(1, 1).firstCursorPosition().block().text(), "80.000,00");
+    EXPECT_TRUE(text.endsWith(QLatin1String("Letto, confermato e sottoscritto.\n")) ||
+                text.endsWith(QLatin1String("Letto, confermato e sottoscritto.")));
+}
+
+TEST(OfficeConverter, ReadsRtfThatLibreOfficeWritesFromOdtAndDocx)
+{
+    REQUIRE_OFFICE();
+    QTemporaryDir dir;
+    const QString odt = QStringLiteral(LANTICA_TEST_DATA "/richtext/articolo.odt");
+    const QString docx = dir.filePath(QStringLiteral("articolo.docx"));
+    ASSERT_TRUE(office::convertDocument(odt, docx));
+    for (const QString &source : {odt, docx}) {
+        SCOPED_TRACE(source.toStdString());
+        const QString rtf = dir.filePath(QStringLiteral("articolo.rtf"));
+        QString error;
+        ASSERT_TRUE(office::convertDocument(source, rtf, &error)) << error.toStdString();
+        QTextDocument doc;
+        EXPECT_TRUE(richtext::readRtf(&doc, readAll(rtf)).wasRtf);
+        expectArticle(doc);
+    }
+}
+
+TEST(OfficeConverter, LibreOfficeArticleSurvivesEditAndSave)
+{
+    QTextDocument doc;
+    richtext::readRtf(
+        &doc, readAll(QStringLiteral(LANTICA_TEST_DATA "/richtext/articolo_libreoffice.rtf")));
+    expectArticle(doc);
+    // An edit as the editor makes it: a word typed into the red clause.
+    QTextCursor cursor(&doc);
+    cursor.setPosition(doc.toPlainText().indexOf(QLatin1String(" in rosso")));
+    cursor.insertText(QStringLiteral(" importante"));
+    QTextDocument saved;
+    richtext::readRtf(&saved, richtext::writeRtf(&doc));
+    EXPECT_TRUE(saved.toPlainText().contains(QLatin1String("Clausola importante in rosso")));
+    EXPECT_EQ(formatOf(saved, "importante").foreground().color(), QColor(192, 0, 0));
+    expectArticle(saved);
+}
+
+TEST(OfficeConverter, OurRtfAndDocOpenInLibreOffice)
+{
+    REQUIRE_OFFICE();
+    QTemporaryDir dir;
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    c.insertText(QStringLiteral("Città di Milano \\ {via} € 1.000,00 "), bold);
+    c.insertText(QStringLiteral("seguito"), QTextCharFormat());
+    const QString rtf = dir.filePath(QStringLiteral("nostro.rtf"));
+    ASSERT_TRUE(writeAll(rtf, richtext::writeRtf(&doc)));
+    const QString doc97 = dir.filePath(QStringLiteral("nostro.doc"));
+    QString error;
+    ASSERT_TRUE(office::convertDocument(rtf, doc97, &error)) << error.toStdString();
+    EXPECT_TRUE(readAll(doc97).startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")));
+    // The DOC opens again in LibreOffice with the same text and formats.
+    const QString back = dir.filePath(QStringLiteral("ritorno.rtf"));
+    ASSERT_TRUE(office::convertDocument(doc97, back, &error)) << error.toStdString();
+    QTextDocument again;
+    richtext::readRtf(&again, readAll(back));
+    EXPECT_TRUE(again.toPlainText().startsWith(
+        QStringLiteral("Città di Milano \\ {via} € 1.000,00 seguito")))
+        << again.toPlainText().toStdString();
+    EXPECT_EQ(formatOf(again, "Milano").fontWeight(), QFont::Bold);
+    EXPECT_EQ(formatOf(again, "seguito").fontWeight(), QFont::Normal);
+}
+
+TEST(OfficeConverter, PageCountAndConcurrentConversions)
+{
+    REQUIRE_OFFICE();
+    QTemporaryDir dir;
+    const QString rtf = dir.filePath(QStringLiteral("pagine.rtf"));
+    ASSERT_TRUE(writeAll(rtf, "{\\rtf1 uno\\page due\\page tre}"));
+    EXPECT_EQ(office::documentPageCount(rtf), 3);
+    // Two conversions asked at once both succeed: they queue.
+    auto convert = [&](const char *name) {
+        return office::convertDocument(rtf, dir.filePath(name));
+    };
+    auto first = std::async(std::launch::async, convert, "a.doc");
+    auto second = std::async(std::launch::async, convert, "b.doc");
+    EXPECT_TRUE(first.get());
+    EXPECT_TRUE(second.get());
+}
+
+TEST(OfficeConverter, FailuresAreReported)
+{
+    QTemporaryDir dir;
+    QString error;
+    const QString existing = dir.filePath(QStringLiteral("vecchio.doc"));
+    ASSERT_TRUE(writeAll(existing, "vecchio"));
+    EXPECT_FALSE(
+        office::convertDocument(dir.filePath(QStringLiteral("manca.rtf")), existing, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readAll(existing), "vecchio");
+    EXPECT_EQ(office::documentPageCount(dir.filePath(QStringLiteral("manca.rtf"))), -1);
+
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", dir.path().toLocal8Bit());
+    EXPECT_TRUE(office::officeProgram().isEmpty());
+    EXPECT_FALSE(office::convertDocument(existing, dir.filePath(QStringLiteral("x.doc")), &error));
+    qputenv("PATH", path);
+    EXPECT_EQ(error, office::missingOfficeMessage());
+    EXPECT_TRUE(error.contains(QLatin1String("LibreOffice Writer")));
+}
+
+} // namespace

@@ -1,0 +1,272 @@
+#include "pdf_readback.h"
+#include "sample_report.h"
+#include "synthetic_pdf.h"
+
+#include "platform/pdf/pdf_editor.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFAcroFormDocumentHelper.hh>
+#include <qpdf/QPDFOutlineDocumentHelper.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace pdf;
+
+namespace
+{
+
+class PdfEditorTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString path(const char *name) const { return dir.filePath(QString::fromUtf8(name)); }
+
+    // A document of `n` pages whose page i shows "Pn-i".
+    QString numbered(const char *name, int n)
+    {
+        std::vector<SyntheticPage> pages;
+        for (int i = 1; i <= n; ++i)
+            pages.emplace_back("BT /F1 10 Tf 72 720 Td (" + std::string(name) + "-" +
+                               std::to_string(i) + ") Tj ET");
+        const QString file = path(name) + QStringLiteral(".pdf");
+        writeSyntheticPdf(file, pages);
+        return file;
+    }
+
+    static QString firstText(const QString &file, int page)
+    {
+        const auto runs = PdfDocument(file).TextRuns(page);
+        return runs.empty() ? QString() : runs.front().text;
+    }
+};
+
+int pageNumberOf(QPDF &pdf, QPDFObjectHandle page)
+{
+    const auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
+    for (size_t i = 0; i < pages.size(); ++i)
+        if (pages[i].getObjectHandle().getObjGen() == page.getObjGen())
+            return int(i) + 1;
+    return 0;
+}
+
+QString fieldName(QPDFFormFieldObjectHelper f)
+{
+    return QString::fromStdString(f.getFullyQualifiedName());
+}
+
+} // namespace
+
+TEST_F(PdfEditorTest, AppendsDocumentsAndDeletesPages)
+{
+    PdfEditor editor(numbered("A", 2));
+    editor.AppendDocument(numbered("B", 3));
+    ASSERT_EQ(editor.PageCount(), 5);
+    editor.DeletePages(2, 2); // A-2 and B-1
+    const QString out = path("merged.pdf");
+    editor.Save(out);
+    PdfDocument merged(out);
+    ASSERT_EQ(merged.PageCount(), 3);
+    EXPECT_EQ(firstText(out, 1), QStringLiteral("A-1"));
+    EXPECT_EQ(firstText(out, 2), QStringLiteral("B-2"));
+    EXPECT_EQ(firstText(out, 3), QStringLiteral("B-3"));
+}
+
+TEST_F(PdfEditorTest, OutlineOpensItsPagesAndSetsThePageMode)
+{
+    PdfEditor editor(numbered("O", 4));
+    editor.SetOutline(
+        {{QStringLiteral("Relazione tecnica"), 1, {{QStringLiteral("Planimetria"), 2, {}}}},
+         {QStringLiteral("Allegati è"), 4, {}},
+         {QStringLiteral("Fuori"), 9, {}}});
+    editor.SetPageMode(PageMode::UseOutlines);
+    const QString out = path("outline.pdf");
+    editor.Save(out);
+
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(out).constData());
+    EXPECT_EQ(pdf.getRoot().getKey("/PageMode").getName(), "/UseOutlines");
+    QPDFOutlineDocumentHelper outlines(pdf);
+    auto top = outlines.getTopLevelOutlines();
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top[0].getTitle(), "Relazione tecnica");
+    EXPECT_EQ(top[1].getTitle(), "Allegati è");
+    EXPECT_EQ(pageNumberOf(pdf, top[0].getDestPage()), 1);
+    EXPECT_EQ(pageNumberOf(pdf, top[1].getDestPage()), 4);
+    ASSERT_EQ(top[0].getKids().size(), 1u);
+    EXPECT_EQ(top[0].getKids()[0].getTitle(), "Planimetria");
+    EXPECT_EQ(pageNumberOf(pdf, top[0].getKids()[0].getDestPage()), 2);
+    EXPECT_EQ(pdf.getRoot().getKey("/Outlines").getKey("/Count").getIntValue(), 3);
+}
+
+TEST_F(PdfEditorTest, StampedTextSitsOverThePage)
+{
+    const QString report = path("report.pdf");
+    auto rv = sampleReport();
+    rv.Execute(report);
+    PdfEditor editor(report);
+    editor.StampPage(2, {{20, 30, QStringLiteral("COPIA CONFORME"), QStringLiteral("Arial"), 12,
+                          true, Qt::red}});
+    const QString out = path("stamped.pdf");
+    editor.Save(out, report::DocumentInfo{QStringLiteral("Timbro"), {}, {}, {}, {}});
+
+    const auto runs = joinAdjacentRuns(PdfDocument(out).TextRuns(2));
+    const TextRun *stamp = nullptr;
+    bool footer = false;
+    for (const auto &r : runs) {
+        if (r.text == QStringLiteral("COPIA CONFORME"))
+            stamp = &r;
+        footer = footer || r.text == QStringLiteral("Pagina 2 di 3");
+    }
+    ASSERT_NE(stamp, nullptr);
+    EXPECT_NEAR(stamp->x * 25.4 / 72, 20, 0.5);
+    EXPECT_NEAR(stamp->y * 25.4 / 72, 30, 0.5);
+    EXPECT_EQ(stamp->colour, 0xFF0000u);
+    EXPECT_NEAR(stamp->size, 12, 0.01);
+    EXPECT_TRUE(footer) << "the page keeps its own content";
+    EXPECT_TRUE(
+        findWords(bboxWords(out, 2), {QStringLiteral("COPIA"), QStringLiteral("CONFORME")}));
+    EXPECT_FALSE(findWords(bboxWords(out, 1), {QStringLiteral("COPIA")}));
+}
+
+TEST_F(PdfEditorTest, FormFieldsReadBackWithNamesRectanglesAndActions)
+{
+    PdfEditor editor(numbered("F", 2));
+    FormField text;
+    text.name = QStringLiteral("COGNOME");
+    text.rect = QRectF(20, 30, 80, 8);
+    text.value = QStringLiteral("Rossi");
+    FormField comb;
+    comb.name = QStringLiteral("CODICEFISCALE");
+    comb.rect = QRectF(20, 50, 96, 8);
+    comb.maxLength = 16;
+    comb.comb = true;
+    comb.value = QStringLiteral("RSSMRA80A01H501U");
+    FormField total;
+    total.name = QStringLiteral("TOTALE");
+    total.page = 2;
+    total.rect = QRectF(120, 200, 40, 8);
+    total.readOnly = true;
+    total.calculate = QStringLiteral("AFNumber_Calculate(\"SUM\", new Array(\"A\",\"B\"));");
+    total.format = QStringLiteral("AFNumber_Format(2, 0, 0, 0, \"\", true);");
+    FormField hidden;
+    hidden.name = QStringLiteral("NASCOSTO");
+    hidden.rect = QRectF(0, 0, 10, 5);
+    hidden.hidden = true;
+    FormField check;
+    check.kind = FormField::CheckBox;
+    check.name = QStringLiteral("PRIMACASA");
+    check.rect = QRectF(20, 70, 5, 5);
+    check.checked = true;
+    for (const auto &f : {text, comb, total, hidden, check})
+        editor.AddFormField(f);
+    const QString out = path("form.pdf");
+    editor.Save(out);
+
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(out).constData());
+    QPDFAcroFormDocumentHelper forms(pdf);
+    auto fields = forms.getFormFields();
+    ASSERT_EQ(fields.size(), 5u);
+    std::map<QString, QPDFFormFieldObjectHelper> byName;
+    for (auto &f : fields)
+        byName.emplace(fieldName(f), f);
+    ASSERT_EQ(byName.size(), 5u);
+
+    constexpr double pt = 72 / 25.4;
+    auto rect = byName.at(QStringLiteral("COGNOME"))
+                    .getObjectHandle()
+                    .getKey("/Rect")
+                    .getArrayAsRectangle();
+    EXPECT_NEAR(rect.llx, 20 * pt, 0.01);
+    EXPECT_NEAR(rect.ury, 792 - 30 * pt, 0.01);
+    EXPECT_NEAR(rect.urx - rect.llx, 80 * pt, 0.01);
+    EXPECT_NEAR(rect.ury - rect.lly, 8 * pt, 0.01);
+    EXPECT_EQ(byName.at(QStringLiteral("COGNOME")).getValueAsString(), "Rossi");
+    EXPECT_EQ(byName.at(QStringLiteral("COGNOME")).getDefaultAppearance(),
+              "/Helv 10.000 Tf 0.000 0.000 0.000 rg");
+
+    auto combField = byName.at(QStringLiteral("CODICEFISCALE"));
+    EXPECT_TRUE(combField.getFlags() & (1 << 24));
+    EXPECT_EQ(combField.getObjectHandle().getKey("/MaxLen").getIntValue(), 16);
+
+    auto totalField = byName.at(QStringLiteral("TOTALE"));
+    EXPECT_TRUE(totalField.getFlags() & 1);
+    EXPECT_EQ(
+        QString::fromStdString(
+            totalField.getObjectHandle().getKey("/AA").getKey("/C").getKey("/JS").getUTF8Value()),
+        total.calculate);
+    EXPECT_EQ(
+        QString::fromStdString(
+            totalField.getObjectHandle().getKey("/AA").getKey("/F").getKey("/JS").getUTF8Value()),
+        total.format);
+    EXPECT_EQ(pageNumberOf(pdf, totalField.getObjectHandle().getKey("/P")), 2);
+    auto order = pdf.getRoot().getKey("/AcroForm").getKey("/CO");
+    ASSERT_TRUE(order.isArray());
+    ASSERT_EQ(order.getArrayNItems(), 1);
+    EXPECT_EQ(order.getArrayItem(0).getObjGen(), totalField.getObjectHandle().getObjGen());
+
+    EXPECT_EQ(
+        byName.at(QStringLiteral("NASCOSTO")).getObjectHandle().getKey("/F").getIntValue() & 2, 2);
+    auto checkField = byName.at(QStringLiteral("PRIMACASA"));
+    EXPECT_TRUE(checkField.isCheckbox());
+    EXPECT_EQ(checkField.getObjectHandle().getKey("/V").getName(), "/Yes");
+    EXPECT_TRUE(checkField.getObjectHandle().getKey("/AP").getKey("/N").getKey("/Yes").isStream());
+
+    auto dr = pdf.getRoot().getKey("/AcroForm").getKey("/DR").getKey("/Font");
+    EXPECT_EQ(dr.getKey("/Helv").getKey("/BaseFont").getName(), "/Helvetica");
+    EXPECT_EQ(QPDFPageDocumentHelper(pdf)
+                  .getAllPages()[0]
+                  .getObjectHandle()
+                  .getKey("/Annots")
+                  .getArrayNItems(),
+              4);
+
+    // The appearances show the values without the viewer's help.
+    const QString words = pageText(out, 1);
+    EXPECT_TRUE(words.contains(QStringLiteral("Rossi")));
+
+    // Appending the template twice keeps both sets of fields, renamed
+    // apart; deleting a page takes its fields away.
+    PdfEditor merged(out);
+    merged.AppendDocument(out);
+    merged.DeletePages(2);
+    const QString twice = path("twice.pdf");
+    merged.Save(twice);
+    QPDF again;
+    again.processFile(QFile::encodeName(twice).constData());
+    auto all = QPDFAcroFormDocumentHelper(again).getFormFields();
+    EXPECT_EQ(all.size(), 9u);
+    std::set<QString> names;
+    for (auto &f : all)
+        names.insert(fieldName(f));
+    EXPECT_EQ(names.size(), 9u);
+}
+
+// Positions are those of the page as it is shown: from the top left of its
+// crop box, after its rotation.
+TEST_F(PdfEditorTest, StampsStandUprightOnRotatedPages)
+{
+    for (const int rotate : {0, 90, 180, 270}) {
+        SyntheticPage page("BT /F1 10 Tf 72 720 Td (Pagina) Tj ET");
+        page.rotate = rotate;
+        page.cropBox = {20, 30, 592, 772};
+        const QString file = path("rotated.pdf");
+        writeSyntheticPdf(file, {page});
+        PdfEditor editor(file);
+        editor.StampPage(1, {{20, 30, QStringLiteral("TIMBRO")}});
+        const QString out = path("rotated-stamped.pdf");
+        editor.Save(out);
+        // The glyphs join into one run only when they follow each other
+        // left to right on one baseline, that is when the text is upright.
+        const auto runs = joinAdjacentRuns(PdfDocument(out).TextRuns(1));
+        ASSERT_EQ(runs.size(), 2u) << rotate;
+        EXPECT_EQ(runs[0].text, QStringLiteral("Pagina"));
+        EXPECT_EQ(runs[1].text, QStringLiteral("TIMBRO")) << rotate;
+        EXPECT_NEAR(runs[1].x * 25.4 / 72, 20, 0.5) << rotate;
+        EXPECT_NEAR(runs[1].y * 25.4 / 72, 30, 0.5) << rotate;
+    }
+}

@@ -1,0 +1,251 @@
+#include "platform/richtext/rich_text_units.h"
+#include "platform/richtext/rtf_reader.h"
+#include "platform/richtext/wp_document.h"
+
+#include "rich_text_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextTable>
+
+using namespace richtext;
+using namespace richtext_test;
+
+namespace
+{
+
+TEST(WpDocument, CrLfIsOnePositionAndStartsAreClamped)
+{
+    WpDocument wp;
+    wp.setSelText(QStringLiteral("abc\r\ndef"));
+    EXPECT_EQ(wp.textLength(), 7);
+    EXPECT_EQ(wp.SelStart(), 7);
+    EXPECT_EQ(wp.document()->blockCount(), 2);
+    wp.setSelStart(3);
+    wp.setSelLength(1000000);
+    EXPECT_EQ(wp.SelLength(), 4);
+    EXPECT_EQ(wp.SelText(), QStringLiteral("\r\ndef"));
+    wp.setSelStart(7 + 10000);
+    EXPECT_EQ(wp.SelStart(), 7);
+    wp.setSelStart(-5);
+    EXPECT_EQ(wp.SelStart(), 0);
+    // A lone CR or LF also ends a paragraph; a form feed starts a page.
+    wp.setSelStart(100000);
+    wp.setSelText(QStringLiteral("\rx\ny\fz"));
+    EXPECT_EQ(wp.document()->blockCount(), 5);
+    EXPECT_TRUE(blockWith(*wp.document(), "z").blockFormat().pageBreakPolicy() &
+                QTextFormat::PageBreak_AlwaysBefore);
+    EXPECT_EQ(wp.pageCount(), 2);
+}
+
+TEST(WpDocument, AttributesApplyToSelectionAndNextText)
+{
+    WpDocument wp;
+    wp.setFontName(QStringLiteral("Times New Roman"));
+    wp.setFontSize(14);
+    wp.setFontBold(true);
+    wp.setForeColor(0x0000FF); // red in the Windows byte order
+    wp.setSelText(QStringLiteral("titolo"));
+    wp.setFontBold(false);
+    wp.setSelText(QStringLiteral(" testo"));
+    const QTextCharFormat title = formatOf(*wp.document(), "titolo");
+    EXPECT_EQ(title.fontWeight(), QFont::Bold);
+    EXPECT_EQ(title.fontPointSize(), 14);
+    EXPECT_EQ(title.fontFamilies().toStringList(), QStringList{"Times New Roman"});
+    EXPECT_EQ(title.foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(formatOf(*wp.document(), " testo").fontWeight(), QFont::Normal);
+
+    wp.setSelStart(2);
+    EXPECT_TRUE(wp.FontBold());
+    EXPECT_EQ(wp.ForeColor(), 0x0000FF);
+    EXPECT_EQ(wp.FontName(), "Times New Roman");
+    wp.setSelLength(2);
+    wp.setFontUnderline(true);
+    EXPECT_TRUE(formatOfExact(*wp.document(), "to").fontUnderline());
+    EXPECT_FALSE(formatOfExact(*wp.document(), "ti").fontUnderline());
+
+    const Qt::Alignment expected[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter,
+                                      Qt::AlignJustify};
+    for (int a = 0; a < 4; ++a) {
+        wp.setAlignment(a);
+        EXPECT_EQ(wp.Alignment(), a);
+        EXPECT_EQ(alignmentOf(wp.document()->begin()), expected[a]);
+    }
+}
+
+TEST(WpDocument, TablesCellsAndLeavingThem)
+{
+    WpDocument wp;
+    wp.setSelText(QStringLiteral("prima\r\n"));
+    const int id = wp.TableInsert(2, 3, -1);
+    EXPECT_EQ(id, 1);
+    EXPECT_EQ(wp.TableRows(id), 2);
+    EXPECT_EQ(wp.TableColumns(id), 3);
+    EXPECT_EQ(wp.TableRows(7), 0);
+
+    EXPECT_TRUE(wp.setTableCellText(id, 1, 2, QStringLiteral("uno")));
+    EXPECT_TRUE(wp.setTableCellText(id, 2, 3, QStringLiteral("a\r\nb")));
+    EXPECT_FALSE(wp.setTableCellText(id, 3, 1, QStringLiteral("x")));
+    EXPECT_EQ(wp.TableCellLength(id, 1, 2), 3);
+    EXPECT_EQ(wp.TableCellLength(id, 2, 3), 3);
+    EXPECT_EQ(wp.TableCellStart(id, 4, 1), 0);
+
+    // Callers put the input position on a cell at its start minus one.
+    wp.setSelStart(wp.TableCellStart(id, 1, 1) - 1);
+    wp.setSelText(QStringLiteral("zero"));
+    QTextTable *table = firstTable(*wp.document());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->cellAt(0, 0).firstCursorPosition().block().text(), "zero");
+    EXPECT_EQ(table->cellAt(0, 1).firstCursorPosition().block().text(), "uno");
+
+    // +10000 leaves the table: the text goes after it.
+    wp.setSelStart(wp.TableCellStart(id, 2, 3) + 10000);
+    wp.setSelText(QStringLiteral("dopo"));
+    EXPECT_EQ(wp.document()->lastBlock().text(), "dopo");
+    EXPECT_EQ(wp.document()->begin().text(), "prima");
+
+    EXPECT_EQ(wp.TableInsert(1, 1, -1), 2);
+}
+
+TEST(WpDocument, CellAttributes)
+{
+    WpDocument wp;
+    const int id = wp.TableInsert(3, 2, -1);
+    QTextTable *table = firstTable(*wp.document());
+    ASSERT_NE(table, nullptr);
+    auto cell = [&](int r, int c) { return table->cellAt(r, c).format().toTableCellFormat(); };
+
+    EXPECT_TRUE(wp.setTableCellAttribute(id, 0, 1, WpCellWidth, 3000));
+    EXPECT_EQ(unitsToTwips(wp.document(), table->format().columnWidthConstraints()[0].rawValue()),
+              3000);
+    EXPECT_TRUE(wp.setTableCellAttribute(id, 0, 2, WpCellBorders, 20));
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(unitsToTwips(wp.document(), cell(r, 1).topBorder()), 20);
+        EXPECT_EQ(unitsToTwips(wp.document(), cell(r, 1).leftBorder()), 20);
+    }
+    EXPECT_TRUE(wp.setTableCellAttribute(id, 2, 1, WpCellBorderLeft, 5));
+    EXPECT_TRUE(wp.setTableCellAttribute(id, 2, 1, WpCellBorderTop, 6));
+    EXPECT_TRUE(wp.setTableCellAttribute(id, 2, 1, WpCellBorderRight, 7));
+    EXPECT_TRUE(wp.setTableCellAttribute(id, 2, 1, WpCellBorderBottom, 8));
+    EXPECT_EQ(unitsToTwips(wp.document(), cell(1, 0).leftBorder()), 5);
+    EXPECT_EQ(unitsToTwips(wp.document(), cell(1, 0).topBorder()), 6);
+    EXPECT_EQ(unitsToTwips(wp.document(), cell(1, 0).rightBorder()), 7);
+    EXPECT_EQ(unitsToTwips(wp.document(), cell(1, 0).bottomBorder()), 8);
+    EXPECT_EQ(unitsToTwips(wp.document(), cell(0, 0).leftBorder()), 0);
+    EXPECT_TRUE(wp.setTableCellAttribute(id, 3, 2, WpCellBackground, 0xC0C0C0));
+    EXPECT_EQ(cell(2, 1).background().color(), QColor(192, 192, 192));
+    EXPECT_FALSE(wp.setTableCellAttribute(id, 4, 1, WpCellBorders, 1));
+    EXPECT_FALSE(wp.setTableCellAttribute(id, 1, 3, WpCellBorders, 1));
+    EXPECT_FALSE(wp.setTableCellAttribute(9, 1, 1, WpCellBorders, 1));
+}
+
+TEST(WpDocument, RtfAtTheInputPosition)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("articolo.rtf"));
+    ASSERT_TRUE(
+        writeFile(path, "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 importato {\\b grassetto}}"));
+    WpDocument wp;
+    wp.setSelText(QStringLiteral("inizio fine"));
+    wp.setSelStart(7);
+    EXPECT_TRUE(wp.RTFImport(path));
+    EXPECT_EQ(wp.document()->toPlainText(), "inizio importato grassettofine");
+    EXPECT_EQ(formatOf(*wp.document(), "grassetto").fontWeight(), QFont::Bold);
+    EXPECT_EQ(wp.SelStart(), 26);
+    EXPECT_TRUE(wp.insertRtf("{\\rtf1 ancora }"));
+    EXPECT_FALSE(wp.insertRtf("testo semplice"));
+    EXPECT_FALSE(wp.RTFImport(dir.filePath(QStringLiteral("manca.rtf"))));
+    EXPECT_EQ(wp.document()->toPlainText(), "inizio importato grassettoancora fine");
+}
+
+TEST(WpDocument, PictureAsCharacterWithScale)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("foto.png"));
+    QImage image(192, 96, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    image.setDotsPerMeterX(qRound(96 / 0.0254));
+    image.setDotsPerMeterY(qRound(96 / 0.0254));
+    ASSERT_TRUE(image.save(path));
+    WpDocument wp;
+    wp.setSelText(QStringLiteral("ab"));
+    EXPECT_TRUE(wp.ObjectInsertAsChar(path, 1, 50, 50));
+    EXPECT_FALSE(wp.ObjectInsertAsChar(dir.filePath(QStringLiteral("manca.png")), -1, 100, 100));
+    const auto pics = pictures(*wp.document());
+    ASSERT_EQ(pics.size(), 1u);
+    // 192 pixels at 96 dpi are two inches; half of it is 1440 twips.
+    EXPECT_EQ(unitsToTwips(wp.document(), pics[0].width()), 1440);
+    EXPECT_EQ(unitsToTwips(wp.document(), pics[0].height()), 720);
+    EXPECT_EQ(wp.document()->toRawText().indexOf(QChar::ObjectReplacementCharacter), 1);
+    EXPECT_EQ(pics[0].property(PictureKind).toByteArray(), "pngblip");
+}
+
+TEST(WpDocument, PagesFollowThePageSetUp)
+{
+    WpDocument wp;
+    for (int i = 0; i < 120; ++i)
+        wp.setSelText(QStringLiteral("Riga di testo numero %1\r\n").arg(i));
+    const int a4 = wp.pageCount();
+    EXPECT_GE(a4, 2);
+    wp.setPageHeight(16837 * 2);
+    EXPECT_LT(wp.pageCount(), a4);
+    wp.setPageHeight(16837);
+    EXPECT_EQ(wp.pageCount(), a4);
+    wp.setPageMarginT(5000);
+    wp.setPageMarginB(5000);
+    EXPECT_GT(wp.pageCount(), a4);
+}
+
+struct SaveCase {
+    int format;
+    const char *begins;
+};
+
+class WpSaveTest : public ::testing::TestWithParam<SaveCase>
+{
+};
+
+TEST_P(WpSaveTest, WritesTheFormat)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("documento"));
+    WpDocument wp;
+    wp.setSelText(QStringLiteral("città €\r\nseconda"));
+    ASSERT_TRUE(wp.Save(path, 0, GetParam().format)) << wp.errorString().toStdString();
+    const QByteArray bytes = readFile(path);
+    EXPECT_TRUE(bytes.startsWith(GetParam().begins)) << bytes.left(60).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, WpSaveTest,
+                         ::testing::Values(SaveCase{WpPlainText, "citt\xE0 \x80\r\nseconda"},
+                                           SaveCase{WpRtf, "{\\rtf1"},
+                                           SaveCase{WpOwnFormat, "{\\rtf1"},
+                                           SaveCase{WpHtml, "<!DOCTYPE"},
+                                           SaveCase{WpPdf, "%PDF-"}));
+
+TEST(WpDocument, SaveAppendsAndReportsFailures)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.pnl"));
+    ASSERT_TRUE(writeFile(path, "HEAD"));
+    WpDocument wp;
+    wp.setSelText(QStringLiteral("corpo"));
+    wp.setLoadSaveAttribute(0, 12000);
+    ASSERT_TRUE(wp.Save(path, -1, WpOwnFormat));
+    const QByteArray bytes = readFile(path);
+    EXPECT_TRUE(bytes.startsWith("HEAD{\\rtf1"));
+    EXPECT_TRUE(bytes.contains("\\paperw12000"));
+    QTextDocument back;
+    readRtf(&back, bytes.mid(4));
+    EXPECT_EQ(back.toPlainText(), "corpo");
+
+    EXPECT_FALSE(wp.Save(dir.filePath(QStringLiteral("manca/x.rtf")), 0, WpRtf));
+    EXPECT_TRUE(wp.errorString().startsWith(QLatin1String("Errore nel salvare il file ")));
+    EXPECT_FALSE(wp.Save(dir.filePath(QStringLiteral("y.xyz")), 0, 77));
+}
+
+} // namespace

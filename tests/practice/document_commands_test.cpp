@@ -1,0 +1,314 @@
+#include "platform/system/atomic_file.h"
+#include "practice/document_commands.h"
+#include "practice/document_file.h"
+
+#include "practice_fixture.h"
+#include "test_host.h"
+
+#include "common/messaggi.h"
+#include "platform/archive/zip_writer.h"
+#include "platform/system/settings.h"
+#include "platform/ui/scripted_dialog_service.h"
+
+namespace
+{
+
+using platform::Button;
+
+class DocumentCommandsTest : public PracticeSandbox
+{
+protected:
+    void SetUp() override
+    {
+        PracticeSandbox::SetUp();
+        platform::Settings::useFiles({temp.filePath("lantica.ini"), {}});
+    }
+    void TearDown() override
+    {
+        platform::Settings::useStandardFiles();
+        PracticeSandbox::TearDown();
+    }
+    QString doc(const QString &name) const { return DataPath + "/" + name; }
+    // A new practice saved under `name`, then closed.
+    QString savedPractice(const QString &name, const QString &comune = "Lucca")
+    {
+        host.commands.btnNuovoClick(1);
+        TClientDataSet &dati = host.active->ClientDataSetDATI;
+        dati.Edit();
+        dati.FieldByName("COMUNE")->SetAsString(comune);
+        dati.Post();
+        dialogs.choose(doc(name));
+        EXPECT_TRUE(host.commands.btnSalvaClick(false));
+        host.commands.btnChiudiClick();
+        return doc(name + ".QV1");
+    }
+    QStringList messageTexts() const
+    {
+        QStringList texts;
+        for (const auto &asked : dialogs.messages())
+            texts << asked.message.text;
+        return texts;
+    }
+    QStringList workingFolders() const
+    {
+        return QDir(TempPath).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+
+    platform::ScriptedDialogService dialogs;
+    platform::ScopedDialogService scoped{dialogs};
+    TestHost host;
+};
+
+TEST_F(DocumentCommandsTest, NewPracticesOfEveryKind)
+{
+    for (int tipo = 1; tipo <= 4; ++tipo)
+        host.commands.btnNuovoClick(tipo);
+    ASSERT_EQ(host.open.size(), 4u);
+    QStringList names;
+    for (int tipo = 1; tipo <= 4; ++tipo) {
+        TPratica &p = *host.open[size_t(tipo - 1)];
+        EXPECT_EQ(p.ClientDataSetDATI.FieldByName("TIPOCONTRATTO")->AsInteger(), tipo);
+        EXPECT_TRUE(p.lPraticaModificata);
+        names << host.captions[&p];
+    }
+    EXPECT_EQ(names, (QStringList{"Nuovo documento", "Nuovo documento (1)", "Nuovo documento (2)",
+                                  "Nuovo documento (3)"}));
+    EXPECT_EQ(host.commands.NomeNuovoDocumento(), doc("Nuovo documento (4).QV1"));
+    EXPECT_TRUE(host.commands.MRU.entries().isEmpty());
+}
+
+TEST_F(DocumentCommandsTest, SaveCloseAndReopen)
+{
+    const QString path = savedPractice("Vendita");
+    EXPECT_TRUE(host.open.empty());
+    EXPECT_TRUE(workingFolders().isEmpty());
+    EXPECT_EQ(host.commands.MRU.entries(), QStringList{path});
+    // The save went through Save as, with the document filter.
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked()[0].file.filters, QStringList{"Trasferimento immobiliare (*.QV1)"});
+
+    ASSERT_TRUE(host.commands.ApriDocumento(path));
+    TPratica &p = *host.active;
+    EXPECT_EQ(host.captions[&p], "Vendita");
+    EXPECT_FALSE(p.lPraticaModificata);
+    EXPECT_EQ(p.ClientDataSetDATI.FieldByName("COMUNE")->AsString(), "Lucca");
+    EXPECT_EQ(p.ClientDataSetDATI.FieldCount(), 122);
+
+    // A second save keeps the first as the backup.
+    p.ClientDataSetDATI.Edit();
+    p.ClientDataSetDATI.FieldByName("COMUNE")->SetAsString("Pisa");
+    p.ClientDataSetDATI.Post();
+    EXPECT_TRUE(host.commands.btnSalvaClick(false));
+    EXPECT_FALSE(p.lPraticaModificata);
+    EXPECT_TRUE(QFile::exists(doc("Vendita.~QV")));
+    EXPECT_EQ(dialogs.asked().size(), 1);
+}
+
+TEST_F(DocumentCommandsTest, OpeningAnOpenDocumentBringsItForward)
+{
+    const QString path = savedPractice("Vendita");
+    ASSERT_TRUE(host.commands.ApriDocumento(path));
+    TPratica *first = host.active;
+    host.commands.btnNuovoClick(2);
+    EXPECT_NE(host.active, first);
+    EXPECT_TRUE(host.commands.ApriDocumento(path));
+    EXPECT_EQ(host.open.size(), 2u);
+    EXPECT_EQ(host.active, first);
+    EXPECT_EQ(workingFolders().size(), 2);
+}
+
+TEST_F(DocumentCommandsTest, SaveAsOntoADocumentOpenElsewhereIsRefused)
+{
+    const QString path = savedPractice("Vendita");
+    ASSERT_TRUE(host.commands.ApriDocumento(path));
+    const QByteArray before = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    host.commands.btnNuovoClick(1);
+    dialogs.choose(path);
+    EXPECT_FALSE(host.commands.btnSalvaClick(true));
+    EXPECT_TRUE(host.active->lPraticaModificata);
+    ASSERT_EQ(messageTexts().size(), 1);
+    EXPECT_TRUE(
+        messageTexts()[0].startsWith("Il documento " + path + " è aperto in un'altra finestra"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(DocumentCommandsTest, ClosingAfterACancelledSaveAsKeepsThePractice)
+{
+    host.commands.btnNuovoClick(1);
+    TPratica *p = host.active;
+    dialogs.cancel();
+    EXPECT_FALSE(host.commands.btnSalvaClick(true));
+    EXPECT_TRUE(p->lPraticaModificata);
+    // Closing asks; Yes opens Save as again, which is cancelled too.
+    dialogs.press(Button::Yes);
+    dialogs.cancel();
+    host.commands.btnChiudiClick();
+    ASSERT_EQ(host.open.size(), 1u);
+    EXPECT_EQ(messageTexts().last(), "Salvare le modifiche a Nuovo documento?");
+    // No discards it.
+    dialogs.press(Button::No);
+    host.commands.btnChiudiClick();
+    EXPECT_TRUE(host.open.empty());
+    EXPECT_TRUE(workingFolders().isEmpty());
+    EXPECT_TRUE(dialogs.allAnswered());
+}
+
+TEST_F(DocumentCommandsTest, FailedSaveLeavesTheDocumentAndTheMark)
+{
+    const QString path = savedPractice("pratica");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    ASSERT_TRUE(host.commands.ApriDocumento(path));
+    TPratica &p = *host.active;
+    p.ClientDataSetDATI.Edit();
+    p.ClientDataSetDATI.FieldByName("COMUNE")->SetAsString("Pisa");
+    p.ClientDataSetDATI.Post();
+
+    // The archive cannot be written beside the document.
+    QDir().mkpath(platform::partFileFor(path) + "/x");
+    EXPECT_FALSE(host.commands.btnSalvaClick(false));
+    EXPECT_TRUE(p.lPraticaModificata);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    f.close();
+    EXPECT_FALSE(QFile::exists(doc("pratica.~QV")));
+    EXPECT_TRUE(messageTexts().last().startsWith("Impossibile salvare il documento " + path));
+
+    // A table that cannot be written stops the save the same way.
+    QDir(platform::partFileFor(path)).removeRecursively();
+    QFile::remove(p.cArchivioPath + "/LOTTI.XML");
+    QDir().mkpath(p.cArchivioPath + "/LOTTI.XML/x");
+    EXPECT_FALSE(host.commands.btnSalvaClick(false));
+    EXPECT_TRUE(p.lPraticaModificata);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+
+    // Closing asks, and a refused save keeps the window.
+    dialogs.press(Button::Yes);
+    host.commands.btnChiudiClick();
+    EXPECT_EQ(host.open.size(), 1u);
+    EXPECT_TRUE(messageTexts().contains("Salvare le modifiche a pratica?"));
+}
+
+TEST_F(DocumentCommandsTest, DamagedOrMissingDocumentsLeaveNothingBehind)
+{
+    const QString damaged = doc("Rotto.QV1");
+    QFile f(damaged);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("PK\x03\x04 not really an archive");
+    f.close();
+    // An archive without the practice's tables is no practice either.
+    const QString other = doc("Altro.QV1");
+    {
+        QTemporaryDir d;
+        QFile x(d.filePath("note.txt"));
+        ASSERT_TRUE(x.open(QIODevice::WriteOnly));
+        x.close();
+        ASSERT_TRUE(SalvaPratica(d.path(), other));
+    }
+    for (const QString &path : {damaged, other, doc("Assente.QV1")}) {
+        SCOPED_TRACE(path.toStdString());
+        host.commands.MRU.add(path);
+        EXPECT_FALSE(host.commands.ApriDocumento(path));
+        EXPECT_EQ(messageTexts().last(), withFinalStop("Impossibile aprire il documento " + path));
+        EXPECT_FALSE(host.commands.MRU.entries().contains(path));
+        EXPECT_TRUE(host.open.empty());
+        EXPECT_TRUE(workingFolders().isEmpty());
+    }
+}
+
+TEST_F(DocumentCommandsTest, HostileArchiveWritesNothingOutsideItsFolder)
+{
+    // A practice whose second entry climbs out of the working folder: the
+    // name is patched in the finished archive, as a crafted file would be.
+    const QString path = doc("Ostile.QV1");
+    {
+        archive::ZipWriter writer;
+        ASSERT_TRUE(writer.create(path));
+        ASSERT_TRUE(writer.addData("DATI.XML", "<?xml version=\"1.0\"?>"));
+        ASSERT_TRUE(writer.addData("ZZZZ.XML", "escaped"));
+        ASSERT_TRUE(writer.commit());
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    bytes.replace("ZZZZ.XML", "../Z.XML");
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+
+    EXPECT_FALSE(host.commands.ApriDocumento(path));
+    EXPECT_EQ(messageTexts().last(), withFinalStop("Impossibile aprire il documento " + path));
+    EXPECT_FALSE(QFile::exists(TempPath + "/Z.XML"));
+    EXPECT_TRUE(QDir(TempPath).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(DocumentCommandsTest, ExitClosesOnlyTheActivePractice)
+{
+    for (int i = 0; i < 3; ++i)
+        host.commands.btnNuovoClick(1);
+    dialogs.press(Button::No);
+    host.commands.btnEsciClick();
+    EXPECT_EQ(host.open.size(), 2u);
+    EXPECT_FALSE(host.mainWindowClosed);
+    dialogs.press(Button::No);
+    dialogs.press(Button::No);
+    host.commands.btnEsciClick();
+    host.commands.btnEsciClick();
+    host.commands.btnEsciClick();
+    EXPECT_TRUE(host.mainWindowClosed);
+}
+
+TEST_F(DocumentCommandsTest, RecentFiles)
+{
+    RecentFiles &mru = host.commands.MRU;
+    for (const char *name : {"a", "b", "c", "d", "e", "f"})
+        mru.add(QStringLiteral("/d/%1.QV1").arg(name));
+    EXPECT_EQ(mru.entries(),
+              (QStringList{"/d/f.QV1", "/d/e.QV1", "/d/d.QV1", "/d/c.QV1", "/d/b.QV1"}));
+    mru.add("/D/D.qv1");
+    EXPECT_EQ(mru.entries(),
+              (QStringList{"/d/d.QV1", "/d/f.QV1", "/d/e.QV1", "/d/c.QV1", "/d/b.QV1"}));
+    mru.write();
+    RecentFiles read;
+    read.read();
+    EXPECT_EQ(read.entries(), mru.entries());
+
+    platform::Settings settings;
+    settings.writeString(platform::registry::RecentFilesKey, platform::registry::RecentFiles,
+                         "/d/x.QV1\r\n\r\n/d/y.QV1");
+    settings.sync();
+    read.read();
+    EXPECT_EQ(read.entries(), (QStringList{"/d/x.QV1", "/d/y.QV1"}));
+}
+
+TEST_F(DocumentCommandsTest, InUseFilesAreReportedAndKeepTheWindowOpen)
+{
+    const QString path = savedPractice("Vendita");
+    ASSERT_TRUE(host.commands.ApriDocumento(path));
+    TPratica &p = *host.active;
+    // A file nobody may read stands for one held by another program; root
+    // reads anything, so the test needs an ordinary user.
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "running as root";
+    QFile locked(p.cArchivioPath + "/$DOC$001.JPG");
+    ASSERT_TRUE(locked.open(QIODevice::WriteOnly));
+    locked.close();
+    locked.setPermissions({});
+    p.lPraticaModificata = true;
+    dialogs.press(Button::Yes);
+    dialogs.press(Button::OK);
+    host.commands.btnChiudiClick();
+    EXPECT_EQ(host.open.size(), 1u);
+    EXPECT_TRUE(p.lPraticaModificata);
+    EXPECT_TRUE(messageTexts().last().contains("- $DOC$001.JPG\r\n"));
+}
+
+} // namespace

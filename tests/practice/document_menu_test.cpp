@@ -1,0 +1,97 @@
+#include "practice/document_menu.h"
+#include "practice/pratica_form.h"
+
+#include "practice_fixture.h"
+
+#include "platform/system/settings.h"
+#include "platform/ui/scripted_dialog_service.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace
+{
+
+class DocumentMenuTest : public PracticeSandbox
+{
+protected:
+    void SetUp() override
+    {
+        PracticeSandbox::SetUp();
+        platform::Settings::useFiles({temp.filePath("lantica.ini"), {}});
+        window.setCentralWidget(mdi);
+        window.menuBar()->addMenu("Fi&nestra");
+        menu = new DocumentMenu(&window, mdi);
+    }
+    void TearDown() override
+    {
+        platform::Settings::useStandardFiles();
+        PracticeSandbox::TearDown();
+    }
+    TPraticaForm *form() const { return menu->activeForm(); }
+
+    platform::ScriptedDialogService dialogs;
+    platform::ScopedDialogService scoped{dialogs};
+    QMainWindow window;
+    QMdiArea *mdi = new QMdiArea;
+    DocumentMenu *menu = nullptr;
+};
+
+TEST_F(DocumentMenuTest, FileMenuComesFirstWithItsCommands)
+{
+    EXPECT_EQ(window.menuBar()->actions().first()->text(), "&File");
+    EXPECT_EQ(menu->btnNuovo[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_FALSE(menu->btnSalva->isEnabled());
+    EXPECT_EQ(DocumentMenu::of(&window), menu);
+}
+
+TEST_F(DocumentMenuTest, GeneralDataAreEditedSavedAndReopened)
+{
+    menu->btnNuovo[2]->trigger();
+    ASSERT_EQ(mdi->subWindowList().size(), 1);
+    ASSERT_NE(form(), nullptr);
+    EXPECT_EQ(form()->windowTitle(), "Nuovo documento");
+    EXPECT_EQ(form()->pratica.ClientDataSetDATI.FieldByName("TIPOCONTRATTO")->AsInteger(), 3);
+    EXPECT_TRUE(menu->btnSalva->isEnabled());
+
+    auto *comune = form()->findChild<QLineEdit *>("COMUNE");
+    ASSERT_NE(comune, nullptr);
+    // Typed and not yet left: the save still takes it.
+    comune->setText("Viareggio");
+    comune->setModified(true);
+    const QString path = DataPath + "/Donazione.QV1";
+    dialogs.choose(path);
+    menu->btnSalva->trigger();
+    EXPECT_EQ(form()->windowTitle(), "Donazione");
+    EXPECT_FALSE(form()->pratica.lPraticaModificata);
+    const QString folder = form()->pratica.cArchivioPath;
+    menu->btnChiudi->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(mdi->subWindowList().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder));
+
+    ASSERT_EQ(menu->btnMRUItem->actions().size(), 1);
+    menu->btnMRUItem->actions().first()->trigger();
+    ASSERT_NE(form(), nullptr);
+    EXPECT_EQ(form()->findChild<QLineEdit *>("COMUNE")->text(), "Viareggio");
+    EXPECT_TRUE(dialogs.allAnswered());
+}
+
+TEST_F(DocumentMenuTest, ClosingTheWindowAsksAndCanBeRefused)
+{
+    menu->btnNuovo[0]->trigger();
+    dialogs.press(platform::Button::Cancel);
+    EXPECT_FALSE(mdi->subWindowList().first()->close());
+    EXPECT_EQ(mdi->subWindowList().size(), 1);
+    EXPECT_EQ(dialogs.messages().last().message.text, "Salvare le modifiche a Nuovo documento?");
+    dialogs.press(platform::Button::No);
+    EXPECT_TRUE(mdi->subWindowList().first()->close());
+}
+
+} // namespace
