@@ -1,0 +1,530 @@
+#include "tables/storage/buffered_file.h"
+
+#include "tables/storage/engine.h"
+#include "tables/storage/file_headers.h"
+#include "tables/storage/table_password.h"
+
+#include <algorithm>
+
+namespace storage
+{
+
+namespace
+{
+
+// Clears the window of a read in progress when the read ends, however.
+class TReadWindow
+{
+public:
+    TReadWindow(int32_t &Size, int64_t &Position, int32_t NewSize, int64_t NewPosition)
+        : FSize(Size), FPosition(Position)
+    {
+        FSize = NewSize;
+        FPosition = NewPosition;
+    }
+    ~TReadWindow()
+    {
+        FSize = 0;
+        FPosition = 0;
+    }
+    TReadWindow(const TReadWindow &) = delete;
+    TReadWindow &operator=(const TReadWindow &) = delete;
+
+private:
+    int32_t &FSize;
+    int64_t &FPosition;
+};
+
+} // namespace
+
+TBufferedFile::TBufferedFile(TDataEngine &Engine, StorageTable *DataTable)
+    : TEngineFile(Engine), FDataTable(DataTable)
+{
+}
+
+TBufferedFile::~TBufferedFile()
+{
+    if (IsOpen()) {
+        try {
+            CloseFile();
+        } catch (...) {
+            // Nothing can be reported from a destructor.
+        }
+    }
+}
+
+std::string TBufferedFile::GetProperFileName() const
+{
+    return TableName();
+}
+
+std::string TBufferedFile::GetProperDataDirectoryName() const
+{
+    return FDataTable ? FDataTable->DatabaseName() : std::string();
+}
+
+std::string TBufferedFile::TableName() const
+{
+    return FDataTable ? FDataTable->TableName() : FileName();
+}
+
+void TBufferedFile::OpenFile()
+{
+    if (!IsOpen())
+        TEngineFile::OpenFile();
+}
+
+void TBufferedFile::CloseFile()
+{
+    FreeBuffers();
+    TEngineFile::CloseFile();
+}
+
+int32_t TBufferedFile::GetReadAheadCount(StorageCursor *, int)
+{
+    return 1;
+}
+
+int32_t TBufferedFile::MaxBuffersFor(int32_t MaxBufferSize, int32_t MaxBufferCount) const
+{
+    const int32_t size = BufferSize();
+    if (size <= 0)
+        return std::max(MaxBufferCount, 1);
+    const int32_t byMemory = MaxBufferSize / (size + BufferObjectSize);
+    return std::max(std::min(byMemory, MaxBufferCount), 1);
+}
+
+void TBufferedFile::InitializeBuffers()
+{
+    FCacheHits = 0;
+    FCacheMisses = 0;
+    FReads = 0;
+    FTotalReads = 0;
+    FWrites = 0;
+    FMaxBuffers = GetMaxBuffers();
+    FBuffers.reserve(static_cast<size_t>(FMaxBuffers));
+    FWriteBuffers.reserve(static_cast<size_t>(FMaxBuffers));
+    FReadAheadBuffers = CalcReadAheadBuffers();
+}
+
+void TBufferedFile::ClearHeader()
+{
+    FreeBuffers();
+    CutFile(HeaderSize());
+}
+
+void TBufferedFile::EncryptUnit(uint8_t *Buffer, int32_t Size) const
+{
+    if (FDataTable && FDataTable->Password())
+        FDataTable->Password()->Encrypt(Buffer, Size);
+}
+
+void TBufferedFile::DecryptUnit(uint8_t *Buffer, int32_t Size) const
+{
+    if (FDataTable && FDataTable->Password())
+        FDataTable->Password()->Decrypt(Buffer, Size);
+}
+
+bool TBufferedFile::CheckForChanges()
+{
+    const int32_t stamp = LastUpdateStamp();
+    ReadHeader();
+    return LastUpdateStamp() != stamp;
+}
+
+void TBufferedFile::ReadHeaderArea(uint8_t *Image, int32_t Size, bool Decrypt)
+{
+    {
+        TFileSectionGuard guard(*this);
+        Seek(0, 0);
+        if (Read(Image, Size, true) != Size)
+            RaiseError(ARCA_HEADERCORRUPT);
+    }
+    if (Decrypt)
+        DecryptUnit(Image, Size);
+}
+
+void TBufferedFile::WriteHeaderArea(uint8_t *Image, int32_t Size, bool Encrypt)
+{
+    if (Encrypt)
+        EncryptUnit(Image, Size);
+    WriteArea(0, Image, Size);
+}
+
+void TBufferedFile::CheckVersionAndSignature(uint8_t VersionNum, const TMD5Digest &Signature) const
+{
+    if (VersionNum != CurrentVersionNum)
+        RaiseError(TDataEngine::ValidVersion(VersionNum) ? ARCA_OLDVERSION : ARCA_BADSIGNATURE);
+    if (!FDataEngine.IsAcceptedSignature(Signature))
+        RaiseError(ARCA_BADSIGNATURE);
+}
+
+int32_t TBufferedFile::CheckedBlockSize(int32_t Size, int32_t Minimum, int32_t Maximum) const
+{
+    if (Size < Minimum || Size > Maximum)
+        RaiseError(ARCA_HEADERCORRUPT);
+    return Size;
+}
+
+void TBufferedFile::ReadArea(int64_t Position, uint8_t *Buffer, int32_t Size)
+{
+    TFileSectionGuard guard(*this);
+    Seek(0, Position);
+    Read(Buffer, Size, false);
+}
+
+void TBufferedFile::WriteArea(int64_t Position, const uint8_t *Buffer, int32_t Size)
+{
+    TFileSectionGuard guard(*this);
+    Seek(0, Position);
+    Write(Buffer, Size);
+    MarkWrittenTo();
+}
+
+void TBufferedFile::CutFile(int64_t Position)
+{
+    TFileSectionGuard guard(*this);
+    Seek(0, Position);
+    Write(nullptr, 0);
+    MarkWrittenTo();
+}
+
+size_t TBufferedFile::LowerBound(int32_t Number) const
+{
+    auto it = std::lower_bound(FBuffers.begin(), FBuffers.end(), Number,
+                               [](const std::unique_ptr<TBuffer> &buffer, int32_t number) {
+                                   return buffer->Number() < number;
+                               });
+    return static_cast<size_t>(it - FBuffers.begin());
+}
+
+TBuffer *TBufferedFile::FindCached(int32_t Number) const
+{
+    const size_t at = LowerBound(Number);
+    if (at < FBuffers.size() && FBuffers[at]->Number() == Number)
+        return FBuffers[at].get();
+    return nullptr;
+}
+
+void TBufferedFile::Unlink(TBuffer *Buffer)
+{
+    if (Buffer->FPrevBuffer)
+        Buffer->FPrevBuffer->FNextBuffer = Buffer->FNextBuffer;
+    else if (FFirstBuffer == Buffer)
+        FFirstBuffer = Buffer->FNextBuffer;
+    if (Buffer->FNextBuffer)
+        Buffer->FNextBuffer->FPrevBuffer = Buffer->FPrevBuffer;
+    else if (FLastBuffer == Buffer)
+        FLastBuffer = Buffer->FPrevBuffer;
+    Buffer->FPrevBuffer = nullptr;
+    Buffer->FNextBuffer = nullptr;
+}
+
+void TBufferedFile::LinkFront(TBuffer *Buffer)
+{
+    Buffer->FPrevBuffer = nullptr;
+    Buffer->FNextBuffer = FFirstBuffer;
+    if (FFirstBuffer)
+        FFirstBuffer->FPrevBuffer = Buffer;
+    FFirstBuffer = Buffer;
+    if (!FLastBuffer)
+        FLastBuffer = Buffer;
+}
+
+void TBufferedFile::MoveToFront(TBuffer *Buffer)
+{
+    if (FFirstBuffer == Buffer)
+        return;
+    Unlink(Buffer);
+    LinkFront(Buffer);
+}
+
+TBuffer *TBufferedFile::FindVictim() const
+{
+    for (TBuffer *buffer = FLastBuffer; buffer; buffer = buffer->FPrevBuffer)
+        if (!buffer->IsDirty() && buffer->UseCount() == 0)
+            return buffer;
+    return nullptr;
+}
+
+std::unique_ptr<TBuffer> TBufferedFile::ObtainBuffer(int DefinitionPos, int32_t Number)
+{
+    std::unique_ptr<TBuffer> result;
+    if (static_cast<int32_t>(FBuffers.size()) >= FMaxBuffers) {
+        TBuffer *victim = nullptr;
+        if (Exclusive()) {
+            if (!FBufferAll) {
+                victim = FindVictim();
+                if (!victim && FlushBuffers())
+                    victim = FindVictim();
+            }
+        } else if (static_cast<int64_t>(FWriteBuffers.size()) + FReadAheadBuffers <
+                   static_cast<int64_t>(FBuffers.size())) {
+            victim = FindVictim();
+        }
+        if (victim) {
+            const size_t at = LowerBound(victim->Number());
+            if (at >= FBuffers.size() || FBuffers[at].get() != victim)
+                RaiseBuffersCorrupt();
+            result = std::move(FBuffers[at]);
+            FBuffers.erase(FBuffers.begin() + static_cast<std::ptrdiff_t>(at));
+            Unlink(victim);
+        } else {
+            FMaxBuffers += BufferExpand();
+        }
+    }
+    if (!result)
+        result = CreateBuffer();
+    result->Initialize(DefinitionPos);
+    result->SetNumber(Number);
+    LinkFront(result.get());
+    return result;
+}
+
+TBuffer *TBufferedFile::InsertSorted(std::unique_ptr<TBuffer> Buffer)
+{
+    TBuffer *raw = Buffer.get();
+    const size_t at = LowerBound(raw->Number());
+    FBuffers.insert(FBuffers.begin() + static_cast<std::ptrdiff_t>(at), std::move(Buffer));
+    return raw;
+}
+
+bool TBufferedFile::GetBuffer(StorageCursor *Cursor, int DefinitionPos, TBuffer *&BufferToGet,
+                              int Direction, bool ReadAhead, int32_t BufferNum)
+{
+    BufferToGet = nullptr;
+    const int32_t used = IOBlocksUsed();
+    // Block numbers come from chains in the files: one outside the file, or
+    // a file whose block size is unusable, is damage.
+    if (BufferNum <= 0 || used < 0 || BufferNum > int64_t(used) + 1 || !UsableBlockSize())
+        RaiseBuffersCorrupt();
+    if (BufferNum == int64_t(used) + 1) {
+        // A block past the end cannot be cached already: the header lied.
+        if (FindCached(BufferNum))
+            RaiseBuffersCorrupt();
+        CheckMaximumSize();
+        std::unique_ptr<TBuffer> created = ObtainBuffer(DefinitionPos, BufferNum);
+        TBuffer *buffer = InsertSorted(std::move(created));
+        buffer->IncUseCount();
+        ++FCacheHits;
+        IncIOBlocksUsed();
+        BufferToGet = buffer;
+        return true;
+    }
+    int32_t searched = 0;
+    for (TBuffer *buffer = FFirstBuffer; buffer && searched < MRUBuffers();
+         buffer = buffer->FNextBuffer, ++searched) {
+        if (buffer->Number() == BufferNum) {
+            MoveToFront(buffer);
+            ++FCacheHits;
+            buffer->IncUseCount();
+            BufferToGet = buffer;
+            return true;
+        }
+    }
+    if (TBuffer *buffer = FindCached(BufferNum)) {
+        MoveToFront(buffer);
+        ++FCacheHits;
+        buffer->IncUseCount();
+        BufferToGet = buffer;
+        return true;
+    }
+    if (Cursor && !(FDataTable && FDataTable->StrictChangeDetection()) &&
+        Cursor->TryReadLockTable())
+        return false;
+    int32_t count = 1;
+    if (ReadAhead && Direction != rdNone) {
+        count = std::max(GetReadAheadCount(Cursor, Direction), 1);
+        if (Direction == rdBackward) {
+            count = std::min(count, BufferNum);
+        } else {
+            const size_t at = LowerBound(BufferNum);
+            if (at > 0 && at < FBuffers.size())
+                count = std::min(count, FBuffers[at]->Number() - BufferNum);
+            else
+                count =
+                    static_cast<int32_t>(std::min<int64_t>(count, int64_t(used) + 1 - BufferNum));
+        }
+        count = std::max(count, 1);
+    }
+    ReadRun(DefinitionPos, BufferNum, count, Direction);
+    TBuffer *buffer = FindCached(BufferNum);
+    if (!buffer)
+        RaiseBuffersCorrupt();
+    buffer->IncUseCount();
+    BufferToGet = buffer;
+    return true;
+}
+
+void TBufferedFile::ReadRun(int DefinitionPos, int32_t BufferNum, int32_t Count, int Direction)
+{
+    ++FCacheMisses;
+    const int32_t blockSize = IOBlockSize();
+    const bool backward = Direction == rdBackward;
+    const int64_t window = static_cast<int64_t>(Count) * blockSize;
+    if (window > INT32_MAX)
+        RaiseBuffersCorrupt();
+    const int32_t first = backward ? BufferNum - Count + 1 : BufferNum;
+    const int64_t start = HeaderSize() + static_cast<int64_t>(first - 1) * blockSize;
+    TReadWindow readWindow(FReadSize, FReadFilePos, static_cast<int32_t>(window), start);
+    FWrittenDuringRead.clear();
+    if (FReadBuffer.size() < static_cast<size_t>(window))
+        FReadBuffer.resize(static_cast<size_t>(window));
+    int32_t got = 0;
+    {
+        TFileSectionGuard guard(*this);
+        Seek(0, start);
+        got = Read(FReadBuffer.data(), static_cast<int32_t>(window), true);
+    }
+    if (got < window &&
+        !((Exclusive() || (FDataTable && FDataTable->InTransaction())) && TableWrittenTo()))
+        RaiseError(ARCA_READERR);
+    ++FReads;
+    FTotalReads += got;
+    const int32_t blocksRead = got / blockSize;
+    auto place = [&](int32_t index) {
+        const int32_t number = first + index;
+        uint8_t *image = FReadBuffer.data() + static_cast<ptrdiff_t>(index) * blockSize;
+        if (TBuffer *cached = FindCached(number)) {
+            cached->Read(image);
+            return;
+        }
+        std::unique_ptr<TBuffer> buffer = ObtainBuffer(DefinitionPos, number);
+        // Making room may have written this very block and then dropped it:
+        // the image read before is older than the disk now.
+        if (std::find(FWrittenDuringRead.begin(), FWrittenDuringRead.end(), number) !=
+            FWrittenDuringRead.end()) {
+            TFileSectionGuard guard(*this);
+            Seek(0, start + static_cast<int64_t>(index) * blockSize);
+            Read(image, blockSize, false);
+        }
+        TBuffer *raw = InsertSorted(std::move(buffer));
+        raw->Read(image);
+    };
+    if (backward) {
+        for (int32_t index = 0; index < blocksRead; ++index)
+            place(index);
+    } else {
+        for (int32_t index = blocksRead - 1; index >= 0; --index)
+            place(index);
+    }
+}
+
+void TBufferedFile::PutBuffer(TBuffer *BufferToRelease)
+{
+    if (!BufferToRelease)
+        return;
+    BufferToRelease->DecUseCount();
+    if (BufferToRelease->IsDirty() && !BufferToRelease->WriteFlag()) {
+        BufferToRelease->SetWriteFlag(true);
+        FWriteBuffers.push_back(BufferToRelease);
+    }
+}
+
+void TBufferedFile::WriteRun(const std::vector<TBuffer *> &List, size_t First, size_t Count)
+{
+    const int32_t blockSize = IOBlockSize();
+    const size_t area = Count * static_cast<size_t>(blockSize);
+    if (FWriteBuffer.size() < area)
+        FWriteBuffer.resize(area);
+    const int64_t start =
+        HeaderSize() + static_cast<int64_t>(List[First]->Number() - 1) * blockSize;
+    for (size_t i = 0; i < Count; ++i) {
+        TBuffer *buffer = List[First + i];
+        uint8_t *image = FWriteBuffer.data() + i * static_cast<size_t>(blockSize);
+        std::fill(image, image + blockSize, 0);
+        buffer->Write(image);
+        const int64_t position = start + static_cast<int64_t>(i) * blockSize;
+        if (FReadSize > 0 && position >= FReadFilePos && position < FReadFilePos + FReadSize) {
+            buffer->SetReadFlag(true);
+            FWrittenDuringRead.push_back(buffer->Number());
+        }
+    }
+    TFileSectionGuard guard(*this);
+    Seek(0, start);
+    Write(FWriteBuffer.data(), static_cast<int32_t>(area));
+    MarkWrittenTo();
+    ++FWrites;
+}
+
+bool TBufferedFile::FlushBuffers()
+{
+    std::vector<TBuffer *> list;
+    if (Exclusive()) {
+        for (const auto &buffer : FBuffers)
+            if (buffer->WriteFlag() && buffer->UseCount() == 0)
+                list.push_back(buffer.get());
+        // Buffers still in use stay queued for a later flush.
+        std::erase_if(FWriteBuffers, [](TBuffer *buffer) { return buffer->UseCount() == 0; });
+    } else {
+        list.swap(FWriteBuffers);
+    }
+    struct TReleaseWriteArea {
+        std::vector<uint8_t> &Area;
+        ~TReleaseWriteArea() { std::vector<uint8_t>().swap(Area); }
+    } release{FWriteBuffer};
+    if (list.empty())
+        return false;
+    size_t first = 0;
+    while (first < list.size()) {
+        size_t count = 1;
+        while (first + count < list.size() &&
+               list[first + count]->Number() == list[first + count - 1]->Number() + 1)
+            ++count;
+        // On failure the write list is emptied; the blocks not written stay
+        // cached and dirty, to be queued again by their next release.
+        auto abandon = [&]() {
+            for (size_t i = first; i < list.size(); ++i) {
+                list[i]->SetWriteFlag(false);
+                list[i]->SetIsDirty(true);
+            }
+        };
+        for (size_t i = first; i < first + count; ++i)
+            if (list[i]->UseCount() > 0) {
+                abandon();
+                RaiseBuffersCorrupt();
+            }
+        try {
+            WriteRun(list, first, count);
+        } catch (...) {
+            abandon();
+            throw;
+        }
+        first += count;
+    }
+    return true;
+}
+
+void TBufferedFile::FreeBuffers()
+{
+    FWriteBuffers.clear();
+    FBuffers.clear();
+    FFirstBuffer = nullptr;
+    FLastBuffer = nullptr;
+    std::vector<uint8_t>().swap(FReadBuffer);
+    std::vector<uint8_t>().swap(FWriteBuffer);
+}
+
+void TBufferedFile::AdjustBuffers()
+{
+    const int32_t wanted = GetMaxBuffers();
+    bool flushed = false;
+    while (static_cast<int32_t>(FBuffers.size()) > wanted) {
+        TBuffer *victim = FindVictim();
+        if (!victim && Exclusive() && !flushed) {
+            flushed = true;
+            if (FlushBuffers())
+                victim = FindVictim();
+        }
+        if (!victim)
+            break;
+        const size_t at = LowerBound(victim->Number());
+        if (at >= FBuffers.size() || FBuffers[at].get() != victim)
+            RaiseBuffersCorrupt();
+        Unlink(victim);
+        FBuffers.erase(FBuffers.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    FMaxBuffers = std::max(static_cast<int32_t>(FBuffers.size()), wanted);
+}
+
+} // namespace storage

@@ -1,0 +1,240 @@
+#pragma once
+// TBufferedFile: the common base of the data, index and BLOB files - a fixed
+// header followed by equal-sized blocks. It caches blocks as TBuffer
+// objects, reads runs of consecutive blocks in one transfer, writes changed
+// blocks back in runs, and keeps the header's update stamp by which other
+// processes see that the file changed.
+
+#include "tables/storage/buffer.h"
+#include "tables/storage/engine_errors.h"
+#include "tables/storage/engine_file.h"
+#include "tables/storage/md5.h"
+#include "tables/storage/storage_interfaces.h"
+
+#include <memory>
+#include <vector>
+
+namespace storage
+{
+
+class TBufferedFile : public TEngineFile
+{
+public:
+    // Bookkeeping counted for every cached block besides its contents.
+    static constexpr int32_t BufferObjectSize = 64;
+
+    TBufferedFile(TDataEngine &Engine, StorageTable *DataTable);
+    ~TBufferedFile() override;
+
+    std::string GetProperFileName() const override;
+    std::string GetProperDataDirectoryName() const override;
+    void OpenFile() override;
+    void CloseFile() override;
+
+    virtual std::unique_ptr<TBuffer> CreateBuffer() = 0;
+    [[noreturn]] virtual void RaiseBuffersCorrupt() const = 0;
+    virtual void CheckMaximumSize() = 0;
+    virtual void IncIOBlocksUsed() = 0;
+    virtual int32_t GetMaxBuffers() const = 0;
+    virtual int32_t CalcReadAheadBuffers() const = 0;
+    virtual int32_t GetIOBlockSize() const = 0;
+    virtual int32_t GetBufferSize() const = 0;
+    virtual int64_t GetHeaderSize() const = 0;
+    virtual int32_t GetIOBlocksUsed() const = 0;
+    virtual int32_t GetLastUpdateStamp() const = 0;
+    virtual int32_t GetMRUBuffers() const = 0;
+    virtual int32_t GetBufferExpand() const = 0;
+    virtual int32_t GetReadAheadCount(StorageCursor *Cursor, int Direction);
+    // Whether blocks of the header's size can be cached at all; a damaged
+    // header can give a size no block fits in.
+    virtual bool UsableBlockSize() const { return IOBlockSize() > 0 && BufferSize() >= 0; }
+    virtual void InitializeBuffers();
+    virtual void ReadHeader() = 0;
+    virtual bool WriteHeader(bool ForceHeader) = 0;
+    virtual void UpdateHeaderStamp() = 0;
+    virtual void ClearHeader();
+    virtual void CheckHeader() = 0;
+    virtual bool RepairHeader(StorageCursor *Cursor, bool VerifyOnly) = 0;
+    // Re-reads the header; true when another writer changed its stamp.
+    virtual bool CheckForChanges();
+
+    // The buffer of block BufferNum with its use count raised. False (and no
+    // buffer) when a miss found the table changed by another process: the
+    // buffers were dropped and the caller starts its operation again.
+    bool GetBuffer(StorageCursor *Cursor, int DefinitionPos, TBuffer *&BufferToGet, int Direction,
+                   bool ReadAhead, int32_t BufferNum);
+    void PutBuffer(TBuffer *BufferToRelease);
+    bool FlushBuffers();
+    void FreeBuffers();
+    void AdjustBuffers();
+
+    // Encryption of one stored unit with the table's password (nothing for
+    // a plain table).
+    void EncryptUnit(uint8_t *Buffer, int32_t Size) const;
+    void DecryptUnit(uint8_t *Buffer, int32_t Size) const;
+
+    StorageTable *DataTable() const { return FDataTable; }
+    std::string TableName() const;
+    int32_t IOBlockSize() const { return GetIOBlockSize(); }
+    int32_t BufferSize() const { return GetBufferSize(); }
+    int32_t IOBlocksUsed() const { return GetIOBlocksUsed(); }
+    int64_t HeaderSize() const { return GetHeaderSize(); }
+    int64_t FileSize() const
+    {
+        return HeaderSize() + static_cast<int64_t>(IOBlocksUsed()) * IOBlockSize();
+    }
+    int32_t MRUBuffers() const { return GetMRUBuffers(); }
+    int32_t BufferExpand() const { return GetBufferExpand(); }
+    int32_t CacheHits() const { return FCacheHits; }
+    int32_t CacheMisses() const { return FCacheMisses; }
+    int32_t Reads() const { return FReads; }
+    int64_t TotalReads() const { return FTotalReads; }
+    int32_t Writes() const { return FWrites; }
+    int32_t ReadAheadBuffers() const { return FReadAheadBuffers; }
+    int32_t LastUpdateStamp() const { return GetLastUpdateStamp(); }
+    bool BufferAll() const { return FBufferAll; }
+    void SetBufferAll(bool Value) { FBufferAll = Value; }
+    int32_t BufferCount() const { return static_cast<int32_t>(FBuffers.size()); }
+    int32_t BufferCapacity() const { return FMaxBuffers; }
+
+protected:
+    // The stamp after Stamp; it wraps like the 32-bit counter it is.
+    static int32_t NextStamp(int32_t Stamp)
+    {
+        return static_cast<int32_t>(static_cast<uint32_t>(Stamp) + 1u);
+    }
+    // The header image at 0, under the file section and decrypted when
+    // asked; a file too short for it has a damaged header (8961).
+    void ReadHeaderArea(uint8_t *Image, int32_t Size, bool Decrypt);
+    // Writes the header image at 0, encrypting it in place when asked.
+    void WriteHeaderArea(uint8_t *Image, int32_t Size, bool Encrypt);
+    // The header record of a file kind read from 0; it is then clean.
+    template <class Header> void ReadHeaderRecord(Header &Record, bool Decrypt)
+    {
+        uint8_t image[Header::Size];
+        ReadHeaderArea(image, Header::Size, Decrypt);
+        Record.Decode(image);
+        Record.IsDirty = false;
+    }
+    // Writes the header record at 0 with its next stamp when it changed, or
+    // always with ForceHeader; false when there was nothing to write.
+    template <class Header> bool WriteHeaderRecord(Header &Record, bool ForceHeader, bool Encrypt)
+    {
+        if (!ForceHeader && !Record.IsDirty)
+            return false;
+        Record.UpdateStamp = NextStamp(Record.UpdateStamp);
+        uint8_t image[Header::Size];
+        Record.Encode(image);
+        WriteHeaderArea(image, Header::Size, Encrypt);
+        Record.IsDirty = false;
+        return true;
+    }
+    // A new stamp that other processes will see at the next header write.
+    template <class Header> void AdvanceHeaderStamp(Header &Record)
+    {
+        Record.UpdateStamp = NextStamp(Record.UpdateStamp);
+        Record.IsDirty = true;
+        MarkWrittenTo();
+    }
+    // Raises the version or signature error (12035, 12036) for a file that
+    // this engine version did not write.
+    void CheckVersionAndSignature(uint8_t VersionNum, const TMD5Digest &Signature) const;
+    // A block size taken from the data header; outside the range a table
+    // can be created with, it comes from a damaged header (8961).
+    int32_t CheckedBlockSize(int32_t Size, int32_t Minimum, int32_t Maximum) const;
+    // GetMaxBuffers for a kind's memory and count settings.
+    int32_t MaxBuffersFor(int32_t MaxBufferSize, int32_t MaxBufferCount) const;
+    // Reads a header area at 0 under the file section (9217 when short).
+    void ReadArea(int64_t Position, uint8_t *Buffer, int32_t Size);
+    void WriteArea(int64_t Position, const uint8_t *Buffer, int32_t Size);
+    // Cuts the file at Position.
+    void CutFile(int64_t Position);
+    bool TableWrittenTo() const { return FDataTable && FDataTable->WrittenTo(); }
+    void MarkWrittenTo()
+    {
+        if (FDataTable)
+            FDataTable->SetWrittenTo();
+    }
+    bool ForceBufferFlush() const { return FDataTable && FDataTable->ForceBufferFlush(); }
+
+    StorageTable *FDataTable;
+
+private:
+    // Position in FBuffers of block Number, or where it would go.
+    size_t LowerBound(int32_t Number) const;
+    TBuffer *FindCached(int32_t Number) const;
+    void MoveToFront(TBuffer *Buffer);
+    void Unlink(TBuffer *Buffer);
+    void LinkFront(TBuffer *Buffer);
+    TBuffer *FindVictim() const;
+    // A buffer for block Number at the front of the recency list, not yet
+    // in the sorted list (step 6 of a request).
+    std::unique_ptr<TBuffer> ObtainBuffer(int DefinitionPos, int32_t Number);
+    TBuffer *InsertSorted(std::unique_ptr<TBuffer> Buffer);
+    void ReadRun(int DefinitionPos, int32_t BufferNum, int32_t Count, int Direction);
+    void WriteRun(const std::vector<TBuffer *> &List, size_t First, size_t Count);
+
+    std::vector<uint8_t> FReadBuffer;
+    int32_t FReadSize = 0;
+    int64_t FReadFilePos = 0;
+    // Blocks of the read in progress that a flush wrote meanwhile.
+    std::vector<int32_t> FWrittenDuringRead;
+    std::vector<uint8_t> FWriteBuffer;
+    TBuffer *FFirstBuffer = nullptr;
+    TBuffer *FLastBuffer = nullptr;
+    std::vector<std::unique_ptr<TBuffer>> FBuffers;
+    std::vector<TBuffer *> FWriteBuffers;
+    int32_t FMaxBuffers = 1;
+    int32_t FCacheHits = 0;
+    int32_t FCacheMisses = 0;
+    int32_t FReads = 0;
+    int64_t FTotalReads = 0;
+    int32_t FWrites = 0;
+    int32_t FReadAheadBuffers = 1;
+    bool FBufferAll = false;
+};
+
+// The findings of a header check or repair. Without a cursor the first
+// finding raises the damaged-header error (a plain check), unless the check
+// only counts; with a cursor each finding is logged and, unless only
+// verifying, logged with its ending and mended.
+class THeaderFindings
+{
+public:
+    static constexpr const char *Fixed = ", error fixed";
+
+    THeaderFindings(const TBufferedFile &File, StorageCursor *Cursor, bool VerifyOnly,
+                    bool RaiseWithoutCursor = true)
+        : FFile(File), FCursor(Cursor), FVerifyOnly(VerifyOnly), FRaise(RaiseWithoutCursor)
+    {
+    }
+
+    template <class Mend> void Report(const std::string &Message, const char *Ending, Mend &&Fix)
+    {
+        FClean = false;
+        if (!FCursor) {
+            if (FRaise)
+                FFile.RaiseError(ARCA_HEADERCORRUPT);
+            return;
+        }
+        if (FVerifyOnly) {
+            FCursor->DoLog(Message);
+            return;
+        }
+        FCursor->DoLog(Message + Ending);
+        Fix();
+    }
+
+    bool Raising() const { return !FCursor && FRaise; }
+    bool Repairing() const { return FCursor && !FVerifyOnly; }
+    bool Clean() const { return FClean; }
+
+private:
+    const TBufferedFile &FFile;
+    StorageCursor *FCursor;
+    bool FVerifyOnly;
+    bool FRaise;
+    bool FClean = true;
+};
+
+} // namespace storage

@@ -1,0 +1,720 @@
+#include "tables/storage/data_table.h"
+
+#include <algorithm>
+
+#include "tables/storage/data_directory.h"
+#include "tables/storage/data_session.h"
+#include "tables/storage/engine.h"
+#include "tables/storage/exclusive_files.h"
+#include "tables/storage/file_operations.h"
+#include "tables/storage/string_utils.h"
+
+namespace storage
+{
+
+TDataTable::TDataTable(TDataDirectory *Owner)
+    : FDataDirectory(Owner), FDataFile(GetDataEngine(), this), FIndexFile(GetDataEngine(), this),
+      FBlobFile(GetDataEngine(), this), FDataPassword(Owner->DataSession(), GetDataEngine())
+{
+    FRecordLocks.SetBitCount(InitialRecordLockBits);
+    FTransactionRecordLocks.SetBitCount(InitialRecordLockBits);
+    FSemaphoreLocks.SetBitCount(static_cast<int32_t>(GetDataEngine().SemaphoreLockRange()));
+}
+
+TDataTable::~TDataTable()
+{
+    // Whatever users remain, the locks go with the object: the lock file and
+    // the data file may be shared with other sessions that stay.
+    try {
+        RollbackTransaction();
+    } catch (...) {
+        // Closing below must still run.
+    }
+    FUseCount = 0;
+    try {
+        CloseTable(true, true);
+    } catch (...) {
+        // The files close with their objects below in any case.
+    }
+}
+
+TDataSession *TDataTable::DataSession() const
+{
+    return FDataDirectory->DataSession();
+}
+
+std::string TDataTable::DatabaseName() const
+{
+    return ProperDataDirectoryName();
+}
+
+std::string TDataTable::ProperDataDirectoryName() const
+{
+    return FDataDirectory->ProperDataDirectoryName();
+}
+
+void TDataTable::RaiseError(uint16_t ErrorCode) const
+{
+    GetDataEngine().RaiseError(ErrorCode, {}, {}, ProperDataDirectoryName(), ProperTableName());
+}
+
+bool TDataTable::StrictChangeDetection() const
+{
+    return DataSession()->StrictChangeDetection();
+}
+
+bool TDataTable::ForceBufferFlush() const
+{
+    return DataSession()->ForceBufferFlush();
+}
+
+const TDataPassword *TDataTable::Password() const
+{
+    return FDataPassword.HasCipher() ? &FDataPassword : nullptr;
+}
+
+void TDataTable::DecUseCount()
+{
+    if (FUseCount > 0)
+        --FUseCount;
+}
+
+void TDataTable::DecClientUseCount()
+{
+    if (FClientUseCount > 0)
+        --FClientUseCount;
+}
+
+// ---- Files
+
+std::string TDataTable::LockEntryName() const
+{
+    // Every spelling of one table's name must select the same lock bytes,
+    // in every process: " clienti ", "CLIENTI.dat" and "Clienti" are one
+    // entry (the entries compare without regard to case).
+    std::string Name = TrimText(FTableName);
+    const size_t Slash = Name.find_last_of("/\\");
+    if (Slash != std::string::npos)
+        Name = Name.substr(Slash + 1);
+    return RemoveFileExt(Name, GetDataEngine().DataExtension);
+}
+
+std::vector<TDataTable::TFileRole> TDataTable::FileRoles()
+{
+    const TDataEngine &Engine = GetDataEngine();
+    return {
+        {&FDataFile, &Engine.DataExtension, &Engine.DataTempExtension, &Engine.DataBackupExtension},
+        {&FIndexFile, &Engine.IndexExtension, &Engine.IndexTempExtension,
+         &Engine.IndexBackupExtension},
+        {&FBlobFile, &Engine.BlobExtension, &Engine.BlobTempExtension,
+         &Engine.BlobBackupExtension}};
+}
+
+void TDataTable::AssignTableParams(bool UseTemporaryFlag, bool IsResultSet)
+{
+    const TDataEngine &Engine = GetDataEngine();
+    const bool TemporaryNames = UseTemporaryFlag && FTemporary;
+    for (const TFileRole &Role : FileRoles()) {
+        Role.File->SetFileName(
+            FDataDirectory->Directory() +
+            ForceFileExt(FTableName, Engine.DataExtension,
+                         TemporaryNames ? *Role.TempExtension : *Role.Extension));
+        Role.File->SetExclusive(FExclusive);
+        Role.File->SetReadOnly(FReadOnly);
+        Role.File->SetInMemory(FDataDirectory->InMemory());
+        Role.File->SetTemporary(UseTemporaryFlag && FTemporary);
+    }
+    FIndexFile.SetBufferAll(IsResultSet && !FDataDirectory->InMemory());
+}
+
+void TDataTable::SetDefaultIndexDefinitions(TIndexFile &IndexFile)
+{
+    IndexFile.SetIndexDefinition(0, TIndexFile::AutomaticPrimaryIndex());
+    TIndexDefinition Text;
+    Text.IndexName = TextIndexName;
+    Text.KeySize = 68;
+    Text.KeyCompressionType = 3;
+    Text.NoKeyStatistics = true;
+    IndexFile.SetIndexDefinition(TextIndexSlot, Text);
+}
+
+void TDataTable::OpenTable(bool SystemOpen, bool DoHeaderChecks)
+{
+    if (!SystemOpen)
+        IncUseCount();
+    if (FIsOpen)
+        return;
+    try {
+        FMissingIndex = false;
+        FIsOpen = true;
+        AssignTableParams(true, false);
+        FDataFile.OpenFile();
+        try {
+            FIndexFile.OpenFile();
+        } catch (const EArcaEngineError &E) {
+            if (E.ErrorCode() != ARCA_OSENOENT && E.ErrorCode() != ARCA_READERR)
+                throw;
+            // The indexes can be rebuilt from the records: the cursor that
+            // opens the table does so when it sees the flag.
+            FMissingIndex = true;
+            if (FIndexFile.IsOpen())
+                FIndexFile.CloseFile();
+            FIndexFile.CreateFile();
+            SetDefaultIndexDefinitions(FIndexFile);
+            FIndexFile.WriteHeader(true);
+            FIndexFile.WriteIndexDefinitions(true);
+            FIndexFile.CloseFile();
+            FIndexFile.OpenFile();
+        }
+        if (HasBlobs())
+            FBlobFile.OpenFile();
+        FReadOnly = FReadOnly || FDataFile.ReadOnly() || FIndexFile.ReadOnly() ||
+                    (HasBlobs() && FBlobFile.ReadOnly());
+        FMarkedReadOnly = FDataFile.MarkedReadOnly() || FIndexFile.MarkedReadOnly() ||
+                          (HasBlobs() && FBlobFile.MarkedReadOnly());
+        if (FMarkedReadOnly)
+            FReadOnly = true;
+        FDataTableLocks = (FExclusive || FMarkedReadOnly)
+                              ? nullptr
+                              : FDataDirectory->Locks().AddDataTable(LockEntryName());
+        const bool Locked = FDataTableLocks && FDataTableLocks->ReadLock();
+        try {
+            ReadHeaders();
+            if (DoHeaderChecks)
+                CheckHeaders();
+        } catch (...) {
+            if (Locked)
+                FDataTableLocks->ReadUnlock();
+            throw;
+        }
+        if (Locked)
+            FDataTableLocks->ReadUnlock();
+    } catch (...) {
+        FIsOpen = true;
+        CloseTable(true, SystemOpen);
+        // The files are closed even while other users still count.
+        for (const TFileRole &Role : FileRoles())
+            if (Role.File->IsOpen())
+                Role.File->CloseFile();
+        FIsOpen = false;
+        FMissingIndex = false;
+        FWrittenTo = false;
+        throw;
+    }
+}
+
+void TDataTable::CloseTable(bool FreeIfTemporary, bool SystemOpen)
+{
+    if (!FIsOpen)
+        return;
+    if (!SystemOpen)
+        DecUseCount();
+    if (FInTransaction || FUseCount > 0)
+        return;
+    try {
+        RollbackTransaction();
+    } catch (const EArcaEngineError &) {
+        // A failed rollback must not keep the table from closing.
+    }
+    if (FExclusive && !FReadOnly) {
+        if (FreeIfTemporary && FTemporary)
+            FreeBuffers(true, false, false);
+        else
+            FlushBuffers(true, false, false, false, false);
+    }
+    UnlockAll(false);
+    UnlockAllSemaphores();
+    ReadUnlockTable();
+    WriteUnlockTable();
+    if (FDataDirectory->KeepTablesOpen() && !SystemOpen && !FExclusive)
+        return;
+    if (FIndexFile.IsOpen())
+        FIndexFile.CloseFile();
+    if (FBlobFile.IsOpen())
+        FBlobFile.CloseFile();
+    if (FDataFile.IsOpen())
+        FDataFile.CloseFile();
+    FMissingIndex = false;
+    FWrittenTo = false;
+    FIsOpen = false;
+}
+
+void TDataTable::CreateTable(int32_t NewLocaleID, uint16_t NewUserMajorVersion,
+                             uint16_t NewUserMinorVersion, bool NewEncrypted,
+                             const std::string &NewPassword, const std::string &NewDescription,
+                             int32_t NewIndexPageSize, int32_t NewBlobBlockSize,
+                             int32_t NewLastAutoIncID, uint16_t NumberOfFields,
+                             const TFieldDefinition *FieldDefinitions, uint8_t NumberOfIndexes,
+                             const TIndexDefinition *IndexDefinitions, bool UseTemporaryFlag,
+                             bool IsResultSet)
+{
+    IncUseCount();
+    FIsOpen = true;
+    AssignTableParams(UseTemporaryFlag, IsResultSet);
+    std::vector<TEngineFile *> Created;
+    const auto Create = [&](TBufferedFile &File) {
+        // A temporary name is taken only when nobody holds it yet, never
+        // through a link left in its place.
+        if (FTemporary && !File.InMemory()) {
+            if (!ReserveNewDiskFile(File.FileName())) {
+                GetDataEngine().OSError();
+                RaiseError(ARCA_OSEACCES);
+            }
+            Created.push_back(&File);
+        }
+        File.CreateFile();
+        if (Created.empty() || Created.back() != &File)
+            Created.push_back(&File);
+    };
+    try {
+        Create(FDataFile);
+        TMD5Digest Digest{};
+        if (NewEncrypted) {
+            DataSession()->AddPassword(NewPassword);
+            Digest = GetDigestForPassword(NewPassword);
+        }
+        FDataFile.UpdateHeader(NewLocaleID, NewUserMajorVersion,
+                               NewLastAutoIncID == -1 ? 0 : NewLastAutoIncID, NewBlobBlockSize,
+                               NewIndexPageSize, NewDescription, Digest, NewEncrypted,
+                               NewUserMinorVersion);
+        FDataFile.SetFieldDefinitions(NumberOfFields, FieldDefinitions);
+        FDataFile.WriteHeader(true);
+        FDataFile.WriteFieldDefinitions();
+        FDataFile.InitializeBuffers();
+
+        Create(FIndexFile);
+        FIndexFile.AddPrimaryIndex(IndexDefinitions[0]);
+        for (int i = 1; i <= NumberOfIndexes && i <= MaxSecondaryIndexes; ++i)
+            FIndexFile.AddSecondaryIndex(IndexDefinitions[i]);
+        FIndexFile.SetIndexDefinition(TextIndexSlot, IndexDefinitions[TextIndexSlot]);
+        FIndexFile.WriteHeader(true);
+        FIndexFile.WriteIndexDefinitions(true);
+        FIndexFile.InitializeBuffers();
+
+        if (HasBlobs()) {
+            Create(FBlobFile);
+            FBlobFile.WriteHeader(true);
+            FBlobFile.InitializeBuffers();
+        }
+    } catch (...) {
+        // Only what this call made goes: a name that was taken by someone
+        // else is never deleted.
+        for (TEngineFile *File : Created) {
+            try {
+                if (File->IsOpen())
+                    File->CloseFile();
+                if (File->Exists())
+                    File->DeleteFile();
+            } catch (const EArcaEngineError &) {
+                // The first failure is the one to report.
+            }
+        }
+        DecUseCount();
+        FIsOpen = false;
+        FWrittenTo = false;
+        throw;
+    }
+}
+
+void TDataTable::DeleteTable()
+{
+    AssignTableParams(true, false);
+    FDataFile.DeleteFile();
+    FIndexFile.DeleteFile();
+    if (FBlobFile.Exists())
+        FBlobFile.DeleteFile();
+}
+
+void TDataTable::RenameTable(TDataDirectory *NewDataDirectory, const std::string &NewTableName,
+                             bool BackupExtensions)
+{
+    AssignTableParams(true, false);
+    const TDataEngine &Engine = GetDataEngine();
+    std::string Bare = NewTableName;
+    const size_t Slash = Bare.find_last_of("/\\");
+    if (Slash != std::string::npos)
+        Bare = Bare.substr(Slash + 1);
+    Bare = RemoveFileExt(Bare, Engine.DataExtension);
+    TFileOperations Operations(GetDataEngine());
+    for (const TFileRole &Role : FileRoles()) {
+        if (!Role.File->Exists())
+            continue;
+        const std::string Target = NewDataDirectory->Directory() + Bare +
+                                   (BackupExtensions ? *Role.BackupExtension : *Role.Extension);
+        if (BackupExtensions && Operations.FileExists(Target, Role.File->InMemory(), false)) {
+            const int32_t Result = Operations.DeleteFile(Target, Role.File->InMemory());
+            if (Result < 0)
+                RaiseError(static_cast<uint16_t>(-Result));
+        }
+        Role.File->RenameFile(Target);
+    }
+}
+
+void TDataTable::EmptyTable()
+{
+    ClearHeaders();
+    FreeBuffers(true, false, false);
+}
+
+void TDataTable::EmptyIndex()
+{
+    FIndexFile.ClearHeader();
+    FIndexFile.FreeBuffers();
+}
+
+void TDataTable::InternalBackupIndex(TDataDirectory *TempDataDirectory)
+{
+    FlushBuffers(false, false, false, false, false);
+    FIndexFile.CopyToFile(TempDataDirectory->Directory() +
+                              ForceFileExt(FTableName, GetDataEngine().DataExtension,
+                                           GetDataEngine().IndexBackupExtension),
+                          0, 0, nullptr, nullptr);
+}
+
+void TDataTable::InternalRestoreIndex(TDataDirectory *TempDataDirectory, bool RemoveOnly,
+                                      bool RemoveBackup)
+{
+    const TDataEngine &Engine = GetDataEngine();
+    const std::string BackupName =
+        ForceFileExt(FTableName, Engine.DataExtension, Engine.IndexBackupExtension);
+    const std::string TempCopy = TempDataDirectory->Directory() + BackupName;
+    if (!RemoveOnly)
+        FIndexFile.CopyFromFile(TempCopy, nullptr, 0, nullptr);
+    TFileOperations Operations(GetDataEngine());
+    const bool TempInMemory = TempDataDirectory->InMemory();
+    if (RemoveBackup) {
+        if (Operations.FileExists(TempCopy, TempInMemory, false))
+            Operations.DeleteFile(TempCopy, TempInMemory);
+    } else if (TempDataDirectory != FDataDirectory) {
+        TEngineFile Copy(GetDataEngine());
+        Copy.SetFileName(TempCopy);
+        Copy.SetInMemory(TempInMemory);
+        Copy.OpenFile();
+        try {
+            Copy.CopyToFile(FDataDirectory->Directory() + BackupName, 0, 0, nullptr, nullptr);
+        } catch (...) {
+            Copy.CloseFile();
+            throw;
+        }
+        Copy.CloseFile();
+        Copy.DeleteFile();
+    }
+}
+
+// ---- Buffers
+
+bool TDataTable::FlushFile(TBufferedFile &File, bool ForceHeader, bool ForceOSFlush,
+                           bool AdjustBuffers, bool (*WriteDefinitions)(TBufferedFile &))
+{
+    const int32_t Stamp = File.LastUpdateStamp();
+    bool Wrote = File.FlushBuffers();
+    Wrote = File.WriteHeader(Wrote || ForceHeader) || Wrote;
+    if (WriteDefinitions)
+        Wrote = WriteDefinitions(File) || Wrote;
+    if (Wrote && (ForceOSFlush || ForceBufferFlush()))
+        File.Flush();
+    if (AdjustBuffers)
+        File.AdjustBuffers();
+    return Stamp != File.LastUpdateStamp();
+}
+
+void TDataTable::FlushBuffers(bool AdjustBuffers, bool ForceDataHeader, bool ForceIndexHeader,
+                              bool ForceBlobHeader, bool ForceOSFlush)
+{
+    if (FReadOnly)
+        return;
+    if (FInTransaction) {
+        UpdateHeaderStamps(ForceDataHeader, ForceIndexHeader, ForceBlobHeader);
+        return;
+    }
+    bool DataHeaderWritten = false;
+    if (FDataFile.IsOpen())
+        DataHeaderWritten = FlushFile(
+            FDataFile, ForceDataHeader, ForceOSFlush, AdjustBuffers,
+            [](TBufferedFile &F) { return static_cast<TDataFile &>(F).WriteFieldDefinitions(); });
+    bool OtherHeaderWritten = false;
+    if (FIndexFile.IsOpen())
+        OtherHeaderWritten = FlushFile(
+            FIndexFile, ForceIndexHeader, ForceOSFlush, AdjustBuffers, [](TBufferedFile &F) {
+                return static_cast<TIndexFile &>(F).WriteIndexDefinitions(false);
+            });
+    if (HasBlobs() && FBlobFile.IsOpen())
+        OtherHeaderWritten =
+            FlushFile(FBlobFile, ForceBlobHeader, ForceOSFlush, AdjustBuffers, nullptr) ||
+            OtherHeaderWritten;
+    // Other processes compare only the data header's stamp: whenever another
+    // header moved, the data header moves with it.
+    if (FDataFile.IsOpen() && OtherHeaderWritten && !DataHeaderWritten) {
+        FDataFile.WriteHeader(true);
+        if (ForceOSFlush || ForceBufferFlush())
+            FDataFile.Flush();
+    }
+}
+
+void TDataTable::UpdateHeaderStamps(bool UpdateDataHeader, bool UpdateIndexHeader,
+                                    bool UpdateBlobHeader)
+{
+    if (UpdateDataHeader && FDataFile.IsOpen())
+        FDataFile.UpdateHeaderStamp();
+    if (UpdateIndexHeader && FIndexFile.IsOpen())
+        FIndexFile.UpdateHeaderStamp();
+    if (UpdateBlobHeader && HasBlobs() && FBlobFile.IsOpen())
+        FBlobFile.UpdateHeaderStamp();
+}
+
+void TDataTable::FreeBuffers(bool AdjustBuffers, bool ReadHeaders, bool ReadIndexes)
+{
+    const auto Free = [&](TBufferedFile &File) {
+        File.FreeBuffers();
+        if (AdjustBuffers)
+            File.AdjustBuffers();
+        if (ReadHeaders)
+            File.ReadHeader();
+    };
+    if (FDataFile.IsOpen())
+        Free(FDataFile);
+    if (FIndexFile.IsOpen()) {
+        Free(FIndexFile);
+        if (ReadIndexes)
+            FIndexFile.ReadIndexDefinitions();
+    }
+    if (HasBlobs() && FBlobFile.IsOpen())
+        Free(FBlobFile);
+}
+
+void TDataTable::FlushOSBuffers()
+{
+    if (FReadOnly || ForceBufferFlush())
+        return;
+    if (FDataFile.IsOpen())
+        FDataFile.Flush();
+    if (FIndexFile.IsOpen())
+        FIndexFile.Flush();
+    if (HasBlobs() && FBlobFile.IsOpen())
+        FBlobFile.Flush();
+}
+
+// ---- Headers
+
+void TDataTable::ReadHeaders()
+{
+    FDataFile.ReadHeader();
+    FIndexFile.ReadHeader();
+    if (HasBlobs())
+        FBlobFile.ReadHeader();
+}
+
+void TDataTable::CheckHeaders()
+{
+    FDataFile.CheckHeader();
+    if (!FMissingIndex)
+        FIndexFile.CheckHeader();
+    if (HasBlobs())
+        FBlobFile.CheckHeader();
+}
+
+void TDataTable::RepairHeaders(StorageCursor *DataCursor, bool VerifyOnly, bool &DataValid,
+                               bool &IndexValid, bool &BlobValid)
+{
+    DataValid = FDataFile.RepairHeader(DataCursor, VerifyOnly);
+    IndexValid = FIndexFile.RepairHeader(DataCursor, VerifyOnly);
+    BlobValid = !HasBlobs() || FBlobFile.RepairHeader(DataCursor, VerifyOnly);
+}
+
+void TDataTable::ClearIndexHeader()
+{
+    FIndexFile.ClearHeader();
+}
+
+void TDataTable::ClearHeaders()
+{
+    if (FDataFile.IsOpen())
+        FDataFile.ClearHeader();
+    if (FIndexFile.IsOpen())
+        FIndexFile.ClearHeader();
+    if (HasBlobs() && FBlobFile.IsOpen())
+        FBlobFile.ClearHeader();
+}
+
+void TDataTable::UpdateDataHeader(int32_t NewLocaleID, uint16_t NewUserMajorVersion,
+                                  uint16_t NewUserMinorVersion, bool NewEncrypted,
+                                  const std::string &NewPassword, const std::string &NewDescription,
+                                  int32_t NewIndexPageSize, int32_t NewBlobBlockSize,
+                                  int32_t NewLastAutoIncID)
+{
+    const TMD5Digest Digest = NewEncrypted ? GetDigestForPassword(NewPassword) : TMD5Digest{};
+    FDataFile.UpdateHeader(NewLocaleID, NewUserMajorVersion, NewLastAutoIncID, NewBlobBlockSize,
+                           NewIndexPageSize, NewDescription, Digest, NewEncrypted,
+                           NewUserMinorVersion);
+}
+
+TBlobHeader TDataTable::GetBlobHeader() const
+{
+    return HasBlobs() ? FBlobFile.GetHeader() : TBlobHeader{};
+}
+
+// ---- Passwords
+
+TDataPassword *TDataTable::CheckForDigest(const TMD5Digest &Value) const
+{
+    return DataSession()->FindPasswordByDigest(Value);
+}
+
+TDataPassword *TDataTable::GetDataPassword(const std::string &Value) const
+{
+    return DataSession()->GetDataPassword(Value);
+}
+
+bool TDataTable::AskForPassword()
+{
+    return DataSession()->AskForPassword();
+}
+
+bool TDataTable::VerifyDigest(const TMD5Digest &Digest)
+{
+    for (;;) {
+        if (TDataPassword *Found = CheckForDigest(Digest)) {
+            FDataPassword.Copy(*Found);
+            return true;
+        }
+        if (!AskForPassword())
+            return false;
+    }
+}
+
+TMD5Digest TDataTable::GetDigestForPassword(const std::string &Value)
+{
+    for (;;) {
+        if (TDataPassword *Found = GetDataPassword(Value)) {
+            FDataPassword.Copy(*Found);
+            return Found->EncryptedDigest();
+        }
+        if (!AskForPassword())
+            RaiseError(ARCA_NOTSUFFTABLERIGHTS);
+    }
+}
+
+void TDataTable::Encrypt(uint8_t *Buffer, int32_t BufferSize) const
+{
+    FDataPassword.Encrypt(Buffer, BufferSize);
+}
+
+void TDataTable::Decrypt(uint8_t *Buffer, int32_t BufferSize) const
+{
+    FDataPassword.Decrypt(Buffer, BufferSize);
+}
+
+// ---- Definitions
+
+TFieldDefinition *TDataTable::GetFieldDefinitionByPos(int FieldIndex)
+{
+    return FDataFile.GetFieldDefinitionByPos(FieldIndex);
+}
+
+void TDataTable::UpdateFieldDefinitionByPos(int FieldIndex, const TFieldDefinition &Definition)
+{
+    FDataFile.UpdateFieldDefinitionByPos(FieldIndex, Definition);
+}
+
+TFieldDefinition *TDataTable::GetFieldDefinitionByNumber(int FieldNum)
+{
+    return FDataFile.GetFieldDefinitionByNumber(FieldNum);
+}
+
+TFieldDefinition *TDataTable::GetFieldDefinitionByName(const std::string &NameOfField)
+{
+    return FDataFile.GetFieldDefinitionByName(NameOfField);
+}
+
+int TDataTable::GetFieldNumber(const std::string &NameOfField)
+{
+    return FDataFile.GetFieldNumber(NameOfField);
+}
+
+const TIndexDefinition &TDataTable::GetIndexDefinition(int CurIndexPos) const
+{
+    return FIndexFile.GetIndexDefinition(CurIndexPos);
+}
+
+void TDataTable::SetIndexDefinition(int CurIndexPos, const TIndexDefinition &Definition)
+{
+    FIndexFile.SetIndexDefinition(CurIndexPos, Definition);
+}
+
+void TDataTable::UpdateIndexDefinition(int CurIndexPos, const TIndexDefinition &Definition)
+{
+    FIndexFile.UpdateIndexDefinition(CurIndexPos, Definition);
+}
+
+bool TDataTable::IndexExists(const std::string &NewName) const
+{
+    return FIndexFile.IndexExists(NewName);
+}
+
+void TDataTable::AddPrimaryIndex(const TIndexDefinition &Definition)
+{
+    FIndexFile.AddPrimaryIndex(Definition);
+}
+
+void TDataTable::AddSecondaryIndex(const TIndexDefinition &Definition)
+{
+    FIndexFile.AddSecondaryIndex(Definition);
+}
+
+void TDataTable::DeleteIndex(int CurIndexPos, bool AdjustIndexDefinitions)
+{
+    FIndexFile.DeleteIndex(CurIndexPos, AdjustIndexDefinitions);
+}
+
+// ---- Buffers of the caches
+
+namespace
+{
+
+// One buffer of a table file's cache as the buffer class of that file.
+template <class TKind>
+bool FetchBuffer(TBufferedFile &File, StorageCursor *DataCursor, int DefinitionPos, int32_t Number,
+                 bool ReadAhead, int Direction, TKind *&Result)
+{
+    TBuffer *Buffer = nullptr;
+    const bool Found =
+        File.GetBuffer(DataCursor, DefinitionPos, Buffer, Direction, ReadAhead, Number);
+    Result = static_cast<TKind *>(Buffer);
+    return Found;
+}
+
+} // namespace
+
+bool TDataTable::GetPage(StorageCursor *DataCursor, int DefinitionPos, int32_t PageNum,
+                         TPage *&PageToGet)
+{
+    return FetchBuffer(FIndexFile, DataCursor, DefinitionPos, PageNum, false, rdNone, PageToGet);
+}
+
+bool TDataTable::GetRecord(StorageCursor *DataCursor, int32_t RecordNum, bool ReadAhead,
+                           int Direction, TRecord *&RecordToGet)
+{
+    return FetchBuffer(FDataFile, DataCursor, 0, RecordNum, ReadAhead, Direction, RecordToGet);
+}
+
+bool TDataTable::GetBlock(StorageCursor *DataCursor, int32_t BlockNum, bool ReadAhead,
+                          int Direction, TBlock *&BlockToGet)
+{
+    return FetchBuffer(FBlobFile, DataCursor, 0, BlockNum, ReadAhead, Direction, BlockToGet);
+}
+
+std::unique_ptr<TPage> TDataTable::CreatePage(int IndexPos)
+{
+    auto Page = std::make_unique<TPage>(&FIndexFile);
+    Page->Initialize(IndexPos);
+    return Page;
+}
+
+std::unique_ptr<TRecord> TDataTable::CreateRecord()
+{
+    auto Record = std::make_unique<TRecord>(&FDataFile);
+    Record->Initialize(0);
+    return Record;
+}
+
+} // namespace storage

@@ -1,0 +1,272 @@
+// The locks, the change detection and the transaction part of a shared
+// open table.
+
+#include <chrono>
+#include <thread>
+
+#include "tables/storage/data_directory.h"
+#include "tables/storage/data_directory_locks.h"
+#include "tables/storage/data_session.h"
+#include "tables/storage/data_table.h"
+#include "tables/storage/engine.h"
+
+namespace storage
+{
+
+namespace
+{
+
+void Wait(uint16_t Milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds));
+}
+
+bool BitIn(const TDataBitmap &Bitmap, int32_t Number)
+{
+    return Number >= 1 && Number <= Bitmap.BitCount() && Bitmap.BitSet(Number);
+}
+
+} // namespace
+
+bool TDataTable::ReadLockTable()
+{
+    if (FDataTableLocks && !FTableLock && FDataTableLocks->ReadLock())
+        return PerformChangeDetection();
+    return false;
+}
+
+void TDataTable::ReadUnlockTable()
+{
+    if (FDataTableLocks && !FTableLock)
+        FDataTableLocks->ReadUnlock();
+}
+
+bool TDataTable::WriteLockTable()
+{
+    if (FDataTableLocks && !FTableLock && FDataTableLocks->WriteLock(!FInTransaction))
+        return PerformChangeDetection();
+    return false;
+}
+
+void TDataTable::WriteUnlockTable()
+{
+    if (FDataTableLocks && !FTableLock)
+        FDataTableLocks->WriteUnlock(!FInTransaction);
+}
+
+bool TDataTable::PerformChangeDetection()
+{
+    if (!FDataFile.IsOpen() || !FDataFile.CheckForChanges())
+        return false;
+    FDataFile.FreeBuffers();
+    if (FIndexFile.IsOpen()) {
+        FIndexFile.ReadHeader();
+        FIndexFile.FreeBuffers();
+    }
+    if (HasBlobs() && FBlobFile.IsOpen()) {
+        FBlobFile.ReadHeader();
+        FBlobFile.FreeBuffers();
+    }
+    return true;
+}
+
+bool TDataTable::CheckForRecordLock(int32_t RecordNum) const
+{
+    return BitIn(FRecordLocks, RecordNum);
+}
+
+bool TDataTable::CheckForTransactionRecordLock(int32_t RecordNum) const
+{
+    return BitIn(FTransactionRecordLocks, RecordNum);
+}
+
+bool TDataTable::RecordIsLocked(int32_t RecordNum) const
+{
+    return RecordNum != 0 && CheckForRecordLock(RecordNum);
+}
+
+bool TDataTable::LockRecord(int32_t RecordToLock)
+{
+    if (FTableLock || FTransactionTableLock)
+        return false;
+    if (RecordToLock <= 0 || CheckForRecordLock(RecordToLock))
+        RaiseError(ARCA_RECLOCKFAILED);
+    bool Result = false;
+    if (!CheckForTransactionRecordLock(RecordToLock)) {
+        const TDataSession &Session = *DataSession();
+        if (!Session.StrictChangeDetection())
+            Result = ReadLockTable();
+        for (int Failed = 0;; ++Failed) {
+            if (FDataFile.LockRecord(RecordToLock))
+                break;
+            ReadUnlockTable();
+            if (Failed >= Session.LockRetries())
+                RaiseError(ARCA_RECLOCKFAILED);
+            Wait(Session.LockWait());
+            Result = ReadLockTable() || Result;
+        }
+    }
+    if (RecordToLock > FRecordLocks.BitCount()) {
+        FRecordLocks.SetBitCount(RecordToLock);
+        FTransactionRecordLocks.SetBitCount(RecordToLock);
+    }
+    FRecordLocks.SetBit(RecordToLock);
+    FTransactionRecordLocks.ClearBit(RecordToLock);
+    return Result;
+}
+
+void TDataTable::UnlockRecord(int32_t RecordToUnlock)
+{
+    if (FTableLock || FTransactionTableLock)
+        return;
+    if (RecordToUnlock <= 0 ||
+        (!CheckForRecordLock(RecordToUnlock) && !CheckForTransactionRecordLock(RecordToUnlock)))
+        RaiseError(ARCA_UNLOCKFAILED);
+    if (FInTransaction) {
+        // The byte stays locked until the transaction ends.
+        FTransactionRecordLocks.SetBit(RecordToUnlock);
+    } else {
+        if (!FDataFile.UnlockRecord(RecordToUnlock))
+            RaiseError(ARCA_UNLOCKFAILED);
+        FTransactionRecordLocks.ClearBit(RecordToUnlock);
+    }
+    FRecordLocks.ClearBit(RecordToUnlock);
+}
+
+void TDataTable::UnlockAll(bool TransactionLocks)
+{
+    const TDataBitmap &Bitmap = TransactionLocks ? FTransactionRecordLocks : FRecordLocks;
+    int32_t Record = 0;
+    while (Bitmap.NextBitSet(Record))
+        UnlockRecord(Record);
+    if (TransactionLocks ? FTransactionTableLock : FTableLock)
+        UnlockTable();
+}
+
+bool TDataTable::LockTable()
+{
+    if (FTableLock || FRecordLocks.TotalBitsSet() > 0 || FTransactionRecordLocks.TotalBitsSet() > 0)
+        RaiseError(ARCA_LOCKED);
+    bool Result = false;
+    if (!FTransactionTableLock) {
+        const TDataSession &Session = *DataSession();
+        for (int Failed = 0; !FDataFile.LockTable(); ++Failed) {
+            if (Failed >= Session.LockRetries())
+                RaiseError(ARCA_LOCKED);
+            Wait(Session.LockWait());
+        }
+        if (FDataTableLocks && FDataTableLocks->LockStates().Empty())
+            Result = PerformChangeDetection();
+    }
+    FTableLock = true;
+    FTransactionTableLock = false;
+    return Result;
+}
+
+void TDataTable::UnlockTable()
+{
+    if (!FTableLock && !FTransactionTableLock)
+        RaiseError(ARCA_UNLOCKFAILED);
+    if (FInTransaction) {
+        FTransactionTableLock = true;
+    } else {
+        if (!FDataFile.UnlockTable())
+            RaiseError(ARCA_UNLOCKFAILED);
+        FTransactionTableLock = false;
+    }
+    FTableLock = false;
+}
+
+bool TDataTable::LockSemaphore(int32_t SemaphoreToLock)
+{
+    if (SemaphoreToLock < 1 || SemaphoreToLock > FSemaphoreLocks.BitCount())
+        return false;
+    const TDataSession &Session = *DataSession();
+    for (int Failed = 0; !FDataFile.LockSemaphore(SemaphoreToLock); ++Failed) {
+        if (Failed >= Session.LockRetries())
+            return false;
+        Wait(Session.LockWait());
+    }
+    FSemaphoreLocks.SetBit(SemaphoreToLock);
+    return true;
+}
+
+bool TDataTable::UnlockSemaphore(int32_t SemaphoreToUnlock)
+{
+    if (SemaphoreToUnlock < 1 || SemaphoreToUnlock > FSemaphoreLocks.BitCount() ||
+        !FDataFile.UnlockSemaphore(SemaphoreToUnlock))
+        return false;
+    FSemaphoreLocks.ClearBit(SemaphoreToUnlock);
+    return true;
+}
+
+void TDataTable::UnlockAllSemaphores()
+{
+    int32_t Semaphore = 0;
+    while (FSemaphoreLocks.NextBitSet(Semaphore))
+        UnlockSemaphore(Semaphore);
+}
+
+// ---- Transactions
+
+void TDataTable::StartTransaction()
+{
+    if (FReadOnly || FInTransaction)
+        return;
+    if (FExclusive)
+        FlushBuffers(false, false, false, false, false);
+    if (FDataTableLocks) {
+        if (FDataDirectory->RestrictedTransaction()) {
+            if (FDataTableLocks->TransLock())
+                PerformChangeDetection();
+        } else {
+            FDataTableLocks->LockStates().Include(lsTransLocked);
+            PerformChangeDetection();
+        }
+    }
+    FInTransaction = true;
+}
+
+void TDataTable::CommitTransaction(bool ForceFlush, bool ReleaseLocks)
+{
+    if (FReadOnly || !FInTransaction)
+        return;
+    FInTransaction = false;
+    const bool Restricted = FDataDirectory->RestrictedTransaction() && FDataTableLocks;
+    try {
+        if (Restricted) {
+            FDataTableLocks->WriteLock(false);
+            try {
+                FlushBuffers(ReleaseLocks, false, false, false, ForceFlush);
+            } catch (...) {
+                FDataTableLocks->WriteUnlock(false);
+                throw;
+            }
+            FDataTableLocks->WriteUnlock(false);
+            if (ReleaseLocks)
+                FDataTableLocks->TransUnlock();
+        } else {
+            FlushBuffers(ReleaseLocks, false, false, false, ForceFlush);
+        }
+    } catch (...) {
+        FInTransaction = true;
+        throw;
+    }
+    if (ReleaseLocks)
+        UnlockAll(true);
+    else
+        FInTransaction = true;
+}
+
+void TDataTable::RollbackTransaction()
+{
+    if (FReadOnly || !FInTransaction)
+        return;
+    FInTransaction = false;
+    FreeBuffers(true, true, false);
+    UnlockAll(true);
+    if (FDataTableLocks && FDataDirectory->RestrictedTransaction())
+        FDataTableLocks->TransUnlock();
+}
+
+} // namespace storage

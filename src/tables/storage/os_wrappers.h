@@ -1,0 +1,159 @@
+#pragma once
+// The engine's only contact with the operating system: file descriptors and
+// byte-range locks, critical sections, the lock-free counter words behind the
+// read-write sections, events, folders, ticks and GUIDs. Each routine makes
+// one call and answers in the engine's convention (true/false, a count or
+// -1); errno stays as the call left it, for OSErrorToEngineCode.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace storage
+{
+
+// ---- Files -----------------------------------------------------------------
+
+using TFileHandle = int;
+constexpr TFileHandle InvalidFileHandle = -1;
+
+// Names longer than this are refused before any call, with ENAMETOOLONG.
+constexpr size_t MaxFileNameLength = 260;
+
+// Opens an existing file. Every open takes a shared hold on the file, an
+// exclusive open an exclusive one, so an exclusive open fails (EBUSY) while
+// any other descriptor - of this or another process - has the file open, and
+// the other way round. Hidden and Temporary are Windows attributes with no
+// meaning here; they are accepted and ignored.
+TFileHandle OpenFileHandle(const std::string &FileName, bool ReadOnly, bool Exclusive,
+                           bool Hidden = false, bool Temporary = false);
+// Creates the file, replacing an existing one, for reading and writing, held
+// exclusively. Fails (EBUSY) when someone else has it open.
+TFileHandle CreateFileHandle(const std::string &FileName, bool Temporary = false,
+                             bool Hidden = false);
+// Closes the descriptor and drops every region it still had locked.
+bool CloseFileHandle(TFileHandle Handle);
+
+// At the current position, like the Windows calls. Short counts only at the
+// end of the file; -1 on failure.
+int32_t ReadFileHandle(TFileHandle Handle, void *Buffer, int32_t Count);
+int32_t WriteFileHandle(TFileHandle Handle, const void *Buffer, int32_t Count);
+// At an explicit offset, leaving the current position alone.
+int32_t ReadFileHandleAt(TFileHandle Handle, void *Buffer, int32_t Count, int64_t Offset);
+int32_t WriteFileHandleAt(TFileHandle Handle, const void *Buffer, int32_t Count, int64_t Offset);
+
+enum TSeekMethod : int { SeekFromStart = 0, SeekFromCurrent = 1, SeekFromEnd = 2 };
+// The new position, or -1.
+int64_t SeekFileHandle(TFileHandle Handle, int Method, int64_t Distance);
+// Cuts the file at the current position.
+bool TruncateFileHandle(TFileHandle Handle);
+bool FlushFileHandle(TFileHandle Handle);
+int64_t FileHandleSize(TFileHandle Handle);
+
+// Byte-range locks behave as on Windows: exclusive, never merged, failing at
+// once (EAGAIN) when any other lock overlaps - one taken through another
+// descriptor, by another owner on the same descriptor, or by another process
+// (Linux open-file-description locks). An unlock must name exactly a range
+// the same descriptor and owner locked (else ENOLCK). The owner tells apart
+// two users of one shared descriptor, such as two sessions of this process
+// that share one open file; 0 is the descriptor's own owner.
+bool LockFileRegion(TFileHandle Handle, int64_t Length, int64_t Offset, uintptr_t Owner = 0);
+bool UnlockFileRegion(TFileHandle Handle, int64_t Length, int64_t Offset, uintptr_t Owner = 0);
+
+bool RemoveFile(const std::string &FileName);
+// Never replaces an existing file (EEXIST).
+bool RenameFileOnDisk(const std::string &OldName, const std::string &NewName);
+// The read-only attribute: 1 when the file has no write permission bit at
+// all, 0 when it has one, -1 (errno tells why) when it cannot be found.
+int IsFileReadOnly(const std::string &FileName);
+// Last-write time in local time packed as a DOS date and time; -1 when the
+// name is missing, is a directory, or its date falls outside the DOS range.
+int32_t GetFileAge(const std::string &FileName);
+// The name is there and is not a directory.
+bool FileNameExists(const std::string &FileName);
+// Clears the list and adds the names (no folder) of the regular files that
+// match the mask's last component, without regard to case, sorted by name;
+// the extensions are removed unless WithExtensions.
+void FindFiles(std::vector<std::string> &List, const std::string &Mask, bool WithExtensions);
+bool CreateDirectoryPath(const std::string &Path);
+
+int GetLastOSError();
+// The engine code of the calling thread's last error.
+uint16_t OSErrorToEngineCode();
+
+// ---- Synchronization -------------------------------------------------------
+
+// Re-entrant like the platform's critical sections.
+class TCriticalSection
+{
+public:
+    void Lock() { FMutex.lock(); }
+    void Unlock() { FMutex.unlock(); }
+
+private:
+    std::recursive_mutex FMutex;
+};
+
+TCriticalSection *AllocCriticalSection();
+void InitCriticalSection(TCriticalSection *Section);
+void LockCriticalSection(TCriticalSection *Section);
+void UnlockCriticalSection(TCriticalSection *Section);
+void DoneCriticalSection(TCriticalSection *Section);
+void FreeCriticalSection(TCriticalSection *&Section);
+
+// A read-write counter: 0 free, n > 0 held by n readers, -1 by one writer.
+using TReadWriteCounter = std::atomic<int32_t>;
+constexpr uint32_t UnlimitedAttempts = UINT32_MAX;
+
+int32_t CompareExchange(TReadWriteCounter &Word, int32_t NewValue, int32_t Expected);
+// Takes a shared hold; while a writer holds the word each try counts as one
+// wait, and from the third wait on each wait sleeps Milliseconds.
+bool AcquireReadCount(TReadWriteCounter &Word, uint32_t Attempts, uint32_t Milliseconds);
+bool ReleaseReadCount(TReadWriteCounter &Word);
+bool AcquireWriteCount(TReadWriteCounter &Word, uint32_t Attempts, uint32_t Milliseconds);
+bool ReleaseWriteCount(TReadWriteCounter &Word);
+
+// An unnamed auto-reset event.
+class TEvent
+{
+public:
+    void Signal();
+    // True when signalled within the time (and resets it).
+    bool Wait(uint32_t Milliseconds);
+
+private:
+    std::mutex FMutex;
+    std::condition_variable FCondition;
+    bool FSignalled = false;
+};
+
+enum TWaitResult : int { WaitSignalled = 1, WaitAbandoned = 0, WaitTimedOut = 2, WaitFailed = 3 };
+
+std::unique_ptr<TEvent> CreateEventObject();
+bool SignalEvent(TEvent *Event);
+int WaitForEvent(TEvent *Event, uint32_t Milliseconds);
+void CloseEventHandle(std::unique_ptr<TEvent> &Event);
+
+// ---- System ----------------------------------------------------------------
+
+std::string GetCurrentDirectoryText();
+// The engine's folder for temporary files: a per-user folder under the XDG
+// state home (never the shared /tmp), created on first use with mode 0700,
+// returned with a trailing "/".
+std::string GetTempDirectory();
+uint32_t GetThreadID();
+// Milliseconds of a monotonic clock, wrapping at 32 bits.
+uint32_t GetTicks();
+uint32_t TicksBetween(uint32_t Earlier, uint32_t Later);
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" from a random (version 4) GUID.
+std::string NewGUIDString();
+// The kernel's version as major.minor; the platform is the NT-like one (2),
+// so nothing takes the old consumer-Windows paths.
+double GetOSVersion();
+int GetOSPlatform();
+
+} // namespace storage

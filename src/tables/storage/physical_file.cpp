@@ -1,0 +1,210 @@
+#include "tables/storage/physical_file.h"
+
+#include "tables/storage/disk_names.h"
+#include "tables/storage/engine_errors.h"
+
+#include <cerrno>
+
+namespace storage
+{
+
+namespace
+{
+
+int32_t LastErrorResult()
+{
+    return -static_cast<int32_t>(OSErrorToEngineCode());
+}
+
+} // namespace
+
+TPhysicalFile::TPhysicalFile(const std::string &FileName) : TBaseFile(FileName) {}
+
+TPhysicalFile::~TPhysicalFile()
+{
+    CloseDescriptor();
+}
+
+void TPhysicalFile::CloseDescriptor()
+{
+    if (FPhysicalHandle != InvalidFileHandle) {
+        CloseFileHandle(FPhysicalHandle);
+        FPhysicalHandle = InvalidFileHandle;
+    }
+}
+
+bool TPhysicalFile::Exists(const std::string &FileName)
+{
+    return FileNameExists(ToSystemPath(FileName));
+}
+
+int64_t TPhysicalFile::GetFileSize()
+{
+    std::lock_guard guard(FFileSection);
+    if (FPhysicalHandle == InvalidFileHandle)
+        return 0;
+    const int64_t size = FileHandleSize(FPhysicalHandle);
+    if (size >= 0)
+        FPosition = size;
+    return size;
+}
+
+int32_t TPhysicalFile::CreateNew(bool IsTemporary, bool IsHidden)
+{
+    std::lock_guard guard(FFileSection);
+    FTemporary = IsTemporary;
+    FHidden = IsHidden;
+    if (FPhysicalHandle == InvalidFileHandle) {
+        FPhysicalHandle = CreateFileHandle(ToSystemPath(FFileName), IsTemporary, IsHidden);
+        if (FPhysicalHandle == InvalidFileHandle)
+            return LastErrorResult();
+        FReadOnly = false;
+        FMarkedReadOnly = false;
+    } else {
+        FPosition = 0;
+        if (SeekFileHandle(FPhysicalHandle, SeekFromStart, 0) < 0 ||
+            !TruncateFileHandle(FPhysicalHandle))
+            return LastErrorResult();
+    }
+    FPosition = 0;
+    FFileSize = 0;
+    return AddHandle();
+}
+
+int32_t TPhysicalFile::Open(bool &IsMarkedReadOnly, bool &IsReadOnly)
+{
+    std::lock_guard guard(FFileSection);
+    if (FPhysicalHandle == InvalidFileHandle) {
+        FMarkedReadOnly = false;
+        const std::string name = ToSystemPath(FFileName);
+        const int attribute = IsFileReadOnly(name);
+        if (attribute < 0)
+            return LastErrorResult();
+        if (attribute == 1) {
+            FReadOnly = true;
+            FMarkedReadOnly = true;
+        }
+        FPhysicalHandle = OpenFileHandle(name, FReadOnly, FExclusive, FHidden, FTemporary);
+        // Held the other way by someone else: opening it read-only instead
+        // would turn an exclusive open into a shared one.
+        if (FPhysicalHandle == InvalidFileHandle && !FReadOnly && errno != EBUSY) {
+            FPhysicalHandle = OpenFileHandle(name, true, FExclusive, FHidden, FTemporary);
+            if (FPhysicalHandle != InvalidFileHandle)
+                FReadOnly = true;
+        }
+        if (FPhysicalHandle == InvalidFileHandle)
+            return LastErrorResult();
+        FPosition = 0;
+    }
+    IsMarkedReadOnly = FMarkedReadOnly;
+    IsReadOnly = FReadOnly;
+    return AddHandle();
+}
+
+int32_t TPhysicalFile::Close(int32_t FileHandle)
+{
+    std::lock_guard guard(FFileSection);
+    RemoveHandle(FileHandle);
+    if (FUseCount == 0)
+        CloseDescriptor();
+    return 0;
+}
+
+int32_t TPhysicalFile::Rename(const std::string &NewName)
+{
+    std::lock_guard guard(FFileSection);
+    if (!RenameFileOnDisk(ToSystemPath(FFileName), ToSystemPath(NewName)))
+        return LastErrorResult();
+    FFileName = NewName;
+    return 0;
+}
+
+int32_t TPhysicalFile::Delete()
+{
+    std::lock_guard guard(FFileSection);
+    if (!RemoveFile(ToSystemPath(FFileName)))
+        return LastErrorResult();
+    return 0;
+}
+
+int32_t TPhysicalFile::Read(int32_t, void *Buffer, int32_t NumBytes)
+{
+    std::lock_guard guard(FFileSection);
+    if (FPhysicalHandle == InvalidFileHandle || NumBytes < 0 || FPosition < 0)
+        return -1;
+    const int32_t count = ReadFileHandleAt(FPhysicalHandle, Buffer, NumBytes, FPosition);
+    if (count > 0)
+        FPosition += count;
+    return count;
+}
+
+int32_t TPhysicalFile::Write(int32_t, const void *Buffer, int32_t NumBytes)
+{
+    std::lock_guard guard(FFileSection);
+    if (FPhysicalHandle == InvalidFileHandle || NumBytes < 0 || FPosition < 0)
+        return -1;
+    if (NumBytes == 0) {
+        if (SeekFileHandle(FPhysicalHandle, SeekFromStart, FPosition) < 0 ||
+            !TruncateFileHandle(FPhysicalHandle))
+            return -1;
+        return 0;
+    }
+    const int32_t count = WriteFileHandleAt(FPhysicalHandle, Buffer, NumBytes, FPosition);
+    if (count > 0)
+        FPosition += count;
+    return count;
+}
+
+bool TPhysicalFile::Flush(int32_t)
+{
+    std::lock_guard guard(FFileSection);
+    return FPhysicalHandle != InvalidFileHandle && FlushFileHandle(FPhysicalHandle);
+}
+
+int64_t TPhysicalFile::Seek(int32_t, int From, int64_t Position)
+{
+    std::lock_guard guard(FFileSection);
+    if (FPhysicalHandle == InvalidFileHandle)
+        return -1;
+    switch (From) {
+    case SeekFromStart:
+        FPosition = Position;
+        break;
+    case SeekFromCurrent:
+        FPosition += Position;
+        break;
+    default: {
+        const int64_t size = FileHandleSize(FPhysicalHandle);
+        if (size < 0)
+            return -1;
+        FPosition = size + Position;
+        break;
+    }
+    }
+    return FPosition;
+}
+
+bool TPhysicalFile::Lock(int64_t LockLength, int64_t Offset)
+{
+    std::lock_guard guard(FFileSection);
+    if (FPhysicalHandle == InvalidFileHandle)
+        return false;
+    // A descriptor opened for reading only cannot take the exclusive locks
+    // of the lock protocol: such a file works without locks, as the
+    // read-only mode of a table does.
+    if (FReadOnly)
+        return true;
+    return LockFileRegion(FPhysicalHandle, LockLength, Offset);
+}
+
+bool TPhysicalFile::Unlock(int64_t LockLength, int64_t Offset)
+{
+    std::lock_guard guard(FFileSection);
+    if (FPhysicalHandle == InvalidFileHandle)
+        return false;
+    if (FReadOnly)
+        return true;
+    return UnlockFileRegion(FPhysicalHandle, LockLength, Offset);
+}
+
+} // namespace storage

@@ -1,0 +1,290 @@
+#include "table_files_fixture.h"
+
+#include "base/little_endian.h"
+
+namespace storage::testing
+{
+namespace
+{
+
+// A table of one INTEGER field: 32-byte records after a 1,280-byte head.
+class BufferCacheTest : public ::testing::Test
+{
+protected:
+    static constexpr int64_t FirstRecord = 1280;
+    static constexpr int32_t RecordLength = 32;
+
+    void SetUp() override { Table.Create(Folder.Root().string(), {Field("NUMERO", ftInteger)}); }
+    void TearDown() override
+    {
+        Table.Close();
+        StartedEngine().MaxDataBufferCount = SavedCount;
+    }
+
+    // Appends Count records whose field holds their number.
+    void Append(int Count)
+    {
+        for (int i = 0; i < Count; ++i) {
+            TBuffer *buffer = nullptr;
+            const int32_t number = Table.Data.IOBlocksUsed() + 1;
+            ASSERT_TRUE(Table.Data.GetBuffer(&Cursor, 0, buffer, rdNone, false, number));
+            Mark(buffer, number);
+            Table.Data.PutBuffer(buffer);
+        }
+        Table.Flush();
+    }
+    static void Mark(TBuffer *Buffer, int32_t Value)
+    {
+        Buffer->Buffer()[25] = 1;
+        base::putI32(Buffer->Buffer() + 26, Value);
+        Buffer->SetIsDirty(true);
+    }
+    int32_t OnDisk(int32_t Record)
+    {
+        const std::vector<uint8_t> bytes = ReadWholeFile(Table.Data.FileName());
+        return base::getI32(bytes.data() + FirstRecord + (Record - 1) * RecordLength + 26);
+    }
+    void Reopen(bool Exclusive)
+    {
+        Table.Close();
+        Table.Open(Folder.Root().string(), Exclusive);
+    }
+    TBuffer *Get(int32_t Number, int Direction = rdNone, bool ReadAhead = false)
+    {
+        TBuffer *buffer = nullptr;
+        EXPECT_TRUE(Table.Data.GetBuffer(&Cursor, 0, buffer, Direction, ReadAhead, Number));
+        return buffer;
+    }
+    void SmallCache(int32_t Count)
+    {
+        StartedEngine().MaxDataBufferCount = Count;
+        Table.Data.AdjustBuffers();
+        Table.Data.InitializeBuffers();
+    }
+
+    ScratchFolder Folder;
+    TestTable Table;
+    TestCursor Cursor;
+    int32_t SavedCount = StartedEngine().MaxDataBufferCount;
+};
+
+TEST_F(BufferCacheTest, ANewBlockAtTheEndIsZeroFilledAndBlockZeroIsDamage)
+{
+    EXPECT_EQ(Table.Data.IOBlocksUsed(), 0);
+    TBuffer *buffer = Get(1);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(Table.Data.IOBlocksUsed(), 1);
+    EXPECT_EQ(std::count(buffer->Buffer(), buffer->Buffer() + RecordLength, 0), RecordLength);
+    EXPECT_EQ(buffer->UseCount(), 1);
+    Table.Data.PutBuffer(buffer);
+    TBuffer *none = nullptr;
+    EXPECT_EQ(ErrorCodeOf([&] { Table.Data.GetBuffer(&Cursor, 0, none, rdNone, false, 0); }),
+              ARCA_FILECORRUPT);
+    EXPECT_EQ(ErrorCodeOf([&] { Table.Data.GetBuffer(&Cursor, 0, none, rdNone, false, 3); }),
+              ARCA_FILECORRUPT);
+}
+
+TEST_F(BufferCacheTest, AScanReadsRunsOfAQuarterOfTheCache)
+{
+    Append(1000);
+    Reopen(true);
+    // 32,768 bytes of cache hold 341 records of 32 bytes and their upkeep.
+    EXPECT_EQ(Table.Data.BufferCapacity(), 341);
+    EXPECT_EQ(Table.Data.ReadAheadBuffers(), 85);
+    for (int32_t number = 1; number <= 1000; ++number) {
+        TBuffer *buffer = Get(number, rdForward, true);
+        ASSERT_EQ(base::getI32(buffer->Buffer() + 26), number);
+        Table.Data.PutBuffer(buffer);
+    }
+    EXPECT_EQ(Table.Data.Reads(), 12);
+    EXPECT_EQ(Table.Data.CacheMisses(), 12);
+    EXPECT_EQ(Table.Data.CacheHits(), 988);
+    EXPECT_EQ(Table.Data.TotalReads(), 1000 * RecordLength);
+    EXPECT_EQ(Table.Data.Writes(), 0);
+    EXPECT_EQ(Cursor.ReadLocks, 12);
+}
+
+TEST_F(BufferCacheTest, DirtyBlocksAreWrittenInRunsOfConsecutiveNumbers)
+{
+    Append(12);
+    Reopen(true);
+    for (int32_t number : {12, 7, 9, 8}) {
+        TBuffer *buffer = Get(number);
+        Mark(buffer, 100 + number);
+        Table.Data.PutBuffer(buffer);
+    }
+    EXPECT_TRUE(Table.Data.FlushBuffers());
+    EXPECT_EQ(Table.Data.Writes(), 2);
+    for (int32_t number : {7, 8, 9, 12})
+        EXPECT_EQ(OnDisk(number), 100 + number);
+    EXPECT_EQ(OnDisk(10), 10);
+    EXPECT_FALSE(Table.Data.FlushBuffers());
+}
+
+TEST_F(BufferCacheTest, ReadAheadStaysInsideTheFileAndBeforeCachedBlocks)
+{
+    Append(30);
+    Reopen(true);
+    Cursor.RecordsAhead = 20;
+    Table.Data.PutBuffer(Get(5, rdBackward, true));
+    EXPECT_EQ(Table.Data.BufferCount(), 5);
+    EXPECT_EQ(Table.Data.TotalReads(), 5 * RecordLength);
+
+    Table.Data.PutBuffer(Get(12));
+    const int64_t before = Table.Data.TotalReads();
+    Table.Data.PutBuffer(Get(8, rdForward, true));
+    EXPECT_EQ(Table.Data.TotalReads() - before, 4 * RecordLength);
+
+    Table.Data.PutBuffer(Get(25, rdForward, true));
+    EXPECT_EQ(Table.Data.TotalReads() - before, (4 + 6) * RecordLength);
+}
+
+TEST_F(BufferCacheTest, AFullCacheOfDirtyBlocksFlushesWhenExclusiveAndGrowsWhenShared)
+{
+    Append(8);
+    for (bool exclusive : {true, false}) {
+        SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+        Reopen(exclusive);
+        SmallCache(4);
+        for (int32_t number = 1; number <= 4; ++number) {
+            TBuffer *buffer = Get(number);
+            Mark(buffer, 50 + number);
+            Table.Data.PutBuffer(buffer);
+        }
+        const int32_t writes = Table.Data.Writes();
+        Table.Data.PutBuffer(Get(5));
+        if (exclusive) {
+            EXPECT_EQ(Table.Data.Writes(), writes + 1);
+            EXPECT_EQ(Table.Data.BufferCount(), 4);
+            EXPECT_EQ(OnDisk(1), 51);
+        } else {
+            EXPECT_EQ(Table.Data.Writes(), writes);
+            EXPECT_EQ(Table.Data.BufferCount(), 5);
+            EXPECT_EQ(Table.Data.BufferCapacity(), 4 + 64);
+        }
+        Table.Flush();
+    }
+}
+
+TEST_F(BufferCacheTest, ABlockWrittenDuringAReadKeepsItsNewerContents)
+{
+    Append(30);
+    Reopen(true);
+    // 16 buffers read ahead 4 at a time; all of them dirty.
+    SmallCache(16);
+    for (int32_t number = 2; number <= 18; ++number) {
+        if (number == 4)
+            number = 5;
+        TBuffer *buffer = Get(number);
+        Mark(buffer, 200 + number);
+        Table.Data.PutBuffer(buffer);
+    }
+    ASSERT_EQ(Table.Data.BufferCount(), 16);
+    // The run 1-4 is read first; block 4 then needs room, which flushes
+    // blocks 2 and 3 before the run reaches them.
+    Cursor.RecordsAhead = 4;
+    Table.Data.PutBuffer(Get(1, rdForward, true));
+    for (int32_t number : {2, 3}) {
+        TBuffer *buffer = Get(number);
+        EXPECT_EQ(base::getI32(buffer->Buffer() + 26), 200 + number);
+        Table.Data.PutBuffer(buffer);
+        EXPECT_EQ(OnDisk(number), 200 + number);
+    }
+}
+
+TEST_F(BufferCacheTest, AMissOnAChangedTableAsksTheCallerToStartAgain)
+{
+    Append(3);
+    Reopen(false);
+    Cursor.ChangedOnReadLock = true;
+    TBuffer *buffer = nullptr;
+    EXPECT_FALSE(Table.Data.GetBuffer(&Cursor, 0, buffer, rdNone, false, 2));
+    EXPECT_EQ(buffer, nullptr);
+    EXPECT_EQ(Table.Data.Reads(), 0);
+}
+
+TEST_F(BufferCacheTest, AShortReadOfASharedFileIsAReadError)
+{
+    Append(3);
+    Reopen(false);
+    Table.Data.Seek(0, FirstRecord + RecordLength);
+    Table.Data.Write(nullptr, 0);
+    TBuffer *buffer = nullptr;
+    EXPECT_EQ(ErrorCodeOf([&] { Table.Data.GetBuffer(&Cursor, 0, buffer, rdNone, false, 3); }),
+              ARCA_READERR);
+}
+
+TEST_F(BufferCacheTest, TheUpdateStampShowsChangesOfOtherWriters)
+{
+    Append(1);
+    Reopen(false);
+    TestTable other;
+    other.Open(Folder.Root().string(), false);
+    EXPECT_FALSE(Table.Data.CheckForChanges());
+    other.Data.SetRecordCount(7);
+    other.Data.WriteHeader(false);
+    EXPECT_TRUE(Table.Data.CheckForChanges());
+    EXPECT_EQ(Table.Data.RecordCount(), 7);
+    other.Close();
+}
+
+} // namespace
+} // namespace storage::testing
+
+namespace storage::testing
+{
+namespace
+{
+
+// Each kind of file names its own damage, and refuses to grow past the
+// engine's file size limit with "table full".
+TEST(TableFilesTest, BlockZeroAndFullFilesByKind)
+{
+    ScratchFolder folder;
+    {
+        TestTable table;
+        table.Create(folder.Root().string(), {Field("NUMERO", ftInteger), Field("NOTE", ftBlob)});
+        table.Close();
+    }
+    auto data = [](TestTable &Table) -> TBufferedFile & { return Table.Data; };
+    auto index = [](TestTable &Table) -> TBufferedFile & { return Table.Index; };
+    auto blob = [](TestTable &Table) -> TBufferedFile & { return Table.Blob; };
+    // Block counts that put the file beyond 4,000,000,000 bytes.
+    const struct {
+        const char *File;
+        TBufferedFile &(*Pick)(TestTable &);
+        int32_t Blocks;
+        uint16_t Corrupt;
+    } cases[] = {{"CLIENTI.dat", data, 150000000, ARCA_FILECORRUPT},
+                 {"CLIENTI.idx", index, 1000000, ARCA_INDEXCORRUPT},
+                 {"CLIENTI.blb", blob, 8000000, ARCA_MEMOCORRUPT}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.File);
+        const std::string name = folder.Path(c.File);
+        const std::vector<uint8_t> original = ReadWholeFile(name);
+        TestCursor cursor;
+        TBuffer *buffer = nullptr;
+        {
+            TestTable table;
+            table.Open(folder.Root().string());
+            EXPECT_EQ(
+                ErrorCodeOf([&] { c.Pick(table).GetBuffer(&cursor, 0, buffer, rdNone, false, 0); }),
+                c.Corrupt);
+            table.Close();
+        }
+        std::vector<uint8_t> bytes = original;
+        // The next ending block number sits at 29 in all three headers.
+        base::putI32(&bytes[29], c.Blocks);
+        WriteWholeFile(name, bytes);
+        TestTable full;
+        full.Open(folder.Root().string());
+        EXPECT_EQ(ErrorCodeOf(
+                      [&] { c.Pick(full).GetBuffer(&cursor, 0, buffer, rdNone, false, c.Blocks); }),
+                  ARCA_TABLEFULL);
+        full.Close();
+        WriteWholeFile(name, original);
+    }
+}
+
+} // namespace
+} // namespace storage::testing

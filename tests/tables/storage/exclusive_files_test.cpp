@@ -1,0 +1,44 @@
+#include "table_files_fixture.h"
+
+#include "tables/storage/exclusive_files.h"
+
+#include <cerrno>
+#include <filesystem>
+
+namespace storage::testing
+{
+namespace
+{
+
+TEST(ExclusiveFilesTest, ACompleteFileNeverReplacesAnother)
+{
+    ScratchFolder folder;
+    const std::string name = folder.Path("arca.lck");
+    EXPECT_EQ(CreateCompleteDiskFile(name, {1, 2, 3}), 0);
+    EXPECT_EQ(ReadWholeFile(name), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(CreateCompleteDiskFile(name, {9}), EEXIST);
+    EXPECT_EQ(ReadWholeFile(name), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Root()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST(ExclusiveFilesTest, ReservedNamesRefuseExistingFilesAndLinks)
+{
+    ScratchFolder folder;
+    const std::string target = folder.Path("altrove.txt");
+    const std::string link = folder.Path("123450.dat");
+    std::filesystem::create_symlink(target, link);
+    EXPECT_FALSE(ReserveNewDiskFile(link));
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_TRUE(ReserveNewDiskFile(folder.Path("123451.dat")));
+    EXPECT_FALSE(ReserveNewDiskFile(folder.Path("123451.dat")));
+    const std::string sibling = ReserveSiblingDiskFile(folder.Path("copia.bak"));
+    ASSERT_FALSE(sibling.empty());
+    EXPECT_NE(sibling, ReserveSiblingDiskFile(folder.Path("copia.bak")));
+    EXPECT_TRUE(ReplaceDiskFile(sibling, folder.Path("123451.dat")));
+    EXPECT_FALSE(std::filesystem::exists(sibling));
+}
+
+} // namespace
+} // namespace storage::testing
