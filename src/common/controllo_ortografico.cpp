@@ -27,7 +27,10 @@ spell::SpellChecker *CorrettoreOrtografico()
     return checker.get();
 }
 
-bool AttivaControlloOrtografico(QTextEdit *editor)
+namespace
+{
+
+template <class Editor> bool attiva(Editor *editor)
 {
     spell::SpellChecker *checker = CorrettoreOrtografico();
     if (!checker || !editor)
@@ -36,7 +39,19 @@ bool AttivaControlloOrtografico(QTextEdit *editor)
     return true;
 }
 
-void DisattivaControlloOrtografico(QTextEdit *editor)
+} // namespace
+
+bool AttivaControlloOrtografico(QTextEdit *editor)
+{
+    return attiva(editor);
+}
+
+bool AttivaControlloOrtografico(QPlainTextEdit *editor)
+{
+    return attiva(editor);
+}
+
+void DisattivaControlloOrtografico(QAbstractScrollArea *editor)
 {
     spell::EditorSpellChecking::detach(editor);
 }

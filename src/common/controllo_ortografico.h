@@ -4,6 +4,8 @@
 // personal word list PERSONALE.DIC in the common folder. Spell checking is
 // on when the Italian dictionary is installed.
 
+class QAbstractScrollArea;
+class QPlainTextEdit;
 class QTextEdit;
 
 namespace spell
@@ -17,4 +19,5 @@ spell::SpellChecker *CorrettoreOrtografico();
 // Underline as you type and suggestions in the context menu; false when
 // spell checking is off.
 bool AttivaControlloOrtografico(QTextEdit *editor);
-void DisattivaControlloOrtografico(QTextEdit *editor);
+bool AttivaControlloOrtografico(QPlainTextEdit *editor);
+void DisattivaControlloOrtografico(QAbstractScrollArea *editor);

@@ -1,5 +1,6 @@
 #include "common/format_bar.h"
 
+#include "common/controllo_ortografico.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/richtext/rtf_writer.h"
 
@@ -185,6 +186,9 @@ void ApplicaStile(QTextEdit *editor, StileTesto s)
 
 void CollegaBarraFormato(QTextEdit *editor)
 {
+    // Every editor with a format bar is a rich-text editor: it is spell
+    // checked as the user types.
+    AttivaControlloOrtografico(editor);
     QWidget *panel = editor ? editor->parentWidget() : nullptr;
     QWidget *bar =
         panel ? panel->findChild<QWidget *>(QStringLiteral("FormatBar"), Qt::FindDirectChildrenOnly)

@@ -233,19 +233,18 @@ void AggiornaModelloPreliminareDeposito()
 
 QString SessoDaCodiceFiscale(const QString &cCodiceFiscale)
 {
-    // In codes given to namesakes the digits may be replaced by the letters
-    // L..V (0..9).
+    // In codes given to namesakes the digits may be replaced by letters:
+    // L M N P Q R S T U V stand for 0..9 (O is skipped, it reads as zero).
+    static const QString omocodia = QStringLiteral("LMNPQRSTUV");
     int giorno = 0;
     for (int i = 9; i <= 10; ++i) {
         if (i >= cCodiceFiscale.size())
             return QStringLiteral("MASCHILE");
         const QChar c = cCodiceFiscale.at(i).toUpper();
-        int cifra;
+        int cifra = omocodia.indexOf(c);
         if (c >= u'0' && c <= u'9')
             cifra = c.unicode() - u'0';
-        else if (c >= u'L' && c <= u'V')
-            cifra = c.unicode() - u'L';
-        else
+        if (cifra < 0)
             return QStringLiteral("MASCHILE");
         giorno = giorno * 10 + cifra;
     }

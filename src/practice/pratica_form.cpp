@@ -2,6 +2,8 @@
 
 #include "practice/document_commands.h"
 
+#include "common/controllo_ortografico.h"
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
@@ -59,6 +61,7 @@ TPraticaForm::TPraticaForm(DocumentCommands &commands, QWidget *parent)
     }
     m_note = new QPlainTextEdit(group);
     form->addRow(QStringLiteral("Note:"), m_note);
+    AttivaControlloOrtografico(m_note);
     connect(m_note->document(), &QTextDocument::modificationChanged, this, [this](bool changed) {
         if (changed)
             scriviNote();

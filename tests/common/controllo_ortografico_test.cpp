@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
@@ -28,6 +29,11 @@ TEST(ControlloOrtografico, OnWithTheDictionaryAndThePersonalListInTheCommonFolde
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("PERSONALE.DIC"))));
     DisattivaControlloOrtografico(&editor);
     EXPECT_TRUE(editor.findChildren<spell::EditorSpellChecking *>().isEmpty());
+
+    // Long-text editors without formatting, such as the practice's notes.
+    QPlainTextEdit note;
+    EXPECT_TRUE(AttivaControlloOrtografico(&note));
+    EXPECT_EQ(note.findChildren<spell::EditorSpellChecking *>().size(), 1);
 
     // Without the common folder the checker still works, with no list.
     CommonPath.clear();

@@ -1,5 +1,8 @@
 #include "common/format_bar.h"
 
+#include "platform/spell/spell_checker.h"
+#include "platform/spell/spell_highlighter.h"
+
 #include <gtest/gtest.h>
 
 #include <QMenu>
@@ -79,6 +82,13 @@ TEST_F(FormatBarTest, StyleButtonsFollowAndToggleTheSelection)
     EXPECT_TRUE(formatAt(5).fontItalic());
     EXPECT_FALSE(button("cxButtonBOLD")->isChecked());
     EXPECT_EQ(formatAt(0).fontWeight(), QFont::Normal);
+}
+
+TEST_F(FormatBarTest, EditorIsSpellChecked)
+{
+    if (!spell::SpellChecker::dictionaryInstalled())
+        GTEST_SKIP() << "the Italian dictionary is not installed";
+    EXPECT_EQ(editor->findChildren<spell::EditorSpellChecking *>().size(), 1);
 }
 
 TEST_F(FormatBarTest, AlignmentButtons)

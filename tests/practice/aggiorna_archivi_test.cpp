@@ -103,10 +103,13 @@ TEST_F(AggiornaArchiviTest, SexFromTheFiscalCode)
         {"RSSMRA80A41H501Z", "FEMMINILE"},
         {"RSSMRA80A31H501Z", "MASCHILE"},
         {"", "MASCHILE"},
-        // Namesakes' codes: Q is 5, M is 1, L is 0.
+        // Namesakes' codes: L M N P Q R S T U V are 0..9, O is no digit.
         {"RSSMRA80AQMH501Z", "FEMMINILE"},
         {"RSSMRA80ALMH501Z", "MASCHILE"},
         {"rssmra80aqmh501z", "FEMMINILE"},
+        {"RSSMRA80APMH501Z", "MASCHILE"},
+        {"RSSMRA80ASVH501Z", "FEMMINILE"},
+        {"RSSMRA80AOMH501Z", "MASCHILE"},
         // Unreadable codes never stop the start-up.
         {"RSSMRA80A4#H501Z", "MASCHILE"},
         {"RSSMRA", "MASCHILE"},

@@ -80,10 +80,7 @@ public:
     uint64_t length(size_t prefixSize)
     {
         const uint8_t *p = take(prefixSize);
-        uint64_t n = 0;
-        for (size_t k = 0; k < prefixSize; ++k)
-            n |= uint64_t(p[k]) << (8 * k);
-        return n;
+        return prefixSize == 1 ? p[0] : prefixSize == 2 ? base::getU16(p) : base::getU32(p);
     }
     std::string_view bytes(size_t n)
     {
@@ -160,12 +157,64 @@ Property readProperty(Reader &r)
     return p;
 }
 
+// How the bytes of one field's values are read, chosen once per packet.
+enum class Decoder : uint8_t {
+    Int8,
+    Int16,
+    Int32,
+    Int64,
+    UInt8,
+    UInt16,
+    UInt32,
+    Bool,
+    Float32,
+    Float64,
+    Bcd,
+    Day,
+    TimeStamp,
+    Ansi,
+    Wide,
+    Raw
+};
+
 struct BinField {
     TFieldType type;
     uint16_t code; // type code without flags
     uint16_t size; // value size, or length-prefix size when varying
     bool varying;
+    Decoder decoder = Decoder::Raw;
 };
+
+Decoder decoderOf(const BinField &f)
+{
+    if (f.varying)
+        return f.type == ftString || f.type == ftMemo           ? Decoder::Ansi
+               : f.type == ftWideString || f.type == ftWideMemo ? Decoder::Wide
+                                                                : Decoder::Raw;
+    switch (f.code) {
+    case dtInt:
+        return f.size == 1   ? Decoder::Int8
+               : f.size == 2 ? Decoder::Int16
+               : f.size == 4 ? Decoder::Int32
+                             : Decoder::Int64;
+    case dtUInt:
+        return f.size == 1   ? Decoder::UInt8
+               : f.size == 2 ? Decoder::UInt16
+               : f.size == 4 ? Decoder::UInt32
+                             : Decoder::Int64;
+    case dtBool:
+        return Decoder::Bool;
+    case dtFloat:
+        return f.size == 4 ? Decoder::Float32 : Decoder::Float64;
+    case dtBcd:
+        return Decoder::Bcd;
+    case dtDate:
+    case dtTime:
+        return Decoder::Day;
+    default:
+        return Decoder::TimeStamp;
+    }
+}
 
 TFieldType typeOfCode(uint16_t code, uint16_t size, const std::string &subtype)
 {
@@ -213,7 +262,13 @@ void utf16ToUtf8(std::string_view bytes, ValueText &out, TextArena *arena)
 {
     const size_t units = bytes.size() / 2;
     const uint8_t *p = reinterpret_cast<const uint8_t *>(bytes.data());
+    // The ASCII run at the start, four units at a time.
     size_t ascii = 0;
+    for (uint64_t w; ascii + 4 <= units; ascii += 4) {
+        std::memcpy(&w, p + 2 * ascii, 8);
+        if (w & 0xFF80FF80FF80FF80ULL)
+            break;
+    }
     while (ascii < units && p[2 * ascii + 1] == 0 && p[2 * ascii] < 0x80)
         ++ascii;
     char *const start = out.resize(ascii + (units - ascii) * 3, arena);
@@ -335,60 +390,68 @@ void unitsToBcd(int64_t units, int places, uint8_t *out)
     }
 }
 
-void readValue(Reader &r, const BinField &f, FieldValue &v, const TFieldDef &def, int row, TextArena *arena)
+inline void readValue(Reader &r, const BinField &f, FieldValue &v, const TFieldDef &def, int row,
+                      TextArena *arena)
 {
     v.null = false;
-    if (f.varying) {
-        const std::string_view bytes = r.bytes(size_t(r.length(f.size)));
-        switch (f.type) {
-        case ftString:
-        case ftMemo:
-            ansiToUtf8(bytes, v.s, arena);
-            break;
-        case ftWideString:
-        case ftWideMemo:
-            utf16ToUtf8(bytes, v.s, arena);
-            break;
-        default:
-            v.s.assign(bytes.data(), bytes.size(), arena);
-        }
-        return;
-    }
-    const uint8_t *p = r.take(f.size);
-    switch (f.code) {
-    case dtInt:
-    case dtUInt: {
-        uint64_t x = 0;
-        for (size_t k = 0; k < f.size; ++k)
-            x |= uint64_t(p[k]) << (8 * k);
-        if (f.code == dtInt && f.size < 8 && (x >> (8 * f.size - 1)) & 1)
-            x |= ~uint64_t(0) << (8 * f.size);
-        v.i = int64_t(x);
+    switch (f.decoder) {
+    case Decoder::Int8:
+        v.i = int8_t(*r.take(1));
         break;
-    }
-    case dtBool:
+    case Decoder::Int16:
+        v.i = base::getI16(r.take(2));
+        break;
+    case Decoder::Int32:
+    case Decoder::Day:
+        v.i = base::getI32(r.take(4));
+        break;
+    case Decoder::Int64:
+        v.i = base::getI64(r.take(8));
+        break;
+    case Decoder::UInt8:
+        v.i = *r.take(1);
+        break;
+    case Decoder::UInt16:
+        v.i = base::getU16(r.take(2));
+        break;
+    case Decoder::UInt32:
+        v.i = base::getU32(r.take(4));
+        break;
+    case Decoder::Bool: {
+        const uint8_t *p = r.take(f.size);
         v.i = (p[0] | (f.size > 1 ? p[1] : 0)) != 0;
         break;
-    case dtFloat:
-        v.f = f.size == 4 ? double(std::bit_cast<float>(base::getU32(p))) : base::getF64(p);
+    }
+    case Decoder::Float32:
+        v.f = double(std::bit_cast<float>(base::getU32(r.take(4))));
         break;
-    case dtBcd:
-        if (!bcdToUnits(p, v.i))
+    case Decoder::Float64:
+        v.f = base::getF64(r.take(8));
+        break;
+    case Decoder::Bcd:
+        if (!bcdToUnits(r.take(kBcdSize), v.i))
             r.fail(QStringLiteral("valore decimale non valido nel campo '%1' della riga %2")
                        .arg(def.Name)
                        .arg(row));
         break;
-    case dtDate:
-    case dtTime:
-        v.i = base::getI32(p);
-        break;
-    case dtTimeStamp: {
-        const double ms = base::getF64(p);
+    case Decoder::TimeStamp: {
+        const double ms = base::getF64(r.take(8));
         if (!std::isfinite(ms) || std::fabs(ms) > 1e15)
             r.fail(QStringLiteral("data non valida nel campo '%1' della riga %2")
                        .arg(def.Name)
                        .arg(row));
         v.i = std::llround(ms);
+        break;
+    }
+    case Decoder::Ansi:
+        ansiToUtf8(r.bytes(size_t(r.length(f.size))), v.s, arena);
+        break;
+    case Decoder::Wide:
+        utf16ToUtf8(r.bytes(size_t(r.length(f.size))), v.s, arena);
+        break;
+    case Decoder::Raw: {
+        const std::string_view bytes = r.bytes(size_t(r.length(f.size)));
+        v.s.assign(bytes.data(), bytes.size(), arena);
         break;
     }
     }
@@ -458,6 +521,7 @@ DataPacket readBinaryPacket(const QByteArray &bytes, const QString &sourceName)
         if (f.type == ftUnknown || (type & dtArray) ||
             (f.varying ? !(size == 1 || size == 2 || size == 4) : !sizeFits(f.code, size)))
             r.fail(QStringLiteral("tipo di campo %1 non gestito per '%2'").arg(type).arg(def.Name));
+        f.decoder = decoderOf(f);
         def.DataType = f.type;
         if (f.type == ftString)
             def.Size = width;
@@ -523,7 +587,8 @@ DataPacket readBinaryPacket(const QByteArray &bytes, const QString &sourceName)
             const int flag = (flags[k / 4] >> ((k % 4) * 2)) & 3;
             given[k] = flag != 2;
             if (flag == 0)
-                readValue(r, fields[k], values[k], packet.fields[k], int(row) + 1, packet.arena.get());
+                readValue(r, fields[k], values[k], packet.fields[k], int(row) + 1,
+                          packet.arena.get());
         }
         log.add(state, std::move(values), given);
     }

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 enum TFieldType {
     ftUnknown,
@@ -49,7 +49,8 @@ constexpr int64_t kDecimalUnit = 10000;
 // Memory for the texts of a table loaded from a packet: big blocks handed
 // out in order and freed together with the table, so that loading does not
 // allocate once per text.
-class TextArena {
+class TextArena
+{
 public:
     char *allocate(size_t n);
 
@@ -63,7 +64,8 @@ private:
 // The bytes of a text or BLOB value: inside the cell when short, else on the
 // heap or, for values loaded from a packet, in the table's TextArena. A copy
 // always owns its bytes; a move keeps them where they are.
-class ValueText {
+class ValueText
+{
 public:
     ValueText() noexcept : fPtr(nullptr) {}
     ValueText(std::string_view v) { assign(v.data(), v.size()); }

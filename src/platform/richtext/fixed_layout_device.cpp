@@ -1,6 +1,9 @@
 #include "platform/richtext/fixed_layout_device.h"
 
+#include "platform/system/windows_fonts.h"
+
 #include <QAbstractTextDocumentLayout>
+#include <QSet>
 #include <QTextDocument>
 
 namespace richtext
@@ -17,6 +20,25 @@ void FixedLayoutDevice::attach(QTextDocument *document)
 {
     document->setUseDesignMetrics(true);
     document->documentLayout()->setPaintDevice(&m_image);
+}
+
+QStringList FixedLayoutDevice::unmatchedFonts(const QTextDocument *document)
+{
+    QSet<QString> families{document->defaultFont().family()};
+    for (const QTextFormat &format : document->allFormats()) {
+        if (!format.isCharFormat())
+            continue;
+        const QString family = format.toCharFormat().fontFamilies().toStringList().value(0);
+        if (!family.isEmpty())
+            families.insert(family);
+    }
+    QStringList unmatched;
+    for (const QString &family : families) {
+        if (!platform::checkResolvedFamily(QFont(family)))
+            unmatched.append(family);
+    }
+    unmatched.sort();
+    return unmatched;
 }
 
 } // namespace richtext

@@ -5,6 +5,7 @@
 // print. At 96 dots per inch one layout unit is one unit of the text formats.
 
 #include <QImage>
+#include <QStringList>
 
 class QTextDocument;
 
@@ -21,6 +22,11 @@ public:
 
     // Lays the document out on this device from now on.
     void attach(QTextDocument *document);
+
+    // The families the document names that fontconfig draws with neither
+    // that family nor its metric-compatible counterpart; each is also
+    // reported once as a warning. Empty when the layout can be trusted.
+    static QStringList unmatchedFonts(const QTextDocument *document);
 
 private:
     QImage m_image;

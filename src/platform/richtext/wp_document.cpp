@@ -295,6 +295,7 @@ void WpDocument::applyPage()
 
 int WpDocument::pageCount() const
 {
+    FixedLayoutDevice::unmatchedFonts(m_doc.get());
     return m_doc->pageCount();
 }
 
@@ -550,6 +551,7 @@ bool WpDocument::savePdf(const QString &fileName)
         m_error = QStringLiteral("Errore nel salvare il file ") + fileName;
         return false;
     }
+    FixedLayoutDevice::unmatchedFonts(m_doc.get());
     {
         QPdfWriter writer(&file);
         writer.setResolution(FixedLayoutDevice::Dpi);

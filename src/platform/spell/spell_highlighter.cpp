@@ -4,6 +4,7 @@
 
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextEdit>
 
@@ -74,16 +75,27 @@ void SpellHighlighter::highlightBlock(const QString &text)
     }
 }
 
-EditorSpellChecking::EditorSpellChecking(QTextEdit *editor, SpellChecker *checker)
-    : QObject(editor), m_editor(editor), m_checker(checker),
-      m_highlighter(new SpellHighlighter(editor->document(), checker))
+EditorSpellChecking::EditorSpellChecking(QAbstractScrollArea *editor, QTextDocument *document,
+                                         SpellChecker *checker)
+    : QObject(editor), m_editor(editor), m_document(document), m_checker(checker),
+      m_highlighter(new SpellHighlighter(document, checker))
 {
     editor->setContextMenuPolicy(Qt::DefaultContextMenu);
     editor->installEventFilter(this);
     editor->viewport()->installEventFilter(this);
 }
 
-void EditorSpellChecking::attach(QTextEdit *editor, SpellChecker *checker)
+EditorSpellChecking::EditorSpellChecking(QTextEdit *editor, SpellChecker *checker)
+    : EditorSpellChecking(editor, editor->document(), checker)
+{
+}
+
+EditorSpellChecking::EditorSpellChecking(QPlainTextEdit *editor, SpellChecker *checker)
+    : EditorSpellChecking(editor, editor->document(), checker)
+{
+}
+
+template <class Editor> void EditorSpellChecking::attachTo(Editor *editor, SpellChecker *checker)
 {
     if (!editor || !checker || !checker->isActive() || editor->property(AttachedProperty).toBool())
         return;
@@ -91,7 +103,17 @@ void EditorSpellChecking::attach(QTextEdit *editor, SpellChecker *checker)
     editor->setProperty(AttachedProperty, true);
 }
 
-void EditorSpellChecking::detach(QTextEdit *editor)
+void EditorSpellChecking::attach(QTextEdit *editor, SpellChecker *checker)
+{
+    attachTo(editor, checker);
+}
+
+void EditorSpellChecking::attach(QPlainTextEdit *editor, SpellChecker *checker)
+{
+    attachTo(editor, checker);
+}
+
+void EditorSpellChecking::detach(QAbstractScrollArea *editor)
 {
     if (!editor)
         return;
@@ -103,12 +125,26 @@ void EditorSpellChecking::detach(QTextEdit *editor)
     editor->setProperty(AttachedProperty, false);
 }
 
+QTextCursor EditorSpellChecking::cursorAt(const QPoint &viewportPos) const
+{
+    if (auto *rich = qobject_cast<QTextEdit *>(m_editor.data()))
+        return rich->cursorForPosition(viewportPos);
+    return static_cast<QPlainTextEdit *>(m_editor.data())->cursorForPosition(viewportPos);
+}
+
+QMenu *EditorSpellChecking::standardMenu(const QPoint &viewportPos) const
+{
+    if (auto *rich = qobject_cast<QTextEdit *>(m_editor.data()))
+        return rich->createStandardContextMenu(viewportPos);
+    return static_cast<QPlainTextEdit *>(m_editor.data())->createStandardContextMenu(viewportPos);
+}
+
 QList<QAction *> EditorSpellChecking::actionsAt(int position, QObject *parent)
 {
     QList<QAction *> actions;
-    if (!m_editor)
+    if (!m_editor || !m_document)
         return actions;
-    const QTextBlock block = m_editor->document()->findBlock(position);
+    const QTextBlock block = m_document->findBlock(position);
     const int offset = position - block.position();
     for (const SpellHighlighter::Word &w : SpellHighlighter::words(block.text())) {
         if (offset < w.start || offset > w.start + w.length)
@@ -118,11 +154,11 @@ QList<QAction *> EditorSpellChecking::actionsAt(int position, QObject *parent)
             break;
         const int start = block.position() + w.start;
         const int length = w.length;
-        QPointer<QTextEdit> editor = m_editor;
-        auto replace = [editor, start, length](const QString &with) {
-            if (!editor)
+        QPointer<QTextDocument> document = m_document;
+        auto replace = [document, start, length](const QString &with) {
+            if (!document)
                 return;
-            QTextCursor c(editor->document());
+            QTextCursor c(document);
             c.setPosition(start);
             c.setPosition(start + length, QTextCursor::KeepAnchor);
             c.insertText(with);
@@ -165,8 +201,8 @@ bool EditorSpellChecking::eventFilter(QObject *watched, QEvent *event)
     auto *e = static_cast<QContextMenuEvent *>(event);
     const QPoint viewportPos =
         watched == m_editor ? m_editor->viewport()->mapFrom(m_editor, e->pos()) : e->pos();
-    const int position = m_editor->cursorForPosition(viewportPos).position();
-    std::unique_ptr<QMenu> menu(m_editor->createStandardContextMenu(viewportPos));
+    const int position = cursorAt(viewportPos).position();
+    std::unique_ptr<QMenu> menu(standardMenu(viewportPos));
     const QList<QAction *> spelling = actionsAt(position, menu.get());
     if (!spelling.isEmpty()) {
         QAction *first = menu->actions().value(0);

@@ -5,6 +5,10 @@
 #include <QPointer>
 #include <QSyntaxHighlighter>
 
+class QAbstractScrollArea;
+class QMenu;
+class QPlainTextEdit;
+class QTextCursor;
 class QTextEdit;
 
 namespace spell
@@ -34,17 +38,19 @@ private:
     SpellChecker *m_checker;
 };
 
-// Spell checking of one editor: the underline and the context menu with the
-// suggestions, "Aggiungi al dizionario" and "Ignora tutto". It goes away with
-// the editor.
+// Spell checking of one editor, rich or plain: the underline and the
+// context menu with the suggestions, "Aggiungi al dizionario" and "Ignora
+// tutto". It goes away with the editor.
 class EditorSpellChecking : public QObject
 {
     Q_OBJECT
 public:
     EditorSpellChecking(QTextEdit *editor, SpellChecker *checker);
+    EditorSpellChecking(QPlainTextEdit *editor, SpellChecker *checker);
 
     static void attach(QTextEdit *editor, SpellChecker *checker);
-    static void detach(QTextEdit *editor);
+    static void attach(QPlainTextEdit *editor, SpellChecker *checker);
+    static void detach(QAbstractScrollArea *editor);
 
     // The actions the context menu begins with for the word at `position`.
     QList<QAction *> actionsAt(int position, QObject *parent);
@@ -53,7 +59,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QPointer<QTextEdit> m_editor;
+    EditorSpellChecking(QAbstractScrollArea *editor, QTextDocument *document,
+                        SpellChecker *checker);
+    template <class Editor> static void attachTo(Editor *editor, SpellChecker *checker);
+    QTextCursor cursorAt(const QPoint &viewportPos) const;
+    QMenu *standardMenu(const QPoint &viewportPos) const;
+
+    QPointer<QAbstractScrollArea> m_editor;
+    QPointer<QTextDocument> m_document;
     SpellChecker *m_checker;
     SpellHighlighter *m_highlighter;
 };

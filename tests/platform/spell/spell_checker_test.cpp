@@ -5,10 +5,13 @@
 
 #include <QAction>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
+
+#include <type_traits>
 
 using namespace spell;
 
@@ -82,12 +85,27 @@ TEST(SpellHighlighter, WordsOfAText)
     EXPECT_EQ(found, (QStringList{"l'atto", "del", "d’Angelo", "po'", "fine"}));
 }
 
-TEST(SpellHighlighter, UnderlinesAndSuggestsAsYouType)
+// Rich-text editors and the plain long-text ones are checked alike.
+template <class Editor> class EditorSpellCheckingTest : public ::testing::Test
+{
+};
+
+struct EditorNames {
+    template <class Editor> static std::string GetName(int)
+    {
+        return std::is_same_v<Editor, QTextEdit> ? "RichText" : "PlainText";
+    }
+};
+
+using Editors = ::testing::Types<QTextEdit, QPlainTextEdit>;
+TYPED_TEST_SUITE(EditorSpellCheckingTest, Editors, EditorNames);
+
+TYPED_TEST(EditorSpellCheckingTest, UnderlinesAndSuggestsAsYouType)
 {
     REQUIRE_DICTIONARY();
     QTemporaryDir dir;
     SpellChecker checker(dir.filePath(QStringLiteral("PERSONALE.DIC")));
-    QTextEdit editor;
+    TypeParam editor;
     EditorSpellChecking::attach(&editor, &checker);
     EditorSpellChecking::attach(&editor, &checker); // a second attach changes nothing
     EXPECT_EQ(editor.findChildren<EditorSpellChecking *>().size(), 1);
