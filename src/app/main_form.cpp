@@ -2,6 +2,7 @@
 
 #include "app/keyboard_locks.h"
 #include "app/pack_texts.h"
+#include "app/separatori.h"
 #include "app/splash.h"
 #include "app/status_hints.h"
 #include "app/version.h"
@@ -37,27 +38,12 @@ namespace
 
 const char MorvelBlue2015[] = "MorvelBlue2015";
 
-// The checks of the start-up speak of the separators of the system's own
-// settings: the program itself formats numbers the Italian way regardless.
-bool separatorsClash()
-{
-    const QLocale system = QLocale::system();
-    return system.decimalPoint() == system.groupSeparator();
-}
-
-const char *const SeparatorsMessage[] = {
-    "ATTENZIONE! Per un corretto funzionamento del programma",
-    "è necessario specificare in Impostazioni Internazionali",
-    "simboli diversi per il separatore decimale e per quello",
-    "delle migliaia. E' consigliato utilizzare rispettivamente",
-    "la virgola ed il punto.",
-};
-
 } // namespace
 
 TMainForm::TMainForm(const QString &cCartellaProgramma, const QStringList &aParametri,
                      QWidget *parent)
-    : QMainWindow(parent), m_cartellaProgramma(cCartellaProgramma), m_parametri(aParametri)
+    : QMainWindow(parent), m_cartellaProgramma(cCartellaProgramma),
+      m_cartellaAvvio(QDir::currentPath()), m_parametri(aParametri)
 {
     // What the window holds from the start, before its creation sequence.
     Splash = new QSplashScreen(SplashLantica());
@@ -203,12 +189,8 @@ void TMainForm::creaComandiFinestre()
 
 void TMainForm::FormCreate()
 {
-    if (separatorsClash()) {
-        QStringList lines;
-        for (const char *line : SeparatorsMessage)
-            lines << QString::fromUtf8(line);
-        Messaggio(lines.join(QLatin1String("\r\n")));
-    }
+    const QLocale system = QLocale::system();
+    ControllaSeparatori(system.decimalPoint(), system.groupSeparator());
 
     // Windows9x, Amministratore, the folders; TempPath is created here.
     LeggiImpostazioniGlobali(m_cartellaProgramma);
@@ -288,12 +270,14 @@ void TMainForm::FormShow()
 void TMainForm::TimerOpenTimer()
 {
     TimerOpen->stop();
-    if (m_parametri.isEmpty())
+    // The update check may have ended the program while the timer ran.
+    if (m_parametri.isEmpty() || lTerminato)
         return;
     cFileNameParametro = m_parametri.constFirst();
-    if (QFileInfo(cFileNameParametro).isFile()) {
+    const QFileInfo documento(QDir(m_cartellaAvvio), cFileNameParametro);
+    if (documento.isFile()) {
         StartupContext context = contestoAvvio();
-        context.documentPath = cFileNameParametro;
+        context.documentPath = documento.absoluteFilePath();
         StartupSteps::run(StartupStep::ApriDocumento, context);
     } else {
         Messaggio(cFileNameParametro + QStringLiteral("\r\nParametro non valido"));

@@ -89,6 +89,9 @@ private:
     void creaComandiFinestre();
 
     QString m_cartellaProgramma;
+    // The current folder when the program was started: the start-up moves
+    // into BinPath, and a relative command-line path is the user's.
+    QString m_cartellaAvvio;
     QStringList m_parametri;
     QString cFileNameParametro;
     bool m_mostrata = false;

@@ -60,10 +60,19 @@ bool storeAsJpeg(const QString &path, const QImage &picture, TField *field)
         storeInField(field, jpeg);
         return true;
     }
-    QFile out(withoutExtension(path) + QStringLiteral(".JPG"));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(jpeg) != jpeg.size())
+    // Written beside its place and moved there once complete, so that a
+    // failed write leaves an earlier ".JPG" as it was.
+    const QString target = withoutExtension(path) + QStringLiteral(".JPG");
+    const QString part = platform::partFileFor(target);
+    QFile out(part);
+    const bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                         out.write(jpeg) == jpeg.size() && out.flush();
+    out.close();
+    if (!written)
+        QFile::remove(part);
+    if (!written || !platform::commitPart(part, target))
         throw image::EInvalidGraphic(QStringLiteral("Impossibile scrivere il file \"%1\"")
-                                         .arg(QDir::toNativeSeparators(out.fileName())));
+                                         .arg(QDir::toNativeSeparators(target)));
     return true;
 }
 

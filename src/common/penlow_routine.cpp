@@ -61,11 +61,16 @@ bool withinTable(const QString &what, const QString &present, int table, int cou
     return false;
 }
 
-void showSaveError(const QString &file)
+// The cause follows on a line of its own when it says more than the failure
+// itself, as when the program that writes DOC files is missing.
+void showSaveError(const QString &file, const QString &cause)
 {
     platform::MessageRequest request;
     request.kind = platform::MessageKind::Error;
-    request.text = QStringLiteral("Errore nel salvare il file ") + file;
+    const QString failure = QStringLiteral("Errore nel salvare il file ");
+    request.text = failure + file;
+    if (!cause.isEmpty() && !cause.startsWith(failure))
+        request.text += QStringLiteral("\r\n") + cause;
     request.buttons = {platform::Button::OK};
     platform::dialogs().message(request);
 }
@@ -229,7 +234,7 @@ void SalvaDocumentoWP(const QString &file, uint8_t kind, QWidget *form, WpDocume
     }
     control.setSelStart(position);
     if (!ok) {
-        showSaveError(file);
+        showSaveError(file, control.errorString());
         return;
     }
     if (caption && form && format != richtext::WpPdf &&

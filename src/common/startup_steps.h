@@ -31,7 +31,7 @@ enum class StartupStep {
 
 struct StartupContext {
     QMainWindow *mainWindow = nullptr;
-    // ApriDocumento: the existing file to open.
+    // ApriDocumento: the existing file to open, as an absolute path.
     QString documentPath;
     std::function<void()> hideSplash;
     // Ends the program once the step returns (a setup program was started).

@@ -123,6 +123,8 @@ bool DocumentCommands::apri(const QString &path, int nTipo)
     if (!nuovo) {
         if (TPratica *open = praticaAperta(path)) {
             m_host.activatePractice(open);
+            if (!path.contains(kNuovoDocumento))
+                MRU.add(path);
             m_host.updateItems();
             return true;
         }
@@ -130,7 +132,10 @@ bool DocumentCommands::apri(const QString &path, int nTipo)
 
     Clessidra clessidra;
     QString folder;
-    bool ok = ApriPratica(path, false, folder);
+    // A new practice starts from an empty folder even when a document of the
+    // proposed name was once saved there: that one is not what New means.
+    bool ok =
+        nuovo ? !(folder = NuovaCartellaLavoro()).isEmpty() : ApriPratica(path, false, folder);
     if (ok && nuovo) {
         try {
             CreaPratica(folder, 1);
@@ -191,8 +196,12 @@ bool DocumentCommands::salva(TPratica &pratica, bool lSalvaConNome)
     if (conNome) {
         platform::FileRequest request = SaveDialogMAIN;
         request.fileName.clear();
-        target = platform::dialogs().saveFile(request);
-        if (!target.isEmpty()) {
+        // An existing document is replaced only when the user says so; a
+        // No goes back to the choice of the name.
+        for (;;) {
+            target = platform::dialogs().saveFile(request);
+            if (target.isEmpty())
+                break;
             target = conEstensione(target);
             if (praticaAperta(target, &pratica)) {
                 Messaggio(QStringLiteral("Il documento ") + target +
@@ -200,6 +209,10 @@ bool DocumentCommands::salva(TPratica &pratica, bool lSalvaConNome)
                                          "salvare con questo nome"));
                 return false;
             }
+            if (!QFileInfo::exists(target) ||
+                DomandaSiNo(target + QStringLiteral(" esiste già.\r\nSostituirlo?"),
+                            platform::Button::No))
+                break;
         }
     }
 

@@ -8,13 +8,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 void setError(QString *error, const QString &message)
 {
@@ -36,11 +38,24 @@ void removeWorkingFolder(const QString &folder)
 // that cannot be opened now would make the whole save fail later.
 bool canBeRead(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return false;
     ::close(fd);
     return true;
+}
+
+// The archive reaches the disk before it takes the document's place, so a
+// crash right after the save cannot leave an empty document.
+bool scriviSuDisco(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 } // namespace
@@ -62,8 +77,8 @@ QString NuovaCartellaLavoro(QString *error)
     }
 }
 
-bool ApriPratica(const QString &cSourceFileName, bool lProgressBar, QString &folder,
-                 QString *error, const std::function<void(int)> &progress)
+bool ApriPratica(const QString &cSourceFileName, bool lProgressBar, QString &folder, QString *error,
+                 const std::function<void(int)> &progress)
 {
     folder = NuovaCartellaLavoro(error);
     if (folder.isEmpty())
@@ -106,11 +121,17 @@ bool SalvaPratica(const QString &cSourceDirName, const QString &cDestFileName, Q
         setError(error, writer.errorString());
         return false;
     }
+    // Names are looked up without regard to letter case, and an archive
+    // with two names that differ only so is refused when opened: the second
+    // of such a pair stays out of the document like a file in use.
+    QSet<QString> packed;
     for (const QFileInfo &file : files) {
-        if (!canBeRead(file.absoluteFilePath())) {
+        const QString key = file.fileName().toCaseFolded();
+        if (packed.contains(key) || !canBeRead(file.absoluteFilePath())) {
             FileNonSalvati += QStringLiteral("- ") + file.fileName() + QStringLiteral("\r\n");
             continue;
         }
+        packed.insert(key);
         if (!writer.addFile(file.fileName(), file.absoluteFilePath())) {
             setError(error, writer.errorString());
             return false;
@@ -122,14 +143,28 @@ bool SalvaPratica(const QString &cSourceDirName, const QString &cDestFileName, Q
         return false;
     }
 
-    // The new archive is complete: only now does the old document become the
-    // backup. When it cannot be renamed, the new one simply replaces it.
-    if (target.exists()) {
-        const QString backup = NomeFileBackup(cDestFileName);
-        QFile::remove(backup);
-        ::rename(QFile::encodeName(cDestFileName).constData(), QFile::encodeName(backup).constData());
+    if (!scriviSuDisco(partial)) {
+        setError(error, QStringLiteral("Impossibile scrivere il documento %1").arg(cDestFileName));
+        QFile::remove(partial);
+        return false;
     }
-    if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(cDestFileName).constData()) != 0) {
+
+    // The new archive is complete: only now does the old document become the
+    // backup. A second name for the old file keeps the document in place
+    // until the new one replaces it in one step; where the disk has no such
+    // names the old file is moved aside instead, and moved back should the
+    // new one fail to take its place.
+    const QByteArray destination = QFile::encodeName(cDestFileName);
+    const QByteArray backup = QFile::encodeName(NomeFileBackup(cDestFileName));
+    bool spostato = false;
+    if (target.exists()) {
+        ::unlink(backup.constData());
+        if (::link(destination.constData(), backup.constData()) != 0)
+            spostato = ::rename(destination.constData(), backup.constData()) == 0;
+    }
+    if (::rename(QFile::encodeName(partial).constData(), destination.constData()) != 0) {
+        if (spostato)
+            ::rename(backup.constData(), destination.constData());
         setError(error, QStringLiteral("Impossibile scrivere il documento %1").arg(cDestFileName));
         QFile::remove(partial);
         return false;

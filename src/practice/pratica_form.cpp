@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -59,13 +60,12 @@ TPraticaForm::TPraticaForm(DocumentCommands &commands, QWidget *parent)
         });
         m_editors.push_back({campo.field, edit});
     }
+    // The notes go into the record when the editor is left (and before a
+    // save or a close), not at every key: a post refreshes the page.
     m_note = new QPlainTextEdit(group);
     form->addRow(QStringLiteral("Note:"), m_note);
     AttivaControlloOrtografico(m_note);
-    connect(m_note->document(), &QTextDocument::modificationChanged, this, [this](bool changed) {
-        if (changed)
-            scriviNote();
-    });
+    m_note->installEventFilter(this);
 
     pratica.OnScriviEditor = [this] { scriviEditor(); };
 
@@ -79,10 +79,19 @@ TPraticaForm::~TPraticaForm()
     m_commands.FormDestroy(pratica);
 }
 
+bool TPraticaForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_note && event->type() == QEvent::FocusOut)
+        scriviNote();
+    return QWidget::eventFilter(watched, event);
+}
+
 void TPraticaForm::MostraDati()
 {
     TClientDataSet &dati = pratica.ClientDataSetDATI;
-    if (!dati.Active())
+    // The post of an editor's value comes back here: the editors already
+    // show what was written, and one being typed into must keep its text.
+    if (!dati.Active() || m_scrivendo)
         return;
     m_mostrando = true;
     m_tipo->setCurrentIndex(dati.FieldByName(QStringLiteral("TIPOCONTRATTO"))->AsInteger() - 1);
@@ -111,12 +120,20 @@ void TPraticaForm::scriviCampo(const char *field, const QVariant &value)
     else
         dati.Edit();
     f->SetAsVariant(value);
-    dati.Post();
+    m_scrivendo = true;
+    try {
+        dati.Post();
+    } catch (...) {
+        m_scrivendo = false;
+        throw;
+    }
+    m_scrivendo = false;
 }
 
 void TPraticaForm::scriviNote()
 {
-    scriviCampo("NOTE", m_note->toPlainText());
+    if (m_note->document()->isModified())
+        scriviCampo("NOTE", m_note->toPlainText());
     m_note->document()->setModified(false);
 }
 
@@ -127,6 +144,7 @@ void TPraticaForm::scriviEditor()
             scriviCampo(e.field, e.edit->text());
         e.edit->setModified(false);
     }
+    scriviNote();
 }
 
 void TPraticaForm::closeEvent(QCloseEvent *event)

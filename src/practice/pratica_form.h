@@ -29,6 +29,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Editor {
@@ -44,4 +45,5 @@ private:
     std::vector<Editor> m_editors;
     QPlainTextEdit *m_note;
     bool m_mostrando = false;
+    bool m_scrivendo = false;
 };

@@ -1,5 +1,7 @@
 #include "main_form_fixture.h"
 
+#include "app/separatori.h"
+
 #include <QLabel>
 #include <QMdiArea>
 #include <QProgressBar>
@@ -64,6 +66,25 @@ TEST_F(MainFormTest, CommandLineDocumentThatExistsGoesToTheOpenStep)
     EXPECT_TRUE(script.asked().isEmpty());
 }
 
+TEST_F(MainFormTest, RelativeCommandLinePathIsTheOneOfTheFolderTheProgramWasStartedIn)
+{
+    // The start-up moves into the program folder before the document is
+    // opened: a name typed in a terminal must still mean the user's file.
+    const QString document = sandbox.path("pratiche/Pratica Rossi.QV1");
+    ASSERT_TRUE(writeTestFile(document, "PK"));
+    ASSERT_TRUE(QDir::setCurrent(sandbox.path("pratiche")));
+    QString asked;
+    StartupSteps::fill(StartupStep::ApriDocumento,
+                       [&](StartupContext &context) { asked = context.documentPath; });
+    start({"Pratica Rossi.QV1"});
+    EXPECT_EQ(QDir::currentPath(), programFolder());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !asked.isEmpty() || !script.asked().isEmpty(); }, 2000));
+    EXPECT_TRUE(script.asked().isEmpty());
+    EXPECT_EQ(QFileInfo(asked).canonicalFilePath(), QFileInfo(document).canonicalFilePath());
+    EXPECT_TRUE(QFileInfo(asked).isAbsolute());
+}
+
 TEST_F(MainFormTest, SettingsThatCanNeitherBeReadNorWrittenEndTheProgramAtTheFirstShow)
 {
     ASSERT_TRUE(writeTestFile(sandbox.path("blocker"), "x"));
@@ -125,10 +146,12 @@ TEST_F(MainFormTest, UpdateStepThatEndsTheProgramStopsTheStartUpThere)
         context.hideSplash();
         context.endProgram();
     });
-    TMainForm &window = start();
+    TMainForm &window = start({"x.QV1"});
     EXPECT_TRUE(window.lTerminato);
     EXPECT_FALSE(window.Splash->isVisible());
     EXPECT_TRUE(window.StatusBarVersion->text().isEmpty());
+    QTest::qWait(300);
+    EXPECT_TRUE(script.asked().isEmpty()) << "no command-line document in an ending program";
 }
 
 TEST_F(MainFormTest, InterfaceTextsAreItalianAfterStartUp)
@@ -139,4 +162,23 @@ TEST_F(MainFormTest, InterfaceTextsAreItalianAfterStartUp)
               "Nessun record inserito. Premere il pulsante Appendi [+].");
     EXPECT_EQ(QCoreApplication::translate("Calendar", "Today"), "Oggi");
     EXPECT_EQ(QCoreApplication::translate("QDialogButtonBox", "&OK"), "&OK");
+}
+
+TEST(ControllaSeparatori, WarnsOnlyWhenBothSeparatorsAreTheSame)
+{
+    ScriptedDialogService script;
+    ScopedDialogService guard{script};
+    ControllaSeparatori(",", ".");
+    ControllaSeparatori(".", ",");
+    EXPECT_TRUE(script.asked().isEmpty());
+
+    ControllaSeparatori(".", ".");
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages().at(0).message.kind, MessageKind::Information);
+    EXPECT_EQ(script.messages().at(0).message.text,
+              QString::fromUtf8("ATTENZIONE! Per un corretto funzionamento del programma\r\n"
+                                "è necessario specificare in Impostazioni Internazionali\r\n"
+                                "simboli diversi per il separatore decimale e per quello\r\n"
+                                "delle migliaia. E' consigliato utilizzare rispettivamente\r\n"
+                                "la virgola ed il punto."));
 }

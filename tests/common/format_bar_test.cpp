@@ -1,15 +1,20 @@
 #include "common/format_bar.h"
 
+#include "platform/richtext/rtf_reader.h"
+#include "platform/richtext/rtf_writer.h"
 #include "platform/spell/spell_checker.h"
 #include "platform/spell/spell_highlighter.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QMenu>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -84,6 +89,40 @@ TEST_F(FormatBarTest, StyleButtonsFollowAndToggleTheSelection)
     EXPECT_EQ(formatAt(0).fontWeight(), QFont::Normal);
 }
 
+// An article that LibreOffice wrote, edited through the bar and saved again,
+// keeps every format it had besides the one added.
+TEST_F(FormatBarTest, LibreOfficeArticleKeepsItsFormatsThroughAnEdit)
+{
+    QFile file(QStringLiteral(LANTICA_TEST_DATA "/richtext/articolo_libreoffice.rtf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    richtext::readRtf(editor->document(), file.readAll());
+    editor->setTextCursor(editor->document()->find(QStringLiteral("caparra")));
+    button("cxButtonBOLD")->click();
+    // A word typed into the red clause takes its format.
+    QTextCursor typed = editor->document()->find(QStringLiteral("Clausola"));
+    typed.clearSelection();
+    typed.insertText(QStringLiteral(" importante"));
+
+    QTextDocument saved;
+    richtext::readRtf(&saved, richtext::writeRtf(editor->document()));
+    auto formatOf = [&saved](const char *text) {
+        QTextCursor c = saved.find(QString::fromUtf8(text));
+        EXPECT_FALSE(c.isNull()) << text;
+        return c.charFormat();
+    };
+    EXPECT_EQ(formatOf("caparra").fontWeight(), QFont::Bold);
+    EXPECT_TRUE(formatOf("caparra").fontUnderline());
+    EXPECT_EQ(formatOf("Art. 3").fontWeight(), QFont::Bold);
+    EXPECT_TRUE(formatOf("centomila").fontItalic());
+    EXPECT_EQ(formatOf("Clausola importante").foreground().color(), QColor(192, 0, 0));
+    EXPECT_EQ(formatOf("Clausola importante").fontPointSize(), 14);
+    EXPECT_TRUE(saved.toPlainText().contains(QStringLiteral("(€ 100.000,00)")));
+    int tables = 0;
+    for (QTextFrame *f : saved.rootFrame()->childFrames())
+        tables += qobject_cast<QTextTable *>(f) ? 1 : 0;
+    EXPECT_EQ(tables, 1);
+}
+
 TEST_F(FormatBarTest, EditorIsSpellChecked)
 {
     if (!spell::SpellChecker::dictionaryInstalled())
@@ -149,6 +188,11 @@ struct MarkupCase {
     const char *text;
     const char *result;
 };
+
+void PrintTo(const MarkupCase &c, std::ostream *os)
+{
+    *os << c.text;
+}
 
 class MarkupTest : public ::testing::TestWithParam<MarkupCase>
 {

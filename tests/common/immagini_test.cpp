@@ -6,6 +6,7 @@
 #include "platform/system/clock.h"
 #include "platform/ui/scripted_dialog_service.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -138,6 +139,17 @@ TEST_F(PictureTest, FilesWithoutAFieldBecomeJpgBesideThem)
     EXPECT_TRUE(QFile::exists(again));
     EXPECT_EQ(QImage(path("foto.JPG")).size(), QSize(30, 20));
     EXPECT_TRUE(script.asked().isEmpty());
+
+    // A ".JPG" that cannot be put in place raises an error and leaves no
+    // temporary file behind.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("cartella.JPG")));
+    QDir(path("cartella.JPG")).mkdir(QStringLiteral("dentro"));
+    const QString blocked = writePicture("cartella.bmp", "BMP");
+    EXPECT_THROW(AllegaImmagine(blocked, nullptr), image::EInvalidGraphic);
+    EXPECT_TRUE(QFileInfo(path("cartella.JPG")).isDir());
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".part")),
+        QStringList());
 }
 
 TEST_F(PictureTest, FieldsReceiveJpegData)

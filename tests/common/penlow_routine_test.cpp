@@ -190,6 +190,22 @@ struct SaveCase {
     QByteArray begins;
 };
 
+void PrintTo(const SaveCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// "a.HTM" gives "a_HTM": the file name, readable and stable.
+std::string fileTestName(const char *file)
+{
+    std::string name(file);
+    for (char &c : name) {
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            c = '_';
+    }
+    return name;
+}
+
 class SalvaTest : public ::testing::TestWithParam<SaveCase>
 {
 };
@@ -221,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SaveCase{"a.rtf", "{\\rtf1"}, SaveCase{"a.HTM", "<!DOCTYPE"},
                       SaveCase{"a.html", "<!DOCTYPE"}, SaveCase{"a.TXT", "Relazione tecnica"},
                       SaveCase{"a.pdf", "%PDF-"}, SaveCase{"a.PNL", pnlStart},
-                      SaveCase{"senza estensione", pnlStart}, SaveCase{"a.odt", pnlStart}));
+                      SaveCase{"senza estensione", pnlStart}, SaveCase{"a.odt", pnlStart}),
+    [](const auto &info) { return fileTestName(info.param.name); });
 
 TEST(PenlowRoutine, PnlHeaderLayout)
 {
@@ -285,6 +302,27 @@ TEST(PenlowRoutine, DocThroughLibreOffice)
     EXPECT_TRUE(fileBytes(file).startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")));
 }
 
+TEST(PenlowRoutine, DocWithoutLibreOfficeNamesIt)
+{
+    platform::ScriptedDialogService dialogs;
+    platform::ScopedDialogService scope(dialogs);
+    QTemporaryDir dir;
+    WpDocument wp;
+    wp.setSelText(QStringLiteral("Relazione"));
+    TPnlHeader header;
+    const QString file = dir.filePath(QStringLiteral("relazione.doc"));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", dir.path().toLocal8Bit());
+    SalvaDocumentoWP(file, 0, nullptr, wp, false, header);
+    qputenv("PATH", path);
+    EXPECT_EQ(header.Risultato, 1);
+    EXPECT_FALSE(QFile::exists(file));
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages().back().message.text,
+              QStringLiteral("Errore nel salvare il file ") + file + QStringLiteral("\r\n") +
+                  office::missingOfficeMessage());
+}
+
 TEST(PenlowRoutine, EveryCompositionStartsFromAnEmptyDocument)
 {
     QTemporaryDir dir;
@@ -295,10 +333,11 @@ TEST(PenlowRoutine, EveryCompositionStartsFromAnEmptyDocument)
         EXPECT_TRUE(wp.document()->isEmpty());
         EXPECT_EQ(wp.TableInsert(1, 1, -1), 1);
         ImpostaPaginaA4(wp, wp, wp, true);
-        InserisciTesto(wp, QStringLiteral("Composizione %1").arg(composition), wp.textLength() + 10000);
+        InserisciTesto(wp, QStringLiteral("Composizione %1").arg(composition),
+                       wp.textLength() + 10000);
         TPnlHeader header;
-        SalvaDocumentoWP(dir.filePath(QStringLiteral("c%1.rtf").arg(composition)), 0, ProgressBarForm, wp, false,
-                         header);
+        SalvaDocumentoWP(dir.filePath(QStringLiteral("c%1.rtf").arg(composition)), 0,
+                         ProgressBarForm, wp, false, header);
         EXPECT_EQ(header.Risultato, 0);
         ProgressBarForm->close();
         ChiudiProgressBar();

@@ -185,6 +185,10 @@ TEST(ScriviCellaXLS, WritesTitlesAmountsAndFramedMerges)
     const sheet::Cell *tax = s.FindCell(1, 2);
     EXPECT_EQ(tax->kind, sheet::Cell::Formula);
     EXPECT_EQ(tax->style.numberFormat, QStringLiteral("#,#0.0"));
+    // Typed as the Italian control read it: the comma is the decimal mark,
+    // so the file holds 0.09 and the value computed with it.
+    EXPECT_EQ(tax->text, QStringLiteral("B2*0.09"));
+    EXPECT_DOUBLE_EQ(tax->number, 13500);
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("riepilogo.xlsx"));
@@ -192,4 +196,5 @@ TEST(ScriviCellaXLS, WritesTitlesAmountsAndFramedMerges)
     const QString xml = xlsxPart(file, QStringLiteral("xl/worksheets/sheet1.xml"));
     EXPECT_TRUE(xml.contains(QStringLiteral("<mergeCell ref=\"A1:N1\"/>")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<v>150000</v>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<f>B2*0.09</f><v>13500</v>"))) << xml.toStdString();
 }

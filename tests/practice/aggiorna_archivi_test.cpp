@@ -190,6 +190,31 @@ TEST_F(AggiornaArchiviTest, MunicipalitiesOfAnOldLayoutAreRebuiltAndMerged)
                                  "5 C005 COMO 00000 0", "6 Z999 NUOVO 11111 0"}));
 }
 
+TEST_F(AggiornaArchiviTest, MunicipalityCodesMatchOnlyWithTheirOwnCase)
+{
+    writeComuni(sys("COMUNI.CDS"), true);
+    {
+        TClientDataSet u;
+        for (const char *name : {"CODICE", "COMUNE", "PROVINCIA", "CAP"})
+            u.FieldDefs.Add(name, ftString, 40);
+        u.FieldDefs.Add("SOPPRESSO", ftBoolean);
+        u.CreateDataSet();
+        u.Append();
+        u.FieldByName("CODICE")->SetAsString("a001");
+        u.FieldByName("COMUNE")->SetAsString("ALTRO");
+        u.Post();
+        u.SaveToFile(sys("AGGCOMUNI105L.CDS"), dfBinary);
+    }
+    AggiornaArchivioComuni();
+    TClientDataSet d;
+    CaricaTabella(d, sys("COMUNI.CDS"));
+    ASSERT_EQ(d.RecordCount(), 4);
+    ASSERT_TRUE(d.Locate("AUTOINC", 1));
+    EXPECT_EQ(d.FieldByName("COMUNE")->AsString(), "ABANO");
+    ASSERT_TRUE(d.Locate("AUTOINC", 6));
+    EXPECT_EQ(d.FieldByName("CODICE")->AsString(), "a001");
+}
+
 TEST_F(AggiornaArchiviTest, MunicipalitiesOfTheCurrentLayoutOnlyLoseTheUpdate)
 {
     writeComuni(sys("COMUNI.CDS"), false);

@@ -307,6 +307,58 @@ TEST_F(AggiornaPraticaTest, OlderTablesGainTheirFieldsWithTheirFirstValues)
     EXPECT_TRUE(QFile::exists(f + "/" + QString::fromUtf16(NomeFileAttestazione)));
 }
 
+TEST_F(AggiornaPraticaTest, TablesOfLaterReleasesAreCreatedWhenMissing)
+{
+    // Each folder lacks what a release added; the upgrades write the table
+    // as a new practice has it.
+    const struct {
+        QStringList missing;
+        QString table;
+        int fields;
+        int rows;
+    } cases[] = {
+        {{"ALTRO"}, "ALTRO", 5, 0},
+        {{"DICHIARAZIONEPARTI", "SERVITU"}, "SERVITU", 5, 0},
+        {{"VINCOLI", "DOCFOTO", "SOPRALLUOGHI"}, "SOPRALLUOGHI", 6, 0},
+        {{"OPZIONISTAMPA"}, "OPZIONISTAMPA", 12, 1},
+        {{"DETTAGLIOVALUTAZIONE", "LOTTI"}, "LOTTI", 12, 0},
+        {{"GRIDLAYOUT"}, "GRIDLAYOUT", 3, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table.toStdString());
+        const QString f = currentFolder();
+        for (const QString &table : c.missing)
+            ASSERT_TRUE(QFile::remove(FileTabella(f, table)));
+        AggiornaPratica(f);
+        for (const QString &table : c.missing)
+            EXPECT_TRUE(QFileInfo(FileTabella(f, table)).isFile()) << table.toStdString();
+        TClientDataSet d;
+        loadTable(d, f, c.table);
+        EXPECT_EQ(d.FieldCount(), c.fields);
+        EXPECT_EQ(d.RecordCount(), c.rows);
+    }
+
+    // The valuation details came with the address of each property.
+    const QString f = currentFolder();
+    appendRows(f, "IMMOBILI", {[](TDataSet &d) { d.FieldByName("FOGLIO")->SetAsString("12"); }});
+    const QStringList valuation = {"VALORESTIMATO", "DETTAGLIOVALORESTIMATO",
+                                   "COMUNE",        "PROVINCIA",
+                                   "CAP",           "FRAZIONE",
+                                   "PIANO",         "SCALA",
+                                   "INTERNO",       "DESCRIZIONE"};
+    olderLayout(f, "IMMOBILI", valuation);
+    ASSERT_TRUE(QFile::remove(FileTabella(f, "DETTAGLIOVALUTAZIONE")));
+    AggiornaPratica(f);
+    TClientDataSet d;
+    loadTable(d, f, "IMMOBILI");
+    EXPECT_EQ(d.FieldCount(), 55);
+    for (int i = 0; i < valuation.size(); ++i)
+        EXPECT_EQ(d.Fields(55 - valuation.size() + i)->FieldName(), valuation[i]);
+    EXPECT_EQ(d.FieldByName("FOGLIO")->AsString(), "12");
+    EXPECT_EQ(d.FieldByName("COMUNE")->DataType(), ftWideString);
+    EXPECT_EQ(d.FieldByName("COMUNE")->Size(), 40);
+}
+
 TEST_F(AggiornaPraticaTest, MissingCoreTableStopsTheSequence)
 {
     const QString f = currentFolder();

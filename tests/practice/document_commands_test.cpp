@@ -4,6 +4,7 @@
 
 #include "practice_fixture.h"
 #include "test_host.h"
+#include "unreadable_file.h"
 
 #include "common/messaggi.h"
 #include "platform/archive/zip_writer.h"
@@ -77,6 +78,27 @@ TEST_F(DocumentCommandsTest, NewPracticesOfEveryKind)
     EXPECT_TRUE(host.commands.MRU.entries().isEmpty());
 }
 
+TEST_F(DocumentCommandsTest, NewIgnoresADocumentSavedUnderTheProposedName)
+{
+    // An earlier practice saved as "Nuovo documento", with a photo.
+    const QString saved = savedPractice("Nuovo documento");
+    ASSERT_TRUE(host.commands.ApriDocumento(saved));
+    QFile photo(host.active->cArchivioPath + "/$DOC$001.JPG");
+    ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+    photo.close();
+    dialogs.choose(saved);
+    dialogs.press(Button::Yes);
+    ASSERT_TRUE(host.commands.btnSalvaClick(false));
+    host.commands.btnChiudiClick();
+
+    ASSERT_EQ(host.commands.NomeNuovoDocumento(), saved);
+    host.commands.btnNuovoClick(2);
+    ASSERT_EQ(host.open.size(), 1u);
+    EXPECT_FALSE(QFile::exists(host.active->cArchivioPath + "/$DOC$001.JPG"));
+    EXPECT_EQ(host.active->ClientDataSetDATI.FieldByName("COMUNE")->AsString(), "");
+    EXPECT_EQ(host.active->ClientDataSetDATI.FieldByName("TIPOCONTRATTO")->AsInteger(), 2);
+}
+
 TEST_F(DocumentCommandsTest, SaveCloseAndReopen)
 {
     const QString path = savedPractice("Vendita");
@@ -111,10 +133,13 @@ TEST_F(DocumentCommandsTest, OpeningAnOpenDocumentBringsItForward)
     TPratica *first = host.active;
     host.commands.btnNuovoClick(2);
     EXPECT_NE(host.active, first);
+    const QString other = savedPractice("Altra");
+    ASSERT_EQ(host.commands.MRU.entries().first(), other);
     EXPECT_TRUE(host.commands.ApriDocumento(path));
     EXPECT_EQ(host.open.size(), 2u);
     EXPECT_EQ(host.active, first);
     EXPECT_EQ(workingFolders().size(), 2);
+    EXPECT_EQ(host.commands.MRU.entries(), (QStringList{path, other}));
 }
 
 TEST_F(DocumentCommandsTest, SaveAsOntoADocumentOpenElsewhereIsRefused)
@@ -135,6 +160,35 @@ TEST_F(DocumentCommandsTest, SaveAsOntoADocumentOpenElsewhereIsRefused)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(DocumentCommandsTest, SaveAsAsksBeforeReplacingADocument)
+{
+    const QString path = savedPractice("Vendita", "Lucca");
+    host.commands.btnNuovoClick(1);
+    TPratica *p = host.active;
+    p->ClientDataSetDATI.Edit();
+    p->ClientDataSetDATI.FieldByName("COMUNE")->SetAsString("Pisa");
+    p->ClientDataSetDATI.Post();
+
+    // No goes back to the choice of the name; cancelling it writes nothing.
+    dialogs.choose(doc("Vendita"));
+    dialogs.press(Button::No);
+    dialogs.cancel();
+    EXPECT_FALSE(host.commands.btnSalvaClick(true));
+    EXPECT_EQ(messageTexts().last(), path + " esiste già.\r\nSostituirlo?");
+    EXPECT_EQ(dialogs.messages().last().message.defaultButton, Button::No);
+    EXPECT_TRUE(p->lPraticaModificata);
+    EXPECT_FALSE(QFile::exists(doc("Vendita.~QV")));
+
+    dialogs.choose(doc("Vendita.QV1"));
+    dialogs.press(Button::Yes);
+    EXPECT_TRUE(host.commands.btnSalvaClick(true));
+    EXPECT_EQ(host.captions[p], "Vendita");
+    host.commands.btnChiudiClick();
+    ASSERT_TRUE(host.commands.ApriDocumento(path));
+    EXPECT_EQ(host.active->ClientDataSetDATI.FieldByName("COMUNE")->AsString(), "Pisa");
+    EXPECT_TRUE(dialogs.allAnswered());
 }
 
 TEST_F(DocumentCommandsTest, ClosingAfterACancelledSaveAsKeepsThePractice)
@@ -294,14 +348,7 @@ TEST_F(DocumentCommandsTest, InUseFilesAreReportedAndKeepTheWindowOpen)
     const QString path = savedPractice("Vendita");
     ASSERT_TRUE(host.commands.ApriDocumento(path));
     TPratica &p = *host.active;
-    // A file nobody may read stands for one held by another program; root
-    // reads anything, so the test needs an ordinary user.
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "running as root";
-    QFile locked(p.cArchivioPath + "/$DOC$001.JPG");
-    ASSERT_TRUE(locked.open(QIODevice::WriteOnly));
-    locked.close();
-    locked.setPermissions({});
+    UnreadableFile locked(p.cArchivioPath + "/$DOC$001.JPG");
     p.lPraticaModificata = true;
     dialogs.press(Button::Yes);
     dialogs.press(Button::OK);

@@ -3,16 +3,21 @@
 #include "common/global_settings.h"
 #include "platform/system/atomic_file.h"
 
+#include "unreadable_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
-class DocumentFileTest : public ::testing::Test {
+class DocumentFileTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -70,6 +75,8 @@ TEST_F(DocumentFileTest, SaveTwiceKeepsOneBackupAndOpenRestoresTheFiles)
                                           {".~lock.contratto.odt#", "lock"}});
     QDir(folder).mkdir(QStringLiteral("sub"));
     ASSERT_EQ(::symlink("/etc/hostname", QFile::encodeName(folder + "/link").constData()), 0);
+    // Opening a pipe for reading would wait for a writer forever.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/pipe").constData(), 0600), 0);
 
     ASSERT_TRUE(SalvaPratica(folder, doc));
     EXPECT_FALSE(QFile::exists(NomeFileBackup(doc)));
@@ -82,8 +89,8 @@ TEST_F(DocumentFileTest, SaveTwiceKeepsOneBackupAndOpenRestoresTheFiles)
     QString opened;
     ASSERT_TRUE(ApriPratica(doc, false, opened));
     EXPECT_NE(opened, folder);
-    EXPECT_EQ(QDir(opened).entryList(QDir::Files | QDir::Hidden | QDir::AllDirs | QDir::NoDotAndDotDot,
-                                     QDir::Name),
+    EXPECT_EQ(QDir(opened).entryList(
+                  QDir::Files | QDir::Hidden | QDir::AllDirs | QDir::NoDotAndDotDot, QDir::Name),
               QStringList({"Attestazione di conformità.rtf", "DATI.XML"}))
         << "hidden files, folders and links stay out of the document";
     EXPECT_EQ(read(opened + QStringLiteral("/DATI.XML")), "third");
@@ -97,13 +104,34 @@ TEST_F(DocumentFileTest, SaveTwiceKeepsOneBackupAndOpenRestoresTheFiles)
 
 TEST_F(DocumentFileTest, FilesThatCannotBeReadAreListedAndLeftOut)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     const QString doc = QDir(data).filePath(QStringLiteral("Vendita.QV1"));
-    const QString folder = workingFolder({{"DATI.XML", "d"}, {"foto.jpg", "jpeg"}});
-    QFile::setPermissions(folder + QStringLiteral("/foto.jpg"), QFileDevice::Permissions());
+    const QString folder = workingFolder({{"DATI.XML", "d"}, {"foto.jpg", "first"}});
     ASSERT_TRUE(SalvaPratica(folder, doc));
-    EXPECT_EQ(FileNonSalvati, QStringLiteral("- foto.jpg\r\n"));
+    {
+        UnreadableFile locked(folder + QStringLiteral("/foto.jpg"));
+        ASSERT_TRUE(SalvaPratica(folder, doc));
+        EXPECT_EQ(FileNonSalvati, QStringLiteral("- foto.jpg\r\n"));
+    }
+    QString opened;
+    ASSERT_TRUE(ApriPratica(doc, false, opened));
+    EXPECT_EQ(QDir(opened).entryList(QDir::Files), QStringList{"DATI.XML"});
+    QString fromBackup;
+    ASSERT_TRUE(ApriPratica(NomeFileBackup(doc), false, fromBackup));
+    EXPECT_EQ(read(fromBackup + QStringLiteral("/foto.jpg")), "first")
+        << "the previous version of the photo survives only in the backup";
+}
+
+TEST_F(DocumentFileTest, NamesDifferingOnlyInCaseAreNotPackedTwice)
+{
+    // Such an archive could not be opened again.
+    const QString doc = QDir(data).filePath(QStringLiteral("Vendita.QV1"));
+    const QString folder = workingFolder({{"DATI.XML", "d"}, {"Foto.jpg", "a"}, {"FOTO.JPG", "b"}});
+    ASSERT_TRUE(SalvaPratica(folder, doc));
+    EXPECT_EQ(FileNonSalvati.count(QStringLiteral("\r\n")), 1);
+    EXPECT_TRUE(FileNonSalvati.startsWith(QStringLiteral("- ")));
+    QString opened;
+    ASSERT_TRUE(ApriPratica(doc, false, opened));
+    EXPECT_EQ(QDir(opened).entryList(QDir::Files).size(), 2);
 }
 
 TEST_F(DocumentFileTest, FailedSaveLeavesTheDocumentAndNoBackup)
@@ -128,7 +156,8 @@ TEST_F(DocumentFileTest, FailedSaveLeavesTheDocumentAndNoBackup)
 TEST_F(DocumentFileTest, OpenOfMissingOrDamagedDocuments)
 {
     QString folder;
-    ASSERT_TRUE(ApriPratica(QDir(data).filePath(QStringLiteral("Nuovo documento.QV1")), false, folder));
+    ASSERT_TRUE(
+        ApriPratica(QDir(data).filePath(QStringLiteral("Nuovo documento.QV1")), false, folder));
     EXPECT_TRUE(QDir(folder).isEmpty());
 
     const QString damaged = QDir(data).filePath(QStringLiteral("Rotto.QV1"));

@@ -8,12 +8,14 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 
 namespace
 {
@@ -81,6 +83,41 @@ TEST_F(DocumentMenuTest, GeneralDataAreEditedSavedAndReopened)
     ASSERT_NE(form(), nullptr);
     EXPECT_EQ(form()->findChild<QLineEdit *>("COMUNE")->text(), "Viareggio");
     EXPECT_TRUE(dialogs.allAnswered());
+}
+
+// Keys as the user types them, one event each.
+void type(QWidget *editor, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(editor, &press);
+    }
+}
+
+TEST_F(DocumentMenuTest, NotesKeepWhatIsTypedAndReachTheRecordWhenLeft)
+{
+    menu->btnNuovo[0]->trigger();
+    ASSERT_NE(form(), nullptr);
+    TPratica &pratica = form()->pratica;
+    pratica.lPraticaModificata = false;
+    auto *note = form()->findChild<QPlainTextEdit *>();
+    ASSERT_NE(note, nullptr);
+    type(note, "Prima riga");
+    EXPECT_EQ(note->toPlainText(), "Prima riga");
+    QFocusEvent leave(QEvent::FocusOut);
+    QCoreApplication::sendEvent(note, &leave);
+    EXPECT_EQ(pratica.ClientDataSetDATI.FieldByName("NOTE")->AsString(), "Prima riga");
+    EXPECT_TRUE(pratica.lPraticaModificata);
+
+    // A value posted from another editor leaves the notes being typed alone.
+    type(note, " e seconda");
+    auto *comune = form()->findChild<QLineEdit *>("COMUNE");
+    comune->setText("Lucca");
+    comune->setModified(true);
+    emit comune->editingFinished();
+    EXPECT_EQ(note->toPlainText(), "Prima riga e seconda");
+    pratica.SalvaDataSetForm();
+    EXPECT_EQ(pratica.ClientDataSetDATI.FieldByName("NOTE")->AsString(), "Prima riga e seconda");
 }
 
 TEST_F(DocumentMenuTest, ClosingTheWindowAsksAndCanBeRefused)

@@ -56,7 +56,9 @@ QString surveyPdf()
         page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, content));
         pages.addPage(QPDFPageObjectHelper(page), false);
     }
-    QPDFWriter writer(pdf, QFile::encodeName(path).constData());
+    // qpdf keeps the name's pointer until the write: the bytes must live.
+    const QByteArray fileName = QFile::encodeName(path);
+    QPDFWriter writer(pdf, fileName.constData());
     writer.setCompressStreams(true);
     writer.write();
     return path;

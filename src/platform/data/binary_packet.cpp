@@ -28,6 +28,10 @@
 #include <cstring>
 #include <functional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace data
 {
 
@@ -53,6 +57,11 @@ enum : uint16_t {
 
 constexpr int kBcdSize = 34;
 
+[[noreturn]] void truncatedAt(const QString &source, size_t pos)
+{
+    raisePacketError(source, QStringLiteral("dati troncati alla posizione %1").arg(qulonglong(pos)));
+}
+
 class Reader
 {
 public:
@@ -64,8 +73,7 @@ public:
     void need(size_t n) const
     {
         if (n > fSize - fPos)
-            raisePacketError(
-                fSource, QStringLiteral("dati troncati alla posizione %1").arg(qulonglong(fPos)));
+            truncatedAt(fSource, fPos);
     }
     const uint8_t *take(size_t n)
     {
@@ -256,27 +264,65 @@ bool isAscii(std::string_view s)
     return true;
 }
 
-// UTF-16LE bytes into UTF-8, written straight into the value; an unpaired
-// surrogate becomes U+FFFD.
-void utf16ToUtf8(std::string_view bytes, ValueText &out, TextArena *arena)
+// The ASCII units at the start of the eight UTF-16LE units at `p`, copied to
+// `dst` as bytes; returns how many there are. Eight bytes are stored at
+// `dst` whatever their number: the caller has room for them.
+inline unsigned asciiPrefix8(const uint8_t *p, char *dst)
 {
+#if defined(__SSE2__)
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i high = _mm_and_si128(block, _mm_set1_epi16(int16_t(0xFF80)));
+    const unsigned ascii = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(dst), _mm_packus_epi16(block, block));
+    return unsigned(std::countr_one(ascii)) / 2;
+#else
+    unsigned n = 0;
+    for (; n < 8 && p[2 * n + 1] == 0 && p[2 * n] < 0x80; ++n)
+        dst[n] = char(p[2 * n]);
+    return n;
+#endif
+}
+
+// UTF-16LE bytes into UTF-8; an unpaired surrogate becomes U+FFFD. A short
+// text is written straight into the value, in room for three bytes a unit,
+// and the value then gives back what it did not use; a long one is built in
+// `scratch` and copied at its size, so that the room is never far too big.
+void utf16ToUtf8(std::string_view bytes, ValueText &out, TextArena *arena, std::string &scratch)
+{
+    constexpr size_t kDirect = 4096;
     const size_t units = bytes.size() / 2;
     const uint8_t *p = reinterpret_cast<const uint8_t *>(bytes.data());
-    // The ASCII run at the start, four units at a time.
-    size_t ascii = 0;
-    for (uint64_t w; ascii + 4 <= units; ascii += 4) {
-        std::memcpy(&w, p + 2 * ascii, 8);
-        if (w & 0xFF80FF80FF80FF80ULL)
-            break;
+    const uint8_t *const stop = p + units * 2;
+    char *start;
+    if (units * 3 <= kDirect) {
+        start = out.resize(units * 3, arena);
+    } else {
+        if (scratch.size() < units * 3)
+            scratch.resize(units * 3);
+        start = scratch.data();
     }
-    while (ascii < units && p[2 * ascii + 1] == 0 && p[2 * ascii] < 0x80)
-        ++ascii;
-    char *const start = out.resize(ascii + (units - ascii) * 3, arena);
     char *dst = start;
-    for (size_t k = 0; k < ascii; ++k)
-        *dst++ = char(p[2 * k]);
-    for (size_t k = ascii; k < units; ++k) {
-        char32_t c = char32_t(p[2 * k] | (p[2 * k + 1] << 8));
+    while (p != stop) {
+        // Most text is ASCII: eight units at a time while it lasts, then four.
+        if (stop - p >= 16) {
+            const unsigned run = asciiPrefix8(p, dst);
+            dst += run;
+            p += 2 * run;
+            if (run == 8)
+                continue;
+        } else if (stop - p >= 8 && !(base::getU64(p) & 0xFF80FF80FF80FF80ULL)) {
+            dst[0] = char(p[0]);
+            dst[1] = char(p[2]);
+            dst[2] = char(p[4]);
+            dst[3] = char(p[6]);
+            dst += 4;
+            p += 8;
+            continue;
+        }
+        if (p == stop)
+            break;
+        char32_t c = char32_t(p[0] | (p[1] << 8));
+        p += 2;
         if (c < 0x80) {
             *dst++ = char(c);
             continue;
@@ -287,11 +333,11 @@ void utf16ToUtf8(std::string_view bytes, ValueText &out, TextArena *arena)
             continue;
         }
         if (c >= 0xD800 && c <= 0xDFFF) {
-            const char32_t low = k + 1 < units ? char32_t(p[2 * k + 2] | (p[2 * k + 3] << 8)) : 0;
+            const char32_t low = p != stop ? char32_t(p[0] | (p[1] << 8)) : 0;
             if (c <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF) {
                 // Four bytes for two units: within the room of three a unit.
                 c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                ++k;
+                p += 2;
                 *dst++ = char(0xF0 | (c >> 18));
                 *dst++ = char(0x80 | ((c >> 12) & 0x3F));
                 *dst++ = char(0x80 | ((c >> 6) & 0x3F));
@@ -304,7 +350,10 @@ void utf16ToUtf8(std::string_view bytes, ValueText &out, TextArena *arena)
         *dst++ = char(0x80 | ((c >> 6) & 0x3F));
         *dst++ = char(0x80 | (c & 0x3F));
     }
-    out.shrink(size_t(dst - start));
+    if (units * 3 <= kDirect)
+        out.shrink(size_t(dst - start), arena);
+    else
+        out.assign(start, size_t(dst - start), arena);
 }
 
 std::string utf8ToUtf16(std::string_view utf8)
@@ -338,7 +387,9 @@ void ansiToUtf8(std::string_view bytes, ValueText &out, TextArena *arena)
     }
 }
 
-// TBcd: precision, sign and places, 32 bytes of packed digits.
+// TBcd: precision, sign and places, 32 bytes of packed digits. Digits past
+// the fourth decimal are dropped, the first of them rounding half away from
+// zero.
 bool bcdToUnits(const uint8_t *p, int64_t &units)
 {
     const int precision = p[0];
@@ -346,28 +397,35 @@ bool bcdToUnits(const uint8_t *p, int64_t &units)
     const bool negative = p[1] & 0x80;
     if (precision > 64 || places > precision)
         return false;
-    int64_t value = 0;
-    int roundDigit = 0;
+    const uint8_t *digits = p + 2;
     const int kept = precision - std::max(0, places - kDecimalScale);
-    for (int d = 0; d < precision; ++d) {
-        const int nibble = (d % 2 == 0) ? p[2 + d / 2] >> 4 : p[2 + d / 2] & 0x0F;
+    int64_t value = 0;
+    int d = 0;
+    // The kept digits two at a time, a byte holding a pair.
+    for (; d + 1 < kept; d += 2) {
+        const int high = digits[d / 2] >> 4, low = digits[d / 2] & 0x0F;
+        if (high > 9 || low > 9 || __builtin_mul_overflow(value, 100, &value) ||
+            __builtin_add_overflow(value, high * 10 + low, &value))
+            return false;
+    }
+    int roundDigit = 0;
+    for (; d < precision; ++d) {
+        const int nibble = (d % 2 == 0) ? digits[d / 2] >> 4 : digits[d / 2] & 0x0F;
         if (nibble > 9)
             return false;
         if (d < kept) {
-            if (value > (INT64_MAX - 9) / 10)
+            if (__builtin_mul_overflow(value, 10, &value) ||
+                __builtin_add_overflow(value, nibble, &value))
                 return false;
-            value = value * 10 + nibble;
         } else if (d == kept) {
             roundDigit = nibble;
         }
     }
-    for (int s = places; s < kDecimalScale; ++s) {
-        if (value > INT64_MAX / 10)
+    for (int s = places; s < kDecimalScale; ++s)
+        if (__builtin_mul_overflow(value, 10, &value))
             return false;
-        value *= 10;
-    }
-    if (roundDigit >= 5)
-        ++value;
+    if (roundDigit >= 5 && __builtin_add_overflow(value, 1, &value))
+        return false;
     units = negative ? -value : value;
     return true;
 }
@@ -390,71 +448,131 @@ void unitsToBcd(int64_t units, int places, uint8_t *out)
     }
 }
 
-inline void readValue(Reader &r, const BinField &f, FieldValue &v, const TFieldDef &def, int row,
-                      TextArena *arena)
+// Reads the values of the rows. The position is a local pointer rather than
+// the reader's member: stores into the values could otherwise alias it, and
+// it would be reloaded after every one of them.
+class RowDecoder
 {
-    v.null = false;
-    switch (f.decoder) {
-    case Decoder::Int8:
-        v.i = int8_t(*r.take(1));
-        break;
-    case Decoder::Int16:
-        v.i = base::getI16(r.take(2));
-        break;
-    case Decoder::Int32:
-    case Decoder::Day:
-        v.i = base::getI32(r.take(4));
-        break;
-    case Decoder::Int64:
-        v.i = base::getI64(r.take(8));
-        break;
-    case Decoder::UInt8:
-        v.i = *r.take(1);
-        break;
-    case Decoder::UInt16:
-        v.i = base::getU16(r.take(2));
-        break;
-    case Decoder::UInt32:
-        v.i = base::getU32(r.take(4));
-        break;
-    case Decoder::Bool: {
-        const uint8_t *p = r.take(f.size);
-        v.i = (p[0] | (f.size > 1 ? p[1] : 0)) != 0;
-        break;
+public:
+    RowDecoder(const std::vector<BinField> &fields, const std::vector<TFieldDef> &defs,
+               TextArena *arena, const QString &source, const uint8_t *begin)
+        : fFields(fields), fDefs(defs), fArena(arena), fSource(source), fBegin(begin)
+    {
     }
-    case Decoder::Float32:
-        v.f = double(std::bit_cast<float>(base::getU32(r.take(4))));
-        break;
-    case Decoder::Float64:
-        v.f = base::getF64(r.take(8));
-        break;
-    case Decoder::Bcd:
-        if (!bcdToUnits(r.take(kBcdSize), v.i))
-            r.fail(QStringLiteral("valore decimale non valido nel campo '%1' della riga %2")
-                       .arg(def.Name)
-                       .arg(row));
-        break;
-    case Decoder::TimeStamp: {
-        const double ms = base::getF64(r.take(8));
-        if (!std::isfinite(ms) || std::fabs(ms) > 1e15)
-            r.fail(QStringLiteral("data non valida nel campo '%1' della riga %2")
-                       .arg(def.Name)
-                       .arg(row));
-        v.i = std::llround(ms);
-        break;
+
+    // Reads the values the row's flags mark as present into `values`, from
+    // `p`; returns the position after the row.
+    const uint8_t *decode(const uint8_t *p, const uint8_t *end, const uint8_t *flags,
+                          FieldValue *values, int row);
+
+    [[noreturn]] void truncated(const uint8_t *at) const
+    {
+        truncatedAt(fSource, size_t(at - fBegin));
     }
-    case Decoder::Ansi:
-        ansiToUtf8(r.bytes(size_t(r.length(f.size))), v.s, arena);
-        break;
-    case Decoder::Wide:
-        utf16ToUtf8(r.bytes(size_t(r.length(f.size))), v.s, arena);
-        break;
-    case Decoder::Raw: {
-        const std::string_view bytes = r.bytes(size_t(r.length(f.size)));
-        v.s.assign(bytes.data(), bytes.size(), arena);
-        break;
+
+private:
+    [[noreturn]] void invalid(const char *what, size_t field, int row) const
+    {
+        raisePacketError(fSource, QStringLiteral("%1 nel campo '%2' della riga %3")
+                                      .arg(QString::fromUtf8(what), fDefs[field].Name)
+                                      .arg(row));
     }
+
+    const std::vector<BinField> &fFields;
+    const std::vector<TFieldDef> &fDefs;
+    TextArena *fArena;
+    const QString &fSource;
+    const uint8_t *fBegin;
+    std::string fScratch;
+};
+
+const uint8_t *RowDecoder::decode(const uint8_t *p, const uint8_t *end, const uint8_t *flags,
+                                  FieldValue *values, int row)
+{
+    const auto take = [&](size_t n) {
+        if (n > size_t(end - p))
+            truncated(p);
+        const uint8_t *at = p;
+        p += n;
+        return at;
+    };
+    const size_t count = fFields.size();
+    unsigned bits = 0;
+    for (size_t k = 0; k < count; ++k) {
+        // Two flag bits a field, four fields a byte.
+        if (k % 4 == 0)
+            bits = flags[k / 4];
+        const unsigned flag = bits & 3;
+        bits >>= 2;
+        if (flag != 0)
+            continue;
+        const BinField &f = fFields[k];
+        FieldValue &v = values[k];
+        v.null = false;
+        switch (f.decoder) {
+        case Decoder::Int8:
+            v.i = int8_t(*take(1));
+            break;
+        case Decoder::Int16:
+            v.i = base::getI16(take(2));
+            break;
+        case Decoder::Int32:
+        case Decoder::Day:
+            v.i = base::getI32(take(4));
+            break;
+        case Decoder::Int64:
+            v.i = base::getI64(take(8));
+            break;
+        case Decoder::UInt8:
+            v.i = *take(1);
+            break;
+        case Decoder::UInt16:
+            v.i = base::getU16(take(2));
+            break;
+        case Decoder::UInt32:
+            v.i = base::getU32(take(4));
+            break;
+        case Decoder::Bool: {
+            const uint8_t *b = take(f.size);
+            v.i = (b[0] | (f.size > 1 ? b[1] : 0)) != 0;
+            break;
+        }
+        case Decoder::Float32:
+            v.f = double(std::bit_cast<float>(base::getU32(take(4))));
+            break;
+        case Decoder::Float64:
+            v.f = base::getF64(take(8));
+            break;
+        case Decoder::Bcd:
+            if (!bcdToUnits(take(kBcdSize), v.i))
+                invalid("valore decimale non valido", k, row);
+            break;
+        case Decoder::TimeStamp: {
+            const double ms = base::getF64(take(8));
+            if (!std::isfinite(ms) || std::fabs(ms) > 1e15)
+                invalid("data non valida", k, row);
+            v.i = std::llround(ms);
+            break;
+        }
+        case Decoder::Ansi:
+        case Decoder::Wide:
+        case Decoder::Raw: {
+            const uint8_t *prefix = take(f.size);
+            const size_t n = f.size == 1   ? prefix[0]
+                             : f.size == 2 ? base::getU16(prefix)
+                                           : base::getU32(prefix);
+            const std::string_view bytes(reinterpret_cast<const char *>(take(n)), n);
+            if (f.decoder == Decoder::Wide)
+                utf16ToUtf8(bytes, v.s, fArena, fScratch);
+            else if (f.decoder == Decoder::Ansi)
+                ansiToUtf8(bytes, v.s, fArena);
+            else
+                v.s.assign(bytes.data(), n, fArena);
+            break;
+        }
+        }
     }
+    return p;
 }
 
 // Size the fixed kinds must have; 0 for any.
@@ -556,8 +674,9 @@ DataPacket readBinaryPacket(const QByteArray &bytes, const QString &sourceName)
         } else if (code == dtZString || code == dtUnicode || code == dtBytes) {
             param.kind = PacketParam::Text;
             ValueText text;
+            std::string scratch;
             if (code == dtUnicode)
-                utf16ToUtf8(p.value, text, nullptr);
+                utf16ToUtf8(p.value, text, nullptr, scratch);
             else
                 ansiToUtf8(p.asText(), text, nullptr);
             param.text = text.str();
@@ -579,17 +698,24 @@ DataPacket readBinaryPacket(const QByteArray &bytes, const QString &sourceName)
     packet.rows.reserve(rowCount);
     ChangeLogReader log(packet);
     std::vector<bool> given(fieldCount);
+    const uint8_t *const begin = reinterpret_cast<const uint8_t *>(bytes.constData());
+    const uint8_t *const end = begin + bytes.size();
+    const uint8_t *p = begin + r.pos();
+    RowDecoder decoder(fields, packet.fields, packet.arena.get(), sourceName, begin);
     for (uint32_t row = 0; row < rowCount; ++row) {
-        const uint8_t state = r.u8();
-        const uint8_t *flags = r.take(flagBytes);
+        if (p == end)
+            decoder.truncated(p);
+        const uint8_t state = *p++;
+        if (flagBytes > size_t(end - p))
+            decoder.truncated(p);
+        const uint8_t *flags = p;
+        p += flagBytes;
         std::vector<FieldValue> values(fieldCount);
-        for (uint16_t k = 0; k < fieldCount; ++k) {
-            const int flag = (flags[k / 4] >> ((k % 4) * 2)) & 3;
-            given[k] = flag != 2;
-            if (flag == 0)
-                readValue(r, fields[k], values[k], packet.fields[k], int(row) + 1,
-                          packet.arena.get());
-        }
+        p = decoder.decode(p, end, flags, values.data(), int(row) + 1);
+        // Only a modified version takes fields from the original before it.
+        if (state & rsModified)
+            for (uint16_t k = 0; k < fieldCount; ++k)
+                given[k] = ((flags[k / 4] >> ((k % 4) * 2)) & 3) != 2;
         log.add(state, std::move(values), given);
     }
     settleAutoInc(packet);

@@ -42,22 +42,18 @@ const char *fieldTypeName(TFieldType type)
     return names[type];
 }
 
-char *TextArena::allocate(size_t n)
+char *TextArena::allocateBlock(size_t n)
 {
     if (n > kBlock / 4) {
         // A big value (a picture, a long memo) gets a block of its own.
         fBlocks.emplace_back(new char[n]);
         return fBlocks.back().get();
     }
-    if (n > fLeft) {
-        fBlocks.emplace_back(new char[kBlock]);
-        fCur = fBlocks.back().get();
-        fLeft = kBlock;
-    }
-    char *p = fCur;
-    fCur += n;
-    fLeft -= n;
-    return p;
+    fBlocks.emplace_back(new char[kBlock]);
+    fCur = fBlocks.back().get() + n;
+    fLeft = kBlock - n;
+    fLast = fBlocks.back().get();
+    return fLast;
 }
 
 void ValueText::assign(const char *p, size_t n, TextArena *arena)
@@ -78,13 +74,16 @@ void ValueText::assign(const char *p, size_t n, TextArena *arena)
     fSize = uint32_t(n);
 }
 
-char *ValueText::resize(size_t n, TextArena *arena)
+void ValueText::moveInline(size_t n, TextArena *arena)
 {
-    release();
-    if (n > kInline) {
-        fPtr = arena ? arena->allocate(n) : new char[n];
-        fMode = arena ? Arena : Heap;
-    }
-    fSize = uint32_t(n);
-    return fMode == Inline ? fInline : fPtr;
+    char *bytes = fPtr;
+    char copy[kInline];
+    std::memcpy(copy, bytes, n);
+    if (fMode == Heap)
+        delete[] bytes;
+    else if (arena)
+        arena->giveBack(bytes);
+    std::memcpy(fInline, copy, n);
+    fMode = Inline;
 }
+

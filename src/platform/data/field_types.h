@@ -52,13 +52,34 @@ constexpr int64_t kDecimalUnit = 10000;
 class TextArena
 {
 public:
-    char *allocate(size_t n);
+    char *allocate(size_t n)
+    {
+        if (n > fLeft || n > kBlock / 4)
+            return allocateBlock(n);
+        char *p = fCur;
+        fCur += n;
+        fLeft -= n;
+        fLast = p;
+        return p;
+    }
+    // Takes back the end of the latest allocation, from `p` on, when a value
+    // turned out shorter than the room asked for it.
+    void giveBack(char *p)
+    {
+        if (fLast && p >= fLast && p <= fCur) {
+            fLeft += size_t(fCur - p);
+            fCur = p;
+        }
+    }
 
 private:
+    char *allocateBlock(size_t n);
+
     static constexpr size_t kBlock = size_t(1) << 20;
     std::vector<std::unique_ptr<char[]>> fBlocks;
     char *fCur = nullptr;
     size_t fLeft = 0;
+    char *fLast = nullptr; // start of the latest allocation from the shared block
 };
 
 // The bytes of a text or BLOB value: inside the cell when short, else on the
@@ -100,14 +121,32 @@ public:
     // With an arena, a long value goes into it.
     void assign(const char *p, size_t n, TextArena *arena);
     // Room for exactly `n` bytes, to be written before the value is read.
-    char *resize(size_t n, TextArena *arena = nullptr);
+    char *resize(size_t n, TextArena *arena = nullptr)
+    {
+        release();
+        if (n > kInline) {
+            fPtr = arena ? arena->allocate(n) : new char[n];
+            fMode = arena ? Arena : Heap;
+        }
+        fSize = uint32_t(n);
+        return fMode == Inline ? fInline : fPtr;
+    }
     const char *data() const { return fMode == Inline ? fInline : fPtr; }
     size_t size() const { return fSize; }
     bool empty() const { return fSize == 0; }
     char back() const { return data()[fSize - 1]; }
     void pop_back() { --fSize; }
-    // Keeps the first `n` bytes (after resize() asked for room for more).
-    void shrink(size_t n) { fSize = uint32_t(n); }
+    // Keeps the first `n` bytes after resize() asked for room for more: a
+    // short value moves into the cell and `arena`, the one resize() was
+    // given, takes back the room not used.
+    void shrink(size_t n, TextArena *arena = nullptr)
+    {
+        if (fMode != Inline && n <= kInline)
+            moveInline(n, arena);
+        else if (fMode == Arena && arena)
+            arena->giveBack(fPtr + n);
+        fSize = uint32_t(n);
+    }
     std::string_view view() const { return {data(), fSize}; }
     operator std::string_view() const { return view(); }
     std::string str() const { return std::string(view()); }
@@ -117,6 +156,7 @@ public:
 private:
     enum Mode : uint8_t { Inline, Heap, Arena };
     static constexpr size_t kInline = 16;
+    void moveInline(size_t n, TextArena *arena);
     void release()
     {
         if (fMode == Heap)

@@ -111,8 +111,11 @@ QString textRunLine(const TextRun &run)
 {
     QString text = run.text;
     text.replace(u'"', QLatin1String("\\\""));
+    // The font's name must not change how the line splits: quotes would end
+    // its field early and the comma of "Arial,Bold" would add one.
     QString font = run.font;
     font.remove(u'"');
+    font.replace(u',', u'-');
     return QString::number(run.x, 'f', 2) + u',' + QString::number(run.y, 'f', 2) + u',' +
            QStringLiteral("%1").arg(run.colour & 0xFFFFFF, 6, 16, QChar(u'0')).toUpper() + u',' +
            QString::number(run.size, 'f', 2) + QLatin1String(",\"") + font +

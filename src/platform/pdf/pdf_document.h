@@ -60,7 +60,8 @@ private:
 
 // One run as a line: x and y with two decimals, the colour as RRGGBB, the
 // size with two decimals, then the font and the text in double quotes (a
-// double quote of the text preceded by a backslash).
+// double quote of the text preceded by a backslash; the font's name without
+// quotes, a comma in it written as "-").
 QString textRunLine(const TextRun &run);
 
 // Opens a file with qpdf, mapping its failures to EPdfError.

@@ -1,8 +1,8 @@
 #include "platform/pdf/pdf_editor.h"
 
-#include "platform/system/atomic_file.h"
 #include "platform/report/fixed_resolution_device.h"
 #include "platform/report/report_fonts.h"
+#include "platform/system/atomic_file.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
@@ -103,12 +103,84 @@ void PdfEditor::AppendDocument(const QString &path)
     keep(std::move(source));
 }
 
+namespace
+{
+
+// The page an outline item opens, from its destination or its go-to action;
+// null for a named destination.
+QPDFObjectHandle destinationPage(QPDFObjectHandle item)
+{
+    auto dest = item.getKey("/Dest");
+    auto action = item.getKey("/A");
+    if (!dest.isArray() && action.isDictionary() && action.getKey("/S").isNameAndEquals("/GoTo"))
+        dest = action.getKey("/D");
+    return dest.isArray() && dest.getArrayNItems() > 0 ? dest.getArrayItem(0)
+                                                       : QPDFObjectHandle::newNull();
+}
+
+// Makes `kids` the children of `parent`, in order, and sets its count of
+// visible descendants (negative for a closed item, as the format wants).
+void linkOutlineItems(QPDFObjectHandle parent, const std::vector<QPDFObjectHandle> &kids,
+                      bool isRoot)
+{
+    auto count = parent.getKey("/Count");
+    const bool open = isRoot || !count.isInteger() || count.getIntValue() >= 0;
+    int visible = 0;
+    for (size_t i = 0; i < kids.size(); ++i) {
+        QPDFObjectHandle kid = kids[i];
+        kid.replaceKey("/Parent", parent);
+        if (i > 0)
+            kid.replaceKey("/Prev", kids[i - 1]);
+        else
+            kid.removeKey("/Prev");
+        if (i + 1 < kids.size())
+            kid.replaceKey("/Next", kids[i + 1]);
+        else
+            kid.removeKey("/Next");
+        auto below = kid.getKey("/Count");
+        visible +=
+            1 + (below.isInteger() && below.getIntValue() > 0 ? below.getIntValueAsInt() : 0);
+    }
+    if (kids.empty()) {
+        parent.removeKey("/First");
+        parent.removeKey("/Last");
+        parent.removeKey("/Count");
+        return;
+    }
+    parent.replaceKey("/First", kids.front());
+    parent.replaceKey("/Last", kids.back());
+    parent.replaceKey("/Count", QPDFObjectHandle::newInteger(open ? visible : -visible));
+}
+
+// Leaves out of the outline under `parent` the items that open a removed
+// page; their own children take their place. Returns the items kept.
+std::vector<QPDFObjectHandle> keepOutlineItems(QPDFObjectHandle parent,
+                                               const std::set<QPDFObjGen> &removed,
+                                               std::set<QPDFObjGen> &seen)
+{
+    std::vector<QPDFObjectHandle> kept;
+    for (auto item = parent.getKey("/First");
+         item.isDictionary() && seen.insert(item.getObjGen()).second; item = item.getKey("/Next")) {
+        auto kids = keepOutlineItems(item, removed, seen);
+        auto page = destinationPage(item);
+        if (page.isIndirect() && removed.count(page.getObjGen())) {
+            kept.insert(kept.end(), kids.begin(), kids.end());
+            continue;
+        }
+        linkOutlineItems(item, kids, false);
+        kept.push_back(item);
+    }
+    return kept;
+}
+
+} // namespace
+
 void PdfEditor::DeletePages(int first, int count)
 {
     auto pages = pagesOf(*fPdf);
     QPDFPageDocumentHelper helper(*fPdf);
     QPDFAcroFormDocumentHelper forms(*fPdf);
-    std::set<QPDFObjGen> fields;
+    std::set<QPDFObjGen> fields, removed;
     for (int i = first; i < first + count; ++i) {
         if (i < 1 || i > int(pages.size()))
             continue;
@@ -117,10 +189,22 @@ void PdfEditor::DeletePages(int first, int count)
                               .getTopLevelField()
                               .getObjectHandle()
                               .getObjGen());
+        removed.insert(pages[size_t(i - 1)].getObjectHandle().getObjGen());
         helper.removePage(pages[size_t(i - 1)]);
     }
     if (!fields.empty())
         forms.removeFormFields(fields);
+    // An outline item that still opened a removed page would keep the page,
+    // content and all, in the file written.
+    auto outlines = fPdf->getRoot().getKey("/Outlines");
+    if (!removed.empty() && outlines.isDictionary()) {
+        std::set<QPDFObjGen> seen;
+        const auto kept = keepOutlineItems(outlines, removed, seen);
+        if (kept.empty())
+            fPdf->getRoot().removeKey("/Outlines");
+        else
+            linkOutlineItems(outlines, kept, true);
+    }
 }
 
 namespace
@@ -240,7 +324,9 @@ void PdfEditor::Save(const QString &path, const std::optional<report::DocumentIn
 {
     const QString part = platform::partFileFor(path);
     try {
-        QPDFWriter writer(*fPdf, QFile::encodeName(part).constData());
+        // qpdf keeps the name's pointer until the write: the bytes must live.
+        const QByteArray partName = QFile::encodeName(part);
+        QPDFWriter writer(*fPdf, partName.constData());
         writer.write();
         if (info)
             report::writeDocumentInfo(part, *info, declaresPdfA(*fPdf));

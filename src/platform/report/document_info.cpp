@@ -121,7 +121,9 @@ void writeDocumentInfo(const QString &path, const DocumentInfo &info, bool pdfA,
         metadata.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/XML"));
         pdf.getRoot().replaceKey("/Metadata", metadata);
 
-        QPDFWriter writer(pdf, QFile::encodeName(part).constData());
+        // qpdf keeps the name's pointer until the write: the bytes must live.
+        const QByteArray partName = QFile::encodeName(part);
+        QPDFWriter writer(pdf, partName.constData());
         writer.setObjectStreamMode(qpdf_o_disable);
         // Only the dictionaries change: the streams are copied as they are,
         // without being decoded and compressed again.

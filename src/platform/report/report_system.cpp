@@ -1,7 +1,7 @@
 #include "platform/report/report_system.h"
 
-#include "platform/system/atomic_file.h"
 #include "platform/report/fixed_resolution_device.h"
+#include "platform/system/atomic_file.h"
 
 #include <QDir>
 #include <QFile>

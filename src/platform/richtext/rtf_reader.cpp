@@ -304,6 +304,7 @@ private:
     void handleText(const char *data, int size);
     void handlePictureText(const char *data, int size);
     void handleFontTableText(const char *data, int size);
+    void finishFontName();
     void groupOpen();
     void groupClose();
 
@@ -519,11 +520,8 @@ void RtfReader::groupClose()
     }
     if (closing.ownsPicture)
         insertPicture();
-    if (closing.ownsFont && m_fontNumber >= 0 && !m_fontName.isEmpty()) {
-        m_fonts[m_fontNumber].name =
-            decodeCp1252(m_fontName.constData(), int(m_fontName.size())).trimmed();
-        m_fontName.clear();
-    }
+    if (closing.ownsFont)
+        finishFontName();
     const bool leavesText = closing.destination == Destination::Text;
     m_stack.pop_back();
     // A group's end also ends a pending \uc skip.
@@ -645,10 +643,7 @@ void RtfReader::handleWord(const RtfToken &t)
         return;
     if (d == Destination::FontTable) {
         if (t.word == "f") {
-            if (m_fontNumber >= 0 && !m_fontName.isEmpty())
-                m_fonts[m_fontNumber].name =
-                    decodeCp1252(m_fontName.constData(), int(m_fontName.size())).trimmed();
-            m_fontName.clear();
+            finishFontName();
             m_fontNumber = t.param;
             m_fonts[m_fontNumber];
             state().ownsFont = true;
@@ -1028,15 +1023,21 @@ void RtfReader::handlePictureText(const char *data, int size)
 void RtfReader::handleFontTableText(const char *data, int size)
 {
     for (int i = 0; i < size; ++i) {
-        if (data[i] == ';') {
-            if (m_fontNumber >= 0)
-                m_fonts[m_fontNumber].name =
-                    decodeCp1252(m_fontName.constData(), int(m_fontName.size())).trimmed();
-            m_fontName.clear();
-        } else {
+        if (data[i] == ';')
+            finishFontName();
+        else
             m_fontName.append(data[i]);
-        }
     }
+}
+
+// A font's name ends at its ";", at the next font, or with its group (the
+// font tables that TextEdit writes have no group per font).
+void RtfReader::finishFontName()
+{
+    if (m_fontNumber >= 0 && !m_fontName.isEmpty())
+        m_fonts[m_fontNumber].name =
+            decodeCp1252(m_fontName.constData(), int(m_fontName.size())).trimmed();
+    m_fontName.clear();
 }
 
 bool RtfReader::consumeSkip()

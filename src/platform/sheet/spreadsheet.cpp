@@ -41,11 +41,34 @@ void TSheet::SetFormula(int row, int column, const QString &formula)
     c.number = value;
 }
 
+namespace
+{
+
+// A formula typed as the Italian spreadsheet control read it, where ";"
+// separates the arguments and "," is the decimal mark, in the form the
+// file stores (English separators). Quoted texts stay as they are.
+QString fromItalianFormula(const QString &formula)
+{
+    QString out = formula;
+    bool quoted = false;
+    for (QChar &c : out) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (!quoted && c == u',')
+            c = u'.';
+        else if (!quoted && c == u';')
+            c = u',';
+    }
+    return out;
+}
+
+} // namespace
+
 void TSheet::SetValueText(int row, int column, const QString &text)
 {
     const QString t = text.trimmed();
     if (t.startsWith(u'=') && t.size() > 1) {
-        SetFormula(row, column, t);
+        SetFormula(row, column, fromItalianFormula(t));
         return;
     }
     QString plain = t;

@@ -70,7 +70,8 @@ public:
     // Stores the formula (with or without "=") and its value computed from
     // the sheet as it stands now.
     void SetFormula(int row, int column, const QString &formula);
-    // As the spreadsheet control read a typed text: "=..." is a formula, a
+    // As the spreadsheet control read a typed text: "=..." is a formula in
+    // Italian form (";" between arguments, "," as the decimal mark), a
     // number in Italian form (1.234,56) a number, anything else a text.
     void SetValueText(int row, int column, const QString &text);
 

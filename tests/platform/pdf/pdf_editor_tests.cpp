@@ -10,6 +10,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -53,6 +54,22 @@ int pageNumberOf(QPDF &pdf, QPDFObjectHandle page)
     return 0;
 }
 
+// qpdf's own structural check of a written file (cross-reference table,
+// page tree, streams): empty when it finds nothing wrong.
+QString qpdfCheck(const QString &file)
+{
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), file});
+    if (!qpdf.waitForFinished(30000))
+        return QStringLiteral("qpdf did not finish");
+    const QString out =
+        QString::fromUtf8(qpdf.readAllStandardOutput() + qpdf.readAllStandardError());
+    if (qpdf.exitStatus() != QProcess::NormalExit || qpdf.exitCode() != 0 ||
+        !out.contains(QStringLiteral("No syntax or stream encoding errors")))
+        return out.isEmpty() ? QStringLiteral("qpdf failed") : out;
+    return QString();
+}
+
 QString fieldName(QPDFFormFieldObjectHelper f)
 {
     return QString::fromStdString(f.getFullyQualifiedName());
@@ -68,6 +85,7 @@ TEST_F(PdfEditorTest, AppendsDocumentsAndDeletesPages)
     editor.DeletePages(2, 2); // A-2 and B-1
     const QString out = path("merged.pdf");
     editor.Save(out);
+    EXPECT_EQ(qpdfCheck(out), QString());
     PdfDocument merged(out);
     ASSERT_EQ(merged.PageCount(), 3);
     EXPECT_EQ(firstText(out, 1), QStringLiteral("A-1"));
@@ -85,6 +103,7 @@ TEST_F(PdfEditorTest, OutlineOpensItsPagesAndSetsThePageMode)
     editor.SetPageMode(PageMode::UseOutlines);
     const QString out = path("outline.pdf");
     editor.Save(out);
+    EXPECT_EQ(qpdfCheck(out), QString());
 
     QPDF pdf;
     pdf.processFile(QFile::encodeName(out).constData());
@@ -102,6 +121,44 @@ TEST_F(PdfEditorTest, OutlineOpensItsPagesAndSetsThePageMode)
     EXPECT_EQ(pdf.getRoot().getKey("/Outlines").getKey("/Count").getIntValue(), 3);
 }
 
+TEST_F(PdfEditorTest, DeletedPagesLeaveTheOutlineAndTheFile)
+{
+    PdfEditor editor(numbered("D", 4));
+    editor.SetOutline({{QStringLiteral("Copertina"), 1, {{QStringLiteral("Indice"), 2, {}}}},
+                       {QStringLiteral("Allegati"), 4, {}}});
+    editor.DeletePages(1);
+    const QString out = path("deleted.pdf");
+    editor.Save(out);
+    EXPECT_EQ(qpdfCheck(out), QString());
+
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(out).constData());
+    // The item of the removed page gives way to its child.
+    auto top = QPDFOutlineDocumentHelper(pdf).getTopLevelOutlines();
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top[0].getTitle(), "Indice");
+    EXPECT_EQ(pageNumberOf(pdf, top[0].getDestPage()), 1);
+    EXPECT_EQ(top[1].getTitle(), "Allegati");
+    EXPECT_EQ(pageNumberOf(pdf, top[1].getDestPage()), 3);
+    EXPECT_TRUE(top[0].getKids().empty());
+    EXPECT_EQ(pdf.getRoot().getKey("/Outlines").getKey("/Count").getIntValue(), 2);
+    // Nothing of the removed page stays in the file.
+    int pageObjects = 0;
+    for (auto &obj : pdf.getAllObjects())
+        pageObjects += obj.isDictionary() && obj.getKey("/Type").isNameAndEquals("/Page") ? 1 : 0;
+    EXPECT_EQ(pageObjects, 3);
+
+    // With every outlined page gone the outline goes too.
+    PdfEditor again(numbered("E", 2));
+    again.SetOutline({{QStringLiteral("Unica"), 2, {}}});
+    again.DeletePages(2);
+    const QString bare = path("bare.pdf");
+    again.Save(bare);
+    QPDF check;
+    check.processFile(QFile::encodeName(bare).constData());
+    EXPECT_FALSE(check.getRoot().hasKey("/Outlines"));
+}
+
 TEST_F(PdfEditorTest, StampedTextSitsOverThePage)
 {
     const QString report = path("report.pdf");
@@ -112,6 +169,7 @@ TEST_F(PdfEditorTest, StampedTextSitsOverThePage)
                           true, Qt::red}});
     const QString out = path("stamped.pdf");
     editor.Save(out, report::DocumentInfo{QStringLiteral("Timbro"), {}, {}, {}, {}});
+    EXPECT_EQ(qpdfCheck(out), QString());
 
     const auto runs = joinAdjacentRuns(PdfDocument(out).TextRuns(2));
     const TextRun *stamp = nullptr;
@@ -165,6 +223,7 @@ TEST_F(PdfEditorTest, FormFieldsReadBackWithNamesRectanglesAndActions)
         editor.AddFormField(f);
     const QString out = path("form.pdf");
     editor.Save(out);
+    EXPECT_EQ(qpdfCheck(out), QString());
 
     QPDF pdf;
     pdf.processFile(QFile::encodeName(out).constData());
@@ -236,6 +295,7 @@ TEST_F(PdfEditorTest, FormFieldsReadBackWithNamesRectanglesAndActions)
     merged.DeletePages(2);
     const QString twice = path("twice.pdf");
     merged.Save(twice);
+    EXPECT_EQ(qpdfCheck(twice), QString());
     QPDF again;
     again.processFile(QFile::encodeName(twice).constData());
     auto all = QPDFAcroFormDocumentHelper(again).getFormFields();

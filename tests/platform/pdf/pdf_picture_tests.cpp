@@ -79,7 +79,9 @@ QString picturesPdf(const QString &path)
             "Do Q /Fm1 Do",
             {{"/Im1", rgb}, {"/Im2", indexed}, {"/Im3", mono}, {"/Fm1", form}});
     addPage("q 200 0 0 100 0 0 cm /Ph Do Q", {{"/Ph", dct}});
-    QPDFWriter writer(pdf, QFile::encodeName(path).constData());
+    // qpdf keeps the name's pointer until the write: the bytes must live.
+    const QByteArray fileName = QFile::encodeName(path);
+    QPDFWriter writer(pdf, fileName.constData());
     writer.write();
     return path;
 }

@@ -54,6 +54,8 @@ void writeSyntheticPdf(const QString &path, const std::vector<SyntheticPage> &pa
         page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, p.content));
         helper.addPage(QPDFPageObjectHelper(page), false);
     }
-    QPDFWriter writer(pdf, QFile::encodeName(path).constData());
+    // qpdf keeps the name's pointer until the write: the bytes must live.
+    const QByteArray fileName = QFile::encodeName(path);
+    QPDFWriter writer(pdf, fileName.constData());
     writer.write();
 }

@@ -106,6 +106,13 @@ TEST_F(TextRunTest, RunLinesQuoteTheirTexts)
     TextRun run{32, 114.5, 0x1A2B3C, 9, QStringLiteral("Arial"), QStringLiteral("Via \"Roma\", 5")};
     EXPECT_EQ(textRunLine(run),
               QStringLiteral("32.00,114.50,1A2B3C,9.00,\"Arial\",\"Via \\\"Roma\\\", 5\""));
+    // Windows writers name styled TrueType fonts "Arial,Bold": the comma
+    // must not add a field in front of the text, which readers find by
+    // counting fields.
+    run.font = QStringLiteral("Arial,Bold");
+    run.text = QStringLiteral("Via Roma");
+    EXPECT_EQ(textRunLine(run).split(u',').size(), 6) << textRunLine(run).toStdString();
+    EXPECT_EQ(textRunLine(run).section(u',', 4, 4), QStringLiteral("\"Arial-Bold\""));
 
     const QString path = dir.filePath(QStringLiteral("two.pdf"));
     writeSyntheticPdf(path, {{"BT /F1 10 Tf 10 20 Td (uno) Tj (due) Tj ET"}, {"BT ET"}});

@@ -261,3 +261,80 @@ TEST_F(ReportTest, LandscapePagesAndPicturesWithoutTransparencyInPdfA)
         EXPECT_GE(px(100, 70).lightness(), 250) << "the transparent half";
     }
 }
+
+TEST_F(ReportTest, LinesAndBoxesKeepTheirPenWidthsAndFills)
+{
+    TRvSystem rv;
+    rv.OnPrint = [](TBaseReport &r) {
+        r.SetPen(Qt::black, 1.0);
+        r.SetBrush(QColor(200, 200, 200));
+        r.Rectangle(20, 20, 100, 60);
+        r.SetBrush(std::nullopt);
+        r.SetPen(Qt::red, 0.5);
+        r.Line(20, 100, 180, 100);
+        r.SetPen(Qt::blue, 2.0);
+        r.MoveTo(150, 20);
+        r.LineTo(150, 60);
+    };
+    const QString pdf = path("lines.pdf");
+    rv.Execute(pdf);
+    constexpr int dpi = 254; // ten pixels a millimetre
+    const QImage page = renderPage(pdf, 1, dpi);
+    ASSERT_FALSE(page.isNull());
+    const auto px = [&](double xMm, double yMm) {
+        return QColor(page.pixel(int(xMm * 10), int(yMm * 10)));
+    };
+    // How far a pen reaches across its line, in tenths of a millimetre,
+    // walking down from `fromMm` at x.
+    const auto thickness = [&](double xMm, double fromMm, const std::function<bool(QColor)> &ink) {
+        int n = 0;
+        for (int y = int(fromMm * 10); y < int(fromMm * 10) + 60; ++y)
+            n += ink(QColor(page.pixel(int(xMm * 10), y))) ? 1 : 0;
+        return n;
+    };
+    const auto dark = [](QColor c) { return c.lightness() < 80; };
+    const auto red = [](QColor c) { return c.red() > 200 && c.green() < 80; };
+    EXPECT_NEAR(thickness(60, 17, dark), 10, 2) << "1 mm frame across the top edge";
+    EXPECT_NEAR(thickness(60, 97, red), 5, 2) << "0.5 mm red line";
+    EXPECT_NEAR(px(60, 40).lightness(), 200, 6) << "the fill";
+    EXPECT_EQ(px(60, 80).lightness(), 255) << "below the box";
+    int blue = 0;
+    for (int x = 1450; x < 1550; ++x)
+        blue += QColor(page.pixel(x, 400)).blue() > 200 && QColor(page.pixel(x, 400)).red() < 80
+                    ? 1
+                    : 0;
+    EXPECT_NEAR(blue, 20, 2) << "2 mm vertical line";
+    EXPECT_EQ(px(160, 40).lightness(), 255) << "an unfilled rectangle would not reach here";
+}
+
+TEST(BaseReport, FooterHookClosesEveryPageOnce)
+{
+    TRvSystem rv;
+    std::vector<int> footers;
+    rv.OnPrintFooter = [&](TBaseReport &r) {
+        footers.push_back(r.CurrentPage());
+        r.SetLineTop(r.PageHeight() - r.BottomMargin() - r.LineHeight());
+        r.PrintRight(QStringLiteral("Pagina %1 di ").arg(r.CurrentPage()) + TotalPagesMacro,
+                     r.PageWidth() - r.RightMargin());
+    };
+    rv.OnPrint = [](TBaseReport &r) {
+        for (int i = 0; i < 150; ++i) {
+            r.PrintLeft(QStringLiteral("Riga %1").arg(i), r.LeftMargin());
+            r.NewLine();
+        }
+    };
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("footer.pdf"));
+    rv.Execute(pdf);
+    ASSERT_GE(rv.PageCount(), 2);
+    std::vector<int> expected;
+    for (int p = 1; p <= rv.PageCount(); ++p)
+        expected.push_back(p);
+    EXPECT_EQ(footers, expected);
+    const QString last = QString::number(rv.PageCount());
+    const auto words = bboxWords(pdf, rv.PageCount());
+    const BboxWord *footer =
+        findWords(words, {QStringLiteral("Pagina"), last, QStringLiteral("di"), last});
+    ASSERT_NE(footer, nullptr);
+    EXPECT_NEAR(footer[3].xMax, 195, kTolerance);
+}

@@ -10,6 +10,8 @@
 #include <QTextTable>
 
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace richtext_test
@@ -90,6 +92,19 @@ inline QTextBlock blockWith(const QTextDocument &doc, const QString &text)
             return b;
     }
     return {};
+}
+
+// A stable test name from a file name: its stem, with every character that
+// is not a letter or a digit as "_" ("pile-of-poo.rtf" gives "pile_of_poo").
+inline std::string fileTestName(std::string_view file)
+{
+    const size_t dot = file.rfind('.');
+    std::string name(file.substr(0, dot == std::string_view::npos ? file.size() : dot));
+    for (char &c : name) {
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            c = '_';
+    }
+    return name;
 }
 
 } // namespace richtext_test

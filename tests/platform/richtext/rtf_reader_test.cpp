@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
 #include <QTextCursor>
 #include <QTextTable>
@@ -22,6 +23,11 @@ struct SampleCase {
     const char *text; // a passage the file must show
     int pictures;
 };
+
+void PrintTo(const SampleCase &c, std::ostream *os)
+{
+    *os << c.file;
+}
 
 class RtfSampleTest : public ::testing::TestWithParam<SampleCase>
 {
@@ -52,21 +58,34 @@ TEST_P(RtfSampleTest, ReadsTextAndPictures)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Samples, RtfSampleTest,
-    ::testing::Values(
-        SampleCase{"colors.rtf", "Colored & Highlighted Line", 0},
-        SampleCase{"implicit-par.rtf", "LINE1 - APPLE\n    LINE2 - BANANA\n    LINE3 - CLEAN", 0},
-        SampleCase{"paragraph-properties.rtf", "And this paragraph is left aligned again.", 0},
-        SampleCase{"pile-of-poo.rtf", "Iñtërnâtiônàlizætiøn☃💩", 0},
-        SampleCase{"simple1.rtf", "This is a simple one paragraph document.", 0},
-        SampleCase{"simple2.rtf", "This is the second paragraph.", 0},
-        SampleCase{"simple3.rtf", "line break and it is centered.\nThis is the third paragraph.",
-                   0},
-        SampleCase{"simple4.rtf", "This is the fourth paragraph and it is right aligned.", 0},
-        SampleCase{"simplepict.rtf", "Then a GIF: ", 3}, SampleCase{"simplepng.rtf", "", 1},
-        SampleCase{"superscript-subscript.rtf", "Normalsupersub and normal once again.", 0},
-        SampleCase{"wmf.rtf", "Sarnoff JND Vision Model", 40}));
+const SampleCase kSamples[] = {
+    {"colors.rtf", "Colored & Highlighted Line", 0},
+    {"implicit-par.rtf", "LINE1 - APPLE\n    LINE2 - BANANA\n    LINE3 - CLEAN", 0},
+    {"paragraph-properties.rtf", "And this paragraph is left aligned again.", 0},
+    {"pile-of-poo.rtf", "Iñtërnâtiônàlizætiøn☃💩", 0},
+    {"simple1.rtf", "This is a simple one paragraph document.", 0},
+    {"simple2.rtf", "This is the second paragraph.", 0},
+    {"simple3.rtf", "line break and it is centered.\nThis is the third paragraph.", 0},
+    {"simple4.rtf", "This is the fourth paragraph and it is right aligned.", 0},
+    {"simplepict.rtf", "Then a GIF: ", 3},
+    {"simplepng.rtf", "", 1},
+    {"superscript-subscript.rtf", "Normalsupersub and normal once again.", 0},
+    {"wmf.rtf", "Sarnoff JND Vision Model", 40},
+};
+
+INSTANTIATE_TEST_SUITE_P(Samples, RtfSampleTest, ::testing::ValuesIn(kSamples),
+                         [](const auto &info) { return fileTestName(info.param.file); });
+
+// A sample added to the folder must get its row above.
+TEST(RtfReader, EverySampleHasACase)
+{
+    QStringList listed;
+    for (const SampleCase &c : kSamples)
+        listed.append(QString::fromLatin1(c.file));
+    const QStringList present = QDir(QStringLiteral(LANTICA_SAMPLES "/rtf"))
+                                    .entryList({QStringLiteral("*.rtf")}, QDir::Files, QDir::Name);
+    EXPECT_EQ(listed, present);
+}
 
 TEST(RtfReader, SampleFormatsAreKept)
 {

@@ -22,6 +22,11 @@ struct EscapeCase {
     const char *rtf;
 };
 
+void PrintTo(const EscapeCase &c, std::ostream *os)
+{
+    *os << c.text;
+}
+
 class RtfEscapeTest : public ::testing::TestWithParam<EscapeCase>
 {
 };

@@ -201,9 +201,15 @@ TEST(WpDocument, PagesFollowThePageSetUp)
 }
 
 struct SaveCase {
+    const char *name;
     int format;
     const char *begins;
 };
+
+void PrintTo(const SaveCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class WpSaveTest : public ::testing::TestWithParam<SaveCase>
 {
@@ -220,12 +226,13 @@ TEST_P(WpSaveTest, WritesTheFormat)
     EXPECT_TRUE(bytes.startsWith(GetParam().begins)) << bytes.left(60).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, WpSaveTest,
-                         ::testing::Values(SaveCase{WpPlainText, "citt\xE0 \x80\r\nseconda"},
-                                           SaveCase{WpRtf, "{\\rtf1"},
-                                           SaveCase{WpOwnFormat, "{\\rtf1"},
-                                           SaveCase{WpHtml, "<!DOCTYPE"},
-                                           SaveCase{WpPdf, "%PDF-"}));
+INSTANTIATE_TEST_SUITE_P(
+    Formats, WpSaveTest,
+    ::testing::Values(SaveCase{"PlainText", WpPlainText, "citt\xE0 \x80\r\nseconda"},
+                      SaveCase{"Rtf", WpRtf, "{\\rtf1"},
+                      SaveCase{"OwnFormat", WpOwnFormat, "{\\rtf1"},
+                      SaveCase{"Html", WpHtml, "<!DOCTYPE"}, SaveCase{"Pdf", WpPdf, "%PDF-"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(WpDocument, SaveAppendsAndReportsFailures)
 {

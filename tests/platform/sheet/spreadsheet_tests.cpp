@@ -56,7 +56,13 @@ TEST(SpreadSheet, SavedFileKeepsMergesFormatsFormulasAndWidths)
     s.CreateCell(1, 2).style.bold = true;
     s.CreateCell(1, 2).style.background = 0xFFFF00;
     s.CreateCell(1, 2).style.borderTop = 1;
+    s.CreateCell(1, 3).style.wrap = true;
+    s.CreateCell(1, 3).style.vAlign = VAlign::Center;
+    s.CreateCell(1, 3).style.fontColour = 0x0000FF;
     s.SetValueText(1, 3, QStringLiteral("Via Roma, 5"));
+    // A formula typed in Italian form: ";" between arguments, "," as the
+    // decimal mark.
+    s.SetValueText(1, 4, QStringLiteral("=SUM(A2;B2)*0,5"));
     s.SetColumnWidthPixels(0, 75);
     book.Sheet(1).SetNumber(0, 0, 1);
 
@@ -69,6 +75,8 @@ TEST(SpreadSheet, SavedFileKeepsMergesFormatsFormulasAndWidths)
     EXPECT_TRUE(sheet1.contains(QStringLiteral("<f>A2+B2</f><v>1245.06</v>")))
         << sheet1.toStdString();
     EXPECT_TRUE(sheet1.contains(QStringLiteral("<v>1234.56</v>")));
+    EXPECT_TRUE(sheet1.contains(QStringLiteral("<f>SUM(A2,B2)*0.5</f><v>622.53</v>")))
+        << sheet1.toStdString();
     EXPECT_TRUE(sheet1.contains(QStringLiteral("width=\"10.")) ||
                 sheet1.contains(QStringLiteral("width=\"10\"")));
     const QString styles = xlsxPart(file, QStringLiteral("xl/styles.xml"));
@@ -76,6 +84,11 @@ TEST(SpreadSheet, SavedFileKeepsMergesFormatsFormulasAndWidths)
     EXPECT_TRUE(styles.contains(QStringLiteral("numFmtId=\"4\"")));
     EXPECT_TRUE(styles.contains(QStringLiteral("<name val=\"Arial\"/>")));
     EXPECT_TRUE(styles.contains(QStringLiteral("FFFFFF00")));
+    EXPECT_TRUE(styles.contains(QStringLiteral("<b/>")));
+    EXPECT_TRUE(styles.contains(QStringLiteral("<top style=\"thin\">")));
+    EXPECT_TRUE(styles.contains(QStringLiteral("<color rgb=\"FF0000FF\"/>")));
+    EXPECT_TRUE(styles.contains(QStringLiteral("vertical=\"center\" wrapText=\"1\"")))
+        << styles.toStdString();
     EXPECT_TRUE(xlsxPart(file, QStringLiteral("xl/sharedStrings.xml"))
                     .contains(QStringLiteral("Riepilogo è")));
     EXPECT_TRUE(xlsxPart(file, QStringLiteral("xl/sharedStrings.xml"))

@@ -27,6 +27,11 @@ struct WordCase {
     bool correct;
 };
 
+void PrintTo(const WordCase &c, std::ostream *os)
+{
+    *os << c.word;
+}
+
 class SpellWordTest : public ::testing::TestWithParam<WordCase>
 {
 };
@@ -108,7 +113,7 @@ TYPED_TEST(EditorSpellCheckingTest, UnderlinesAndSuggestsAsYouType)
     TypeParam editor;
     EditorSpellChecking::attach(&editor, &checker);
     EditorSpellChecking::attach(&editor, &checker); // a second attach changes nothing
-    EXPECT_EQ(editor.findChildren<EditorSpellChecking *>().size(), 1);
+    EXPECT_EQ(editor.template findChildren<EditorSpellChecking *>().size(), 1);
     editor.setPlainText(QStringLiteral("una caza dell’atto"));
     auto underlined = [&] {
         QStringList out;
@@ -121,7 +126,7 @@ TYPED_TEST(EditorSpellCheckingTest, UnderlinesAndSuggestsAsYouType)
     };
     EXPECT_EQ(underlined(), QStringList{"caza"});
 
-    auto *spelling = editor.findChild<EditorSpellChecking *>();
+    auto *spelling = editor.template findChild<EditorSpellChecking *>();
     ASSERT_NE(spelling, nullptr);
     EXPECT_TRUE(spelling->actionsAt(1, &editor).isEmpty());
     QList<QAction *> actions = spelling->actionsAt(6, &editor);
