@@ -59,7 +59,8 @@ constexpr int kBcdSize = 34;
 
 [[noreturn]] void truncatedAt(const QString &source, size_t pos)
 {
-    raisePacketError(source, QStringLiteral("dati troncati alla posizione %1").arg(qulonglong(pos)));
+    raisePacketError(source,
+                     QStringLiteral("dati troncati alla posizione %1").arg(qulonglong(pos)));
 }
 
 class Reader
@@ -274,7 +275,7 @@ inline unsigned asciiPrefix8(const uint8_t *p, char *dst)
     const __m128i high = _mm_and_si128(block, _mm_set1_epi16(int16_t(0xFF80)));
     const unsigned ascii = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())));
     _mm_storel_epi64(reinterpret_cast<__m128i *>(dst), _mm_packus_epi16(block, block));
-    return unsigned(std::countr_one(ascii)) / 2;
+    return ascii == 0xFFFF ? 8 : unsigned(std::countr_one(ascii)) / 2;
 #else
     unsigned n = 0;
     for (; n < 8 && p[2 * n + 1] == 0 && p[2 * n] < 0x80; ++n)
@@ -319,8 +320,6 @@ void utf16ToUtf8(std::string_view bytes, ValueText &out, TextArena *arena, std::
             p += 8;
             continue;
         }
-        if (p == stop)
-            break;
         char32_t c = char32_t(p[0] | (p[1] << 8));
         p += 2;
         if (c < 0x80) {
@@ -718,7 +717,7 @@ DataPacket readBinaryPacket(const QByteArray &bytes, const QString &sourceName)
                 given[k] = ((flags[k / 4] >> ((k % 4) * 2)) & 3) != 2;
         log.add(state, std::move(values), given);
     }
-    settleAutoInc(packet);
+    log.finish();
     return packet;
 }
 

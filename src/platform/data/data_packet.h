@@ -61,7 +61,4 @@ enum RowState : unsigned {
     rsModified = 0x08,
 };
 
-// The counter after the highest value present when the packet stores none.
-void settleAutoInc(DataPacket &packet);
-
 } // namespace data

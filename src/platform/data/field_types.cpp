@@ -86,4 +86,3 @@ void ValueText::moveInline(size_t n, TextArena *arena)
     std::memcpy(fInline, copy, n);
     fMode = Inline;
 }
-

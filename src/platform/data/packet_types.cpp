@@ -133,19 +133,17 @@ void ChangeLogReader::add(unsigned rowState, std::vector<FieldValue> &&row,
                 row[k] = std::move(fOriginal[k]);
     }
     fHaveOriginal = false;
+    // Noted while the row is at hand: a walk over the rows afterwards would
+    // fetch every one of them from memory again.
+    if (fAutoInc >= 0 && !row[size_t(fAutoInc)].null)
+        fHighest = std::max(fHighest, row[size_t(fAutoInc)].i);
     fPacket.rows.push_back(std::move(row));
 }
 
-void settleAutoInc(DataPacket &packet)
+void ChangeLogReader::finish()
 {
-    const int field = autoIncFieldOf(packet.fields);
-    if (field < 0)
-        return;
-    int64_t highest = 0;
-    for (const auto &row : packet.rows)
-        if (!row[size_t(field)].null)
-            highest = std::max(highest, row[size_t(field)].i);
-    packet.nextAutoInc = std::max(packet.nextAutoInc, highest + 1);
+    if (fAutoInc >= 0)
+        fPacket.nextAutoInc = std::max(fPacket.nextAutoInc, fHighest + 1);
 }
 
 [[noreturn]] void raisePacketError(const QString &sourceName, const QString &detail)

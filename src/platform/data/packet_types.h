@@ -26,14 +26,23 @@ int autoIncFieldOf(const std::vector<TFieldDef> &fields);
 class ChangeLogReader
 {
 public:
-    explicit ChangeLogReader(DataPacket &packet) : fPacket(packet) {}
+    // The packet's fields are read already.
+    explicit ChangeLogReader(DataPacket &packet)
+        : fPacket(packet), fAutoInc(autoIncFieldOf(packet.fields))
+    {
+    }
     // `given[k]` tells whether the row carried field k.
     void add(unsigned rowState, std::vector<FieldValue> &&row, const std::vector<bool> &given);
+    // After the last row: the counter goes past the highest value kept, for
+    // a packet that stores none or a smaller one.
+    void finish();
 
 private:
     DataPacket &fPacket;
     std::vector<FieldValue> fOriginal;
     bool fHaveOriginal = false;
+    int fAutoInc;
+    int64_t fHighest = 0;
 };
 
 } // namespace data

@@ -542,7 +542,7 @@ DataPacket readXmlPacket(const QByteArray &bytes, const QString &sourceName)
         }
         log.add(state, std::move(values), given);
     }
-    settleAutoInc(packet);
+    log.finish();
     return packet;
 }
 
