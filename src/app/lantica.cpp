@@ -1,11 +1,13 @@
-#include "practice/avvio_pratica.h"
 #include "app/lantica.h"
+
+#include "app/application.h"
 
 #include "app/main_form.h"
 #include "common/global_settings.h"
 #include "common/morvel_blue_2015.h"
 #include "common/program_logo.h"
 #include "common/progress_bar_form.h"
+#include "practice/avvio_pratica.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -16,7 +18,7 @@
 
 int EseguiLantica(int argc, char **argv)
 {
-    QApplication application(argc, argv);
+    TApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Morvel"));
     QCoreApplication::setApplicationName(QStringLiteral("LANTICA"));
     QCoreApplication::setApplicationVersion(QStringLiteral(LANTICA_VERSION));
