@@ -32,7 +32,7 @@ fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS) --target fuzz_targets
 
-# Every fuzz target for FUZZ_SECONDS (60) each.
+# Every fuzz target for FUZZ_SECONDS each (300 seconds shared by default).
 fuzz-run: fuzz
 	@QT_QPA_PLATFORM=offscreen bash scripts/run-fuzz
 
