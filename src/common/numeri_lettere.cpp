@@ -3,7 +3,9 @@
 #include "common/formato_italiano.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 QString CentinaiaInLettere(int nNumero)
 {
@@ -96,14 +98,12 @@ QString ImportoInLettere(bool lCentesimi, bool lSpaziato, double nImporto)
 
 double Arrotonda(int nDecimali, double nValore)
 {
-    const double scala = std::pow(10.0, nDecimali);
-    // Four decimals of the scaled value are kept first (ties to even, as the
-    // processor rounds), so that 1,005 x 100 counts as the 100,5 it stands for.
-    const double k = std::nearbyint(nValore * scala * 10000.0) / 10000.0;
-    double intero = std::trunc(k);
-    if (std::fabs(k - intero) >= 0.5)
-        intero += k < 0 ? -1 : 1;
-    return intero / scala;
+    if (!std::isfinite(nValore))
+        return nValore;
+    const std::string cifre = roundedDecimalText(nValore, nDecimali).toStdString();
+    double valore = 0;
+    std::from_chars(cifre.data(), cifre.data() + cifre.size(), valore);
+    return valore;
 }
 
 qint64 MassimoComuneDivisore(qint64 a, qint64 b)

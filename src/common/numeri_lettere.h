@@ -15,8 +15,9 @@ QString CentinaiaInLettere(int nNumero);
 // the thousands, millions and billions. An amount of 0 gives the empty text.
 QString ImportoInLettere(bool lCentesimi, bool lSpaziato, double nImporto);
 
-// The value rounded to nDecimali decimals, halves away from zero; errors of
-// the binary representation are absorbed first (1,005 gives 1,01).
+// The value rounded to nDecimali decimals, halves away from zero, on its
+// decimal digits as roundedDecimalText does (1,005 gives 1,01): figures and
+// words of one amount always agree.
 double Arrotonda(int nDecimali, double nValore);
 
 // A share given as a decimal written as a fraction: 0,5 gives "1/2", 1,25

@@ -1,4 +1,6 @@
 #include "common/numeri_lettere.h"
+
+#include "common/formato_italiano.h"
 #include "routine_test_print.h"
 
 #include <gtest/gtest.h>
@@ -99,11 +101,55 @@ TEST(Arrotonda, HalvesGoAwayFromZeroAfterAbsorbingRepresentationErrors)
         {0, -2.5, -3},    {2, 1.005, 1.01},   {2, 1234.565, 1234.57},
         {2, 2.344, 2.34}, {0, 2.4999, 2},     {4, 0.00005, 0.0001},
         {2, 0, 0},        {0, 7, 7},          {2, -0.004, 0},
+        // Halves the binary representation keeps just below the half.
+        {2, 2.675, 2.68}, {2, -2.675, -2.68}, {2, 1.115, 1.12},
+        {2, 10.075, 10.08}, {1, 0.45, 0.5},  {3, 1.0005, 1.001},
+        // Large amounts keep their cents; a carry adds a digit.
+        {2, 12345678901.235, 12345678901.24}, {2, 999999999999.995, 1000000000000},
+        {0, 9.5, 10},     {-2, 1250, 1300},   {-1, -15, -20},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.decimals << " " << c.value);
         EXPECT_DOUBLE_EQ(Arrotonda(c.decimals, c.value), c.rounded);
     }
+}
+
+// A contract prints an amount as a figure and then in words: both must show
+// the same cents.
+TEST(Arrotonda, FigureAndWordsOfOneAmountAgree)
+{
+    const struct {
+        double amount;
+        const char *figure;
+        const char *words;
+    } cases[] = {
+        {2.675, "2,68", "due/68"},
+        {1.005, "1,01", "uno/01"},
+        {0.125, "0,13", "zero/13"},
+        {1234.565, "1.234,57", "milleduecentotrentaquattro/57"},
+        {2.9999999999, "3,00", "tre/00"},
+        {0.1 + 0.2, "0,30", "zero/30"},
+        {1.0049999999999, "1,01", "uno/01"},
+        {1.00499, "1,00", "uno/00"},
+        {1000000.005, "1.000.000,01", "unmilione/01"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.amount);
+        EXPECT_EQ(formatFloatItalian(c.amount, 2, true), QString::fromUtf8(c.figure));
+        EXPECT_EQ(ImportoInLettere(true, false, c.amount), QString::fromUtf8(c.words));
+    }
+}
+
+TEST(Arrotonda, FormattedFiguresRoundTheSameWay)
+{
+    EXPECT_EQ(formatFloatItalian(-2.675, 2), "-2,68");
+    EXPECT_EQ(formatFloatItalian(-0.004, 2), "0,00");
+    EXPECT_EQ(formatFloatItalian(2.5, 0), "3");
+    EXPECT_EQ(formatFloatItalian(1234567.5, 0, true), "1.234.568");
+    EXPECT_EQ(formatFloatItalian(0.00005, 4), "0,0001");
+    EXPECT_EQ(formatFloatItalian(1e20, 2), "100000000000000000000,00");
+    EXPECT_EQ(roundedDecimalText(99.995, 2), "100.00");
+    EXPECT_EQ(roundedDecimalText(-0.5, 0), "-1");
 }
 
 TEST(FrazioneInTesto, ExactAndApproximatedShares)
