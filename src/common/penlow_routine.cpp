@@ -113,9 +113,10 @@ int InserisciTesto(WpDocument &control, const QString &text, int position)
 {
     control.setSelStart(position);
     control.setSelText(text);
-    if (text == QLatin1String("\r\n"))
-        return position + 1;
-    return position + int(text.size());
+    // The document counts a line break as one position however the text
+    // writes it (CR LF, CR or LF): the length of the text would drift by one
+    // for every CR LF inside it.
+    return control.SelStart();
 }
 
 bool InserisciRTFDocumento(WpDocument &control, const QString &text, bool)

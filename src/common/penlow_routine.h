@@ -35,8 +35,9 @@ QByteArray PnlHeaderBytes(const TPnlHeader &header);
 bool ImpostaPaginaA4(richtext::WpDocument &control1, richtext::WpDocument &control2,
                      richtext::WpDocument &control3, bool portrait);
 
-// Inserts `text` at `position` and returns the next position: position + 1
-// for exactly CR LF, else position + the length of the text.
+// Inserts `text` at `position` and returns the position after it as the
+// document counts it: one position for every line break (CR LF, CR or LF),
+// form feed and character, so CR LF alone gives position + 1.
 int InserisciTesto(richtext::WpDocument &control, const QString &text, int position);
 
 // Inserts RTF held in memory at the input position when the text begins with

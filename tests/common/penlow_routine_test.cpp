@@ -50,7 +50,9 @@ TEST(PenlowRoutine, InserisciTestoNextPosition)
     struct Case {
         const char *text;
         int next;
-    } cases[] = {{"\r\n", 11}, {"abc", 13}, {"\f", 11}, {"a\r\nb", 14}};
+    } cases[] = {{"\r\n", 11},        {"abc", 13},         {"\f", 11},
+                 {"a\r\nb", 13},      {"a\r\nb\r\nc\r\n", 16}, {"a\nb\rc", 15},
+                 {"\r\n\r\n\r\n", 13}};
     for (const Case &c : cases) {
         WpDocument wp;
         wp.setSelText(QStringLiteral("0123456789"));
@@ -63,6 +65,24 @@ TEST(PenlowRoutine, InserisciTestoNextPosition)
     pos = InserisciTesto(wp, QStringLiteral("seguito"), pos);
     EXPECT_EQ(pos, 16);
     EXPECT_EQ(wp.document()->toPlainText(), "Premessa\nseguito");
+}
+
+// Compositions insert paragraphs with their line breaks inside and go on at
+// the returned position: each piece must land right after the one before,
+// also when it goes into the middle of the document.
+TEST(PenlowRoutine, InserisciTestoWithLineBreaksDoesNotDrift)
+{
+    WpDocument wp;
+    int pos = 0;
+    for (const char *piece : {"Art. 1\r\nPremessa\r\n", "Art. 2\r\nPrezzo\r\n", "Fine"})
+        pos = InserisciTesto(wp, QString::fromLatin1(piece), pos);
+    EXPECT_EQ(pos, wp.textLength());
+    EXPECT_EQ(wp.document()->toPlainText(), "Art. 1\nPremessa\nArt. 2\nPrezzo\nFine");
+
+    pos = InserisciTesto(wp, QStringLiteral("Nota\r\nbreve\r\n"), 16);
+    InserisciTesto(wp, QStringLiteral("[*]"), pos);
+    EXPECT_EQ(wp.document()->toPlainText(),
+              "Art. 1\nPremessa\nNota\nbreve\n[*]Art. 2\nPrezzo\nFine");
 }
 
 TEST(PenlowRoutine, ImpostaPaginaA4)
