@@ -50,9 +50,9 @@ TEST(PenlowRoutine, InserisciTestoNextPosition)
     struct Case {
         const char *text;
         int next;
-    } cases[] = {{"\r\n", 11},        {"abc", 13},         {"\f", 11},
-                 {"a\r\nb", 13},      {"a\r\nb\r\nc\r\n", 16}, {"a\nb\rc", 15},
-                 {"\r\n\r\n\r\n", 13}};
+    } cases[] = {
+        {"\r\n", 11},    {"abc", 13},         {"\f", 11}, {"a\r\nb", 13}, {"a\r\nb\r\nc\r\n", 16},
+        {"a\nb\rc", 15}, {"\r\n\r\n\r\n", 13}};
     for (const Case &c : cases) {
         WpDocument wp;
         wp.setSelText(QStringLiteral("0123456789"));
