@@ -622,19 +622,21 @@ DataPacket readBinaryPacket(const QByteArray &bytes, const QString &sourceName)
         const uint16_t type = r.u16();
         const uint16_t attributes = r.u16();
         const uint16_t propCount = r.u16();
-        std::string subtype;
         int width = 0, decimals = 0;
         for (uint16_t q = 0; q < propCount; ++q) {
             const Property p = readProperty(r);
-            if (p.name == "SUBTYPE")
-                subtype = p.asText();
-            else if (p.name == "WIDTH")
+            if (p.name == "SUBTYPE") {
+                def.PacketSubtype = p.asText();
+            } else if (p.name == "WIDTH") {
                 width = int(p.asInt());
-            else if (p.name == "DECIMALS")
+                def.PacketWidth = width;
+            } else if (p.name == "DECIMALS") {
                 decimals = int(p.asInt());
+            }
         }
+        def.FromPacket = true;
         BinField f{ftUnknown, uint16_t(type & dtTypeMask), size, bool(type & dtVarying)};
-        f.type = typeOfCode(f.code, size, subtype);
+        f.type = typeOfCode(f.code, size, def.PacketSubtype);
         if (f.type == ftUnknown || (type & dtArray) ||
             (f.varying ? !(size == 1 || size == 2 || size == 4) : !sizeFits(f.code, size)))
             r.fail(QStringLiteral("tipo di campo %1 non gestito per '%2'").arg(type).arg(def.Name));
@@ -659,6 +661,7 @@ DataPacket readBinaryPacket(const QByteArray &bytes, const QString &sourceName)
         const Property p = readProperty(r);
         if (p.name == "AUTOINCVALUE") {
             packet.nextAutoInc = p.asInt();
+            packet.storesAutoInc = true;
             continue;
         }
         if (p.name == "CHANGE_LOG")
@@ -815,20 +818,6 @@ WriteField describe(const TFieldDef &def)
     }
 }
 
-const char *blobSubtype(TFieldType type)
-{
-    switch (type) {
-    case ftMemo:
-        return "Text";
-    case ftWideMemo:
-        return "WideText";
-    case ftGraphic:
-        return "Graphics";
-    default:
-        return "Binary";
-    }
-}
-
 void writeValue(Writer &w, const TFieldDef &def, const WriteField &f, const FieldValue &v)
 {
     if (f.varying) {
@@ -902,11 +891,10 @@ QByteArray writeBinaryPacket(const PacketSource &source)
         w.u16(uint16_t(f.code | (f.varying ? dtVarying : 0)));
         w.u16(uint16_t((def.Hidden ? 1 : 0) | (def.ReadOnly || def.DataType == ftAutoInc ? 2 : 0) |
                        (def.Required ? 4 : 0)));
+        const PacketFieldType packetType = packetFieldType(def, 1);
         std::vector<std::function<void()>> props;
-        if (def.DataType == ftAutoInc)
-            props.push_back([&] { w.textProperty("SUBTYPE", "Autoinc"); });
-        if (def.DataType == ftCurrency)
-            props.push_back([&] { w.textProperty("SUBTYPE", "Money"); });
+        if (!packetType.subtype.empty())
+            props.push_back([&] { w.textProperty("SUBTYPE", packetType.subtype); });
         if (def.DataType == ftString || def.DataType == ftWideString) {
             const int width = std::max(def.Size, 1) * (def.DataType == ftWideString ? 2 : 1);
             props.push_back([&w, width] { w.intProperty("WIDTH", 2, dtUInt, width); });
@@ -916,10 +904,9 @@ QByteArray writeBinaryPacket(const PacketSource &source)
                 [&] { w.intProperty("WIDTH", 2, dtUInt, def.Precision > 0 ? def.Precision : 32); });
             props.push_back([&] { w.intProperty("DECIMALS", 2, dtUInt, def.Size); });
         }
-        if (f.code == dtBytes) {
-            props.push_back([&] { w.textProperty("SUBTYPE", blobSubtype(def.DataType)); });
-            props.push_back([&] { w.intProperty("WIDTH", 2, dtUInt, 1); });
-        }
+        if (f.code == dtBytes && packetType.blobWidth >= 0)
+            props.push_back(
+                [&] { w.intProperty("WIDTH", 2, dtUInt, uint16_t(packetType.blobWidth)); });
         w.u16(uint16_t(props.size()));
         for (const auto &p : props)
             p();
@@ -931,7 +918,7 @@ QByteArray writeBinaryPacket(const PacketSource &source)
             params.push_back(&p);
             lcid = lcid || p.name == "LCID";
         }
-    const bool autoInc = autoIncFieldOf(fields) >= 0;
+    const bool autoInc = writesAutoIncValue(source);
     w.u16(uint16_t(params.size() + (autoInc ? 1 : 0) + (lcid ? 0 : 1)));
     for (const PacketParam *p : params) {
         switch (p->kind) {

@@ -66,6 +66,7 @@ struct ClientStore {
     std::vector<ClientRow *> byId{nullptr};
     uint64_t nextId = 1;
     int64_t nextAutoInc = 1;
+    bool storesAutoInc = true;
     int autoInc = -1;
     std::vector<PacketParam> params;
     std::vector<ChangeEntry> log;
@@ -179,6 +180,7 @@ std::shared_ptr<ClientStore> storeFromPacket(DataPacket &&packet)
     store->autoInc = data::autoIncFieldOf(store->defs);
     store->params = std::move(packet.params);
     store->nextAutoInc = std::max<int64_t>(packet.nextAutoInc, 1);
+    store->storesAutoInc = packet.storesAutoInc;
     store->rows.reserve(packet.rows.size());
     store->byId.reserve(packet.rows.size() + 1);
     for (auto &values : packet.rows) {
@@ -304,6 +306,7 @@ PacketSource TClientDataSet::packetSource() const
     source.fields = &fStore->defs;
     source.params = &fStore->params;
     source.nextAutoInc = fStore->nextAutoInc;
+    source.storesAutoInc = fStore->storesAutoInc;
     source.rows.reserve(fStore->rows.size());
     for (const auto &row : fStore->rows)
         source.rows.push_back(row->values.data());

@@ -28,6 +28,7 @@ struct DataPacket {
     std::vector<std::vector<FieldValue>> rows; // current rows, change log merged
     std::vector<PacketParam> params;           // without AUTOINCVALUE
     int64_t nextAutoInc = 0;                   // 0 when the packet has no counter
+    bool storesAutoInc = false;                // the packet had AUTOINCVALUE
 };
 
 // What a writer needs: the rows by pointer, so nothing is copied.
@@ -36,6 +37,10 @@ struct PacketSource {
     std::vector<const FieldValue *> rows;
     const std::vector<PacketParam> *params = nullptr;
     int64_t nextAutoInc = 0; // written when the table has an auto-increment field
+    // False for a table read from a packet without AUTOINCVALUE: the save
+    // adds none, unless the counter went past the highest number kept, which
+    // a reader would not find again.
+    bool storesAutoInc = true;
 };
 
 namespace data

@@ -26,6 +26,14 @@ struct TFieldDef {
     bool Required = false;
     bool ReadOnly = false;
     bool Hidden = false;
+    // What a data packet said of the field beyond its type and size, kept so
+    // that a save writes back what it read: the SUBTYPE as the packet spelt
+    // it (a BLOB here is "Binary" or "TypedBinary" there) and the WIDTH of a
+    // BLOB (-1: the packet gave none). Fields defined by the program are
+    // written with the writers' own metadata.
+    bool FromPacket = false;
+    std::string PacketSubtype;
+    int PacketWidth = -1;
 };
 
 class TFieldDefs

@@ -107,6 +107,53 @@ TFieldType fieldTypeFromPacket(std::string_view typeName, std::string_view subty
     return type;
 }
 
+PacketFieldType packetFieldType(const TFieldDef &def, int standardBlobWidth)
+{
+    struct Entry {
+        TFieldType type;
+        const char *name;
+        const char *subtype;
+    };
+    static const Entry entries[] = {
+        {ftString, "string", ""},      {ftWideString, "string.uni", ""},
+        {ftSmallint, "i2", ""},        {ftWord, "ui2", ""},
+        {ftInteger, "i4", ""},         {ftLargeint, "i8", ""},
+        {ftAutoInc, "i4", "Autoinc"},  {ftBoolean, "boolean", ""},
+        {ftFloat, "r8", ""},           {ftCurrency, "r8", "Money"},
+        {ftBCD, "fixed", ""},          {ftDate, "date", ""},
+        {ftTime, "time", ""},          {ftDateTime, "dateTime", ""},
+        {ftMemo, "bin.hex", "Text"},   {ftWideMemo, "bin.hex", "WideText"},
+        {ftBlob, "bin.hex", "Binary"}, {ftGraphic, "bin.hex", "Graphics"},
+    };
+    PacketFieldType t{"bin.hex", "Binary", -1};
+    for (const Entry &e : entries)
+        if (e.type == def.DataType)
+            t = {e.name, e.subtype, -1};
+    const bool blob = std::string_view(t.name) == "bin.hex";
+    if (blob)
+        t.blobWidth = standardBlobWidth;
+    if (def.FromPacket && fieldTypeFromPacket(t.name, def.PacketSubtype) == def.DataType) {
+        t.subtype = def.PacketSubtype;
+        if (blob)
+            t.blobWidth = def.PacketWidth;
+    }
+    return t;
+}
+
+bool writesAutoIncValue(const PacketSource &source)
+{
+    const int autoInc = autoIncFieldOf(*source.fields);
+    if (autoInc < 0)
+        return false;
+    if (source.storesAutoInc)
+        return true;
+    int64_t highest = 0;
+    for (const FieldValue *row : source.rows)
+        if (!row[autoInc].null)
+            highest = std::max(highest, row[autoInc].i);
+    return source.nextAutoInc > highest + 1;
+}
+
 int autoIncFieldOf(const std::vector<TFieldDef> &fields)
 {
     for (size_t k = 0; k < fields.size(); ++k)

@@ -20,6 +20,20 @@ TFieldType fieldTypeFromPacket(std::string_view typeName, std::string_view subty
 // The ftAutoInc field's position, -1 when there is none.
 int autoIncFieldOf(const std::vector<TFieldDef> &fields);
 
+// The metadata a writer gives a field, the same in both formats: the
+// packet's type name ("i4", "bin.hex"), the SUBTYPE (empty for none) and
+// the WIDTH of a BLOB (-1 for none). A field read from a packet keeps what
+// it had, as long as it still names the field's type.
+struct PacketFieldType {
+    const char *name;
+    std::string subtype;
+    int blobWidth;
+};
+PacketFieldType packetFieldType(const TFieldDef &def, int standardBlobWidth);
+
+// Whether a writer puts AUTOINCVALUE into the packet.
+bool writesAutoIncValue(const PacketSource &source);
+
 // Applies the change log of a packet as it is read: rows of an original or
 // deleted version are dropped; a modified version takes the fields it does
 // not carry from the original version that precedes it.

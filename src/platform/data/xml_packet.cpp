@@ -13,6 +13,7 @@
 #include <cstring>
 #include <sstream>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace data
 {
@@ -202,6 +203,7 @@ void readParams(const pugi::xml_node &params, DataPacket &packet)
         const std::string value = a.value();
         if (p.name == "AUTOINCVALUE") {
             packet.nextAutoInc = a.as_llong();
+            packet.storesAutoInc = true;
             continue;
         }
         if (p.name == "CHANGE_LOG")
@@ -475,16 +477,24 @@ DataPacket readXmlPacket(const QByteArray &bytes, const QString &sourceName)
     std::unordered_map<std::string, size_t> byName;
     for (const pugi::xml_node &node : metadata.child("FIELDS").children("FIELD")) {
         TFieldDef def;
+        // attrname is the name in the rows, made fit for XML ("State_Prov");
+        // fieldname, when present, is the field's real name ("State/Prov").
         const char *name = node.attribute("attrname").value();
         if (!*name)
             raisePacketError(sourceName, QStringLiteral("campo senza nome"));
-        def.Name = QString::fromUtf8(name);
+        const char *realName = node.attribute("fieldname").value();
+        def.Name = QString::fromUtf8(*realName ? realName : name);
         const std::string typeName = node.attribute("fieldtype").value();
-        def.DataType = fieldTypeFromPacket(typeName, node.attribute("SUBTYPE").value());
+        def.FromPacket = true;
+        def.PacketSubtype = node.attribute("SUBTYPE").value();
+        def.DataType = fieldTypeFromPacket(typeName, def.PacketSubtype);
         if (def.DataType == ftUnknown)
             raisePacketError(sourceName, QStringLiteral("tipo di campo '%1' non gestito per '%2'")
                                              .arg(QString::fromStdString(typeName), def.Name));
-        const int width = node.attribute("WIDTH").as_int();
+        const pugi::xml_attribute widthAttribute = node.attribute("WIDTH");
+        const int width = widthAttribute.as_int();
+        if (widthAttribute)
+            def.PacketWidth = width;
         if (def.DataType == ftString)
             def.Size = width;
         else if (def.DataType == ftWideString)
@@ -684,52 +694,33 @@ void appendValue(std::string &out, const TFieldDef &def, const FieldValue &v)
 
 void appendFieldType(std::string &out, const TFieldDef &def)
 {
-    struct Entry {
-        TFieldType type;
-        const char *text;
-    };
-    static const Entry entries[] = {
-        {ftSmallint, "fieldtype=\"i2\""},
-        {ftWord, "fieldtype=\"ui2\""},
-        {ftInteger, "fieldtype=\"i4\""},
-        {ftLargeint, "fieldtype=\"i8\""},
-        {ftAutoInc, "fieldtype=\"i4\" readonly=\"true\" SUBTYPE=\"Autoinc\""},
-        {ftBoolean, "fieldtype=\"boolean\""},
-        {ftFloat, "fieldtype=\"r8\""},
-        {ftCurrency, "fieldtype=\"r8\" SUBTYPE=\"Money\""},
-        {ftDate, "fieldtype=\"date\""},
-        {ftTime, "fieldtype=\"time\""},
-        {ftDateTime, "fieldtype=\"dateTime\""},
-        {ftMemo, "fieldtype=\"bin.hex\" SUBTYPE=\"Text\""},
-        {ftWideMemo, "fieldtype=\"bin.hex\" SUBTYPE=\"WideText\""},
-        {ftBlob, "fieldtype=\"bin.hex\" SUBTYPE=\"Binary\""},
-        {ftGraphic, "fieldtype=\"bin.hex\" SUBTYPE=\"Graphics\""},
-    };
-    switch (def.DataType) {
-    case ftString:
-        out += "fieldtype=\"string\" WIDTH=\"";
-        appendNumber(out, std::max(def.Size, 1));
+    const PacketFieldType t = packetFieldType(def, -1);
+    out += "fieldtype=\"";
+    out += t.name;
+    out += '"';
+    if (def.DataType == ftAutoInc)
+        out += " readonly=\"true\"";
+    if (!t.subtype.empty()) {
+        out += " SUBTYPE=\"";
+        appendEscaped(out, t.subtype);
         out += '"';
-        return;
-    case ftWideString:
-        out += "fieldtype=\"string.uni\" WIDTH=\"";
-        appendNumber(out, 2 * std::max(def.Size, 1));
-        out += '"';
-        return;
-    case ftBCD:
-        out += "fieldtype=\"fixed\" DECIMALS=\"";
-        appendNumber(out, def.Size);
-        out += "\" WIDTH=\"";
-        appendNumber(out, def.Precision > 0 ? def.Precision : 32);
-        out += '"';
-        return;
-    default:
-        for (const Entry &e : entries)
-            if (e.type == def.DataType) {
-                out += e.text;
-                return;
-            }
     }
+    auto attribute = [&out](const char *name, int64_t value) {
+        out += ' ';
+        out += name;
+        out += "=\"";
+        appendNumber(out, value);
+        out += '"';
+    };
+    if (def.DataType == ftString)
+        attribute("WIDTH", std::max(def.Size, 1));
+    else if (def.DataType == ftWideString)
+        attribute("WIDTH", 2 * std::max(def.Size, 1));
+    else if (def.DataType == ftBCD) {
+        attribute("DECIMALS", def.Size);
+        attribute("WIDTH", def.Precision > 0 ? def.Precision : 32);
+    } else if (t.blobWidth >= 0)
+        attribute("WIDTH", t.blobWidth);
 }
 
 void appendParams(std::string &out, const PacketSource &source)
@@ -759,7 +750,7 @@ void appendParams(std::string &out, const PacketSource &source)
             }
             out += '"';
         }
-    if (autoIncFieldOf(*source.fields) >= 0) {
+    if (writesAutoIncValue(source)) {
         out += " AUTOINCVALUE=\"";
         appendNumber(out, source.nextAutoInc);
         out += '"';
@@ -774,21 +765,33 @@ void appendParams(std::string &out, const PacketSource &source)
 QByteArray writeXmlPacket(const PacketSource &source)
 {
     const std::vector<TFieldDef> &fields = *source.fields;
+    // Each field's attribute in the rows, unique even where two names differ
+    // only in characters that XML names cannot hold ("A/B" and "A_B").
     std::vector<std::string> names;
+    std::unordered_set<std::string> taken;
     for (const TFieldDef &f : fields) {
-        std::string name(1, ' ');
-        name += xmlName(f.Name);
-        name += "=\"";
-        names.push_back(std::move(name));
+        const std::string base = xmlName(f.Name);
+        std::string unique = base;
+        for (int n = 2; !taken.insert(unique).second; ++n)
+            unique = base + '_' + std::to_string(n);
+        names.push_back(' ' + unique + "=\"");
     }
     std::string out;
     out.reserve(256 + source.rows.size() * fields.size() * 16);
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
     out += "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
     for (size_t k = 0; k < fields.size(); ++k) {
+        const std::string_view attrName = std::string_view(names[k]).substr(1, names[k].size() - 3);
         out += "<FIELD attrname=\"";
-        out.append(names[k], 1, names[k].size() - 3);
-        out += "\" ";
+        out += attrName;
+        out += '"';
+        const std::string realName = fields[k].Name.toStdString();
+        if (realName != attrName) {
+            out += " fieldname=\"";
+            appendEscaped(out, realName);
+            out += '"';
+        }
+        out += ' ';
         appendFieldType(out, fields[k]);
         if (fields[k].Required)
             out += " required=\"true\"";

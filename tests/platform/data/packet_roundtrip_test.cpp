@@ -165,6 +165,104 @@ TEST(PacketRules, AutoIncrementIsNeverReusedAfterDeleteAndReload)
     }
 }
 
+// A name with blanks, slashes or brackets is no XML name: the rows carry it
+// as attrname, the field keeps its real name in fieldname, and the two
+// formats load the same table.
+TEST(PacketRules, FieldNamesThatAreNoXmlNamesSurviveBothFormats)
+{
+    TClientDataSet ds;
+    for (const char *name : {"State/Prov", "Note (interne)", "A_B", "A/B", "1Codice"})
+        ds.FieldDefs.Add(QString::fromLatin1(name), ftString, 20);
+    ds.CreateDataSet();
+    ds.Append();
+    for (int k = 0; k < ds.FieldCount(); ++k)
+        ds.Fields(k)->SetAsString(QStringLiteral("v%1").arg(k));
+    ds.Post();
+
+    const QByteArray xml = ds.SaveToBytes(dfXML);
+    EXPECT_TRUE(xml.contains(R"(attrname="State_Prov" fieldname="State/Prov")"));
+    EXPECT_TRUE(xml.contains(R"(attrname="A_B" fieldtype)"));
+    EXPECT_TRUE(xml.contains(R"(attrname="A_B_2" fieldname="A/B")"));
+    EXPECT_TRUE(xml.contains(R"(attrname="_Codice" fieldname="1Codice")"));
+    TClientDataSet fromXml, fromBinary;
+    fromXml.LoadFromBytes(xml, QStringLiteral("xml"));
+    fromBinary.LoadFromBytes(ds.SaveToBytes(dfBinary), QStringLiteral("binary"));
+    expectSameData(ds, fromXml);
+    expectSameData(fromBinary, fromXml);
+    EXPECT_EQ(fromXml.FieldByName("State/Prov")->AsString(), QStringLiteral("v0"));
+    EXPECT_EQ(fromXml.FieldByName("A/B")->AsString(), QStringLiteral("v3"));
+}
+
+// A packet of another program: an auto-increment field without a stored
+// counter, a memo and a BLOB without WIDTH, a BLOB of subtype TypedBinary.
+const char *const kForeignPacket =
+    R"(<?xml version="1.0" standalone="yes"?><DATAPACKET Version="2.0"><METADATA><FIELDS>)"
+    R"(<FIELD attrname="ID" fieldtype="i4" readonly="true" SUBTYPE="Autoinc"/>)"
+    R"(<FIELD attrname="NOTE" fieldtype="bin.hex" SUBTYPE="WideText"/>)"
+    R"(<FIELD attrname="DATI" fieldtype="bin.hex"/>)"
+    R"(<FIELD attrname="FOTO" fieldtype="bin.hex" SUBTYPE="TypedBinary" WIDTH="1"/>)"
+    R"(</FIELDS><PARAMS LCID="1040"/></METADATA><ROWDATA>)"
+    R"(<ROW ID="1" NOTE="uno"/><ROW ID="2"/><ROW ID="3"/></ROWDATA></DATAPACKET>)";
+
+TEST(PacketRules, SavesAddNoMetadataThePacketDidNotHave)
+{
+    for (TDataPacketFormat format : {dfBinary, dfXML}) {
+        SCOPED_TRACE(format);
+        TClientDataSet ds;
+        ds.LoadFromBytes(kForeignPacket, QStringLiteral("estraneo"));
+        const QByteArray saved = ds.SaveToBytes(format);
+        // FOTO's WIDTH and subtype only: no WIDTH for NOTE and DATI, no
+        // standard "Binary" subtype for DATI.
+        EXPECT_EQ(saved.count("WIDTH"), 1) << saved.left(400).toStdString();
+        EXPECT_EQ(saved.count("Binary"), 1);
+        EXPECT_TRUE(saved.contains("TypedBinary"));
+        EXPECT_FALSE(saved.contains("AUTOINCVALUE"));
+
+        TClientDataSet again;
+        again.LoadFromBytes(saved, QStringLiteral("salvato"));
+        EXPECT_EQ(again.FieldByName("NOTE")->DataType(), ftWideMemo);
+        EXPECT_EQ(again.FieldByName("NOTE")->AsString(), QStringLiteral("uno"));
+        EXPECT_EQ(again.FieldByName("DATI")->DataType(), ftBlob);
+        EXPECT_EQ(again.FieldByName("FOTO")->DataType(), ftBlob);
+        EXPECT_EQ(again.FieldDefs[3].PacketSubtype, "TypedBinary");
+        EXPECT_EQ(again.FieldDefs[3].PacketWidth, 1);
+    }
+}
+
+// Without a stored counter a reader continues after the highest number: once
+// the rows with the highest numbers are deleted, the save must store the
+// counter, or their numbers would be handed out again.
+TEST(PacketRules, CounterIsStoredOnceTheHighestNumbersAreDeleted)
+{
+    for (TDataPacketFormat format : {dfBinary, dfXML}) {
+        SCOPED_TRACE(format);
+        TClientDataSet ds;
+        ds.LoadFromBytes(kForeignPacket, QStringLiteral("estraneo"));
+        ds.Last();
+        ds.Delete();
+        TClientDataSet again;
+        again.LoadFromBytes(ds.SaveToBytes(format), QStringLiteral("salvato"));
+        again.Append();
+        again.Post();
+        EXPECT_EQ(again.FieldByName("ID")->AsInteger(), 4);
+    }
+}
+
+// A field that the program defines itself is written in the writers' own way.
+TEST(PacketRules, FieldsOfTheProgramGetTheWritersMetadata)
+{
+    TClientDataSet ds;
+    ds.FieldDefs.Add(QStringLiteral("ID"), ftAutoInc);
+    ds.FieldDefs.Add(QStringLiteral("DATI"), ftBlob);
+    ds.CreateDataSet();
+    const QByteArray binary = ds.SaveToBytes(dfBinary);
+    EXPECT_TRUE(binary.contains("AUTOINCVALUE"));
+    EXPECT_TRUE(binary.contains("Binary"));
+    const QByteArray xml = ds.SaveToBytes(dfXML);
+    EXPECT_TRUE(xml.contains(R"(fieldtype="bin.hex" SUBTYPE="Binary"/>)"));
+    EXPECT_TRUE(xml.contains(R"(AUTOINCVALUE="1")"));
+}
+
 TEST(PacketRules, XmlChangeLogKeepsOnlyCurrentVersions)
 {
     // Row 1 modified (original then new version carrying only the changed

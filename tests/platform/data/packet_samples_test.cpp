@@ -89,6 +89,68 @@ TEST_P(SamplePair, OurBinaryPacketOfTheSampleReadsBackTheSame)
     }
 }
 
+// Everything a field definition holds, for a comparison with a message.
+std::string describeFields(const std::vector<TFieldDef> &fields)
+{
+    std::string text;
+    for (const TFieldDef &f : fields)
+        text += f.Name.toStdString() + ' ' + fieldTypeName(f.DataType) + " size " +
+                std::to_string(f.Size) + " precision " + std::to_string(f.Precision) +
+                (f.Required ? " required" : "") + (f.ReadOnly ? " readonly" : "") +
+                (f.Hidden ? " hidden" : "") + " subtype '" + f.PacketSubtype + "' width " +
+                std::to_string(f.PacketWidth) + '\n';
+    return text;
+}
+
+std::string describeParams(const DataPacket &packet)
+{
+    std::string text = packet.storesAutoInc ? "AUTOINCVALUE\n" : "";
+    for (const PacketParam &p : packet.params) {
+        text += p.name + '=' + std::to_string(p.value) + ' ' + p.text;
+        for (int64_t v : p.list)
+            text += ' ' + std::to_string(v);
+        text += '\n';
+    }
+    return text;
+}
+
+// The packet's description of itself: the XML up to ROWDATA, or the binary
+// header, fields and parameters up to the first row.
+QByteArray metadataOf(const QByteArray &packet)
+{
+    if (data::isBinaryPacket(packet))
+        return packet.left(uint8_t(packet[22]) | uint8_t(packet[23]) << 8);
+    const qsizetype start = packet.indexOf("<METADATA>");
+    return packet.mid(start, packet.indexOf("</METADATA>") - start);
+}
+
+// A save writes back the metadata it read (a memo's WIDTH, the TypedBinary
+// subtype, no WIDTH and no AUTOINCVALUE that the packet did not have), in
+// either format, from either format.
+TEST_P(SamplePair, SavesKeepTheFieldDefinitionsTheyRead)
+{
+    const QString stem = QString::fromLatin1(GetParam());
+    for (const char *from : {".cds", ".xml"}) {
+        const QByteArray sample = readSample(stem + from);
+        const DataPacket read = data::readDataPacket(sample, stem);
+        TClientDataSet ds;
+        ds.LoadFromBytes(sample, stem);
+        for (TDataPacketFormat format : {dfBinary, dfXML}) {
+            SCOPED_TRACE(std::string(from) + (format == dfBinary ? " to binary" : " to XML"));
+            const QByteArray saved = ds.SaveToBytes(format);
+            const DataPacket again = data::readDataPacket(saved, stem);
+            EXPECT_EQ(describeFields(again.fields), describeFields(read.fields));
+            EXPECT_EQ(describeParams(again), describeParams(read));
+            EXPECT_EQ(again.rows.size(), read.rows.size());
+            // Saved in the format it came in, the description is the one
+            // the platform wrote, byte for byte.
+            if ((format == dfBinary) == data::isBinaryPacket(sample)) {
+                EXPECT_EQ(metadataOf(saved), metadataOf(sample));
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Samples, SamplePair,
                          testing::Values("animals", "country", "custoly", "customer", "employee",
                                          "holdings", "industry", "orders", "parts", "vendors"));
