@@ -1,7 +1,8 @@
 #include "common/codice_fiscale.h"
 
 #include "common/formato_italiano.h"
-#include "platform/data/dataset.h"
+#include "common/messaggi.h"
+#include "common/municipality_lookup.h"
 #include "platform/ui/dialog_service.h"
 
 #include <QDate>
@@ -159,9 +160,14 @@ QString TCodiceFiscale::Calcola()
     m_codiceComune = QStringLiteral("    ");
     const QString luogo = m_luogoDiNascita.trimmed();
     if (!luogo.isEmpty() && m_comuni) {
-        m_comuni->First();
-        if (m_comuni->Locate(QStringLiteral("COMUNE"), luogo, loCaseInsensitive))
-            m_codiceComune = m_comuni->FieldByName(QStringLiteral("CODICE"))->AsString();
+        const MunicipalityMatch comune = findMunicipality(*m_comuni, luogo, m_provinciaDiNascita);
+        if (comune.outcome == MunicipalityMatch::Found)
+            m_codiceComune = comune.code;
+        else if (comune.outcome == MunicipalityMatch::Ambiguous)
+            Messaggio(QStringLiteral("Il luogo di nascita %1 corrisponde a più comuni o stati "
+                                     "(%2): indicare la provincia di nascita per "
+                                     "calcolare il codice fiscale")
+                          .arg(luogo, comune.provinces.join(QStringLiteral(", "))));
     }
     codice += parte(m_codiceComune.leftJustified(4, u' ', true));
 

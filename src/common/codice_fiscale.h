@@ -31,8 +31,13 @@ public:
     void SetSesso(const QString &cValore) { m_sesso = cValore; }
     QString LuogodiNascita() const { return m_luogoDiNascita; }
     void SetLuogodiNascita(const QString &cValore) { m_luogoDiNascita = cValore; }
-    // The municipalities (fields COMUNE and CODICE) in which the birthplace
-    // is looked up without regard to case; not owned.
+    // The province of the birthplace, where the party has one: it chooses
+    // among places that share the birthplace's name.
+    QString ProvinciadiNascita() const { return m_provinciaDiNascita; }
+    void SetProvinciadiNascita(const QString &cValore) { m_provinciaDiNascita = cValore; }
+    // The municipalities (fields COMUNE and CODICE, and PROVINCIA and
+    // SOPPRESSO where present) in which the birthplace is looked up without
+    // regard to case; not owned.
     TDataSet *DataSetCOMUNI() const { return m_comuni; }
     void SetDataSetCOMUNI(TDataSet *comuni) { m_comuni = comuni; }
 
@@ -42,7 +47,9 @@ public:
     QString CodiceComune() const { return m_codiceComune; }
     bool Valido() const { return m_valido; }
 
-    // Computes CodiceFiscale and CodiceComune and returns the code.
+    // Computes CodiceFiscale and CodiceComune and returns the code. A
+    // birthplace whose name fits several places that the province does not
+    // tell apart is reported and leaves the code incomplete.
     QString Calcola();
     // Valido := the code is not empty and its 16th character is the check
     // character of the first 15.
@@ -57,6 +64,7 @@ private:
     QString m_dataDiNascita;
     QString m_sesso = QStringLiteral("Femminile");
     QString m_luogoDiNascita;
+    QString m_provinciaDiNascita;
     TDataSet *m_comuni = nullptr;
     QString m_codiceFiscale;
     QString m_codiceComune = QStringLiteral("    ");

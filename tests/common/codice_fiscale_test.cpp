@@ -140,6 +140,50 @@ TEST_F(CodiceFiscaleTest, BirthplaceIsLookedUpWithoutRegardToCase)
     EXPECT_EQ(cf.Calcola().mid(11, 4), "H223");
 }
 
+// Castro exists in the provinces of Bergamo and Lecce: the birth province
+// decides, and without it the code is not guessed from the table's order.
+TEST_F(CodiceFiscaleTest, BirthProvinceChoosesAmongHomonymMunicipalities)
+{
+    TClientDataSet omonimi;
+    omonimi.FieldDefs.Add("COMUNE", ftWideString, 40);
+    omonimi.FieldDefs.Add("CODICE", ftWideString, 4);
+    omonimi.FieldDefs.Add("PROVINCIA", ftWideString, 2);
+    omonimi.FieldDefs.Add("SOPPRESSO", ftBoolean);
+    omonimi.CreateDataSet();
+    for (const auto &[codice, provincia] : {std::pair{"C337", "BG"}, std::pair{"M261", "LE"}}) {
+        omonimi.Append();
+        omonimi.FieldByName("COMUNE")->SetAsString("Castro");
+        omonimi.FieldByName("CODICE")->SetAsString(codice);
+        omonimi.FieldByName("PROVINCIA")->SetAsString(provincia);
+        omonimi.FieldByName("SOPPRESSO")->SetAsBoolean(false);
+        omonimi.Post();
+    }
+    TCodiceFiscale cf;
+    cf.SetDataSetCOMUNI(&omonimi);
+    cf.SetCognome("ROSSI");
+    cf.SetNome("MARIO");
+    cf.SetDatadiNascita("15/03/1970");
+    cf.SetSesso("MASCHILE");
+    cf.SetLuogodiNascita("Castro");
+
+    cf.SetProvinciadiNascita("LE");
+    EXPECT_EQ(cf.Calcola().mid(11, 4), "M261");
+    cf.SetProvinciadiNascita("BG");
+    EXPECT_EQ(cf.Calcola().mid(11, 4), "C337");
+    EXPECT_TRUE(script.asked().isEmpty());
+
+    cf.SetProvinciadiNascita("");
+    const QString codice = cf.Calcola();
+    EXPECT_EQ(codice.mid(11, 4), "    ");
+    EXPECT_EQ(cf.CodiceComune(), "    ");
+    EXPECT_LT(codice.trimmed().size(), 16);
+    ASSERT_EQ(script.messages().size(), 1);
+    const platform::MessageRequest shown = script.messages().first().message;
+    EXPECT_EQ(shown.kind, platform::MessageKind::Information);
+    EXPECT_EQ(shown.text, "Il luogo di nascita Castro corrisponde a più comuni o stati (BG, LE): "
+                          "indicare la provincia di nascita per calcolare il codice fiscale.");
+}
+
 TEST_F(CodiceFiscaleTest, BirthDateIsNormalisedOrRefused)
 {
     TCodiceFiscale cf;
