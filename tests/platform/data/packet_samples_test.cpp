@@ -38,6 +38,31 @@ bool sameValue(const FieldValue &a, const FieldValue &b, TFieldType type)
     return std::fabs(a.f - b.f) <= 1e-14 * std::max(std::fabs(a.f), std::fabs(b.f));
 }
 
+// Everything a field definition holds, for a comparison with a message.
+std::string describeFields(const std::vector<TFieldDef> &fields)
+{
+    std::string text;
+    for (const TFieldDef &f : fields)
+        text += f.Name.toStdString() + ' ' + fieldTypeName(f.DataType) + " size " +
+                std::to_string(f.Size) + " precision " + std::to_string(f.Precision) +
+                (f.Required ? " required" : "") + (f.ReadOnly ? " readonly" : "") +
+                (f.Hidden ? " hidden" : "") + " subtype '" + f.PacketSubtype + "' width " +
+                std::to_string(f.PacketWidth) + '\n';
+    return text;
+}
+
+std::string describeParams(const DataPacket &packet)
+{
+    std::string text = packet.storesAutoInc ? "AUTOINCVALUE\n" : "";
+    for (const PacketParam &p : packet.params) {
+        text += p.name + '=' + std::to_string(p.value) + ' ' + p.text;
+        for (int64_t v : p.list)
+            text += ' ' + std::to_string(v);
+        text += '\n';
+    }
+    return text;
+}
+
 class SamplePair : public testing::TestWithParam<const char *>
 {
 };
@@ -54,7 +79,11 @@ TEST_P(SamplePair, BothFormatsLoadToTheSameFieldsAndRows)
         EXPECT_EQ(binary.fields[k].DataType, xml.fields[k].DataType);
         EXPECT_EQ(binary.fields[k].Size, xml.fields[k].Size);
         EXPECT_EQ(binary.fields[k].Required, xml.fields[k].Required);
+        EXPECT_EQ(binary.fields[k].ReadOnly, xml.fields[k].ReadOnly);
+        EXPECT_EQ(binary.fields[k].PacketSubtype, xml.fields[k].PacketSubtype);
+        EXPECT_EQ(binary.fields[k].PacketWidth, xml.fields[k].PacketWidth);
     }
+    EXPECT_EQ(describeParams(binary), describeParams(xml));
     ASSERT_EQ(binary.rows.size(), xml.rows.size());
     ASSERT_GT(xml.rows.size(), 0u);
     for (size_t r = 0; r < xml.rows.size(); ++r)
@@ -87,31 +116,6 @@ TEST_P(SamplePair, OurBinaryPacketOfTheSampleReadsBackTheSame)
                 ASSERT_TRUE(again.rows[r][k] == original.rows[r][k])
                     << stem.toStdString() << " row " << r;
     }
-}
-
-// Everything a field definition holds, for a comparison with a message.
-std::string describeFields(const std::vector<TFieldDef> &fields)
-{
-    std::string text;
-    for (const TFieldDef &f : fields)
-        text += f.Name.toStdString() + ' ' + fieldTypeName(f.DataType) + " size " +
-                std::to_string(f.Size) + " precision " + std::to_string(f.Precision) +
-                (f.Required ? " required" : "") + (f.ReadOnly ? " readonly" : "") +
-                (f.Hidden ? " hidden" : "") + " subtype '" + f.PacketSubtype + "' width " +
-                std::to_string(f.PacketWidth) + '\n';
-    return text;
-}
-
-std::string describeParams(const DataPacket &packet)
-{
-    std::string text = packet.storesAutoInc ? "AUTOINCVALUE\n" : "";
-    for (const PacketParam &p : packet.params) {
-        text += p.name + '=' + std::to_string(p.value) + ' ' + p.text;
-        for (int64_t v : p.list)
-            text += ' ' + std::to_string(v);
-        text += '\n';
-    }
-    return text;
 }
 
 // The packet's description of itself: the XML up to ROWDATA, or the binary
