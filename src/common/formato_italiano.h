@@ -11,17 +11,9 @@
 inline constexpr QChar SeparatoreDecimale = u',';
 inline constexpr QChar SeparatoreMigliaia = u'.';
 
-// The value rounded to `decimals` decimals (below 0: to tens, hundreds...),
-// halves away from zero, as text with a decimal point and no thousands separator: "2.68" for
-// 2.675. The rounding works on the digits of the shortest text that reads
-// back as the value, never on its binary approximation (2.675 is stored as
-// 2.67499999...), and first rounds to four more decimals, so that a computed
-// 1.00499999999 counts as the 1.005 it stands for. Every rounding of the
-// program, figures and amounts in words alike, comes from here.
-QString roundedDecimalText(double value, int decimals);
-
-// The value with exactly `decimals` decimals, rounded as roundedDecimalText,
-// with the thousands point when asked: 1234.5 gives "1234,50" or "1.234,50".
+// The value with exactly `decimals` decimals, rounded as base::roundedDecimal
+// (halves away from zero, 2.675 gives "2,68"), with the thousands point when
+// asked: 1234.5 gives "1234,50" or "1.234,50".
 QString formatFloatItalian(double value, int decimals, bool thousands = false);
 
 // The shortest text of the value with at most 15 significant digits, as the

@@ -2,6 +2,8 @@
 
 #include "common/formato_italiano.h"
 
+#include "base/decimal_rounding.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -100,7 +102,7 @@ double Arrotonda(int nDecimali, double nValore)
 {
     if (!std::isfinite(nValore))
         return nValore;
-    const std::string cifre = roundedDecimalText(nValore, nDecimali).toStdString();
+    const std::string cifre = base::roundedDecimal(nValore, nDecimali);
     double valore = 0;
     std::from_chars(cifre.data(), cifre.data() + cifre.size(), valore);
     return valore;

@@ -16,8 +16,8 @@ QString CentinaiaInLettere(int nNumero);
 QString ImportoInLettere(bool lCentesimi, bool lSpaziato, double nImporto);
 
 // The value rounded to nDecimali decimals, halves away from zero, on its
-// decimal digits as roundedDecimalText does (1,005 gives 1,01): figures and
-// words of one amount always agree.
+// decimal digits as base::roundedDecimal does (1,005 gives 1,01): figures
+// and words of one amount always agree.
 double Arrotonda(int nDecimali, double nValore);
 
 // A share given as a decimal written as a fraction: 0,5 gives "1/2", 1,25

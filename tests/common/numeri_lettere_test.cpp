@@ -1,6 +1,8 @@
 #include "common/numeri_lettere.h"
 
 #include "common/formato_italiano.h"
+
+#include "base/decimal_rounding.h"
 #include "routine_test_print.h"
 
 #include <gtest/gtest.h>
@@ -163,8 +165,8 @@ TEST(Arrotonda, FormattedFiguresRoundTheSameWay)
     EXPECT_EQ(formatFloatItalian(1234567.5, 0, true), "1.234.568");
     EXPECT_EQ(formatFloatItalian(0.00005, 4), "0,0001");
     EXPECT_EQ(formatFloatItalian(1e20, 2), "100000000000000000000,00");
-    EXPECT_EQ(roundedDecimalText(99.995, 2), "100.00");
-    EXPECT_EQ(roundedDecimalText(-0.5, 0), "-1");
+    EXPECT_EQ(base::roundedDecimal(99.995, 2), "100.00");
+    EXPECT_EQ(base::roundedDecimal(-0.5, 0), "-1");
 }
 
 TEST(FrazioneInTesto, ExactAndApproximatedShares)

@@ -1,6 +1,7 @@
 #include "platform/data/value_convert.h"
 
 #include "base/database_error.h"
+#include "base/decimal_rounding.h"
 
 #include <charconv>
 #include <cmath>
@@ -216,11 +217,9 @@ bool decimalFromText(std::string_view text, int64_t &units, int decimals)
 
 int64_t decimalFromDouble(double value, int decimals)
 {
-    char buf[400];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    const int places = std::clamp(decimals, 0, kDecimalScale);
     int64_t units = 0;
-    if (res.ec != std::errc() ||
-        !decimalFromText(std::string_view(buf, res.ptr - buf), units, decimals))
+    if (!decimalFromText(base::roundedDecimal(value, places), units, places))
         throw EDatabaseError("Valore decimale fuori dall'intervallo ammesso");
     return units;
 }

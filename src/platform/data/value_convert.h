@@ -21,9 +21,8 @@ int64_t dateTimeToMs(const QDateTime &dateTime);
 double msToSerial(int64_t ms);
 int64_t serialToMs(double serial);
 
-// value * 10^4 rounded to `decimals` places, halves away from zero; the
-// rounding works on the shortest decimal text of the double, so 2.675
-// rounds up as written.
+// value * 10^4 rounded to `decimals` places as base::roundedDecimal rounds
+// (halves away from zero on the decimal digits: 2.675 rounds up as written).
 int64_t decimalFromDouble(double value, int decimals);
 int64_t roundDecimal(int64_t units, int decimals);
 // "1234,5" style text of a decimal with at least `minDecimals` places.

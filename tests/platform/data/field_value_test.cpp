@@ -21,9 +21,16 @@ TEST(DecimalFields, StoreRoundedToTheirDecimalsHalvesAwayFromZero)
     const struct {
         double in;
         const char *out;
-    } cases[] = {{2.675, "2,68"}, {-2.675, "-2,68"},           {1.005, "1,01"},
-                 {0.125, "0,13"}, {1234567.894, "1234567,89"}, {-0.004, "0"},
-                 {10, "10"}};
+    } cases[] = {{2.675, "2,68"},
+                 {-2.675, "-2,68"},
+                 {1.005, "1,01"},
+                 {0.125, "0,13"},
+                 {1234567.894, "1234567,89"},
+                 {-0.004, "0"},
+                 {10, "10"},
+                 // A computed value that stands for a half rounds as Arrotonda does.
+                 {1.0049999999999, "1,01"},
+                 {1.00499, "1"}};
     for (const auto &c : cases) {
         importo->SetAsFloat(c.in);
         EXPECT_EQ(importo->AsString(), QString::fromLatin1(c.out)) << c.in;
