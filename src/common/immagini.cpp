@@ -1,6 +1,8 @@
 #include "common/immagini.h"
 
 #include "common/messaggi.h"
+
+#include "base/little_endian.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/image/exif_dates.h"
@@ -87,6 +89,18 @@ int resolution(const image::TBitmap &bitmap, int fallback)
 double millimetres(int pixels, int dpi)
 {
     return dpi > 0 ? pixels / double(dpi) * 25.4 : 0;
+}
+
+// A picture field of a table written by the Windows platform may hold its
+// 8-byte graphic header (count 1, kind 0x0100, size of the rest) in front
+// of the picture, as the platform's own picture fields read and skip it.
+QByteArray datiImmagine(const TField &field)
+{
+    const QByteArray data = field.AsBytes();
+    const auto *p = reinterpret_cast<const uint8_t *>(data.constData());
+    const bool header = data.size() >= 8 && base::getU16(p) == 1 && base::getU16(p + 2) == 0x0100 &&
+                        base::getU32(p + 4) == uint32_t(data.size() - 8);
+    return header ? data.mid(8) : data;
 }
 
 } // namespace
@@ -211,7 +225,7 @@ double LarghezzaBitmap32MM(const image::TBitmap &bitmap)
 bool ImmagineValida(TField *field)
 {
     try {
-        return field && !field->IsNull() && image::isBmpData(field->AsBytes());
+        return field && !field->IsNull() && image::isBmpData(datiImmagine(*field));
     } catch (...) {
         return false;
     }
@@ -220,11 +234,11 @@ bool ImmagineValida(TField *field)
 void CampoInBitmap(TField *field, image::TBitmap &bitmap)
 {
     if (ImmagineValida(field)) {
-        bitmap.LoadFromData(field->AsBytes());
+        bitmap.LoadFromData(datiImmagine(*field));
         return;
     }
     QImage jpeg;
-    if (!field || !jpeg.loadFromData(field->AsBytes(), "JPEG"))
+    if (!field || !jpeg.loadFromData(datiImmagine(*field), "JPEG"))
         throw image::EInvalidGraphic(QStringLiteral("Il campo non contiene un'immagine valida"));
     bitmap.picture = jpeg.convertToFormat(QImage::Format_RGB32);
     bitmap.pixelsPerMetre = 0;

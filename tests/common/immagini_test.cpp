@@ -212,6 +212,45 @@ TEST_F(PictureTest, BitmapFieldsAreValidAndKeepTheirResolution)
     EXPECT_FALSE(ImmagineValida(nullptr));
 }
 
+// Picture fields of tables written by the Windows platform begin with an
+// 8-byte graphic header in front of the bitmap.
+TEST_F(PictureTest, BitmapFieldsWithThePlatformsGraphicHeaderAreRead)
+{
+    const QByteArray bmp = bitmapOf(40, 30, 11811).SaveToBmp();
+    QByteArray header("\x01\x00\x00\x01", 4);
+    const quint32 size = quint32(bmp.size());
+    for (int k = 0; k < 4; ++k)
+        header += char(size >> (8 * k));
+    const struct {
+        QByteArray data;
+        bool valid;
+    } cases[] = {
+        {header + bmp, true},
+        {bmp, true},
+        // A header whose size does not match is no header.
+        {header + bmp + "x", false},
+    };
+    for (const auto &c : cases) {
+        photos.Edit();
+        field->SetAsBytes(c.data);
+        photos.Post();
+        EXPECT_EQ(ImmagineValida(field), c.valid) << c.data.size();
+    }
+    photos.Edit();
+    field->SetAsBytes(header + bmp);
+    photos.Post();
+    TBitmap b;
+    CampoInBitmap(field, b);
+    EXPECT_EQ(b.Width(), 40);
+    EXPECT_EQ(b.pixelsPerMetre, 11811);
+
+    TClientDataSet animali;
+    animali.LoadFromFile(QStringLiteral(LANTICA_SAMPLES "/datapackets/animals.cds"));
+    EXPECT_TRUE(ImmagineValida(animali.FieldByName(QStringLiteral("BMP"))));
+    CampoInBitmap(animali.FieldByName(QStringLiteral("BMP")), b);
+    EXPECT_GT(b.Width(), 0);
+}
+
 TEST_F(PictureTest, ImmagineInPdfMakesOnePageOfThePictureSize)
 {
     const QString png = writePicture("tavola.png", "PNG", 200, 100);
