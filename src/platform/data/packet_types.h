@@ -23,7 +23,8 @@ int autoIncFieldOf(const std::vector<TFieldDef> &fields);
 // The metadata a writer gives a field, the same in both formats: the
 // packet's type name ("i4", "bin.hex"), the SUBTYPE (empty for none) and
 // the WIDTH of a BLOB (-1 for none). A field read from a packet keeps what
-// it had, as long as it still names the field's type.
+// it had, as long as it still names the field's type; a BLOB the program
+// defined gets the writer's own `standardBlobWidth`.
 struct PacketFieldType {
     const char *name;
     std::string subtype;
