@@ -133,6 +133,7 @@ void TMainForm::creaBarraDiStato()
     auto *progressLayout = new QVBoxLayout(progressPanel);
     progressLayout->setContentsMargins(2, 2, 2, 2);
     cxProgressBar1 = new QProgressBar(progressPanel);
+    cxProgressBar1->setObjectName(QStringLiteral("cxProgressBar1"));
     cxProgressBar1->setTextVisible(false);
     cxProgressBar1->setMaximumHeight(14);
     cxProgressBar1->hide();
@@ -258,7 +259,8 @@ void TMainForm::FormShow()
     StartupContext context = contestoAvvio();
     for (StartupStep step : {StartupStep::AggiornaArchivi, StartupStep::CaricaArchiviCondivisi,
                              StartupStep::LeggiOpzioni, StartupStep::AggiungiMenu,
-                             StartupStep::ControlloAggiornamenti}) {
+                             StartupStep::ControlloAggiornamenti,
+                             StartupStep::RecuperaCartelleLavoro}) {
         StartupSteps::run(step, context);
         if (lTerminato)
             return;
