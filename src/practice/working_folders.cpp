@@ -92,6 +92,9 @@ QString NuovaCartellaLavoro(QString *error)
             setError(error, QStringLiteral("Impossibile creare la cartella %1").arg(folder));
             return {};
         }
+        // The folder did not exist: a lock this program still holds under its
+        // name guarded a folder deleted since.
+        blocchi().erase(folder);
         // Another copy looking for abandoned folders may hold the lock of
         // this one for a moment: it finds it empty and leaves it alone, and
         // this program goes on to the next number.

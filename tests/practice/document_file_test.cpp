@@ -87,6 +87,10 @@ TEST_F(DocumentFileTest, WorkingFoldersTakeTheFirstFreeNumber)
     EXPECT_EQ(NuovaCartellaLavoro(), TempPath + QStringLiteral("/3"));
     QDir().rmdir(TempPath + QStringLiteral("/1"));
     EXPECT_EQ(NuovaCartellaLavoro(), TempPath + QStringLiteral("/1"));
+    // Deleted by whoever used it, a folder's number is free again even
+    // before its lock was let go.
+    QDir().rmdir(TempPath + QStringLiteral("/1"));
+    EXPECT_EQ(NuovaCartellaLavoro(), TempPath + QStringLiteral("/1"));
 }
 
 TEST_F(DocumentFileTest, BackupNames)
