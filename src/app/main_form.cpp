@@ -257,10 +257,10 @@ void TMainForm::FormShow()
         ColoreSkin(dxSkinController1.SkinName, QStringLiteral("ContentEvenColor"));
 
     StartupContext context = contestoAvvio();
-    for (StartupStep step : {StartupStep::AggiornaArchivi, StartupStep::CaricaArchiviCondivisi,
-                             StartupStep::LeggiOpzioni, StartupStep::AggiungiMenu,
-                             StartupStep::ControlloAggiornamenti,
-                             StartupStep::RecuperaCartelleLavoro}) {
+    for (StartupStep step :
+         {StartupStep::AggiornaArchivi, StartupStep::CaricaArchiviCondivisi,
+          StartupStep::LeggiOpzioni, StartupStep::AggiungiMenu, StartupStep::ControlloAggiornamenti,
+          StartupStep::RecuperaCartelleLavoro}) {
         StartupSteps::run(step, context);
         if (lTerminato)
             return;

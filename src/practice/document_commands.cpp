@@ -374,9 +374,8 @@ void DocumentCommands::RecuperaCartelleLavoro(const std::function<void()> &befor
 void DocumentCommands::recupera(const AbandonedFolder &abbandonata)
 {
     const QString &folder = abbandonata.folder;
-    const QString nome = abbandonata.document.isEmpty()
-                             ? QStringLiteral("sconosciuto")
-                             : abbandonata.document;
+    const QString nome =
+        abbandonata.document.isEmpty() ? QStringLiteral("sconosciuto") : abbandonata.document;
     const QString descrizione =
         QStringLiteral("Lantica non è stato chiuso correttamente e ha lasciato una pratica non "
                        "salvata.\r\n\r\nDocumento: ") +
@@ -395,7 +394,8 @@ void DocumentCommands::recupera(const AbandonedFolder &abbandonata)
         releaseWorkingFolder(folder);
         return;
     }
-    if (answer != platform::mrYes || !QFileInfo(FileTabella(folder, QStringLiteral("DATI"))).isFile()) {
+    if (answer != platform::mrYes ||
+        !QFileInfo(FileTabella(folder, QStringLiteral("DATI"))).isFile()) {
         if (answer == platform::mrYes)
             Messaggio(QStringLiteral("La cartella di lavoro ") + folder +
                       QStringLiteral(" non contiene una pratica e non può essere riaperta."));
@@ -426,7 +426,7 @@ void DocumentCommands::recupera(const AbandonedFolder &abbandonata)
         pratica->lPraticaModificata = false;
         m_host.destroyPractice(pratica);
         releaseWorkingFolder(folder);
-        MessaggioErrore(QStringLiteral("Impossibile riaprire la pratica della cartella ") +
-                        folder + QStringLiteral("\r\n") + QString::fromUtf8(e.what()));
+        MessaggioErrore(QStringLiteral("Impossibile riaprire la pratica della cartella ") + folder +
+                        QStringLiteral("\r\n") + QString::fromUtf8(e.what()));
     }
 }

@@ -213,9 +213,8 @@ QStringList interruptedSaveFiles(const QString &cNomeFile)
     // by six characters of its own, then renames it to the part.
     const QFileInfo fi(part);
     const QString prefix = fi.fileName() + QLatin1Char('.');
-    const QStringList names =
-        fi.absoluteDir().entryList({prefix + QStringLiteral("??????")},
-                                   QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList names = fi.absoluteDir().entryList({prefix + QStringLiteral("??????")},
+                                                         QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names)
         files << fi.absoluteDir().filePath(name);
     return files;
@@ -232,8 +231,8 @@ void removeInterruptedSave(const QString &cNomeFile)
 void removeInterruptedSavesIn(const QString &cCartella)
 {
     const QDir folder(cCartella);
-    const QStringList names = folder.entryList({QStringLiteral(".~*")},
-                                               QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList names =
+        folder.entryList({QStringLiteral(".~*")}, QDir::Files | QDir::Hidden | QDir::System);
     QSet<QString> documents;
     for (const QString &name : names) {
         const QString document = documentOfInterruptedSave(name);

@@ -189,8 +189,9 @@ void DocumentMenu::updateItems()
 
 void DocumentMenu::showProgress(int position)
 {
-    auto *bar = m_mainWindow ? m_mainWindow->findChild<QProgressBar *>(QStringLiteral("cxProgressBar1"))
-                             : nullptr;
+    auto *bar = m_mainWindow
+                    ? m_mainWindow->findChild<QProgressBar *>(QStringLiteral("cxProgressBar1"))
+                    : nullptr;
     if (!bar)
         return;
     if (position < 0) {

@@ -66,8 +66,8 @@ struct Content {
 Content contentOf(const QString &cCartella)
 {
     Content c;
-    QDirIterator it(cCartella, QDir::Files | QDir::Hidden | QDir::System | QDir::Dirs |
-                                   QDir::NoDotAndDotDot);
+    QDirIterator it(cCartella,
+                    QDir::Files | QDir::Hidden | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         it.next();
         ++c.files;

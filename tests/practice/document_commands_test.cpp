@@ -475,8 +475,17 @@ TEST_F(DocumentCommandsTest, UnsavedWorkKeepsItsFolderWhenTheWindowGoes)
         const char *what;
         std::function<void(platform::ScriptedDialogService &)> answers;
     } cases[] = {
-        {"Save as cancelled", [](auto &d) { d.press(Button::OK); d.cancel(); d.press(Button::OK); }},
-        {"save declined", [](auto &d) { d.press(Button::Cancel); d.press(Button::OK); }},
+        {"Save as cancelled",
+         [](auto &d) {
+             d.press(Button::OK);
+             d.cancel();
+             d.press(Button::OK);
+         }},
+        {"save declined",
+         [](auto &d) {
+             d.press(Button::Cancel);
+             d.press(Button::OK);
+         }},
     };
     for (const auto &c : cases) {
         host.commands.btnNuovoClick(1);
@@ -488,7 +497,8 @@ TEST_F(DocumentCommandsTest, UnsavedWorkKeepsItsFolderWhenTheWindowGoes)
         EXPECT_TRUE(QFileInfo::exists(folder + "/DATI.XML")) << c.what;
         EXPECT_EQ(messageTexts().last(),
                   "Le modifiche a Nuovo documento non sono state salvate.\r\nLa cartella di "
-                  "lavoro " + folder +
+                  "lavoro " +
+                      folder +
                       " è stata conservata e sarà proposta al prossimo avvio del programma.")
             << c.what;
         const std::vector<AbandonedFolder> kept = abandonedWorkingFolders();

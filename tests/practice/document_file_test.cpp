@@ -241,11 +241,11 @@ TEST_F(DocumentFileTest, ASaveKilledAtAnyStepLosesNothingAndLeavesNothingForGood
 
         ChildProcess saving(
             [&] {
-                setSaveFileSystem({c.hardLinks ? SaveFileSystem{}.link : withoutHardLinks,
-                                   [&](SaveStep step) {
-                                       if (step == c.killedAfter)
-                                           ::_exit(0);
-                                   }});
+                setSaveFileSystem(
+                    {c.hardLinks ? SaveFileSystem{}.link : withoutHardLinks, [&](SaveStep step) {
+                         if (step == c.killedAfter)
+                             ::_exit(0);
+                     }});
                 SalvaPratica(folder, doc);
             },
             ChildProcess::Die);
@@ -264,10 +264,9 @@ TEST_F(DocumentFileTest, StartUpRemovesWhatKilledSavesLeftExceptForOpenDocuments
 {
     const QString vendita = QDir(data).filePath(QStringLiteral("Vendita.QV1"));
     const QString aperto = QDir(data).filePath(QStringLiteral("Aperto.QV1"));
-    const QStringList leftovers = {QStringLiteral(".~Vendita.QV1.part"),
-                                   QStringLiteral(".~Vendita.QV1.part.a1B2c3"),
-                                   QStringLiteral(".~Vendita.QV1.backup.part"),
-                                   QStringLiteral(".~Aperto.QV1.part.Zz9Yy8")};
+    const QStringList leftovers = {
+        QStringLiteral(".~Vendita.QV1.part"), QStringLiteral(".~Vendita.QV1.part.a1B2c3"),
+        QStringLiteral(".~Vendita.QV1.backup.part"), QStringLiteral(".~Aperto.QV1.part.Zz9Yy8")};
     for (const QString &name : leftovers)
         write(QDir(data).filePath(name), "partial");
     write(QDir(data).filePath(QStringLiteral(".~lock.contratto.odt#")), "not ours");

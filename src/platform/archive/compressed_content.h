@@ -5,7 +5,8 @@
 
 #include <QByteArray>
 
-namespace archive {
+namespace archive
+{
 
 // How many leading bytes `isAlreadyCompressed` looks at.
 inline constexpr int kContentProbeSize = 64 * 1024;

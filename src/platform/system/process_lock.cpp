@@ -43,7 +43,8 @@ ProcessLock::Result ProcessLock::tryLock(const QString &path)
             return Failed;
         // Open-file-description locks belong to this open, not to the
         // process: a second holder in the same process is refused too.
-        struct flock range {};
+        struct flock range {
+        };
         range.l_type = F_WRLCK;
         range.l_whence = SEEK_SET;
         if (::fcntl(fd, F_OFD_SETLK, &range) != 0) {
@@ -53,7 +54,8 @@ ProcessLock::Result ProcessLock::tryLock(const QString &path)
         }
         // The previous holder removes the file as it lets go: a lock taken on
         // a file that is no longer under the name guards nothing.
-        struct stat opened {}, named {};
+        struct stat opened {
+        }, named{};
         if (::fstat(fd, &opened) == 0 && ::stat(name.constData(), &named) == 0 &&
             opened.st_ino == named.st_ino && opened.st_dev == named.st_dev) {
             m_fd = fd;

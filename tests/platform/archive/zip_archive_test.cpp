@@ -219,7 +219,8 @@ QByteArray randomBytes(qsizetype size, quint32 seed = 7)
 void runPython(const char *script, const QString &path)
 {
     QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"), QString::fromUtf8(script), path});
     ASSERT_TRUE(python.waitForFinished(60000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
 }
@@ -259,8 +260,7 @@ TEST(ZipArchive, NamesWithControlCharactersAreRefused)
     };
     for (const auto &c : cases) {
         QTemporaryDir dir;
-        const QString path =
-            writeRawArchive(dir, {{QByteArray(c.name), "x", c.encoding}});
+        const QString path = writeRawArchive(dir, {{QByteArray(c.name), "x", c.encoding}});
         archive::ZipReader reader;
         EXPECT_EQ(reader.open(path), c.accepted) << c.name;
         if (!c.accepted) {
@@ -274,8 +274,8 @@ TEST(ZipArchive, ABombBelowTheFreeSpaceIsRefused)
     // 100 MB of zeros pack into about 100 KB: plenty of room on the disk, but
     // no practice document grows a thousand times when unpacked.
     QTemporaryDir dir;
-    const QString path = writeRawArchive(dir, {{"DATI.XML", "<DATAPACKET/>"},
-                                               {"IMMOBILI.XML", QByteArray(100 << 20, '\0')}});
+    const QString path = writeRawArchive(
+        dir, {{"DATI.XML", "<DATAPACKET/>"}, {"IMMOBILI.XML", QByteArray(100 << 20, '\0')}});
     archive::ZipReader::setFreeSpaceProbe([](const QString &) { return uint64_t(1) << 40; });
     archive::ZipReader reader;
     ASSERT_TRUE(reader.open(path));
@@ -301,7 +301,10 @@ TEST(ZipArchive, CapsOnEntriesAndTotalSize)
         bool opens;
         bool extracts;
     } cases[] = {
-        {"at the caps", {{"A", QByteArray(5000, 'a')}, {"B", QByteArray(5000, 'b')}, {"C", ""}}, true, true},
+        {"at the caps",
+         {{"A", QByteArray(5000, 'a')}, {"B", QByteArray(5000, 'b')}, {"C", ""}},
+         true,
+         true},
         {"one entry too many", {{"A", "a"}, {"B", "b"}, {"C", "c"}, {"D", "d"}}, false, false},
         {"above the ceiling", {{"A", QByteArray(10001, 'a')}}, true, false},
     };
@@ -332,7 +335,12 @@ TEST(CompressedContent, KnownByContent)
         {"PNG", QByteArray("\x89PNG\r\n\x1A\n") + text, true},
         {"PDF", QByteArray("%PDF-1.7\n") + text, true},
         {"ZIP", QByteArray("PK\x03\x04") + text, true},
-        {"HEIC", QByteArray("\0\0\0\x18" "ftypheic", 12) + text, true},
+        {"HEIC",
+         QByteArray("\0\0\0\x18"
+                    "ftypheic",
+                    12) +
+             text,
+         true},
         {"random bytes of unknown kind", randomBytes(64 * 1024), true},
         {"XML table", text, false},
         {"short text", QByteArray("PK"), false},
