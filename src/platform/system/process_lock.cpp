@@ -38,14 +38,20 @@ ProcessLock::Result ProcessLock::tryLock(const QString &path)
     release();
     const QByteArray name = QFile::encodeName(path);
     for (;;) {
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        // A lock file made by another user of a shared folder may be
+        // read-only here: a read lock on it still meets the holder's lock.
+        bool shared = false;
+        int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno == EACCES) {
+            fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            shared = true;
+        }
         if (fd < 0)
             return Failed;
         // Open-file-description locks belong to this open, not to the
         // process: a second holder in the same process is refused too.
-        struct flock range {
-        };
-        range.l_type = F_WRLCK;
+        struct flock range = {};
+        range.l_type = shared ? F_RDLCK : F_WRLCK;
         range.l_whence = SEEK_SET;
         if (::fcntl(fd, F_OFD_SETLK, &range) != 0) {
             const int error = errno;
@@ -54,8 +60,8 @@ ProcessLock::Result ProcessLock::tryLock(const QString &path)
         }
         // The previous holder removes the file as it lets go: a lock taken on
         // a file that is no longer under the name guards nothing.
-        struct stat opened {
-        }, named{};
+        struct stat opened = {};
+        struct stat named = {};
         if (::fstat(fd, &opened) == 0 && ::stat(name.constData(), &named) == 0 &&
             opened.st_ino == named.st_ino && opened.st_dev == named.st_dev) {
             m_fd = fd;

@@ -1,6 +1,7 @@
 #include "platform/system/process_lock.h"
 
 #include "../../support/child_process.h"
+#include "../../support/without_file_overrides.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -50,6 +51,29 @@ TEST(ProcessLock, ALockDiesWithItsProcess)
         EXPECT_TRUE(QFile::exists(path));
     }
     EXPECT_EQ(mine.tryLock(path), ProcessLock::Locked);
+}
+
+TEST(ProcessLock, ALockFileThatIsReadOnlyHereStillMeetsItsHolder)
+{
+    // Another user of a shared folder made the lock file; this one may only
+    // read it.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.lock"));
+    ChildProcess holder([&] {
+        static ProcessLock held;
+        held.tryLock(path);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                        QFileDevice::ReadOther);
+    });
+    ProcessLock mine;
+    {
+        WithoutFileOverrides asUser;
+        EXPECT_EQ(mine.tryLock(path), ProcessLock::Busy);
+        holder.kill();
+        EXPECT_EQ(mine.tryLock(path), ProcessLock::Locked);
+    }
+    ProcessLock writer;
+    EXPECT_EQ(writer.tryLock(path), ProcessLock::Busy) << "a reader's lock keeps writers out";
 }
 
 TEST(ProcessLock, AFolderWhereNoFileCanBeMadeFails)
