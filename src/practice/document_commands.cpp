@@ -382,10 +382,14 @@ void DocumentCommands::recupera(const AbandonedFolder &abbandonata)
         nome + QStringLiteral("\r\nCartella di lavoro: ") + folder +
         QStringLiteral("\r\nUltima modifica: ") +
         abbandonata.modified.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-    const int answer = DomandaSiNoAnnulla(
-        descrizione + QStringLiteral("\r\n\r\nRiaprirla come pratica non salvata (Sì), "
-                                     "eliminarla (No) o decidere al prossimo avvio (Annulla)?"),
-        platform::Button::Yes);
+    const int answer = MessaggioPulsanti(
+        descrizione + QStringLiteral("\r\n\r\nRiaprirla come pratica non salvata, eliminarla o "
+                                     "decidere al prossimo avvio?"),
+        platform::MessageKind::Confirmation,
+        {platform::Button::Yes, platform::Button::No, platform::Button::Cancel},
+        QStringLiteral("Pratica non salvata"), {QStringLiteral("Si"), QStringLiteral("No"),
+                                                QStringLiteral("Annulla")},
+        {QStringLiteral("&Riapri"), QStringLiteral("&Elimina"), QStringLiteral("&Più tardi")});
     if (answer == platform::mrNo) {
         if (Conferma(QStringLiteral("Eliminare definitivamente la cartella di lavoro ") + folder +
                          QStringLiteral(" con tutto il suo contenuto?"),

@@ -439,6 +439,8 @@ TEST_F(DocumentCommandsTest, FoldersOfAProgramThatDiedAreOfferedAtStartUp)
     EXPECT_TRUE(dialogs.allAnswered());
     const QStringList texts = messageTexts().mid(messageTexts().size() - 4);
     EXPECT_TRUE(texts[0].startsWith("Lantica non è stato chiuso correttamente"));
+    EXPECT_EQ(dialogs.messages()[messageTexts().size() - 4].captions(),
+              (QStringList{"&Riapri", "&Elimina", "&Più tardi"}));
     EXPECT_TRUE(texts[0].contains("Documento: " + vendita));
     EXPECT_TRUE(texts[0].contains("Cartella di lavoro: " + folderOf[0]));
     EXPECT_EQ(texts[2], "Eliminare definitivamente la cartella di lavoro " + folderOf[1] +
