@@ -318,8 +318,9 @@ void DocumentCommands::FormDestroy(TPratica &pratica)
     if (pratica.lPraticaModificata &&
         Conferma(QStringLiteral("Salvare le modifiche a ") +
                      CaptionPratica(pratica.cNomeFilePraticaQV) + QLatin1Char('?'),
-                 platform::Button::Cancel))
-        salva(pratica, false);
+                 platform::Button::Cancel) &&
+        salva(pratica, false) && !FileNonSalvati.isEmpty())
+        pratica.lPraticaModificata = true; // files in use stayed out of the document
     pratica.documentLock.release();
     const QString folder = pratica.cArchivioPath;
     if (folder.isEmpty())

@@ -8,6 +8,8 @@
 
 #include "../support/child_process.h"
 
+#include <optional>
+
 #include "common/file_output.h"
 #include "common/messaggi.h"
 #include "platform/archive/zip_writer.h"
@@ -473,40 +475,59 @@ TEST_F(DocumentCommandsTest, FoldersOfAProgramThatDiedAreOfferedAtStartUp)
 
 TEST_F(DocumentCommandsTest, UnsavedWorkKeepsItsFolderWhenTheWindowGoes)
 {
+    const QString saved = savedPractice("Vendita");
     const struct {
         const char *what;
+        bool fromDocument;
         std::function<void(platform::ScriptedDialogService &)> answers;
     } cases[] = {
-        {"Save as cancelled",
+        {"Save as cancelled", false,
          [](auto &d) {
              d.press(Button::OK);
              d.cancel();
              d.press(Button::OK);
          }},
-        {"save declined",
+        {"save declined", false,
          [](auto &d) {
              d.press(Button::Cancel);
              d.press(Button::OK);
          }},
+        {"a file in use left out", true,
+         [](auto &d) {
+             d.press(Button::OK); // save
+             d.press(Button::OK); // the list of the files left out
+             d.press(Button::OK); // the folder is kept
+         }},
     };
     for (const auto &c : cases) {
-        host.commands.btnNuovoClick(1);
+        if (c.fromDocument)
+            host.commands.ApriDocumento(saved);
+        else
+            host.commands.btnNuovoClick(1);
         TPratica *p = host.active;
+        p->lPraticaModificata = true;
         const QString folder = p->cArchivioPath;
+        const QString caption = CaptionPratica(p->cNomeFilePraticaQV);
+        std::optional<UnreadableFile> inUse;
+        if (c.fromDocument)
+            inUse.emplace(folder + "/$DOC$001.JPG");
         c.answers(dialogs);
         host.destroyPractice(p);
+        inUse.reset();
         EXPECT_TRUE(host.open.empty()) << c.what;
         EXPECT_TRUE(QFileInfo::exists(folder + "/DATI.XML")) << c.what;
+        EXPECT_TRUE(QFileInfo::exists(folder + (c.fromDocument ? "/$DOC$001.JPG" : "")))
+            << c.what;
         EXPECT_EQ(messageTexts().last(),
-                  "Le modifiche a Nuovo documento non sono state salvate.\r\nLa cartella di "
-                  "lavoro " +
-                      folder +
+                  "Le modifiche a " + caption +
+                      " non sono state salvate.\r\nLa cartella di lavoro " + folder +
                       " è stata conservata e sarà proposta al prossimo avvio del programma.")
             << c.what;
         const std::vector<AbandonedFolder> kept = abandonedWorkingFolders();
         ASSERT_EQ(kept.size(), 1u) << c.what;
         EXPECT_EQ(kept[0].folder, folder) << c.what;
-        EXPECT_EQ(kept[0].document, doc("Nuovo documento.QV1")) << c.what;
+        EXPECT_EQ(kept[0].document, c.fromDocument ? saved : doc("Nuovo documento.QV1"))
+            << c.what;
         releaseWorkingFolder(folder);
         EliminaCartella(folder);
     }
