@@ -189,21 +189,27 @@ bool ZipReader::extractAll(const QString &folder, const std::function<void(int)>
     if (!checkTotalSize(folder))
         return false;
     const uint64_t total = totalSize();
-    if (progress)
-        progress(0);
+    // Each step of the percentage is reported once: a listener may paint.
+    int reported = -1;
+    const auto report = [&](int percent) {
+        if (progress && percent != reported) {
+            reported = percent;
+            progress(percent);
+        }
+    };
+    report(0);
     QStringList written;
     uint64_t done = 0;
     for (const auto &entry : m_entries) {
         const QString target = QDir(folder).filePath(entry.name);
-        if (!extractEntry(entry, target, done, total, progress)) {
+        if (!extractEntry(entry, target, done, total, report)) {
             for (const auto &file : written)
                 QFile::remove(file);
             return false;
         }
         written << target;
     }
-    if (progress)
-        progress(100);
+    report(100);
     return true;
 }
 
@@ -272,7 +278,7 @@ bool ZipReader::extractEntry(const ZipEntry &entry, const QString &target, uint6
         }
         if (!ok)
             break;
-        if (progress && total > 0)
+        if (total > 0)
             progress(int((done + written) * 100 / total));
     }
     zip_fclose(in);

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -99,6 +101,9 @@ TEST(ZipArchive, RoundTripKeepsNamesAndContent)
     EXPECT_EQ(readFile(out + QStringLiteral("/Attestazione di conformità.rtf")), "{\\rtf1 }");
     EXPECT_EQ(progress.front(), 0);
     EXPECT_EQ(progress.back(), 100);
+    EXPECT_TRUE(std::adjacent_find(progress.begin(), progress.end(),
+                                   [](int a, int b) { return b <= a; }) == progress.end())
+        << "each percentage once, rising";
 
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(out + QStringLiteral("/DATI.XML")).constData(), &st), 0);
