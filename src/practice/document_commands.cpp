@@ -132,7 +132,8 @@ bool DocumentCommands::apri(const QString &path, int nTipo)
     }
 
     platform::ProcessLock lock;
-    if (!nuovo && !bloccaDocumento(path, lock)) {
+    if (!nuovo &&
+        !bloccaDocumento(path, lock, QStringLiteral(" e non può essere aperto anche qui."))) {
         m_host.updateItems();
         return false;
     }
@@ -228,7 +229,8 @@ bool DocumentCommands::salva(TPratica &pratica, bool lSalvaConNome)
                 return false;
             }
             if (!stessoFile(target, pratica.cNomeFilePraticaQV) &&
-                !bloccaDocumento(target, nuovoBlocco))
+                !bloccaDocumento(target, nuovoBlocco,
+                                 QStringLiteral(". Chiuderlo prima di salvare con questo nome")))
                 return false;
             if (!QFileInfo::exists(target) ||
                 DomandaSiNo(target + QStringLiteral(" esiste già.\r\nSostituirlo?"),
@@ -339,15 +341,15 @@ void DocumentCommands::FormDestroy(TPratica &pratica)
     releaseWorkingFolder(folder);
 }
 
-bool DocumentCommands::bloccaDocumento(const QString &path, platform::ProcessLock &lock)
+bool DocumentCommands::bloccaDocumento(const QString &path, platform::ProcessLock &lock,
+                                       const QString &cPerche)
 {
     // A folder where no lock can be made (read-only media) cannot take a
     // save either, so two copies reading it lose nothing.
     if (lock.tryLock(documentLockFile(path)) != platform::ProcessLock::Busy)
         return true;
     Messaggio(QStringLiteral("Il documento ") + path +
-              QStringLiteral(" è aperto in un'altra copia di Lantica e non può essere aperto "
-                             "anche qui."));
+              QStringLiteral(" è aperto in un'altra copia di Lantica") + cPerche);
     return false;
 }
 

@@ -88,7 +88,9 @@ public:
 private:
     bool apri(const QString &path, int nTipo);
     bool salva(TPratica &pratica, bool lSalvaConNome);
-    bool bloccaDocumento(const QString &path, platform::ProcessLock &lock);
+    // Takes the lock of a document; when another copy of the program holds
+    // it, says so (followed by `cPerche`) and returns false.
+    bool bloccaDocumento(const QString &path, platform::ProcessLock &lock, const QString &cPerche);
     void recupera(const AbandonedFolder &abbandonata);
     TPratica *praticaAperta(const QString &path, const TPratica *except = nullptr);
 

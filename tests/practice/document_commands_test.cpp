@@ -404,7 +404,10 @@ TEST_F(DocumentCommandsTest, ADocumentOpenInAnotherCopyIsRefused)
         dialogs.choose(path);
         dialogs.press(Button::OK);
         EXPECT_FALSE(host.commands.btnSalvaClick(true));
-        EXPECT_TRUE(messageTexts().last().contains("un'altra copia di Lantica"));
+        EXPECT_EQ(messageTexts().last(),
+                  "Il documento " + path +
+                      " è aperto in un'altra copia di Lantica. Chiuderlo prima di salvare con "
+                      "questo nome.");
         EXPECT_EQ(host.active->cNomeFilePraticaQV, other);
         host.commands.btnChiudiClick();
     }
