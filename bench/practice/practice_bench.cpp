@@ -129,6 +129,7 @@ void BM_ApriPratica(benchmark::State &state)
         state.PauseTiming();
         p.reset();
         EliminaCartella(folder);
+        releaseWorkingFolder(folder);
         state.ResumeTiming();
     }
 }

@@ -133,6 +133,7 @@ void TMainForm::creaBarraDiStato()
     auto *progressLayout = new QVBoxLayout(progressPanel);
     progressLayout->setContentsMargins(2, 2, 2, 2);
     cxProgressBar1 = new QProgressBar(progressPanel);
+    cxProgressBar1->setObjectName(QStringLiteral("cxProgressBar1"));
     cxProgressBar1->setTextVisible(false);
     cxProgressBar1->setMaximumHeight(14);
     cxProgressBar1->hide();
@@ -256,9 +257,10 @@ void TMainForm::FormShow()
         ColoreSkin(dxSkinController1.SkinName, QStringLiteral("ContentEvenColor"));
 
     StartupContext context = contestoAvvio();
-    for (StartupStep step : {StartupStep::AggiornaArchivi, StartupStep::CaricaArchiviCondivisi,
-                             StartupStep::LeggiOpzioni, StartupStep::AggiungiMenu,
-                             StartupStep::ControlloAggiornamenti}) {
+    for (StartupStep step :
+         {StartupStep::AggiornaArchivi, StartupStep::CaricaArchiviCondivisi,
+          StartupStep::LeggiOpzioni, StartupStep::AggiungiMenu, StartupStep::ControlloAggiornamenti,
+          StartupStep::RecuperaCartelleLavoro}) {
         StartupSteps::run(step, context);
         if (lTerminato)
             return;

@@ -23,6 +23,7 @@ enum class StartupStep {
     LeggiOpzioni,           // currency word and rounding flag
     AggiungiMenu,           // submenus of models and base texts
     ControlloAggiornamenti, // periodic update check
+    RecuperaCartelleLavoro, // what a program that died left: saves, practices
     // After start-up, for a document named on the command line:
     ApriDocumento,
     // When the main window goes away:

@@ -22,6 +22,12 @@ void RegistraAvvioPratica()
     StartupSteps::fill(StartupStep::CaricaArchiviCondivisi,
                        [](StartupContext &) { CaricaArchiviCondivisi(); });
     StartupSteps::fill(StartupStep::LeggiOpzioni, [](StartupContext &) { LeggiOpzioni(); });
+    StartupSteps::fill(StartupStep::RecuperaCartelleLavoro, [](StartupContext &context) {
+        if (DocumentMenu *menu = DocumentMenu::of(context.mainWindow)) {
+            menu->commands.RimuoviSalvataggiInterrotti();
+            menu->commands.RecuperaCartelleLavoro(context.hideSplash);
+        }
+    });
     StartupSteps::fill(StartupStep::ApriDocumento, [](StartupContext &context) {
         if (DocumentMenu *menu = DocumentMenu::of(context.mainWindow))
             menu->commands.ApriDocumento(context.documentPath);

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 namespace
 {
@@ -130,12 +131,26 @@ bool DocumentCommands::apri(const QString &path, int nTipo)
         }
     }
 
+    platform::ProcessLock lock;
+    if (!nuovo &&
+        !bloccaDocumento(path, lock, QStringLiteral(" e non può essere aperto anche qui."))) {
+        m_host.updateItems();
+        return false;
+    }
+
     Clessidra clessidra;
     QString folder;
     // A new practice starts from an empty folder even when a document of the
     // proposed name was once saved there: that one is not what New means.
-    bool ok =
-        nuovo ? !(folder = NuovaCartellaLavoro()).isEmpty() : ApriPratica(path, false, folder);
+    bool ok = false;
+    if (nuovo) {
+        ok = !(folder = NuovaCartellaLavoro()).isEmpty();
+        recordWorkingFolderDocument(folder, path);
+    } else {
+        ok = ApriPratica(path, true, folder, nullptr,
+                         [this](int position) { m_host.showProgress(position); });
+        m_host.showProgress(-1);
+    }
     if (ok && nuovo) {
         try {
             CreaPratica(folder, 1);
@@ -148,6 +163,7 @@ bool DocumentCommands::apri(const QString &path, int nTipo)
         pratica = m_host.createPractice();
         pratica->cArchivioPath = folder;
         pratica->cNomeFilePraticaQV = path;
+        pratica->documentLock = std::move(lock);
         m_host.setPracticeCaption(pratica, CaptionPratica(path));
         try {
             pratica->InizializzaDocumento();
@@ -171,8 +187,10 @@ bool DocumentCommands::apri(const QString &path, int nTipo)
             MRU.add(path);
     } else {
         MRU.remove(path);
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             EliminaCartella(folder);
+            releaseWorkingFolder(folder);
+        }
         Messaggio(QStringLiteral("Impossibile aprire il documento ") + path);
     }
     m_host.updateItems();
@@ -193,6 +211,7 @@ bool DocumentCommands::salva(TPratica &pratica, bool lSalvaConNome)
         SaveDialogMAIN.folder = OpenDialogMAIN.folder;
     const bool conNome = lSalvaConNome || pratica.cNomeFilePraticaQV.contains(kNuovoDocumento);
     QString target = pratica.cNomeFilePraticaQV;
+    platform::ProcessLock nuovoBlocco;
     if (conNome) {
         platform::FileRequest request = SaveDialogMAIN;
         request.fileName.clear();
@@ -209,6 +228,10 @@ bool DocumentCommands::salva(TPratica &pratica, bool lSalvaConNome)
                                          "salvare con questo nome"));
                 return false;
             }
+            if (!stessoFile(target, pratica.cNomeFilePraticaQV) &&
+                !bloccaDocumento(target, nuovoBlocco,
+                                 QStringLiteral(". Chiuderlo prima di salvare con questo nome")))
+                return false;
             if (!QFileInfo::exists(target) ||
                 DomandaSiNo(target + QStringLiteral(" esiste già.\r\nSostituirlo?"),
                             platform::Button::No))
@@ -228,6 +251,9 @@ bool DocumentCommands::salva(TPratica &pratica, bool lSalvaConNome)
                             QStringLiteral("\r\n") + error);
     }
     if (salvato && conNome) {
+        if (nuovoBlocco.isLocked())
+            pratica.documentLock = std::move(nuovoBlocco);
+        recordWorkingFolderDocument(pratica.cArchivioPath, target);
         pratica.cNomeFilePraticaQV = target;
         m_host.setPracticeCaption(&pratica, CaptionPratica(target));
         MRU.add(target);
@@ -294,8 +320,120 @@ void DocumentCommands::FormDestroy(TPratica &pratica)
     if (pratica.lPraticaModificata &&
         Conferma(QStringLiteral("Salvare le modifiche a ") +
                      CaptionPratica(pratica.cNomeFilePraticaQV) + QLatin1Char('?'),
-                 platform::Button::Cancel))
-        salva(pratica, false);
-    if (!pratica.cArchivioPath.isEmpty())
-        EliminaCartella(pratica.cArchivioPath);
+                 platform::Button::Cancel) &&
+        salva(pratica, false) && !FileNonSalvati.isEmpty())
+        pratica.lPraticaModificata = true; // files in use stayed out of the document
+    pratica.documentLock.release();
+    const QString folder = pratica.cArchivioPath;
+    if (folder.isEmpty())
+        return;
+    // Work that no document holds is never thrown away: the folder stays,
+    // and the next start offers it again.
+    if (pratica.lPraticaModificata) {
+        releaseWorkingFolder(folder);
+        Messaggio(QStringLiteral("Le modifiche a ") + CaptionPratica(pratica.cNomeFilePraticaQV) +
+                  QStringLiteral(" non sono state salvate.\r\nLa cartella di lavoro ") + folder +
+                  QStringLiteral(" è stata conservata e sarà proposta al prossimo avvio del "
+                                 "programma."));
+        return;
+    }
+    EliminaCartella(folder);
+    releaseWorkingFolder(folder);
+}
+
+bool DocumentCommands::bloccaDocumento(const QString &path, platform::ProcessLock &lock,
+                                       const QString &cPerche)
+{
+    // A folder where no lock can be made (read-only media) cannot take a
+    // save either, so two copies reading it lose nothing.
+    if (lock.tryLock(documentLockFile(path)) != platform::ProcessLock::Busy)
+        return true;
+    Messaggio(QStringLiteral("Il documento ") + path +
+              QStringLiteral(" è aperto in un'altra copia di Lantica") + cPerche);
+    return false;
+}
+
+void DocumentCommands::RimuoviSalvataggiInterrotti()
+{
+    QSet<QString> folders;
+    if (!DataPath.isEmpty())
+        folders.insert(QDir::cleanPath(DataPath));
+    for (const QString &path : MRU.entries())
+        folders.insert(QFileInfo(path).absolutePath());
+    for (const QString &folder : folders)
+        removeInterruptedSavesIn(folder);
+}
+
+void DocumentCommands::RecuperaCartelleLavoro(const std::function<void()> &beforeAsking)
+{
+    const std::vector<AbandonedFolder> abbandonate = abandonedWorkingFolders();
+    if (!abbandonate.empty() && beforeAsking)
+        beforeAsking();
+    for (const AbandonedFolder &abbandonata : abbandonate)
+        recupera(abbandonata);
+    m_host.updateItems();
+}
+
+void DocumentCommands::recupera(const AbandonedFolder &abbandonata)
+{
+    const QString &folder = abbandonata.folder;
+    const QString nome =
+        abbandonata.document.isEmpty() ? QStringLiteral("sconosciuto") : abbandonata.document;
+    const QString descrizione =
+        QStringLiteral("Lantica non è stato chiuso correttamente e ha lasciato una pratica non "
+                       "salvata.\r\n\r\nDocumento: ") +
+        nome + QStringLiteral("\r\nCartella di lavoro: ") + folder +
+        QStringLiteral("\r\nUltima modifica: ") +
+        abbandonata.modified.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    const int answer = MessaggioPulsanti(
+        descrizione + QStringLiteral("\r\n\r\nRiaprirla come pratica non salvata, eliminarla o "
+                                     "decidere al prossimo avvio?"),
+        platform::MessageKind::Confirmation,
+        {platform::Button::Yes, platform::Button::No, platform::Button::Cancel},
+        QStringLiteral("Pratica non salvata"), {QStringLiteral("Si"), QStringLiteral("No"),
+                                                QStringLiteral("Annulla")},
+        {QStringLiteral("&Riapri"), QStringLiteral("&Elimina"), QStringLiteral("&Più tardi")});
+    if (answer == platform::mrNo) {
+        if (Conferma(QStringLiteral("Eliminare definitivamente la cartella di lavoro ") + folder +
+                         QStringLiteral(" con tutto il suo contenuto?"),
+                     platform::Button::Cancel))
+            EliminaCartella(folder);
+        releaseWorkingFolder(folder);
+        return;
+    }
+    if (answer != platform::mrYes ||
+        !QFileInfo(FileTabella(folder, QStringLiteral("DATI"))).isFile()) {
+        if (answer == platform::mrYes)
+            Messaggio(QStringLiteral("La cartella di lavoro ") + folder +
+                      QStringLiteral(" non contiene una pratica e non può essere riaperta."));
+        releaseWorkingFolder(folder);
+        return;
+    }
+
+    // The practice goes back under its document's name when no other copy
+    // has that document open; else it is a new document to be saved by name.
+    platform::ProcessLock lock;
+    QString path = abbandonata.document;
+    if (path.isEmpty() || path.contains(kNuovoDocumento) || praticaAperta(path) ||
+        lock.tryLock(documentLockFile(path)) == platform::ProcessLock::Busy)
+        path = NomeNuovoDocumento();
+    TPratica *pratica = m_host.createPractice();
+    pratica->cArchivioPath = folder;
+    pratica->cNomeFilePraticaQV = path;
+    pratica->documentLock = std::move(lock);
+    recordWorkingFolderDocument(folder, path);
+    m_host.setPracticeCaption(pratica, CaptionPratica(path));
+    try {
+        pratica->InizializzaDocumento();
+        pratica->lPraticaModificata = true;
+    } catch (const std::exception &e) {
+        // The folder stays as it is: what it holds may still be worth
+        // something to the user.
+        pratica->cArchivioPath.clear();
+        pratica->lPraticaModificata = false;
+        m_host.destroyPractice(pratica);
+        releaseWorkingFolder(folder);
+        MessaggioErrore(QStringLiteral("Impossibile riaprire la pratica della cartella ") + folder +
+                        QStringLiteral("\r\n") + QString::fromUtf8(e.what()));
+    }
 }

@@ -4,11 +4,14 @@
 // reached through PracticeHost, so the commands run in a test without any.
 
 #include "practice/recent_files.h"
+#include "practice/working_folders.h"
 
+#include "platform/system/process_lock.h"
 #include "platform/ui/dialog_service.h"
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class TPratica;
@@ -34,6 +37,9 @@ public:
     virtual void closeMainWindow() = 0;
     // Menu state after a command (enabled items, the recent files).
     virtual void updateItems() = 0;
+    // The main window's progress bar while a document is unpacked: shown at
+    // `position` (0..100), hidden with -1.
+    virtual void showProgress(int position) { (void)position; }
 };
 
 // The caption of a practice: the file name without folder and extension.
@@ -68,12 +74,24 @@ public:
     // save, then its working folder is deleted.
     void FormDestroy(TPratica &pratica);
 
+    // At start-up: the working folders a program that died left behind are
+    // offered one by one, to reopen as an unsaved practice or to delete.
+    // `beforeAsking` runs once before the first question (the splash goes).
+    void RecuperaCartelleLavoro(const std::function<void()> &beforeAsking = {});
+    // At start-up: removes what killed saves left beside the documents of
+    // DataPath and of the recent-files list.
+    void RimuoviSalvataggiInterrotti();
+
     // The name New proposes with the practices open now.
     QString NomeNuovoDocumento();
 
 private:
     bool apri(const QString &path, int nTipo);
     bool salva(TPratica &pratica, bool lSalvaConNome);
+    // Takes the lock of a document; when another copy of the program holds
+    // it, says so (followed by `cPerche`) and returns false.
+    bool bloccaDocumento(const QString &path, platform::ProcessLock &lock, const QString &cPerche);
+    void recupera(const AbandonedFolder &abbandonata);
     TPratica *praticaAperta(const QString &path, const TPratica *except = nullptr);
 
     PracticeHost &m_host;

@@ -4,16 +4,17 @@
 #include "platform/archive/zip_reader.h"
 #include "platform/archive/zip_writer.h"
 #include "platform/system/atomic_file.h"
+#include "platform/system/process_lock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
-#include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -60,29 +61,13 @@ bool scriviSuDisco(const QString &path)
 
 } // namespace
 
-QString NuovaCartellaLavoro(QString *error)
-{
-    if (TempPath.isEmpty() || !QDir().mkpath(TempPath)) {
-        setError(error, QStringLiteral("Impossibile creare la cartella %1").arg(TempPath));
-        return {};
-    }
-    for (int n = 1;; ++n) {
-        const QString folder = QDir(TempPath).filePath(QString::number(n));
-        if (::mkdir(QFile::encodeName(folder).constData(), 0700) == 0)
-            return folder;
-        if (errno != EEXIST) {
-            setError(error, QStringLiteral("Impossibile creare la cartella %1").arg(folder));
-            return {};
-        }
-    }
-}
-
 bool ApriPratica(const QString &cSourceFileName, bool lProgressBar, QString &folder, QString *error,
                  const std::function<void(int)> &progress)
 {
     folder = NuovaCartellaLavoro(error);
     if (folder.isEmpty())
         return false;
+    recordWorkingFolderDocument(folder, cSourceFileName);
     if (!QFileInfo::exists(cSourceFileName))
         return true;
 
@@ -91,16 +76,183 @@ bool ApriPratica(const QString &cSourceFileName, bool lProgressBar, QString &fol
     if (!reader.open(cSourceFileName) || !reader.extractAll(folder, report)) {
         setError(error, reader.errorString());
         removeWorkingFolder(folder);
+        releaseWorkingFolder(folder);
         folder.clear();
         return false;
     }
     return true;
 }
 
+QString documentLockFile(const QString &cNomeFile)
+{
+    const QFileInfo fi(cNomeFile);
+    return fi.absoluteDir().filePath(QStringLiteral(".~") + fi.fileName() +
+                                     QStringLiteral(".lock"));
+}
+
 QString NomeFileBackup(const QString &cNomeFile)
 {
     const QString extension = QFileInfo(cNomeFile).suffix();
     return cNomeFile.left(cNomeFile.size() - 3) + QLatin1Char('~') + extension.left(2);
+}
+
+namespace
+{
+
+SaveFileSystem &saveFileSystem()
+{
+    static SaveFileSystem fs;
+    return fs;
+}
+
+void afterStep(SaveStep step)
+{
+    if (saveFileSystem().afterStep)
+        saveFileSystem().afterStep(step);
+}
+
+int hardLink(const QByteArray &from, const QByteArray &to)
+{
+    if (saveFileSystem().link)
+        return saveFileSystem().link(from.constData(), to.constData());
+    return ::link(from.constData(), to.constData());
+}
+
+// The next backup, beside the document while it is made.
+QString backupPartFor(const QString &cNomeFile)
+{
+    const QFileInfo fi(cNomeFile);
+    return fi.absoluteDir().filePath(QStringLiteral(".~") + fi.fileName() +
+                                     QStringLiteral(".backup.part"));
+}
+
+// A copy of the document that reaches the disk, for a disk without a second
+// name for a file.
+bool copyToDisk(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const int out = ::open(QFile::encodeName(to).constData(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    std::vector<char> buffer(1 << 20);
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t off = 0; ok && off < n;) {
+            const ssize_t w = ::write(out, buffer.data() + off, size_t(n - off));
+            ok = w > 0;
+            off += w;
+        }
+        if (!ok)
+            break;
+    }
+    ok = ::fsync(out) == 0 && ok;
+    ok = ::close(out) == 0 && ok;
+    ::close(in);
+    if (!ok)
+        QFile::remove(to);
+    return ok;
+}
+
+// The new backup is complete before it replaces the old one: link the
+// document under the backup's temporary name, or copy it where the disk has
+// no hard links, then rename it over the old backup in one step.
+bool makeBackup(const QString &cDestFileName)
+{
+    const QString part = backupPartFor(cDestFileName);
+    QFile::remove(part);
+    if (hardLink(QFile::encodeName(cDestFileName), QFile::encodeName(part)) != 0 &&
+        !copyToDisk(cDestFileName, part))
+        return false;
+    afterStep(SaveStep::BackupWritten);
+    if (::rename(QFile::encodeName(part).constData(),
+                 QFile::encodeName(NomeFileBackup(cDestFileName)).constData()) != 0) {
+        QFile::remove(part);
+        return false;
+    }
+    // When the backup already was the document (a save stopped right after
+    // this step), the two names are one file and the rename does nothing.
+    QFile::remove(part);
+    afterStep(SaveStep::BackupInPlace);
+    return true;
+}
+
+// The folder's entry for the renamed document reaches the disk too.
+void syncFolder(const QString &cNomeFile)
+{
+    const int fd = ::open(QFile::encodeName(QFileInfo(cNomeFile).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+void setSaveFileSystem(const SaveFileSystem &fs)
+{
+    saveFileSystem() = fs;
+}
+
+QStringList interruptedSaveFiles(const QString &cNomeFile)
+{
+    const QString part = platform::partFileFor(cNomeFile);
+    QStringList files{part, backupPartFor(cNomeFile)};
+    // The archive library writes the archive under the part's name followed
+    // by six characters of its own, then renames it to the part.
+    const QFileInfo fi(part);
+    const QString prefix = fi.fileName() + QLatin1Char('.');
+    const QStringList names = fi.absoluteDir().entryList({prefix + QStringLiteral("??????")},
+                                                         QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names)
+        files << fi.absoluteDir().filePath(name);
+    return files;
+}
+
+void removeInterruptedSave(const QString &cNomeFile)
+{
+    for (const QString &file : interruptedSaveFiles(cNomeFile)) {
+        if (!QFileInfo(file).isDir())
+            QFile::remove(file);
+    }
+}
+
+void removeInterruptedSavesIn(const QString &cCartella)
+{
+    const QDir folder(cCartella);
+    const QStringList names =
+        folder.entryList({QStringLiteral(".~*")}, QDir::Files | QDir::Hidden | QDir::System);
+    QSet<QString> documents;
+    for (const QString &name : names) {
+        const QString document = documentOfInterruptedSave(name);
+        if (!document.isEmpty())
+            documents.insert(folder.filePath(document));
+    }
+    for (const QString &document : documents) {
+        // A copy that has the document open may be saving it right now.
+        platform::ProcessLock lock;
+        if (lock.tryLock(documentLockFile(document)) == platform::ProcessLock::Locked)
+            removeInterruptedSave(document);
+    }
+}
+
+QString documentOfInterruptedSave(const QString &cNome)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\.~(.+)\\.(?:backup\\.part|part(?:\\.[^.]{6})?)$"));
+    const QRegularExpressionMatch match = pattern.match(cNome);
+    return match.hasMatch() ? match.captured(1) : QString();
 }
 
 bool SalvaPratica(const QString &cSourceDirName, const QString &cDestFileName, QString *error)
@@ -112,9 +264,8 @@ bool SalvaPratica(const QString &cSourceDirName, const QString &cDestFileName, Q
     const QFileInfoList files =
         source.entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
 
-    const QFileInfo target(cDestFileName);
+    removeInterruptedSave(cDestFileName);
     const QString partial = platform::partFileFor(cDestFileName);
-    QFile::remove(partial);
 
     archive::ZipWriter writer;
     if (!writer.create(partial)) {
@@ -137,37 +288,27 @@ bool SalvaPratica(const QString &cSourceDirName, const QString &cDestFileName, Q
             return false;
         }
     }
-    if (!writer.commit()) {
-        setError(error, writer.errorString());
-        QFile::remove(partial);
+    const auto failed = [&](const QString &message) {
+        setError(error, message);
+        removeInterruptedSave(cDestFileName);
         return false;
-    }
-
-    if (!scriviSuDisco(partial)) {
-        setError(error, QStringLiteral("Impossibile scrivere il documento %1").arg(cDestFileName));
-        QFile::remove(partial);
-        return false;
-    }
+    };
+    if (!writer.commit())
+        return failed(writer.errorString());
+    if (!scriviSuDisco(partial))
+        return failed(QStringLiteral("Impossibile scrivere il documento %1").arg(cDestFileName));
+    afterStep(SaveStep::ArchiveWritten);
 
     // The new archive is complete: only now does the old document become the
-    // backup. A second name for the old file keeps the document in place
-    // until the new one replaces it in one step; where the disk has no such
-    // names the old file is moved aside instead, and moved back should the
-    // new one fail to take its place.
-    const QByteArray destination = QFile::encodeName(cDestFileName);
-    const QByteArray backup = QFile::encodeName(NomeFileBackup(cDestFileName));
-    bool spostato = false;
-    if (target.exists()) {
-        ::unlink(backup.constData());
-        if (::link(destination.constData(), backup.constData()) != 0)
-            spostato = ::rename(destination.constData(), backup.constData()) == 0;
-    }
-    if (::rename(QFile::encodeName(partial).constData(), destination.constData()) != 0) {
-        if (spostato)
-            ::rename(backup.constData(), destination.constData());
-        setError(error, QStringLiteral("Impossibile scrivere il documento %1").arg(cDestFileName));
-        QFile::remove(partial);
-        return false;
-    }
+    // backup, and the document's name keeps the old document until the new
+    // one replaces it in one step.
+    if (QFileInfo::exists(cDestFileName) && !makeBackup(cDestFileName))
+        return failed(QStringLiteral("Impossibile creare la copia di riserva %1")
+                          .arg(NomeFileBackup(cDestFileName)));
+    if (::rename(QFile::encodeName(partial).constData(),
+                 QFile::encodeName(cDestFileName).constData()) != 0)
+        return failed(QStringLiteral("Impossibile scrivere il documento %1").arg(cDestFileName));
+    syncFolder(cDestFileName);
+    afterStep(SaveStep::DocumentInPlace);
     return true;
 }

@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QTimer>
 
 namespace
@@ -184,6 +185,24 @@ void DocumentMenu::updateItems()
     if (TPraticaForm *form = activeForm())
         form->MostraDati();
     riempiRecenti();
+}
+
+void DocumentMenu::showProgress(int position)
+{
+    auto *bar = m_mainWindow
+                    ? m_mainWindow->findChild<QProgressBar *>(QStringLiteral("cxProgressBar1"))
+                    : nullptr;
+    if (!bar)
+        return;
+    if (position < 0) {
+        bar->hide();
+        return;
+    }
+    // Unpacking runs without the message loop: the bar is painted at once.
+    bar->setRange(0, 100);
+    bar->setValue(position);
+    bar->show();
+    bar->repaint();
 }
 
 void DocumentMenu::riempiRecenti()

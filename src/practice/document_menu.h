@@ -49,6 +49,7 @@ public:
     void setPracticeEnabled(TPratica *practice, bool enabled) override;
     void closeMainWindow() override;
     void updateItems() override;
+    void showProgress(int position) override;
 
     // The menu object of a main window, when one was made for it.
     static DocumentMenu *of(QMainWindow *mainWindow);

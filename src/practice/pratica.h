@@ -5,6 +5,7 @@
 // window shows it; everything here works without a window.
 
 #include "platform/data/client_dataset.h"
+#include "platform/system/process_lock.h"
 
 #include <QString>
 
@@ -34,6 +35,9 @@ public:
     QString cArchivioPath;
     QString cNomeFilePraticaQV;
     bool lPraticaModificata = false;
+    // Held while the practice is open from its document file, so that no
+    // other running copy of the program opens the same document.
+    platform::ProcessLock documentLock;
     bool lCongelato = false;
     std::array<TBookmark, 17> aTbPos;
     int nOrdinePrivate = 0;

@@ -56,6 +56,10 @@ void RicostruisciTabella(TClientDataSet &vecchia, const QString &cFile, const Ri
             break;
         vecchia.Next();
     }
+    // Numbers of deleted rows never come back: attachments and other tables
+    // may still name them.
+    if (r.mantieniAutoInc)
+        nuova.RaiseNextAutoIncValue(vecchia.NextAutoIncValue());
     nuova.MergeChangeLog();
     nuova.SaveToFile(cFile, r.formato);
 }

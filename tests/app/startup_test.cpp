@@ -122,6 +122,7 @@ TEST_F(MainFormTest, FilledStepsRunAtTheirPlacesInTheStartUpSequence)
         {StartupStep::LeggiOpzioni, "LeggiOpzioni"},
         {StartupStep::AggiungiMenu, "AggiungiMenu"},
         {StartupStep::ControlloAggiornamenti, "ControlloAggiornamenti"},
+        {StartupStep::RecuperaCartelleLavoro, "RecuperaCartelleLavoro"},
         {StartupStep::ScriviFileRecenti, "ScriviFileRecenti"},
     };
     for (const auto &entry : steps) {
@@ -135,8 +136,8 @@ TEST_F(MainFormTest, FilledStepsRunAtTheirPlacesInTheStartUpSequence)
     EXPECT_FALSE(BinPath.isEmpty()) << "the settings are read before the steps of the creation";
     form->show();
     form.reset();
-    EXPECT_EQ(order.size(), 9);
-    for (int i = 0; i < 9; ++i)
+    EXPECT_EQ(order.size(), 10);
+    for (int i = 0; i < 10; ++i)
         EXPECT_EQ(order.value(i), steps[i].name);
 }
 

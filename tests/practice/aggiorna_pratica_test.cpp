@@ -144,6 +144,71 @@ TEST_F(AggiornaPraticaTest, PrintAttachmentsFollowTheFilesOfTheRow)
     }
 }
 
+TEST_F(AggiornaPraticaTest, AttachmentsMatchTheWholeRowNumber)
+{
+    const QString f = currentFolder();
+    TClientDataSet d;
+    loadTable(d, f, "IPOCATASTALE");
+    for (int i = 1; i <= 1000; ++i) {
+        d.Append();
+        d.FieldByName("TIPO")->SetAsInteger(1);
+        d.Post();
+    }
+    d.MergeChangeLog();
+    d.SaveToFile(FileTabella(f, "IPOCATASTALE"), dfXMLUTF8);
+    olderLayout(f, "IPOCATASTALE", {"STAMPAALLEGATI"});
+    touch(f + "/$IPO$1000-planimetria.pdf");
+    touch(f + "/$IPO$010-PAG001.PDF");
+    AggiornaPratica(f);
+    loadTable(d, f, "IPOCATASTALE");
+    QList<int> marked;
+    for (d.First(); !d.Eof(); d.Next()) {
+        if (d.FieldByName("STAMPAALLEGATI")->AsBoolean())
+            marked << d.FieldByName("IDUNICO")->AsInteger();
+    }
+    EXPECT_EQ(marked, (QList<int>{10, 1000})) << "row 100 has no attachment of row 1000";
+}
+
+TEST_F(AggiornaPraticaTest, NumbersOfDeletedRowsNeverComeBack)
+{
+    // Parties 1 to 12, the last three deleted: an attachment "$SOG$012-..."
+    // may still be in the folder, and must not attach to a new party.
+    const QString f = currentFolder();
+    TClientDataSet s;
+    loadTable(s, f, "SOGGETTI");
+    for (int i = 1; i <= 12; ++i) {
+        s.Append();
+        s.FieldByName("TIPO")->SetAsInteger(1);
+        s.Post();
+    }
+    for (s.Last(); s.FieldByName("IDUNICO")->AsInteger() > 9;)
+        s.Delete();
+    s.MergeChangeLog();
+    s.SaveToFile(FileTabella(f, "SOGGETTI"), dfXMLUTF8);
+    olderLayout(f, "SOGGETTI", {"LEI"});
+
+    AggiornaPratica(f);
+    loadTable(s, f, "SOGGETTI");
+    ASSERT_TRUE(s.FindField("LEI"));
+    EXPECT_EQ(s.RecordCount(), 9);
+    s.Append();
+    s.Post();
+    EXPECT_EQ(s.FieldByName("IDUNICO")->AsInteger(), 13);
+
+    // A table numbered afresh (the article trees) counts on from its rows.
+    TClientDataSet t;
+    loadTable(t, f, "SOGGETTI");
+    for (t.Last(); t.FieldByName("IDUNICO")->AsInteger() > 3;)
+        t.Delete();
+    t.MergeChangeLog();
+    TClientDataSet nuova;
+    Ricostruzione r;
+    r.mantieniAutoInc = false;
+    RicostruisciTabella(t, FileTabella(f, "SOGGETTI"), r);
+    loadTable(nuova, f, "SOGGETTI");
+    EXPECT_EQ(nuova.NextAutoIncValue(), 4) << "a table numbered afresh starts after its rows";
+}
+
 struct TreeCase {
     int rootId;
     bool reparented;

@@ -6,6 +6,11 @@
 #include "test_host.h"
 #include "unreadable_file.h"
 
+#include "../support/child_process.h"
+
+#include <optional>
+
+#include "common/file_output.h"
 #include "common/messaggi.h"
 #include "platform/archive/zip_writer.h"
 #include "platform/system/settings.h"
@@ -49,6 +54,12 @@ protected:
         for (const auto &asked : dialogs.messages())
             texts << asked.message.text;
         return texts;
+    }
+    static void write(const QString &path, const QByteArray &content)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
     }
     QStringList workingFolders() const
     {
@@ -356,6 +367,174 @@ TEST_F(DocumentCommandsTest, InUseFilesAreReportedAndKeepTheWindowOpen)
     EXPECT_EQ(host.open.size(), 1u);
     EXPECT_TRUE(p.lPraticaModificata);
     EXPECT_TRUE(messageTexts().last().contains("- $DOC$001.JPG\r\n"));
+}
+
+TEST_F(DocumentCommandsTest, OpeningShowsProgressAndHidesTheBarAfterwards)
+{
+    const QString path = savedPractice("Vendita");
+    host.progress.clear();
+    ASSERT_TRUE(host.commands.ApriDocumento(path));
+    ASSERT_GE(host.progress.size(), 3u);
+    EXPECT_EQ(host.progress.front(), 0);
+    EXPECT_EQ(host.progress[host.progress.size() - 2], 100);
+    EXPECT_EQ(host.progress.back(), -1) << "the bar is hidden again";
+}
+
+TEST_F(DocumentCommandsTest, ADocumentOpenInAnotherCopyIsRefused)
+{
+    const QString path = savedPractice("Vendita");
+    const QString other = savedPractice("Permuta");
+    const int messagesBefore = messageTexts().size();
+    {
+        ChildProcess otherCopy([&] { host.commands.ApriDocumento(path); });
+        const QStringList foldersBefore = workingFolders();
+
+        dialogs.press(Button::OK);
+        EXPECT_FALSE(host.commands.ApriDocumento(path));
+        EXPECT_TRUE(host.open.empty());
+        EXPECT_EQ(workingFolders(), foldersBefore) << "nothing is unpacked";
+        ASSERT_EQ(messageTexts().size(), messagesBefore + 1);
+        EXPECT_EQ(messageTexts().last(),
+                  "Il documento " + path +
+                      " è aperto in un'altra copia di Lantica e non può essere aperto anche qui.");
+        EXPECT_EQ(host.commands.MRU.entries().first(), other) << "the entry stays in the list";
+
+        // Nor may another practice be saved over it.
+        ASSERT_TRUE(host.commands.ApriDocumento(other));
+        dialogs.choose(path);
+        dialogs.press(Button::OK);
+        EXPECT_FALSE(host.commands.btnSalvaClick(true));
+        EXPECT_EQ(messageTexts().last(),
+                  "Il documento " + path +
+                      " è aperto in un'altra copia di Lantica. Chiuderlo prima di salvare con "
+                      "questo nome.");
+        EXPECT_EQ(host.active->cNomeFilePraticaQV, other);
+        host.commands.btnChiudiClick();
+    }
+    // The other copy ended (here, killed): its lock went with it.
+    EXPECT_TRUE(host.commands.ApriDocumento(path));
+    EXPECT_TRUE(dialogs.allAnswered());
+}
+
+TEST_F(DocumentCommandsTest, FoldersOfAProgramThatDiedAreOfferedAtStartUp)
+{
+    const QString vendita = savedPractice("Vendita");
+    const QString permuta = savedPractice("Permuta");
+    const QString nuova = savedPractice("Nuova");
+    const auto diedWith = [&](const QString &path, const char *attachment) {
+        ChildProcess died(
+            [&] {
+                host.commands.ApriDocumento(path);
+                write(host.active->cArchivioPath + "/" + attachment, "not saved yet");
+            },
+            ChildProcess::Die);
+    };
+    diedWith(vendita, "$IPO$001-planimetria.pdf");
+    diedWith(permuta, "$IPO$001-visura.pdf");
+    diedWith(nuova, "$IPO$001-atto.pdf");
+    ASSERT_EQ(workingFolders().size(), 3);
+    const QString folderOf[] = {TempPath + "/1", TempPath + "/2", TempPath + "/3"};
+
+    // Reopen the first, delete the second, keep the third for the next start.
+    dialogs.press(Button::Yes);
+    dialogs.press(Button::No);
+    dialogs.press(Button::OK);
+    dialogs.press(Button::Cancel);
+    host.commands.RecuperaCartelleLavoro();
+    EXPECT_TRUE(dialogs.allAnswered());
+    const QStringList texts = messageTexts().mid(messageTexts().size() - 4);
+    EXPECT_TRUE(texts[0].startsWith("Lantica non è stato chiuso correttamente"));
+    EXPECT_EQ(dialogs.messages()[messageTexts().size() - 4].captions(),
+              (QStringList{"&Riapri", "&Elimina", "&Più tardi"}));
+    EXPECT_TRUE(texts[0].contains("Documento: " + vendita));
+    EXPECT_TRUE(texts[0].contains("Cartella di lavoro: " + folderOf[0]));
+    EXPECT_EQ(texts[2], "Eliminare definitivamente la cartella di lavoro " + folderOf[1] +
+                            " con tutto il suo contenuto?");
+    EXPECT_TRUE(texts[3].contains("Documento: " + nuova));
+
+    ASSERT_EQ(host.open.size(), 1u);
+    TPratica &p = *host.active;
+    EXPECT_EQ(p.cArchivioPath, folderOf[0]);
+    EXPECT_EQ(p.cNomeFilePraticaQV, vendita);
+    EXPECT_TRUE(p.lPraticaModificata) << "reopened as an unsaved practice";
+    EXPECT_EQ(p.ClientDataSetDATI.FieldByName("COMUNE")->AsString(), "Lucca");
+    EXPECT_FALSE(QFileInfo::exists(folderOf[1]));
+    EXPECT_TRUE(QFileInfo::exists(folderOf[2] + "/$IPO$001-atto.pdf"));
+
+    // The reopened practice saves into its document, attachment and all.
+    EXPECT_TRUE(host.commands.btnSalvaClick(false));
+    host.commands.btnChiudiClick();
+    ASSERT_TRUE(host.commands.ApriDocumento(vendita));
+    EXPECT_TRUE(QFile::exists(host.active->cArchivioPath + "/$IPO$001-planimetria.pdf"));
+    host.commands.btnChiudiClick();
+
+    // What was kept is offered again, and only that.
+    const std::vector<AbandonedFolder> left = abandonedWorkingFolders();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].folder, folderOf[2]);
+    EXPECT_EQ(left[0].document, nuova);
+    releaseWorkingFolder(left[0].folder);
+}
+
+TEST_F(DocumentCommandsTest, UnsavedWorkKeepsItsFolderWhenTheWindowGoes)
+{
+    const QString saved = savedPractice("Vendita");
+    const struct {
+        const char *what;
+        bool fromDocument;
+        std::function<void(platform::ScriptedDialogService &)> answers;
+    } cases[] = {
+        {"Save as cancelled", false,
+         [](auto &d) {
+             d.press(Button::OK);
+             d.cancel();
+             d.press(Button::OK);
+         }},
+        {"save declined", false,
+         [](auto &d) {
+             d.press(Button::Cancel);
+             d.press(Button::OK);
+         }},
+        {"a file in use left out", true,
+         [](auto &d) {
+             d.press(Button::OK); // save
+             d.press(Button::OK); // the list of the files left out
+             d.press(Button::OK); // the folder is kept
+         }},
+    };
+    for (const auto &c : cases) {
+        if (c.fromDocument)
+            host.commands.ApriDocumento(saved);
+        else
+            host.commands.btnNuovoClick(1);
+        TPratica *p = host.active;
+        p->lPraticaModificata = true;
+        const QString folder = p->cArchivioPath;
+        const QString caption = CaptionPratica(p->cNomeFilePraticaQV);
+        std::optional<UnreadableFile> inUse;
+        if (c.fromDocument)
+            inUse.emplace(folder + "/$DOC$001.JPG");
+        c.answers(dialogs);
+        host.destroyPractice(p);
+        inUse.reset();
+        EXPECT_TRUE(host.open.empty()) << c.what;
+        EXPECT_TRUE(QFileInfo::exists(folder + "/DATI.XML")) << c.what;
+        EXPECT_TRUE(QFileInfo::exists(folder + (c.fromDocument ? "/$DOC$001.JPG" : "")))
+            << c.what;
+        EXPECT_EQ(messageTexts().last(),
+                  "Le modifiche a " + caption +
+                      " non sono state salvate.\r\nLa cartella di lavoro " + folder +
+                      " è stata conservata e sarà proposta al prossimo avvio del programma.")
+            << c.what;
+        const std::vector<AbandonedFolder> kept = abandonedWorkingFolders();
+        ASSERT_EQ(kept.size(), 1u) << c.what;
+        EXPECT_EQ(kept[0].folder, folder) << c.what;
+        EXPECT_EQ(kept[0].document, c.fromDocument ? saved : doc("Nuovo documento.QV1"))
+            << c.what;
+        releaseWorkingFolder(folder);
+        EliminaCartella(folder);
+    }
+    EXPECT_TRUE(dialogs.allAnswered());
 }
 
 } // namespace

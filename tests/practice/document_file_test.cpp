@@ -5,6 +5,10 @@
 
 #include "unreadable_file.h"
 
+#include "../support/child_process.h"
+#include "platform/archive/zip_reader.h"
+#include "platform/system/process_lock.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -26,7 +30,11 @@ protected:
         data = temp.filePath(QStringLiteral("data"));
         QDir().mkpath(data);
     }
-    void TearDown() override { TempPath.clear(); }
+    void TearDown() override
+    {
+        setSaveFileSystem({});
+        TempPath.clear();
+    }
 
     static void write(const QString &path, const QByteArray &content)
     {
@@ -47,15 +55,40 @@ protected:
         return folder;
     }
 
+    // DATI.XML of a document, read back through the archive reader: what
+    // opening the document would find.
+    static QByteArray datiOf(const QString &document)
+    {
+        archive::ZipReader reader;
+        QByteArray dati;
+        if (!reader.open(document) || !reader.readEntry(QStringLiteral("DATI.XML"), dati))
+            return "unreadable: " + reader.errorString().toUtf8();
+        return dati;
+    }
+    QStringList hiddenFiles() const
+    {
+        return QDir(data).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    }
+
     QTemporaryDir temp;
     QString data;
 };
+
+int withoutHardLinks(const char *, const char *)
+{
+    errno = EPERM;
+    return -1;
+}
 
 TEST_F(DocumentFileTest, WorkingFoldersTakeTheFirstFreeNumber)
 {
     QDir().mkpath(TempPath + QStringLiteral("/1"));
     QDir().mkpath(TempPath + QStringLiteral("/2"));
     EXPECT_EQ(NuovaCartellaLavoro(), TempPath + QStringLiteral("/3"));
+    QDir().rmdir(TempPath + QStringLiteral("/1"));
+    EXPECT_EQ(NuovaCartellaLavoro(), TempPath + QStringLiteral("/1"));
+    // Deleted by whoever used it, a folder's number is free again even
+    // before its lock was let go.
     QDir().rmdir(TempPath + QStringLiteral("/1"));
     EXPECT_EQ(NuovaCartellaLavoro(), TempPath + QStringLiteral("/1"));
 }
@@ -151,6 +184,140 @@ TEST_F(DocumentFileTest, FailedSaveLeavesTheDocumentAndNoBackup)
     EXPECT_FALSE(QFile::exists(NomeFileBackup(doc)));
 
     EXPECT_FALSE(SalvaPratica(folder, temp.filePath(QStringLiteral("missing/Vendita.QV1"))));
+}
+
+TEST_F(DocumentFileTest, WithoutHardLinksTheDocumentNameAlwaysHoldsADocument)
+{
+    // USB sticks and network shares give a file no second name: the old
+    // document is copied to the backup, and at every step of the save the
+    // document's name and the backup hold complete documents.
+    const QString doc = QDir(data).filePath(QStringLiteral("Vendita.QV1"));
+    const QString folder = workingFolder({{"DATI.XML", "first"}});
+    ASSERT_TRUE(SalvaPratica(folder, doc));
+    write(folder + QStringLiteral("/DATI.XML"), "second");
+    ASSERT_TRUE(SalvaPratica(folder, doc));
+
+    QStringList seen;
+    setSaveFileSystem({withoutHardLinks, [&](SaveStep step) {
+                           seen << QString::number(int(step)) + ":" + datiOf(doc) + "/" +
+                                       datiOf(NomeFileBackup(doc));
+                       }});
+    write(folder + QStringLiteral("/DATI.XML"), "third");
+    ASSERT_TRUE(SalvaPratica(folder, doc));
+    EXPECT_EQ(seen, (QStringList{"0:second/first", "1:second/first", "2:second/second",
+                                 "3:third/second"}));
+    EXPECT_TRUE(hiddenFiles().isEmpty()) << hiddenFiles().join(' ').toStdString();
+}
+
+TEST_F(DocumentFileTest, ASaveKilledAtAnyStepLosesNothingAndLeavesNothingForGood)
+{
+    const struct {
+        SaveStep killedAfter;
+        bool hardLinks;
+        const char *document;
+        const char *backup;
+    } cases[] = {
+        {SaveStep::ArchiveWritten, true, "second", "first"},
+        {SaveStep::BackupWritten, true, "second", "first"},
+        {SaveStep::BackupInPlace, true, "second", "second"},
+        {SaveStep::DocumentInPlace, true, "third", "second"},
+        {SaveStep::ArchiveWritten, false, "second", "first"},
+        {SaveStep::BackupWritten, false, "second", "first"},
+        {SaveStep::BackupInPlace, false, "second", "second"},
+        {SaveStep::DocumentInPlace, false, "third", "second"},
+    };
+    for (const auto &c : cases) {
+        const QString what = QStringLiteral("killed after step %1, %2 hard links")
+                                 .arg(int(c.killedAfter))
+                                 .arg(c.hardLinks ? "with" : "without");
+        const QString doc = QDir(data).filePath(QStringLiteral("Vendita.QV1"));
+        QFile::remove(doc);
+        QFile::remove(NomeFileBackup(doc));
+        const QString folder = workingFolder({{"DATI.XML", "first"}});
+        ASSERT_TRUE(SalvaPratica(folder, doc));
+        write(folder + QStringLiteral("/DATI.XML"), "second");
+        ASSERT_TRUE(SalvaPratica(folder, doc));
+        write(folder + QStringLiteral("/DATI.XML"), "third");
+
+        ChildProcess saving(
+            [&] {
+                setSaveFileSystem(
+                    {c.hardLinks ? SaveFileSystem{}.link : withoutHardLinks, [&](SaveStep step) {
+                         if (step == c.killedAfter)
+                             ::_exit(0);
+                     }});
+                SalvaPratica(folder, doc);
+            },
+            ChildProcess::Die);
+        EXPECT_EQ(datiOf(doc), c.document) << what.toStdString();
+        EXPECT_EQ(datiOf(NomeFileBackup(doc)), c.backup) << what.toStdString();
+
+        // The next save of the document clears what the killed one left.
+        ASSERT_TRUE(SalvaPratica(folder, doc)) << what.toStdString();
+        EXPECT_EQ(datiOf(doc), "third") << what.toStdString();
+        EXPECT_TRUE(hiddenFiles().isEmpty())
+            << what.toStdString() << ": " << hiddenFiles().join(' ').toStdString();
+    }
+}
+
+TEST_F(DocumentFileTest, StartUpRemovesWhatKilledSavesLeftExceptForOpenDocuments)
+{
+    const QString vendita = QDir(data).filePath(QStringLiteral("Vendita.QV1"));
+    const QString aperto = QDir(data).filePath(QStringLiteral("Aperto.QV1"));
+    const QStringList leftovers = {
+        QStringLiteral(".~Vendita.QV1.part"), QStringLiteral(".~Vendita.QV1.part.a1B2c3"),
+        QStringLiteral(".~Vendita.QV1.backup.part"), QStringLiteral(".~Aperto.QV1.part.Zz9Yy8")};
+    for (const QString &name : leftovers)
+        write(QDir(data).filePath(name), "partial");
+    write(QDir(data).filePath(QStringLiteral(".~lock.contratto.odt#")), "not ours");
+    for (const QString &name : leftovers)
+        EXPECT_FALSE(documentOfInterruptedSave(name).isEmpty()) << name.toStdString();
+    EXPECT_EQ(documentOfInterruptedSave(QStringLiteral(".~Vendita.QV1.part.a1B2c3")),
+              QStringLiteral("Vendita.QV1"));
+
+    // Another copy of the program has Aperto.QV1 open and may be saving it.
+    ChildProcess other([&] {
+        static platform::ProcessLock lock;
+        lock.tryLock(documentLockFile(aperto));
+    });
+    removeInterruptedSavesIn(data);
+    EXPECT_EQ(hiddenFiles(), (QStringList{".~Aperto.QV1.lock", ".~Aperto.QV1.part.Zz9Yy8",
+                                          ".~lock.contratto.odt#"}));
+    EXPECT_FALSE(QFile::exists(vendita)) << "nothing but the leftovers is touched";
+}
+
+TEST_F(DocumentFileTest, FoldersOfAProgramThatDiedAreFoundAndNoOthers)
+{
+    const QString document = QDir(data).filePath(QStringLiteral("Vendita.QV1"));
+    // A program that died with a practice open, one still running, and an
+    // empty folder of a program that died before it put anything there.
+    ChildProcess died(
+        [&] {
+            const QString folder = NuovaCartellaLavoro();
+            recordWorkingFolderDocument(folder, document);
+            write(folder + QStringLiteral("/DATI.XML"), "unsaved");
+        },
+        ChildProcess::Die);
+    ChildProcess running([&] {
+        const QString folder = NuovaCartellaLavoro();
+        write(folder + QStringLiteral("/DATI.XML"), "in use");
+    });
+    QDir().mkpath(TempPath + QStringLiteral("/3"));
+
+    const std::vector<AbandonedFolder> found = abandonedWorkingFolders();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].folder, TempPath + QStringLiteral("/1"));
+    EXPECT_EQ(found[0].document, document);
+    EXPECT_TRUE(found[0].modified.isValid());
+    EXPECT_FALSE(QFileInfo::exists(TempPath + QStringLiteral("/3"))) << "empty, it is removed";
+    EXPECT_TRUE(QFileInfo::exists(TempPath + QStringLiteral("/2")));
+    EXPECT_TRUE(abandonedWorkingFolders().empty()) << "the finder holds what it found";
+
+    releaseWorkingFolder(found[0].folder);
+    ASSERT_EQ(abandonedWorkingFolders().size(), 1u) << "released, it is found again";
+    releaseWorkingFolder(found[0].folder);
+    running.kill();
+    EXPECT_EQ(abandonedWorkingFolders().size(), 2u);
 }
 
 TEST_F(DocumentFileTest, OpenOfMissingOrDamagedDocuments)

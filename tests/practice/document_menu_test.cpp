@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QStatusBar>
 
 namespace
 {
@@ -129,6 +131,35 @@ TEST_F(DocumentMenuTest, ClosingTheWindowAsksAndCanBeRefused)
     EXPECT_EQ(dialogs.messages().last().message.text, "Salvare le modifiche a Nuovo documento?");
     dialogs.press(platform::Button::No);
     EXPECT_TRUE(mdi->subWindowList().first()->close());
+}
+
+TEST_F(DocumentMenuTest, OpeningMovesTheMainWindowsProgressBar)
+{
+    auto *bar = new QProgressBar;
+    bar->setObjectName("cxProgressBar1");
+    bar->hide();
+    window.statusBar()->addPermanentWidget(bar);
+    window.show();
+    QList<int> shown;
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
+        if (bar->isVisible())
+            shown << value;
+    });
+
+    menu->btnNuovo[0]->trigger();
+    dialogs.choose(DataPath + "/Vendita.QV1");
+    menu->btnSalva->trigger();
+    const QString path = DataPath + "/Vendita.QV1";
+    ASSERT_TRUE(QFile::exists(path));
+    mdi->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown.isEmpty()) << "New and Save leave the bar alone";
+
+    ASSERT_TRUE(menu->commands.ApriDocumento(path));
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last(), 100);
+    EXPECT_EQ(bar->maximum(), 100);
+    EXPECT_TRUE(bar->isHidden()) << "hidden again once the document is unpacked";
 }
 
 } // namespace

@@ -17,6 +17,7 @@ public:
     TPratica *active = nullptr;
     bool mainWindowClosed = false;
     std::map<TPratica *, QString> captions;
+    std::vector<int> progress;
 
     std::vector<TPratica *> practices() override
     {
@@ -53,4 +54,5 @@ public:
     void setPracticeEnabled(TPratica *, bool) override {}
     void closeMainWindow() override { mainWindowClosed = true; }
     void updateItems() override {}
+    void showProgress(int position) override { progress.push_back(position); }
 };

@@ -31,8 +31,12 @@ QString unsafeNameReason(const QString &name)
         return QStringLiteral("lettera di unità");
     if (name == QLatin1String(".") || name == QLatin1String(".."))
         return QStringLiteral("nome riservato");
-    if (name.contains(QChar(0)))
-        return QStringLiteral("carattere non valido");
+    // Control characters (line breaks, escapes) have no place in a file name:
+    // they would turn a listing or a message into something else.
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control)
+            return QStringLiteral("carattere di controllo nel nome");
+    }
     return {};
 }
 

@@ -18,7 +18,8 @@ struct EncodedName {
 EncodedName encodeEntryName(const QString &name);
 
 // Why an entry name cannot be unpacked into a flat folder, or an empty text
-// when it can: absolute paths, drive letters, "..", either separator.
+// when it can: absolute paths, drive letters, "..", either separator,
+// control characters.
 QString unsafeNameReason(const QString &name);
 
 } // namespace archive

@@ -4,7 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,6 +30,12 @@ ZipReader::FreeSpaceProbe &freeSpaceProbe()
 {
     static ZipReader::FreeSpaceProbe probe = statvfsFreeSpace;
     return probe;
+}
+
+ExtractionLimits &currentLimits()
+{
+    static ExtractionLimits limits;
+    return limits;
 }
 
 QString zipErrorText(int code)
@@ -55,8 +64,10 @@ bool isPlainFile(zip_t *zip, zip_uint64_t index)
     if (zip_file_get_external_attributes(zip, index, 0, &opsys, &attributes) != 0)
         return false;
     if (opsys == ZIP_OPSYS_UNIX) {
+        // Some tools (Python's zipfile among them) write only the permission
+        // bits: a mode without a file type is a plain file.
         const mode_t mode = attributes >> 16;
-        if (mode != 0 && !S_ISREG(mode))
+        if ((mode & S_IFMT) != 0 && !S_ISREG(mode))
             return false;
     }
     constexpr zip_uint32_t kDosDirectory = 0x10;
@@ -80,6 +91,16 @@ ZipReader::~ZipReader() = default;
 void ZipReader::setFreeSpaceProbe(FreeSpaceProbe probe)
 {
     freeSpaceProbe() = probe ? std::move(probe) : FreeSpaceProbe(statvfsFreeSpace);
+}
+
+void ZipReader::setLimits(const ExtractionLimits &limits)
+{
+    currentLimits() = limits;
+}
+
+ExtractionLimits ZipReader::limits()
+{
+    return currentLimits();
 }
 
 bool ZipReader::fail(const QString &message)
@@ -119,6 +140,10 @@ bool ZipReader::checkEntries()
     const zip_int64_t count = zip_get_num_entries(zip, 0);
     if (count < 0)
         return fail(QStringLiteral("Archivio non valido"));
+    if (uint64_t(count) > currentLimits().maxEntries)
+        return fail(QStringLiteral("L'archivio contiene troppi file (%1, al massimo %2)")
+                        .arg(count)
+                        .arg(currentLimits().maxEntries));
     QSet<QString> folded;
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = zip_uint64_t(i);
@@ -161,24 +186,51 @@ bool ZipReader::extractAll(const QString &folder, const std::function<void(int)>
 {
     if (!m_zip)
         return fail(QStringLiteral("Archivio non aperto"));
+    if (!checkTotalSize(folder))
+        return false;
     const uint64_t total = totalSize();
-    if (total > freeSpaceProbe()(folder))
-        return fail(QStringLiteral("Spazio su disco insufficiente per estrarre l'archivio"));
-    if (progress)
-        progress(0);
+    // Each step of the percentage is reported once: a listener may paint.
+    int reported = -1;
+    const auto report = [&](int percent) {
+        if (progress && percent != reported) {
+            reported = percent;
+            progress(percent);
+        }
+    };
+    report(0);
     QStringList written;
     uint64_t done = 0;
     for (const auto &entry : m_entries) {
         const QString target = QDir(folder).filePath(entry.name);
-        if (!extractEntry(entry, target, done, total, progress)) {
+        if (!extractEntry(entry, target, done, total, report)) {
             for (const auto &file : written)
                 QFile::remove(file);
             return false;
         }
         written << target;
     }
-    if (progress)
-        progress(100);
+    report(100);
+    return true;
+}
+
+bool ZipReader::checkTotalSize(const QString &folder)
+{
+    const ExtractionLimits &limits = currentLimits();
+    const uint64_t total = totalSize();
+    const auto megabytes = [](uint64_t bytes) { return QString::number((bytes + 0xFFFFF) >> 20); };
+    if (total > limits.maxTotalSize)
+        return fail(QStringLiteral("L'archivio si estende a %1 MB, oltre il limite di %2 MB")
+                        .arg(megabytes(total), megabytes(limits.maxTotalSize)));
+    const uint64_t packed = uint64_t(std::max<qint64>(QFileInfo(m_path).size(), 1));
+    if (total > limits.ratioFloor && total / packed > limits.maxRatio)
+        return fail(QStringLiteral("L'archivio si estende a %1 MB da %2 KB: non è un documento "
+                                   "plausibile")
+                        .arg(megabytes(total))
+                        .arg((packed + 1023) >> 10));
+    if (total > freeSpaceProbe()(folder))
+        return fail(QStringLiteral("Spazio su disco insufficiente per estrarre l'archivio "
+                                   "(servono %1 MB)")
+                        .arg(megabytes(total)));
     return true;
 }
 
@@ -226,7 +278,7 @@ bool ZipReader::extractEntry(const ZipEntry &entry, const QString &target, uint6
         }
         if (!ok)
             break;
-        if (progress && total > 0)
+        if (total > 0)
             progress(int((done + written) * 100 / total));
     }
     zip_fclose(in);

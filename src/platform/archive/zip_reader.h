@@ -2,8 +2,9 @@
 // Reading ZIP archives that come from outside the program. An archive is
 // untrusted: before anything is written every entry is checked (a plain file
 // directly in the archive's root, no link, no folder, no name that collides
-// with another without regard to letter case) and the unpacked size is
-// checked against the free space of the target.
+// with another without regard to letter case) and what the archive unpacks
+// to is capped: its size against the free space of the target and a fixed
+// ceiling, its ratio to the archive's own size, its number of entries.
 
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,17 @@
 #include <vector>
 
 namespace archive {
+
+// The caps on what one archive may unpack to.
+struct ExtractionLimits {
+    uint64_t maxEntries = 10000;
+    uint64_t maxTotalSize = uint64_t(4) << 30;
+    // An archive that unpacks to more than `ratioFloor` may not grow more
+    // than `maxRatio` times its own size: photos and scans hardly shrink, so
+    // only a crafted archive comes near.
+    uint64_t maxRatio = 200;
+    uint64_t ratioFloor = uint64_t(64) << 20;
+};
 
 struct ZipEntry {
     QString name;
@@ -50,9 +62,13 @@ public:
     // The free-space probe; tests replace it.
     using FreeSpaceProbe = std::function<uint64_t(const QString &folder)>;
     static void setFreeSpaceProbe(FreeSpaceProbe probe);
+    // The caps in force; tests lower them.
+    static void setLimits(const ExtractionLimits &limits);
+    static ExtractionLimits limits();
 
 private:
     bool checkEntries();
+    bool checkTotalSize(const QString &folder);
     bool extractEntry(const ZipEntry &entry, const QString &target, uint64_t &done, uint64_t total,
                       const std::function<void(int)> &progress);
     bool fail(const QString &message);

@@ -1,5 +1,6 @@
 #include "platform/archive/zip_writer.h"
 
+#include "platform/archive/compressed_content.h"
 #include "platform/archive/zip_names.h"
 
 #include <QFile>
@@ -38,7 +39,7 @@ bool ZipWriter::create(const QString &path)
     return true;
 }
 
-bool ZipWriter::addSource(const QString &entryName, void *opaque)
+bool ZipWriter::addSource(const QString &entryName, void *opaque, bool store)
 {
     auto *source = static_cast<zip_source_t *>(opaque);
     if (!source)
@@ -53,7 +54,10 @@ bool ZipWriter::addSource(const QString &entryName, void *opaque)
         zip_source_free(source);
         return fail(QStringLiteral("Impossibile aggiungere \"%1\" all'archivio").arg(entryName));
     }
-    zip_set_file_compression(m_zip->zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
+    if (store)
+        zip_set_file_compression(m_zip->zip, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    else
+        zip_set_file_compression(m_zip->zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
     return true;
 }
 
@@ -61,8 +65,14 @@ bool ZipWriter::addFile(const QString &entryName, const QString &filePath)
 {
     if (!m_zip)
         return fail(QStringLiteral("Archivio non creato"));
+    QFile file(filePath);
+    QByteArray head;
+    if (file.open(QIODevice::ReadOnly))
+        head = file.read(kContentProbeSize);
+    file.close();
     return addSource(entryName,
-                     zip_source_file(m_zip->zip, QFile::encodeName(filePath).constData(), 0, -1));
+                     zip_source_file(m_zip->zip, QFile::encodeName(filePath).constData(), 0, -1),
+                     isAlreadyCompressed(head));
 }
 
 bool ZipWriter::addData(const QString &entryName, const QByteArray &data)
@@ -78,7 +88,7 @@ bool ZipWriter::addData(const QString &entryName, const QByteArray &data)
     zip_source_t *source = zip_source_buffer(m_zip->zip, copy, zip_uint64_t(data.size()), 1);
     if (!source)
         free(copy);
-    return addSource(entryName, source);
+    return addSource(entryName, source, isAlreadyCompressed(data.left(kContentProbeSize)));
 }
 
 bool ZipWriter::commit()

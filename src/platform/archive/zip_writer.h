@@ -1,5 +1,6 @@
 #pragma once
-// Writing ZIP archives: every entry deflated at the normal level, names in
+// Writing ZIP archives: entries deflated at the normal level, except content
+// that is already compressed (photos, PDF, archives), which is stored; names in
 // CP850 when they fit, else UTF-8 with the UTF-8 flag. The archive is built
 // in memory of entries and written when `commit` is called.
 
@@ -29,7 +30,7 @@ public:
     QString errorString() const { return m_error; }
 
 private:
-    bool addSource(const QString &entryName, void *source);
+    bool addSource(const QString &entryName, void *source, bool store);
     bool fail(const QString &message);
 
     struct Handle;

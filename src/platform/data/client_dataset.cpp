@@ -774,6 +774,12 @@ qint64 TClientDataSet::NextAutoIncValue() const
     return fStore ? fStore->nextAutoInc : 1;
 }
 
+void TClientDataSet::RaiseNextAutoIncValue(qint64 value)
+{
+    if (fStore)
+        fStore->nextAutoInc = std::max<int64_t>(fStore->nextAutoInc, value);
+}
+
 // Keys and ranges
 
 void TClientDataSet::beginKeyEdit(KeyTarget target, bool clear)

@@ -105,6 +105,9 @@ public:
 
     // The value the next auto-increment row receives.
     qint64 NextAutoIncValue() const;
+    // Raises the value the next auto-increment row receives (a copy of a
+    // table keeps the numbers of its deleted rows used); never lowers it.
+    void RaiseNextAutoIncValue(qint64 value);
 
 protected:
     void InternalOpen() override;

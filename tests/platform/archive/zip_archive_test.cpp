@@ -1,12 +1,17 @@
+#include "platform/archive/compressed_content.h"
 #include "platform/archive/zip_names.h"
 #include "platform/archive/zip_reader.h"
 #include "platform/archive/zip_writer.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -96,6 +101,9 @@ TEST(ZipArchive, RoundTripKeepsNamesAndContent)
     EXPECT_EQ(readFile(out + QStringLiteral("/Attestazione di conformità.rtf")), "{\\rtf1 }");
     EXPECT_EQ(progress.front(), 0);
     EXPECT_EQ(progress.back(), 100);
+    EXPECT_TRUE(std::adjacent_find(progress.begin(), progress.end(),
+                                   [](int a, int b) { return b <= a; }) == progress.end())
+        << "each percentage once, rising";
 
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(out + QStringLiteral("/DATI.XML")).constData(), &st), 0);
@@ -201,6 +209,182 @@ TEST(ZipArchive, NotAZipFileIsAnError)
     archive::ZipReader reader;
     EXPECT_FALSE(reader.open(path));
     EXPECT_FALSE(reader.open(dir.filePath(QStringLiteral("missing.QV1"))));
+}
+
+QByteArray randomBytes(qsizetype size, quint32 seed = 7)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator random(seed);
+    random.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+    return bytes;
+}
+
+// Runs a Python script with `path` as its first argument; Python's zipfile
+// writes and reads archives the way many other tools do.
+void runPython(const char *script, const QString &path)
+{
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"), QString::fromUtf8(script), path});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+}
+
+TEST(ZipArchive, ArchivesWrittenByPythonOpen)
+{
+    // zipfile's writestr gives entries the mode 0600 and no file type.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("python.QV1"));
+    runPython("import sys, zipfile\n"
+              "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+              "    z.writestr('DATI.XML', '<DATAPACKET/>')\n"
+              "    z.writestr('Attestazione di conformit\\u00e0.rtf', '{\\\\rtf1 }')\n",
+              path);
+    archive::ZipReader reader;
+    ASSERT_TRUE(reader.open(path)) << reader.errorString().toStdString();
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    ASSERT_TRUE(reader.extractAll(out)) << reader.errorString().toStdString();
+    EXPECT_EQ(readFile(out + QStringLiteral("/DATI.XML")), "<DATAPACKET/>");
+    EXPECT_EQ(readFile(out + QStringLiteral("/Attestazione di conformità.rtf")), "{\\rtf1 }");
+}
+
+TEST(ZipArchive, NamesWithControlCharactersAreRefused)
+{
+    const struct {
+        const char *name;
+        bool accepted;
+        zip_flags_t encoding = ZIP_FL_ENC_RAW;
+    } cases[] = {
+        {"DATI.XML", true},
+        {"line\nbreak.txt", false},
+        {"tab\there.txt", false},
+        {"escape\x1b[31m.txt", false},
+        {"delete\x7f.txt", false},
+        {"c1 \xc2\x85.txt", false, ZIP_FL_ENC_UTF_8}, // U+0085, the C1 line break
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        const QString path = writeRawArchive(dir, {{QByteArray(c.name), "x", c.encoding}});
+        archive::ZipReader reader;
+        EXPECT_EQ(reader.open(path), c.accepted) << c.name;
+        if (!c.accepted) {
+            EXPECT_TRUE(reader.errorString().contains(QStringLiteral("controllo"))) << c.name;
+        }
+    }
+}
+
+TEST(ZipArchive, ABombBelowTheFreeSpaceIsRefused)
+{
+    // 100 MB of zeros pack into about 100 KB: plenty of room on the disk, but
+    // no practice document grows a thousand times when unpacked.
+    QTemporaryDir dir;
+    const QString path = writeRawArchive(
+        dir, {{"DATI.XML", "<DATAPACKET/>"}, {"IMMOBILI.XML", QByteArray(100 << 20, '\0')}});
+    archive::ZipReader::setFreeSpaceProbe([](const QString &) { return uint64_t(1) << 40; });
+    archive::ZipReader reader;
+    ASSERT_TRUE(reader.open(path));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    EXPECT_FALSE(reader.extractAll(out));
+    EXPECT_TRUE(reader.errorString().contains(QStringLiteral("plausibile")))
+        << reader.errorString().toStdString();
+    EXPECT_TRUE(QDir(out).isEmpty(QDir::Files | QDir::Hidden));
+    archive::ZipReader::setFreeSpaceProbe({});
+}
+
+TEST(ZipArchive, CapsOnEntriesAndTotalSize)
+{
+    const archive::ExtractionLimits saved = archive::ZipReader::limits();
+    archive::ExtractionLimits limits;
+    limits.maxEntries = 3;
+    limits.maxTotalSize = 10000;
+    archive::ZipReader::setLimits(limits);
+    const struct {
+        const char *what;
+        std::vector<RawEntry> entries;
+        bool opens;
+        bool extracts;
+    } cases[] = {
+        {"at the caps",
+         {{"A", QByteArray(5000, 'a')}, {"B", QByteArray(5000, 'b')}, {"C", ""}},
+         true,
+         true},
+        {"one entry too many", {{"A", "a"}, {"B", "b"}, {"C", "c"}, {"D", "d"}}, false, false},
+        {"above the ceiling", {{"A", QByteArray(10001, 'a')}}, true, false},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        const QString path = writeRawArchive(dir, c.entries);
+        archive::ZipReader reader;
+        EXPECT_EQ(reader.open(path), c.opens) << c.what;
+        const QString out = dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(out);
+        EXPECT_EQ(reader.extractAll(out), c.extracts) << c.what;
+        if (!c.extracts) {
+            EXPECT_TRUE(QDir(out).isEmpty(QDir::Files | QDir::Hidden)) << c.what;
+        }
+    }
+    archive::ZipReader::setLimits(saved);
+}
+
+TEST(CompressedContent, KnownByContent)
+{
+    const QByteArray text = QByteArray("<ROW COGNOME=\"Rossi\" NOME=\"Mario\"/>\n").repeated(2000);
+    const struct {
+        const char *what;
+        QByteArray head;
+        bool compressed;
+    } cases[] = {
+        {"JPEG", QByteArray("\xFF\xD8\xFF\xE0", 4) + text, true},
+        {"PNG", QByteArray("\x89PNG\r\n\x1A\n") + text, true},
+        {"PDF", QByteArray("%PDF-1.7\n") + text, true},
+        {"ZIP", QByteArray("PK\x03\x04") + text, true},
+        {"HEIC",
+         QByteArray("\0\0\0\x18"
+                    "ftypheic",
+                    12) +
+             text,
+         true},
+        {"random bytes of unknown kind", randomBytes(64 * 1024), true},
+        {"XML table", text, false},
+        {"short text", QByteArray("PK"), false},
+        {"empty", QByteArray(), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(archive::isAlreadyCompressed(c.head), c.compressed) << c.what;
+}
+
+TEST(ZipArchive, CompressedContentIsStoredAndEveryToolReadsTheArchive)
+{
+    QTemporaryDir dir;
+    const QString photo = dir.filePath(QStringLiteral("$DOC$001.JPG"));
+    QFile f(photo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("\xFF\xD8\xFF\xE0", 4) + randomBytes(300000));
+    f.close();
+    const QString zipPath = dir.filePath(QStringLiteral("doc.QV1"));
+    archive::ZipWriter writer;
+    ASSERT_TRUE(writer.create(zipPath));
+    ASSERT_TRUE(writer.addFile(QStringLiteral("$DOC$001.JPG"), photo));
+    ASSERT_TRUE(writer.addData(QStringLiteral("DATI.XML"), QByteArray("<ROW/>").repeated(5000)));
+    ASSERT_TRUE(writer.commit());
+
+    int code = 0;
+    zip_t *zip = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &code);
+    ASSERT_NE(zip, nullptr);
+    zip_stat_t st;
+    ASSERT_EQ(zip_stat(zip, "$DOC$001.JPG", 0, &st), 0);
+    EXPECT_EQ(st.comp_method, ZIP_CM_STORE);
+    ASSERT_EQ(zip_stat(zip, "DATI.XML", 0, &st), 0);
+    EXPECT_EQ(st.comp_method, ZIP_CM_DEFLATE);
+    zip_discard(zip);
+
+    runPython("import sys, zipfile\n"
+              "with zipfile.ZipFile(sys.argv[1]) as z:\n"
+              "    assert z.testzip() is None\n"
+              "    assert len(z.read('DATI.XML')) == 30000\n",
+              zipPath);
 }
 
 } // namespace
