@@ -281,8 +281,6 @@ bool isUtf8(const char *data, int size)
     return multiByte;
 }
 
-QAtomicInt pictureCounter;
-
 class RtfReader
 {
 public:
@@ -1348,15 +1346,9 @@ void RtfReader::insertPicture()
     flushText();
     prepareContent();
     QTextDocument *doc = m_cursor.document();
-    QImage image = decodePicture(m_picture);
-    const QSizeF twips = pictureSizeTwips(m_picture, image);
-    if (image.isNull())
-        image = placeholderPicture(twips);
-    const QString name =
-        QStringLiteral("rtfpicture:%1").arg(pictureCounter.fetchAndAddRelaxed(1) + 1);
-    doc->addResource(QTextDocument::ImageResource, QUrl(name), image);
+    const QSizeF twips = pictureSizeTwips(m_picture);
     QTextImageFormat format;
-    format.setName(name);
+    format.setName(addPictureResource(doc, m_picture, twips));
     format.setWidth(twipsToUnits(doc, twips.width()));
     format.setHeight(twipsToUnits(doc, twips.height()));
     format.setProperty(PictureData, m_picture.data);
