@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +22,25 @@ namespace
 // No picture on a page needs more pixels than this; a child that announces
 // more is not believed.
 constexpr qint64 MaxPixels = 4096LL * 4096;
+
+// What the child may allocate beyond what it inherits: a damaged picture
+// can make a library ask for gigabytes.
+constexpr unsigned long long ChildMemory = 1ULL << 30;
+
+void limitMemory()
+{
+    unsigned long long pages = 0;
+    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%llu", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    if (pages == 0)
+        return;
+    const unsigned long long size = pages * unsigned(::sysconf(_SC_PAGESIZE)) + ChildMemory;
+    const rlimit limit{size, size};
+    ::setrlimit(RLIMIT_AS, &limit);
+}
 
 bool writeAll(int fd, const char *data, size_t size)
 {
@@ -40,6 +61,7 @@ bool writeAll(int fd, const char *data, size_t size)
     // A crash must end the child quietly, not reach handlers the parent set.
     for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPIPE})
         std::signal(s, SIG_DFL);
+    limitMemory();
     const QImage image = draw().convertToFormat(QImage::Format_ARGB32);
     int32_t size[2] = {image.width(), image.height()};
     bool ok = !image.isNull() && writeAll(fd, reinterpret_cast<const char *>(size), sizeof size);
