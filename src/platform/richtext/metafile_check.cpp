@@ -2,8 +2,11 @@
 
 #include "base/little_endian.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
+#include <vector>
 
 namespace richtext
 {
@@ -227,7 +230,131 @@ bool forEachRecord(const QByteArray &wmf, size_t *headerEnd, unsigned *objects, 
     return true;
 }
 
+bool drawsSomething(uint16_t function)
+{
+    switch (function) {
+    case 0x0213:
+    case 0x0325:
+    case 0x0324:
+    case 0x0538:
+    case 0x041B:
+    case 0x061C:
+    case 0x0418:
+    case 0x0817:
+    case 0x081A:
+    case 0x0830:
+    case 0x0521:
+    case 0x0A32:
+    case 0x061D:
+    case 0x041F:
+    case 0x0922:
+    case 0x0B23:
+    case 0x0940:
+    case 0x0B41:
+    case 0x0F43:
+    case 0x0D33:
+    case 0x0419:
+    case 0x0548:
+    case 0x0228:
+    case 0x0429:
+    case 0x012B:
+    case 0x012A:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool createsObject(uint16_t function)
+{
+    switch (function) {
+    case 0x00F7:
+    case 0x01F9:
+    case 0x02FA:
+    case 0x02FB:
+    case 0x02FC:
+    case 0x06FF:
+    case 0x0142:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QByteArray record(uint16_t function, const QByteArray &params)
+{
+    QByteArray out(RecordHead, '\0');
+    base::putU32(reinterpret_cast<uint8_t *>(out.data()), uint32_t(3 + params.size() / 2));
+    base::putU16(reinterpret_cast<uint8_t *>(out.data()) + 4, function);
+    return out + params;
+}
+
+QByteArray words(std::initializer_list<int> values)
+{
+    QByteArray out(qsizetype(values.size() * 2), '\0');
+    int i = 0;
+    for (int v : values)
+        base::putU16(reinterpret_cast<uint8_t *>(out.data()) + 2 * i++, uint16_t(v));
+    return out;
+}
+
+// Sets the header's size of the whole file, in words, after the placeable
+// header; its largest record stays an upper bound.
+void setFileSize(QByteArray &wmf, size_t headerEnd)
+{
+    const qsizetype header = qsizetype(headerEnd) - HeaderSize;
+    const uint32_t size = uint32_t((wmf.size() - header) / 2);
+    base::putU32(reinterpret_cast<uint8_t *>(wmf.data()) + header + 6, size);
+}
+
 } // namespace
+
+QByteArray markWindowsMetafileFrame(const QByteArray &wmf)
+{
+    size_t headerEnd = 0;
+    unsigned objects = 0;
+    int origin[2] = {0, 0}, extent[2] = {0, 0};
+    std::vector<bool> used;
+    size_t insertAt = 0;
+    forEachRecord(wmf, &headerEnd, &objects,
+                  [&](uint16_t function, const Params &p, size_t at, size_t) {
+                      if (insertAt != 0)
+                          return;
+                      if (drawsSomething(function)) {
+                          insertAt = at;
+                      } else if (function == 0x020B) { // SETWINDOWORG: y, x
+                          origin[0] = p.i16(2);
+                          origin[1] = p.i16(0);
+                      } else if (function == 0x020C) { // SETWINDOWEXT: y, x
+                          extent[0] = p.i16(2);
+                          extent[1] = p.i16(0);
+                      } else if (createsObject(function)) {
+                          const auto free = std::find(used.begin(), used.end(), false);
+                          if (free == used.end())
+                              used.push_back(true);
+                          else
+                              *free = true;
+                      } else if (function == 0x01F0 && p.u16(0) < used.size()) {
+                          used[p.u16(0)] = false;
+                      }
+                  });
+    if (insertAt == 0 || extent[0] == 0 || extent[1] == 0)
+        return wmf;
+    const int slot = int(std::find(used.begin(), used.end(), false) - used.begin());
+    // A null pen, selected for the line only: saving and restoring the
+    // device context and deleting the pen leave every later record as it was.
+    const QByteArray marks = record(0x001E, {}) + record(0x02FA, words({5, 0, 0, 0, 0})) +
+                             record(0x012D, words({slot})) +
+                             record(0x0214, words({origin[1], origin[0]})) +
+                             record(0x0213, words({origin[1] + extent[1], origin[0] + extent[0]})) +
+                             record(0x0127, words({-1})) + record(0x01F0, words({slot}));
+    QByteArray out = wmf.left(qsizetype(insertAt)) + marks + wmf.mid(qsizetype(insertAt));
+    if (unsigned(slot) >= objects)
+        base::putU16(reinterpret_cast<uint8_t *>(out.data()) + headerEnd - HeaderSize + 10,
+                     uint16_t(slot + 1));
+    setFileSize(out, headerEnd);
+    return out;
+}
 
 QByteArray sanitizeWindowsMetafile(const QByteArray &wmf)
 {
@@ -246,11 +373,7 @@ QByteArray sanitizeWindowsMetafile(const QByteArray &wmf)
     if (out.isEmpty())
         out = wmf.left(qsizetype(headerEnd));
     out.append("\x03\x00\x00\x00\x00\x00", 6); // the end record
-    // The header's size of the whole file, in words, after the placeable
-    // header; its largest record stays an upper bound.
-    const qsizetype header = headerEnd - HeaderSize;
-    const uint32_t words = uint32_t((out.size() - header) / 2);
-    base::putU32(reinterpret_cast<uint8_t *>(out.data()) + header + 6, words);
+    setFileSize(out, headerEnd);
     return out;
 }
 

@@ -14,6 +14,13 @@ namespace richtext
 // array when the header itself is not a metafile's.
 QByteArray sanitizeWindowsMetafile(const QByteArray &wmf);
 
+// The WMF with its frame, the window its records set up before they draw,
+// marked by an invisible line from corner to corner: the drawing library
+// sizes a picture by what it draws, and would otherwise stretch a drawing
+// with white margins over the whole picture. Unchanged when the records
+// set no window.
+QByteArray markWindowsMetafileFrame(const QByteArray &wmf);
+
 // The enhanced metafile that Word puts into the comments of the WMF it
 // writes beside an EMF picture, or an empty array when there is none.
 QByteArray embeddedEnhancedMetafile(const QByteArray &wmf);

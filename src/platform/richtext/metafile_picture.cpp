@@ -28,7 +28,7 @@ QImage drawMetafilePicture(const QByteArray &kind, const QByteArray &data, QSize
     }
     if (kind == "emfblip")
         return {};
-    const QByteArray wmf = sanitizeWindowsMetafile(data);
+    const QByteArray wmf = markWindowsMetafileFrame(sanitizeWindowsMetafile(data));
     if (wmf.isEmpty())
         return {};
     return drawInChildProcess([&] { return renderWindowsMetafile(wmf, pixels); }, limit);

@@ -29,8 +29,8 @@ struct WmfRecord {
     QByteArray params;
 };
 
-// A placeable WMF of 100 x 100 units with the given records and, unless
-// `end` is false, the end record.
+// A WMF as RTF holds it (without the placeable header) with the given
+// records and, unless `end` is false, the end record.
 inline QByteArray wmf(const std::vector<WmfRecord> &records, bool end = true, int objects = 4)
 {
     QByteArray body;
@@ -42,17 +42,12 @@ inline QByteArray wmf(const std::vector<WmfRecord> &records, bool end = true, in
     }
     if (end)
         body += le32(3) + le16(0);
-    const QByteArray header = le16(1) + le16(9) + le16(0x300) + le32((18 + body.size()) / 2) +
-                              le16(objects) + le32(64) + le16(0);
-    QByteArray placeable = le32(0x9AC6CDD7) + le16(0) + le16(0) + le16(0) + le16(100) + le16(100) +
-                           le16(1440) + le32(0);
-    quint16 sum = 0;
-    for (int i = 0; i < 20; i += 2)
-        sum ^= qFromLittleEndian<quint16>(placeable.constData() + i);
-    return placeable + le16(sum) + header + body;
+    return le16(1) + le16(9) + le16(0x300) + le32((18 + body.size()) / 2) + le16(objects) +
+           le32(64) + le16(0) + body;
 }
 
-// Records of a WMF picture: its window and a black brush (object 0).
+// Records of a WMF picture: its window of 100 x 100 and a black brush
+// (object 0).
 inline std::vector<WmfRecord> wmfSetup()
 {
     return {{0x020B, le16(0) + le16(0)},           // SETWINDOWORG

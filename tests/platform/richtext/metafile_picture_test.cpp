@@ -1,3 +1,4 @@
+#include "platform/office/office_converter.h"
 #include "platform/richtext/child_process_draw.h"
 #include "platform/richtext/metafile_check.h"
 #include "platform/richtext/metafile_picture.h"
@@ -11,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -76,7 +80,7 @@ TEST(ChildProcessDraw, ImageComesBackAndFailuresGiveNone)
 std::vector<int> recordFunctions(const QByteArray &metafile)
 {
     std::vector<int> out;
-    for (qsizetype at = 22 + 18; at + 6 <= metafile.size();) {
+    for (qsizetype at = 18; at + 6 <= metafile.size();) {
         const quint32 words = qFromLittleEndian<quint32>(metafile.constData() + at);
         out.push_back(qFromLittleEndian<quint16>(metafile.constData() + at + 4));
         if (words < 3)
@@ -141,7 +145,7 @@ TEST(SanitizeWindowsMetafile, TruncatedFileEndsAtItsLastWholeRecord)
     const std::vector<int> functions = recordFunctions(sanitizeWindowsMetafile(whole.chopped(4)));
     EXPECT_EQ(functions, (std::vector<int>{0x020B, 0x020C, 0x02FC, 0x012D, 0}));
     EXPECT_TRUE(sanitizeWindowsMetafile("not a metafile at all").isEmpty());
-    EXPECT_TRUE(sanitizeWindowsMetafile(whole.left(30)).isEmpty());
+    EXPECT_TRUE(sanitizeWindowsMetafile(whole.left(10)).isEmpty());
 }
 
 TEST(EmbeddedEnhancedMetafile, WordsCopyIsFoundWholeOrNotAtAll)
@@ -185,8 +189,8 @@ TEST(DrawMetafilePicture, DamagedPicturesStillDrawWhatTheyCan)
     std::vector<WmfRecord> plain = wmfSetup();
     plain.push_back(wmfRectangle());
     const DrawCase cases[] = {
-        {"wmf", "wmetafile", wmf(plain), Qt::black},
-        {"damaged wmf", "wmetafile", wmf(damaged), Qt::black},
+        {"wmf", "wmetafile", wmf(plain), Qt::black, true},
+        {"damaged wmf", "wmetafile", wmf(damaged), Qt::black, true},
         {"emf", "emfblip", emf(0x0000FF), Qt::red, true},
         // Word's fallback beside an EMF draws nothing of its own.
         {"wmf carrying an emf", "wmetafile", wmfCarryingEmf(emf(0xFF0000), wmfSetup()), Qt::blue,
@@ -205,6 +209,65 @@ TEST(DrawMetafilePicture, DamagedPicturesStillDrawWhatTheyCan)
             }
         }
     }
+}
+
+// Where the red pixels of the image lie.
+QRect redArea(const QImage &image, QRect within)
+{
+    QRect area;
+    for (int y = within.top(); y <= within.bottom(); ++y) {
+        for (int x = within.left(); x <= within.right(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            if (p.red() > 200 && p.green() < 80 && p.blue() < 80)
+                area |= QRect(x, y, 1, 1);
+        }
+    }
+    return area;
+}
+
+// A WMF whose drawing leaves margins in its window keeps them, as
+// LibreOffice draws it: the drawing is not stretched over the picture.
+TEST(DrawMetafilePicture, WindowMarginsAreKeptAsLibreOfficeDrawsThem)
+{
+    std::vector<WmfRecord> records = wmfSetup();
+    records[2] = {0x02FC, le16(0) + le32(0x0000FF) + le16(0)};              // red brush
+    records.push_back({0x041B, le16(60) + le16(60) + le16(40) + le16(40)}); // 40,40 - 60,60
+    const QByteArray picture = wmf(records);
+    const QImage ours = drawMetafilePicture("wmetafile", picture, QSize(100, 100));
+    ASSERT_FALSE(ours.isNull());
+    const QRect drawn = redArea(ours, ours.rect());
+    EXPECT_NEAR(drawn.left(), 41, 2);
+    EXPECT_NEAR(drawn.right(), 59, 2);
+    EXPECT_NEAR(drawn.top(), 41, 2);
+    EXPECT_NEAR(drawn.bottom(), 59, 2);
+
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (office::officeProgram().isEmpty() || pdftoppm.isEmpty())
+        GTEST_SKIP() << "LibreOffice or pdftoppm is not installed: not compared with LibreOffice";
+    // The picture, 1500 twips square (100 pixels at 96 dpi), at the page's
+    // top left margin of 1134 twips.
+    QTemporaryDir dir;
+    const QString rtf = dir.filePath(QStringLiteral("figura.rtf"));
+    ASSERT_TRUE(writeFile(rtf, "{\\rtf1\\ansi\\paperw11906\\paperh16838\\margl1134\\margt1134 "
+                               "{\\pict\\wmetafile8\\picw2646\\pich2646\\picwgoal1500"
+                               "\\pichgoal1500 " +
+                                   picture.toHex() + "}\\par}"));
+    const QString pdf = dir.filePath(QStringLiteral("figura.pdf"));
+    QString error;
+    ASSERT_TRUE(office::convertDocument(rtf, pdf, &error)) << error.toStdString();
+    const QString png = dir.filePath(QStringLiteral("pagina"));
+    ASSERT_EQ(QProcess::execute(pdftoppm,
+                                {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
+                                 QStringLiteral("-singlefile"), pdf, png}),
+              0);
+    const QImage page(png + QStringLiteral(".png"));
+    ASSERT_FALSE(page.isNull());
+    const QPoint origin(qRound(1134 / 15.0), qRound(1134 / 15.0));
+    const QRect theirs = redArea(page, QRect(origin, QSize(100, 100))).translated(-origin);
+    EXPECT_NEAR(drawn.left(), theirs.left(), 3);
+    EXPECT_NEAR(drawn.right(), theirs.right(), 3);
+    EXPECT_NEAR(drawn.top(), theirs.top(), 3);
+    EXPECT_NEAR(drawn.bottom(), theirs.bottom(), 3);
 }
 
 QByteArray rtfWithPicture(const QByteArray &kind, const QByteArray &data)
