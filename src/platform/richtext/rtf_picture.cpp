@@ -45,6 +45,8 @@ public:
         m_pictures.insert(name, Entry{picture, twips});
     }
 
+    void clear() { m_pictures.clear(); }
+
     QVariant draw(const QUrl &name) const
     {
         const auto it = m_pictures.constFind(name);
@@ -62,12 +64,19 @@ private:
     QHash<QUrl, Entry> m_pictures;
 };
 
-PictureStore *pictureStore(QTextDocument *document)
+PictureStore *existingStore(QTextDocument *document)
 {
     for (QObject *child : document->children()) {
         if (auto *store = dynamic_cast<PictureStore *>(child))
             return store;
     }
+    return nullptr;
+}
+
+PictureStore *pictureStore(QTextDocument *document)
+{
+    if (PictureStore *store = existingStore(document))
+        return store;
     auto *store = new PictureStore(document);
     document->setResourceProvider([store = QPointer<PictureStore>(store)](const QUrl &name) {
         return store ? store->draw(name) : QVariant();
@@ -136,6 +145,12 @@ QString addPictureResource(QTextDocument *document, const RtfPicture &picture, Q
         QStringLiteral("rtfpicture:%1").arg(pictureCounter.fetchAndAddRelaxed(1) + 1);
     pictureStore(document)->add(QUrl(name), picture, twips);
     return name;
+}
+
+void clearPictureResources(QTextDocument *document)
+{
+    if (PictureStore *store = existingStore(document))
+        store->clear();
 }
 
 } // namespace richtext

@@ -42,4 +42,7 @@ QImage placeholderPicture(QSizeF twips);
 // document first needs it; returns the resource's name.
 QString addPictureResource(QTextDocument *document, const RtfPicture &picture, QSizeF twips);
 
+// Forgets the pictures added to the document, when its content is replaced.
+void clearPictureResources(QTextDocument *document);
+
 } // namespace richtext

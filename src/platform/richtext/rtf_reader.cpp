@@ -1458,6 +1458,7 @@ RtfReadResult readRtf(QTextDocument *document, const QByteArray &rtf)
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
     document->clear();
+    clearPictureResources(document);
     QTextCursor cursor(document);
     const RtfReadResult result = readInto(cursor, rtf);
     document->setUndoRedoEnabled(undo);

@@ -306,6 +306,19 @@ TEST(RtfPictures, EnhancedMetafileIsDrawnWhenShown)
     EXPECT_EQ(centre(shown), QColor(Qt::green));
 }
 
+// A document read again lets go of the pictures it held.
+TEST(RtfPictures, ReadingAgainForgetsThePreviousPictures)
+{
+    QTextDocument doc;
+    readRtf(&doc, rtfWithPicture("emfblip", emf(0x00FF00)));
+    const QString first = pictures(doc).at(0).name();
+    readRtf(&doc, rtfWithPicture("emfblip", emf(0x0000FF)));
+    const QString second = pictures(doc).at(0).name();
+    EXPECT_TRUE(doc.resource(QTextDocument::ImageResource, QUrl(first)).isNull());
+    EXPECT_EQ(centre(doc.resource(QTextDocument::ImageResource, QUrl(second)).value<QImage>()),
+              QColor(Qt::red));
+}
+
 // Reading takes the pictures' sizes only; drawing waits until the document
 // is shown, so reading many metafiles costs far less than drawing them.
 TEST(RtfPictures, ReadingDoesNotDrawMetafiles)
