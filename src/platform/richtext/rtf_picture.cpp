@@ -19,6 +19,8 @@ namespace richtext
 namespace
 {
 
+constexpr double MaxDrawnSide = 2400;
+
 bool isMetafile(const QByteArray &kind)
 {
     return kind == "wmetafile" || kind == "emfblip";
@@ -91,9 +93,13 @@ QAtomicInt pictureCounter;
 QImage decodePicture(const RtfPicture &picture, QSizeF twips)
 {
     if (isMetafile(picture.kind)) {
-        // Drawn at twice the screen's resolution so that it prints well.
+        // Drawn at twice the screen's resolution so that it prints well, up
+        // to a size that any page needs.
+        const double scale =
+            std::min(1.0 / 7.5, MaxDrawnSide / std::max(twips.width(), twips.height()));
         return drawMetafilePicture(picture.kind, picture.data,
-                                   QSize(int(twips.width() / 7.5), int(twips.height() / 7.5)));
+                                   QSize(std::max(1, int(twips.width() * scale)),
+                                         std::max(1, int(twips.height() * scale))));
     }
     // PNG, JPEG, and other bitmap kinds that QImage may still recognise
     // (a device-independent bitmap without its file header it does not).
