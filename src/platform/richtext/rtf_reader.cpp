@@ -657,7 +657,7 @@ bool RtfReader::handleDestination(const QByteArray &word)
 bool RtfReader::handleShapeDestination(const QByteArray &word)
 {
     const Destination d = state().destination;
-    if (word == "shp" && d == Destination::Text) {
+    if ((word == "shp" || word == "shpgrp") && d == Destination::Text) {
         m_shapeHadPicture = false;
         return false;
     }
@@ -671,7 +671,8 @@ bool RtfReader::handleShapeDestination(const QByteArray &word)
         state().destination = Destination::Skip;
         return true;
     }
-    if (d == Destination::Shape && word == "sp")
+    // Properties, and the shapes of a group (\shpgrp) with their own.
+    if (d == Destination::Shape && (word == "sp" || word == "shp" || word == "shpinst"))
         return true;
     if (d == Destination::Shape && word == "sn") {
         state().destination = Destination::ShapePropertyName;

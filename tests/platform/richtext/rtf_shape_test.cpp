@@ -73,6 +73,14 @@ TEST(RtfShapes, FloatingPictureIsReadWhereTheShapeIsAnchored)
          "Prima \xEF\xBF\xBC"
          "dopo",
          {"emfblip"}},
+        {"pictures of a group of shapes",
+         "{\\rtf1 Prima {\\shpgrp{\\*\\shpinst{\\sp{\\sn groupLeft}{\\sv 0}}{\\shp" + instructions +
+             "{\\sp{\\sn pib}{\\sv " + pict("pngblip", red) + "}}}}{\\shp" + instructions +
+             "{\\sp{\\sn pib}{\\sv " + pict("jpegblip", "ffd8") + "}}}}}{\\shprslt " +
+             pict("wmetafile8", "0100") + "}}dopo}",
+         "Prima \xEF\xBF\xBC\xEF\xBF\xBC"
+         "dopo",
+         {"pngblip", "jpegblip"}},
         {"picture of another property is not the shape's",
          "{\\rtf1 Prima {\\shp" + instructions + "{\\sp{\\sn pibThumb}{\\sv " +
              pict("pngblip", red) + "}}}}dopo}",
