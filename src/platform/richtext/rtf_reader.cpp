@@ -5,7 +5,6 @@
 #include "platform/richtext/rtf_lexer.h"
 #include "platform/richtext/rtf_picture.h"
 
-#include <QAtomicInt>
 #include <QColor>
 #include <QHash>
 #include <QStringDecoder>

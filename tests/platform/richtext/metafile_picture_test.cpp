@@ -23,6 +23,8 @@
 #include <functional>
 #include <thread>
 
+#include <unistd.h>
+
 using namespace richtext;
 using namespace richtext_test;
 using namespace std::chrono_literals;
@@ -55,7 +57,7 @@ TEST(ChildProcessDraw, ImageComesBackAndFailuresGiveNone)
          },
          false},
         {"abort", []() -> QImage { std::abort(); }, false},
-        {"exit with an error", []() -> QImage { std::exit(3); }, false},
+        {"exit with an error", []() -> QImage { ::_exit(3); }, false},
         {"endless loop",
          []() -> QImage {
              for (;;)
