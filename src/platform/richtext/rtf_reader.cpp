@@ -5,7 +5,6 @@
 #include "platform/richtext/rtf_lexer.h"
 #include "platform/richtext/rtf_picture.h"
 
-#include <QAtomicInt>
 #include <QColor>
 #include <QHash>
 #include <QStringDecoder>
@@ -40,6 +39,11 @@ enum class Destination {
     // \upr holds an 8-bit copy of its text and a \*\ud group with the
     // Unicode one: only the latter is read.
     UprSkip,
+    // A drawing shape (\shpinst): only a picture among its properties
+    // (\sp with its name \sn and value \sv) is read.
+    Shape,
+    ShapePropertyName,
+    ShapePropertyValue,
 };
 
 struct CharState {
@@ -281,8 +285,6 @@ bool isUtf8(const char *data, int size)
     return multiByte;
 }
 
-QAtomicInt pictureCounter;
-
 class RtfReader
 {
 public:
@@ -295,6 +297,7 @@ private:
 
     void handleWord(const RtfToken &t);
     bool handleDestination(const QByteArray &word);
+    bool handleShapeDestination(const QByteArray &word);
     void handleTextWord(const RtfToken &t);
     bool handleCharWord(const QByteArray &word, bool hasParam, int param);
     bool handleParaWord(const QByteArray &word, bool hasParam, int param);
@@ -369,6 +372,8 @@ private:
 
     RtfPicture m_picture;
     int m_hexHigh = -1;
+    QByteArray m_shapeProperty;
+    bool m_shapeHadPicture = false; // its \shprslt copy is then not read
 
     RtfPageSetup m_page;
     ParaState m_finalPara;
@@ -415,6 +420,8 @@ RtfPageSetup RtfReader::run()
                     state().destination = Destination::Text;
                     break;
                 }
+                if (t.word == "shpinst" && handleShapeDestination(t.word))
+                    break;
                 state().destination = Destination::Skip;
                 break;
             }
@@ -448,6 +455,9 @@ RtfPageSetup RtfReader::run()
                 break;
             case Destination::FontTable:
                 handleFontTableText(t.data, t.size);
+                break;
+            case Destination::ShapePropertyName:
+                m_shapeProperty.append(t.data, t.size);
                 break;
             case Destination::ColorTable:
                 for (int i = 0; i < t.size; ++i) {
@@ -601,6 +611,8 @@ bool RtfReader::handleDestination(const QByteArray &word)
         "company",
         "doccomm",
     };
+    if (handleShapeDestination(word))
+        return true;
     if (word == "fonttbl") {
         flushText();
         state().destination = Destination::FontTable;
@@ -636,10 +648,58 @@ bool RtfReader::handleDestination(const QByteArray &word)
     return false;
 }
 
+// Shapes: Word and LibreOffice write a floating picture as a shape whose
+// picture property ("pib", or "fillBlip" for a picture fill) holds the
+// \pict; it is read where the shape is anchored. \shprslt holds a copy of
+// the shape for readers that do not know shapes, read only when the shape
+// gave no picture.
+bool RtfReader::handleShapeDestination(const QByteArray &word)
+{
+    const Destination d = state().destination;
+    if ((word == "shp" || word == "shpgrp") && d == Destination::Text) {
+        m_shapeHadPicture = false;
+        return false;
+    }
+    if (word == "shpinst" && d == Destination::Text) {
+        flushText();
+        state().destination = Destination::Shape;
+        return true;
+    }
+    if (word == "shprslt" && d == Destination::Text && m_shapeHadPicture) {
+        flushText();
+        state().destination = Destination::Skip;
+        return true;
+    }
+    // Properties, and the shapes of a group (\shpgrp) with their own.
+    if (d == Destination::Shape && (word == "sp" || word == "shp" || word == "shpinst"))
+        return true;
+    if (d == Destination::Shape && word == "sn") {
+        state().destination = Destination::ShapePropertyName;
+        m_shapeProperty.clear();
+        return true;
+    }
+    if (d == Destination::Shape && word == "sv") {
+        state().destination = Destination::ShapePropertyValue;
+        return true;
+    }
+    if (d == Destination::ShapePropertyValue && word == "pict" &&
+        (m_shapeProperty.trimmed() == "pib" || m_shapeProperty.trimmed() == "fillBlip")) {
+        state().destination = Destination::Text;
+        m_shapeHadPicture = true;
+        return false; // read as any picture
+    }
+    if (d == Destination::Shape || d == Destination::ShapePropertyValue) {
+        state().destination = Destination::Skip;
+        return true;
+    }
+    return false;
+}
+
 void RtfReader::handleWord(const RtfToken &t)
 {
     const Destination d = state().destination;
-    if (d == Destination::Skip || d == Destination::UprSkip)
+    if (d == Destination::Skip || d == Destination::UprSkip || d == Destination::Shape ||
+        d == Destination::ShapePropertyName || d == Destination::ShapePropertyValue)
         return;
     if (d == Destination::FontTable) {
         if (t.word == "f") {
@@ -1348,15 +1408,9 @@ void RtfReader::insertPicture()
     flushText();
     prepareContent();
     QTextDocument *doc = m_cursor.document();
-    QImage image = decodePicture(m_picture);
-    const QSizeF twips = pictureSizeTwips(m_picture, image);
-    if (image.isNull())
-        image = placeholderPicture(twips);
-    const QString name =
-        QStringLiteral("rtfpicture:%1").arg(pictureCounter.fetchAndAddRelaxed(1) + 1);
-    doc->addResource(QTextDocument::ImageResource, QUrl(name), image);
+    const QSizeF twips = pictureSizeTwips(m_picture);
     QTextImageFormat format;
-    format.setName(name);
+    format.setName(addPictureResource(doc, m_picture, twips));
     format.setWidth(twipsToUnits(doc, twips.width()));
     format.setHeight(twipsToUnits(doc, twips.height()));
     format.setProperty(PictureData, m_picture.data);
@@ -1404,6 +1458,7 @@ RtfReadResult readRtf(QTextDocument *document, const QByteArray &rtf)
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
     document->clear();
+    clearPictureResources(document);
     QTextCursor cursor(document);
     const RtfReadResult result = readInto(cursor, rtf);
     document->setUndoRedoEnabled(undo);

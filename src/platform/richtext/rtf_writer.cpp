@@ -243,13 +243,16 @@ void RtfWriter::writePicture(const QTextImageFormat &format)
     int pich = format.intProperty(PictureHeight);
     int kindParam =
         format.hasProperty(PictureKindParam) ? format.intProperty(PictureKindParam) : -1;
+    // The shown image is needed only for a picture without its own bytes:
+    // asking for it would draw every picture of the document.
     QImage image;
-    const QVariant resource = m_doc->resource(QTextDocument::ImageResource, QUrl(format.name()));
-    if (resource.canConvert<QImage>())
-        image = resource.value<QImage>();
-    else if (resource.canConvert<QPixmap>())
-        image = resource.value<QPixmap>().toImage();
     if (data.isEmpty() || kind.isEmpty()) {
+        const QVariant resource =
+            m_doc->resource(QTextDocument::ImageResource, QUrl(format.name()));
+        if (resource.canConvert<QImage>())
+            image = resource.value<QImage>();
+        else if (resource.canConvert<QPixmap>())
+            image = resource.value<QPixmap>().toImage();
         if (image.isNull())
             return;
         QBuffer buffer(&data);

@@ -500,6 +500,9 @@ QByteArray WpDocument::saveBytes(int format, bool *ok)
     *ok = true;
     if (format == WpPlainText) {
         QString text = m_doc->toPlainText();
+        // A picture stands in the text as one object character, which has
+        // no place in plain text.
+        text.remove(QChar::ObjectReplacementCharacter);
         text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
         const QByteArray utf8 = text.toUtf8();
         const std::string cp1252 =

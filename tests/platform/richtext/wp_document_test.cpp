@@ -1,7 +1,9 @@
+#include "platform/office/office_converter.h"
 #include "platform/richtext/rich_text_units.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/richtext/wp_document.h"
 
+#include "metafile_fixtures.h"
 #include "rich_text_test_support.h"
 
 #include <gtest/gtest.h>
@@ -253,6 +255,41 @@ TEST(WpDocument, SaveAppendsAndReportsFailures)
     EXPECT_FALSE(wp.Save(dir.filePath(QStringLiteral("manca/x.rtf")), 0, WpRtf));
     EXPECT_TRUE(wp.errorString().startsWith(QLatin1String("Errore nel salvare il file ")));
     EXPECT_FALSE(wp.Save(dir.filePath(QStringLiteral("y.xyz")), 0, 77));
+}
+
+// Pictures leave no mark in plain text, as LibreOffice saves it from the
+// same RTF.
+TEST(WpDocument, PlainTextHasNothingForAPicture)
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Prima {\\pict\\pngblip"
+                           "\\picwgoal600\\pichgoal600 " +
+                           png.toHex() + "} dopo {\\pict\\emfblip " + emf(0x0000FF).toHex() +
+                           "}\\par Seconda riga\\par}";
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("figura.rtf"));
+    ASSERT_TRUE(writeFile(source, rtf));
+    WpDocument wp;
+    ASSERT_TRUE(wp.RTFImport(source));
+    const QString path = dir.filePath(QStringLiteral("figura.txt"));
+    ASSERT_TRUE(wp.Save(path, 0, WpPlainText));
+    const QByteArray ours = readFile(path);
+    EXPECT_FALSE(ours.contains('?')) << ours.toStdString();
+    if (office::officeProgram().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed: the text is not compared with its own";
+    const QString peer = dir.filePath(QStringLiteral("peer.txt"));
+    QString error;
+    ASSERT_TRUE(office::convertDocument(source, peer, &error)) << error.toStdString();
+    QString expected = QString::fromUtf8(readFile(peer));
+    expected.remove(QChar(0xFEFF));
+    EXPECT_EQ(
+        QString::fromLatin1(ours).replace(QLatin1String("\r\n"), QLatin1String("\n")).trimmed(),
+        expected.trimmed());
 }
 
 } // namespace
