@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 
 #include <functional>
 #include <set>
@@ -60,6 +61,29 @@ bool declaresPdfA(QPDF &pdf)
 }
 
 } // namespace
+
+void PdfEditor::dropPdfAClaim()
+{
+    auto metadata = fPdf->getRoot().getKey("/Metadata");
+    if (!metadata.isStream())
+        return;
+    QString xmp;
+    try {
+        const auto data = metadata.getStreamData(qpdf_dl_generalized);
+        xmp = QString::fromUtf8(reinterpret_cast<const char *>(data->getBuffer()),
+                                qsizetype(data->getSize()));
+    } catch (const std::exception &) {
+        return;
+    }
+    // The identification comes as elements or as attributes of a
+    // description, as writers choose.
+    static const QRegularExpression claim(QStringLiteral(
+        R"(<pdfaid:(\w+)>[^<]*</pdfaid:\1>|<pdfaid:\w+/>|\s+pdfaid:\w+\s*=\s*("[^"]*"|'[^']*'))"));
+    const QString without = QString(xmp).remove(claim);
+    if (without != xmp)
+        metadata.replaceStreamData(without.toStdString(), QPDFObjectHandle::newNull(),
+                                   QPDFObjectHandle::newNull());
+}
 
 PdfEditor::PdfEditor() : fPdf(std::make_unique<QPDF>())
 {

@@ -93,6 +93,9 @@ public:
     // Draws texts over a page's content.
     void StampPage(int page, const std::vector<StampText> &texts);
 
+    // Adds a field to its page. The fields' fonts are not embedded and they
+    // may carry scripts, which PDF/A forbids: a PDF/A file no longer
+    // claims to be one once it holds a field.
     void AddFormField(const FormField &field);
 
     // Writes the document; with `info`, its document information too. The
@@ -110,6 +113,8 @@ private:
     std::map<std::string, std::string> copyNamedDestinations(QPDF &from, const PageMap &copies);
     void retargetLinks(QPDFObjectHandle original, QPDFObjectHandle copy, const PageMap &copies,
                        const std::map<std::string, std::string> &renamed);
+    // Removes the PDF/A identification from the document's XMP metadata.
+    void dropPdfAClaim();
     void appendOutline(QPDF &from, const PageMap &copies,
                        const std::map<std::string, std::string> &renamed);
 

@@ -496,3 +496,62 @@ TEST_F(PdfEditorTest, MergedDocumentsKeepTheirNamedDestinationsAndOutlines)
     EXPECT_EQ(outlinePages(first),
               (std::vector<std::pair<std::string, int>>{{"Due", 2}, {"Tre", 3}}));
 }
+
+TEST_F(PdfEditorTest, FormFieldsTakeThePdfAClaimAway)
+{
+    report::TRvSystem rv;
+    rv.pdfA = true;
+    rv.OnPrint = [](report::TBaseReport &r) { r.PrintXY(20, 20, QStringLiteral("Modulo")); };
+    const QString pdfA = path("modulo.pdf");
+    rv.Execute(pdfA);
+    const auto xmpOf = [](const QString &file) {
+        QPDF pdf;
+        pdf.processFile(QFile::encodeName(file).constData());
+        const auto data = pdf.getRoot().getKey("/Metadata").getStreamData(qpdf_dl_generalized);
+        return QString::fromUtf8(reinterpret_cast<const char *>(data->getBuffer()),
+                                 qsizetype(data->getSize()));
+    };
+    ASSERT_TRUE(xmpOf(pdfA).contains(QStringLiteral("pdfaid:part")));
+
+    // Other writers give the identification as attributes.
+    const QString attributes = path("attributi.pdf");
+    {
+        QPDF pdf;
+        pdf.processFile(QFile::encodeName(pdfA).constData());
+        pdf.getRoot()
+            .getKey("/Metadata")
+            .replaceStreamData(
+                "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                "rdf:about=\"\" xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\" pdfaid:part=\"1\" "
+                "pdfaid:conformance='B'/></rdf:RDF></x:xmpmeta>",
+                QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+        const QByteArray name = QFile::encodeName(attributes);
+        QPDFWriter writer(pdf, name.constData());
+        writer.write();
+    }
+    for (const QString &source : {pdfA, attributes}) {
+        SCOPED_TRACE(source.toStdString());
+        {
+            PdfEditor untouched(source);
+            const QString same = path("same.pdf");
+            untouched.Save(same);
+            EXPECT_TRUE(xmpOf(same).contains(QStringLiteral("pdfaid:part")));
+        }
+        for (bool withInfo : {false, true}) {
+            PdfEditor editor(source);
+            FormField field;
+            field.name = QStringLiteral("FIRMA");
+            field.rect = QRectF(20, 40, 60, 8);
+            editor.AddFormField(field);
+            const QString out = path("campi.pdf");
+            if (withInfo)
+                editor.Save(out, report::DocumentInfo{QStringLiteral("Modulo")});
+            else
+                editor.Save(out);
+            EXPECT_EQ(qpdfCheck(out), QString());
+            EXPECT_FALSE(xmpOf(out).contains(QStringLiteral("pdfaid:"))) << withInfo;
+            EXPECT_EQ(PdfDocument(out).PageCount(), 1);
+        }
+    }
+}
