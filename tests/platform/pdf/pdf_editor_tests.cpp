@@ -545,8 +545,10 @@ TEST_F(PdfEditorTest, FormFieldsTakeThePdfAClaimAway)
             field.rect = QRectF(20, 40, 60, 8);
             editor.AddFormField(field);
             const QString out = path("campi.pdf");
+            report::DocumentInfo info;
+            info.title = QStringLiteral("Modulo");
             if (withInfo)
-                editor.Save(out, report::DocumentInfo{QStringLiteral("Modulo")});
+                editor.Save(out, info);
             else
                 editor.Save(out);
             EXPECT_EQ(qpdfCheck(out), QString());
