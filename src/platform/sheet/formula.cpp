@@ -48,15 +48,16 @@ double roundHalfAway(double v, int digits)
     return std::round(shown(shown(v) / p)) * p;
 }
 
-// A value as an operand of arithmetic: a text is a number only when it
-// reads as one.
+// A value as an operand of arithmetic. A text that reads as a number is
+// one for some spreadsheet programs and an error for others: it is left
+// to the program that opens the file.
 Result toNumber(const Result &v)
 {
     if (!v || v->kind != FormulaValue::Text)
         return v;
-    bool ok = false;
-    const double d = v->text.trimmed().toDouble(&ok);
-    return ok ? Result(number(d)) : Result(error("#VALUE!"));
+    bool number = false;
+    v->text.trimmed().toDouble(&number);
+    return number ? std::nullopt : Result(error("#VALUE!"));
 }
 
 // A value as an operand of "&"; nullopt for a number with decimals.

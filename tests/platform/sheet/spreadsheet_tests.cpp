@@ -44,6 +44,7 @@ TEST(Formula, ComputesWhatTheExportsWrite)
     s.SetFormula(0, 2, QStringLiteral("=C2+1"));       // C1 and C2 refer to each other
     s.SetFormula(1, 2, QStringLiteral("=C1+1"));
     s.SetFormula(2, 2, QStringLiteral("=1/0")); // C3
+    s.SetText(3, 2, QStringLiteral("12"));      // C4
     struct Case {
         const char *formula;
         std::optional<FormulaValue> value;
@@ -82,6 +83,7 @@ TEST(Formula, ComputesWhatTheExportsWrite)
         {"SQRT(A1)", std::nullopt},
         {"Foglio2!A1", std::nullopt},
         {"A1^2", std::nullopt},
+        {"C4+1", std::nullopt},
         {"A1>1", std::nullopt},
         {"A1+", std::nullopt},
         {"ROUND(A1)", std::nullopt},
