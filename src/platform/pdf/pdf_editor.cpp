@@ -1,6 +1,7 @@
 #include "platform/pdf/pdf_editor.h"
 
 #include "platform/pdf/pdf_destinations.h"
+#include "platform/pdf/pdf_structure.h"
 
 #include "platform/report/fixed_resolution_device.h"
 #include "platform/report/report_fonts.h"
@@ -289,6 +290,7 @@ void PdfEditor::DeletePages(int first, int count)
     auto root = fPdf->getRoot();
     if (opensRemoved(root.getKey("/OpenAction")))
         root.removeKey("/OpenAction");
+    forgetRemovedPages(root.getKey("/StructTreeRoot"), removed);
     auto outlines = root.getKey("/Outlines");
     if (outlines.isDictionary()) {
         std::set<QPDFObjGen> seen;

@@ -83,7 +83,7 @@ public:
     void AppendDocument(const QString &path);
     // Removes `count` pages from `first` (1-based), with their fields and
     // whatever leads to them: named destinations, links on other pages,
-    // outline items and the open action.
+    // outline items, the open action and the structure tree's references.
     void DeletePages(int first, int count = 1);
 
     // Replaces the outline; items pointing outside the document are left out.

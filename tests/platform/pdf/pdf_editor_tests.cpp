@@ -557,3 +557,50 @@ TEST_F(PdfEditorTest, FormFieldsTakeThePdfAClaimAway)
         }
     }
 }
+
+TEST_F(PdfEditorTest, DeletedPagesLeaveTheStructureTreeOfATaggedDocument)
+{
+    const QString file = numbered("T", 3);
+    {
+        QPDF pdf;
+        pdf.processFile(QFile::encodeName(file).constData());
+        auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
+        const auto ref = [&](int n) { return pages[size_t(n - 1)].getObjectHandle().unparse(); };
+        auto link = pdf.makeIndirectObject(
+            QPDFObjectHandle::parse(&pdf, "<< /Type /Annot /Subtype /Link /Rect [0 0 9 9] /P " +
+                                              ref(2) + " /A << /S /URI /URI (https://x.it) >> >>"));
+        pages[1].getObjectHandle().replaceKey("/Annots", QPDFObjectHandle::newArray({link}));
+        const auto element = [&](const std::string &text) {
+            return pdf.makeIndirectObject(QPDFObjectHandle::parse(&pdf, text));
+        };
+        auto first = element("<< /Type /StructElem /S /P /Pg " + ref(1) +
+                             " /K [0 << /Type /MCR /Pg " + ref(2) + " /MCID 0 >>] >>");
+        auto second = element("<< /Type /StructElem /S /P /Pg " + ref(2) + " /K [1] >>");
+        second.getKey("/K").appendItem(QPDFObjectHandle::parse("<< /Type /OBJR >>"));
+        second.getKey("/K").getArrayItem(1).replaceKey("/Obj", link);
+        auto third = element("<< /Type /StructElem /S /Figure /K << /Type /MCR /Pg " + ref(3) +
+                             " /MCID 0 >> >>");
+        auto root = element("<< /Type /StructTreeRoot >>");
+        root.replaceKey("/K", QPDFObjectHandle::newArray({first, second, third}));
+        pdf.getRoot().replaceKey("/StructTreeRoot", root);
+        pdf.getRoot().replaceKey("/MarkInfo", QPDFObjectHandle::parse("<< /Marked true >>"));
+        const QByteArray out = QFile::encodeName(file);
+        QPDFWriter writer(pdf, out.constData());
+        writer.write();
+    }
+    PdfEditor editor(file);
+    editor.DeletePages(2);
+    const QString out = path("tagged.pdf");
+    editor.Save(out);
+    EXPECT_EQ(qpdfCheck(out), QString());
+
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(out).constData());
+    EXPECT_EQ(pageObjectCount(pdf), 2);
+    auto kids = pdf.getRoot().getKey("/StructTreeRoot").getKey("/K");
+    ASSERT_EQ(kids.getArrayNItems(), 3);
+    EXPECT_EQ(kids.getArrayItem(0).getKey("/K").unparse(), "[ 0 ]");
+    EXPECT_FALSE(kids.getArrayItem(1).hasKey("/Pg"));
+    EXPECT_FALSE(kids.getArrayItem(1).hasKey("/K"));
+    EXPECT_EQ(pageNumberOf(pdf, kids.getArrayItem(2).getKey("/K").getKey("/Pg")), 2);
+}
