@@ -335,6 +335,12 @@ const CodeTable &winAnsiEncoding()
         CodeTable t{};
         for (int c = 0x20; c < 256; ++c)
             t[size_t(c)] = base::cp1252ToUnicode(uint8_t(c));
+        // Where Windows-1252 has no character the PDF encoding draws a
+        // bullet; its no-break space and soft hyphen are plain ones.
+        for (int c : {0x7F, 0x81, 0x8D, 0x8F, 0x90, 0x9D})
+            t[size_t(c)] = u'\u2022';
+        t[0xA0] = u' ';
+        t[0xAD] = u'-';
         return t;
     }();
     return table;

@@ -161,14 +161,16 @@ TEST_F(TextRunTest, FontsWithoutUnicodeMapReadThroughTheirEncoding)
           "/F4 12 Tf 0 -20 Td (\\322Caff\\216\\323 \\321 \\245 x\\311) Tj\n"
           "/F5 12 Tf 0 -20 Td (\\001A\\002\\003) Tj\n"
           "/F6 12 Tf 0 -20 Td (\\001A\\002 \\216A) Tj\n"
-          "/F7 12 Tf 0 -20 Td (\\001 \\002 \\252q\\047) Tj ET"}},
+          "/F7 12 Tf 0 -20 Td (\\001 \\002 \\252q\\047) Tj\n"
+          "/F1 12 Tf 0 -20 Td (\\223a\\224 \\226 \\225\\217 b\\205\\255c\\240d) Tj ET"}},
         fonts);
     QStringList texts;
     for (const TextRun &run : PdfDocument(path).TextRuns(1))
         texts << run.text;
-    EXPECT_EQ(texts, QStringList({QStringLiteral("’Tis “ok” – • a…b—c"),
-                                  QStringLiteral("“Caffé” — • x…"), QStringLiteral("“A•–"),
-                                  QStringLiteral("‚—· é—"), QStringLiteral("• … “q’")}));
+    EXPECT_EQ(texts,
+              QStringList({QStringLiteral("’Tis “ok” – • a…b—c"), QStringLiteral("“Caffé” — • x…"),
+                           QStringLiteral("“A•–"), QStringLiteral("‚—· é—"),
+                           QStringLiteral("• … “q’"), QStringLiteral("“a” – •• b…-c d")}));
     // Words as pdftotext gives them.
     EXPECT_EQ(texts.join(u' ').split(u' ', Qt::SkipEmptyParts).join(u' '), pageText(path, 1));
 }
