@@ -2,9 +2,10 @@
 
 #include "base/codepages.h"
 
-#include <cstring>
-#include <regex>
+#include <cctype>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace pdf
 {
@@ -411,16 +412,32 @@ bool readType1Encoding(const std::string &program, CodeTable &table)
         return true;
     }
     table = CodeTable{};
-    static const std::regex entry(R"(dup\s+(\d{1,3})\s*/([^\s/\[\]{}()<>%]+)\s+put)");
     const size_t end = rest.find("readonly def") != std::string::npos ? rest.find("readonly def")
                                                                       : rest.find(" def");
-    const std::string body = rest.substr(0, end);
+    // The words of the array's definition; a name starts a word of its own
+    // even where no blank comes before it ("dup 32/space put").
+    std::vector<std::string> words;
+    for (char c : std::string_view(rest).substr(0, end)) {
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            if (!words.empty() && !words.back().empty())
+                words.emplace_back();
+        } else {
+            if (words.empty() || (c == '/' && !words.back().empty()))
+                words.emplace_back();
+            words.back() += c;
+        }
+    }
     bool any = false;
-    for (std::sregex_iterator it(body.begin(), body.end(), entry), last; it != last; ++it) {
-        const unsigned long code = std::stoul((*it)[1].str());
-        const QString text = glyphNameToUnicode((*it)[2].str());
-        if (code < 256 && !text.isEmpty()) {
-            table[code] = text.at(0).unicode();
+    for (size_t i = 0; i + 3 < words.size(); ++i) {
+        const std::string &code = words[i + 1], &name = words[i + 2];
+        if (words[i] != "dup" || words[i + 3] != "put" || code.empty() || code.size() > 3 ||
+            code.find_first_not_of("0123456789") != std::string::npos || name.size() < 2 ||
+            name[0] != '/')
+            continue;
+        const int value = std::stoi(code);
+        const QString text = glyphNameToUnicode(name.substr(1));
+        if (value < 256 && !text.isEmpty()) {
+            table[size_t(value)] = text.at(0).unicode();
             any = true;
         }
     }

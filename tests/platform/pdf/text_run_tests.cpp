@@ -136,7 +136,7 @@ TEST_F(TextRunTest, FontsWithoutUnicodeMapReadThroughTheirEncoding)
                                 "0 1 255 {1 index exch /.notdef put} for\n"
                                 "dup 1 /quotedblleft put\n"
                                 "dup 2 /bullet put\n"
-                                "dup 3 /endash put\n"
+                                "dup 3 /endash put dup 4/emdash put\n"
                                 "dup 65 /A put\n"
                                 "readonly def\n"
                                 "currentdict end\ncurrentfile eexec\n";
@@ -146,7 +146,7 @@ TEST_F(TextRunTest, FontsWithoutUnicodeMapReadThroughTheirEncoding)
          "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /MacRomanEncoding >>"},
         {"/F5",
          "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Custom /FirstChar 1 /LastChar 65 "
-         "/Widths [500 500 500] >>",
+         "/Widths [500 500 500 500] >>",
          program},
         {"/F6",
          "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /BaseEncoding "
@@ -159,7 +159,7 @@ TEST_F(TextRunTest, FontsWithoutUnicodeMapReadThroughTheirEncoding)
         path,
         {{"BT /F3 12 Tf 50 700 Td (\\047Tis \\252ok\\272 \\261 \\267 a\\274b\\320c) Tj\n"
           "/F4 12 Tf 0 -20 Td (\\322Caff\\216\\323 \\321 \\245 x\\311) Tj\n"
-          "/F5 12 Tf 0 -20 Td (\\001A\\002\\003) Tj\n"
+          "/F5 12 Tf 0 -20 Td (\\001A\\002\\003\\004) Tj\n"
           "/F6 12 Tf 0 -20 Td (\\001A\\002 \\216A) Tj\n"
           "/F7 12 Tf 0 -20 Td (\\001 \\002 \\252q\\047) Tj\n"
           "/F1 12 Tf 0 -20 Td (\\223a\\224 \\226 \\225\\217 b\\205\\255c\\240d) Tj ET"}},
@@ -169,7 +169,7 @@ TEST_F(TextRunTest, FontsWithoutUnicodeMapReadThroughTheirEncoding)
         texts << run.text;
     EXPECT_EQ(texts,
               QStringList({QStringLiteral("’Tis “ok” – • a…b—c"), QStringLiteral("“Caffé” — • x…"),
-                           QStringLiteral("“A•–"), QStringLiteral("‚—· é—"),
+                           QStringLiteral("“A•–—"), QStringLiteral("‚—· é—"),
                            QStringLiteral("• … “q’"), QStringLiteral("“a” – •• b…-c d")}));
     // Words as pdftotext gives them.
     EXPECT_EQ(texts.join(u' ').split(u' ', Qt::SkipEmptyParts).join(u' '), pageText(path, 1));
