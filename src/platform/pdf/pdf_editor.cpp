@@ -133,9 +133,8 @@ void PdfEditor::AppendDocument(const QString &path)
             retargetLinks(original, copy, copies, renamed);
         appendOutline(from, copies, renamed);
     } catch (const std::exception &) {
-        auto pages = pagesOf(*fPdf);
-        for (size_t i = size_t(before); i < pages.size(); ++i)
-            target.removePage(pages[i]);
+        // With the pages go the names, links and items that lead to them.
+        DeletePages(before + 1, PageCount() - before);
         throw EPdfError(damagedMessage(path));
     }
     keep(std::move(source));
@@ -209,8 +208,8 @@ std::vector<QPDFObjectHandle> outlineChildren(QPDFObjectHandle parent)
 }
 
 // Points a copied destination at the copies of the pages its original
-// opens: qpdf copies a page only when asked for it, and a reference from
-// one page to another copied before it reads as nothing.
+// opens: qpdf copies a page only when asked for it, so a link to a page
+// not copied yet reads as nothing in the copy.
 void retarget(QPDFObjectHandle original, QPDFObjectHandle copy, const PageMap &copies)
 {
     for (int depth = 0; depth < 4 && copy.getTypeCode() == original.getTypeCode(); ++depth) {
