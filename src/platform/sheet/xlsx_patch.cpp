@@ -38,7 +38,7 @@ void fixCell(std::string &xml, const FormulaCellFix &fix)
         return;
     std::string cell = xml.substr(start, end - start);
     const size_t type = cell.find(" t=\"str\"");
-    if (type == std::string::npos)
+    if (type == std::string::npos || type > cell.find('>'))
         return;
     if (fix.kind == FormulaCellFix::ErrorValue) {
         cell.replace(type, 8, " t=\"e\"");
