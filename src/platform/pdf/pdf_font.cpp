@@ -1,5 +1,8 @@
 #include "platform/pdf/pdf_font.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <cstring>
 
 namespace pdf
@@ -110,16 +113,34 @@ PdfFont::PdfFont(QPDFObjectHandle font)
 namespace
 {
 
+// A font of the standard 14 that viewers carry (Helvetica, Times, Courier),
+// under its name or the name of its Windows counterpart ("Arial,Bold",
+// "TimesNewRomanPSMT").
+bool isStandardLatinFont(const QString &name)
+{
+    static const QStringList families = {
+        QStringLiteral("Helvetica"),         QStringLiteral("Arial"),
+        QStringLiteral("ArialMT"),           QStringLiteral("Times"),
+        QStringLiteral("TimesNewRoman"),     QStringLiteral("TimesNewRomanPS"),
+        QStringLiteral("TimesNewRomanPSMT"), QStringLiteral("Courier"),
+        QStringLiteral("CourierNew"),        QStringLiteral("CourierNewPS"),
+        QStringLiteral("CourierNewPSMT")};
+    return families.contains(name.section(QRegularExpression(QStringLiteral("[,-]")), 0, 0));
+}
+
 // The encoding a simple font has without an /Encoding of its own, or under
 // a /Differences array without a /BaseEncoding: the one its embedded Type 1
-// program declares; Windows' for a TrueType font, whose writers mean it;
-// the standard encoding for the rest.
-CodeTable builtInEncoding(QPDFObjectHandle font)
+// program declares; the standard encoding for a standard font the file
+// does not embed; Windows' for any other TrueType font, whose writers mean
+// it; the standard encoding for the rest.
+CodeTable builtInEncoding(QPDFObjectHandle font, const QString &name)
 {
     const bool trueType = font.getKey("/Subtype").isNameAndEquals("/TrueType");
     auto descriptor = font.getKey("/FontDescriptor");
-    auto program =
-        descriptor.isDictionary() ? descriptor.getKey("/FontFile") : QPDFObjectHandle::newNull();
+    const auto embedded = [&](const char *key) {
+        return descriptor.isDictionary() ? descriptor.getKey(key) : QPDFObjectHandle::newNull();
+    };
+    auto program = embedded("/FontFile");
     if (program.isStream()) {
         try {
             const auto data = program.getStreamData(qpdf_dl_generalized);
@@ -131,7 +152,11 @@ CodeTable builtInEncoding(QPDFObjectHandle font)
         } catch (const std::exception &) {
         }
     }
-    return trueType ? winAnsiEncoding() : standardEncoding();
+    const bool anyProgram = program.isStream() || embedded("/FontFile2").isStream() ||
+                            embedded("/FontFile3").isStream();
+    if (trueType && (anyProgram || !isStandardLatinFont(name)))
+        return winAnsiEncoding();
+    return standardEncoding();
 }
 
 } // namespace
@@ -143,7 +168,7 @@ void PdfFont::readSimpleEncoding(QPDFObjectHandle font)
                     : encoding.isDictionary() ? encoding.getKey("/BaseEncoding")
                                               : QPDFObjectHandle::newNull();
     const CodeTable *named = baseName.isName() ? encodingNamed(baseName.getName()) : nullptr;
-    const CodeTable base = named ? *named : builtInEncoding(font);
+    const CodeTable base = named ? *named : builtInEncoding(font, fName);
     for (size_t c = 0; c < 256; ++c)
         fSimple[c] = base[c] ? QString(QChar(base[c])) : QString();
     if (!encoding.isDictionary())

@@ -153,6 +153,10 @@ TEST_F(TextRunTest, FontsWithoutUnicodeMapReadThroughTheirEncoding)
          "/MacRomanEncoding /Differences [1 /quotesinglbase /periodcentered 65 /emdash] >> >>"},
         {"/F7", "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Bold /Encoding << /Differences "
                 "[1 /uni2022 /ellipsis.alt] >> >>"},
+        {"/F8", "<< /Type /Font /Subtype /TrueType /BaseFont /Arial /FirstChar 1 /LastChar 255 "
+                "/Encoding << /Differences [1 /bullet] >> >>"},
+        {"/F9", "<< /Type /Font /Subtype /TrueType /BaseFont /Calibri /FirstChar 1 /LastChar 255 "
+                "/Encoding << /Differences [1 /bullet] >> >>"},
     };
     const QString path = dir.filePath(QStringLiteral("encodings.pdf"));
     writeSyntheticPdf(
@@ -162,7 +166,9 @@ TEST_F(TextRunTest, FontsWithoutUnicodeMapReadThroughTheirEncoding)
           "/F5 12 Tf 0 -20 Td (\\001A\\002\\003\\004) Tj\n"
           "/F6 12 Tf 0 -20 Td (\\001A\\002 \\216A) Tj\n"
           "/F7 12 Tf 0 -20 Td (\\001 \\002 \\252q\\047) Tj\n"
-          "/F1 12 Tf 0 -20 Td (\\223a\\224 \\226 \\225\\217 b\\205\\255c\\240d) Tj ET"}},
+          "/F1 12 Tf 0 -20 Td (\\223a\\224 \\226 \\225\\217 b\\205\\255c\\240d) Tj\n"
+          "/F8 12 Tf 0 -20 Td (\\001 x\\222s \\223y\\224) Tj\n"
+          "/F9 12 Tf 0 -20 Td (\\001 x\\222s \\223y\\224) Tj ET"}},
         fonts);
     QStringList texts;
     for (const TextRun &run : PdfDocument(path).TextRuns(1))
@@ -170,7 +176,8 @@ TEST_F(TextRunTest, FontsWithoutUnicodeMapReadThroughTheirEncoding)
     EXPECT_EQ(texts,
               QStringList({QStringLiteral("’Tis “ok” – • a…b—c"), QStringLiteral("“Caffé” — • x…"),
                            QStringLiteral("“A•–—"), QStringLiteral("‚—· é—"),
-                           QStringLiteral("• … “q’"), QStringLiteral("“a” – •• b…-c d")}));
+                           QStringLiteral("• … “q’"), QStringLiteral("“a” – •• b…-c d"),
+                           QStringLiteral("• xs y"), QStringLiteral("• x’s “y”")}));
     // Words as pdftotext gives them.
     EXPECT_EQ(texts.join(u' ').split(u' ', Qt::SkipEmptyParts).join(u' '), pageText(path, 1));
 }
