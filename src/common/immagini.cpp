@@ -165,7 +165,10 @@ bool ImmagineInPDF(const QString &cFile)
         QPdfWriter writer(part);
         writer.setResolution(72);
         writer.setPageLayout(
-            QPageLayout(QPageSize(QSizeF(picture.width(), picture.height()), QPageSize::Point),
+            // Exactly the picture's size: a size near a paper format must not
+            // be taken as that format.
+            QPageLayout(QPageSize(QSizeF(picture.width(), picture.height()), QPageSize::Point,
+                                  QString(), QPageSize::ExactMatch),
                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
         QPainter painter;
         if (!painter.begin(&writer))

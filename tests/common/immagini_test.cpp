@@ -260,6 +260,13 @@ TEST_F(PictureTest, ImmagineInPdfMakesOnePageOfThePictureSize)
     EXPECT_EQ(page.size(), QSize(200, 100));
     EXPECT_EQ(QColor(page.pixel(100, 50)).red(), 200);
 
+    // Sizes a point or two off a paper format keep their own size.
+    for (const QSize size : {QSize(596, 841), QSize(612, 791), QSize(841, 595)}) {
+        const QString near = writePicture("vicina.png", "PNG", size.width(), size.height());
+        ASSERT_TRUE(ImmagineInPDF(near));
+        EXPECT_EQ(pdf::RenderPage(path("vicina.PDF"), 1, 72).size(), size);
+    }
+
     const QString broken = writeBytes("rotta.bmp", "BM rotta");
     EXPECT_FALSE(ImmagineInPDF(broken));
     EXPECT_TRUE(QFile::exists(broken));

@@ -188,7 +188,8 @@ TEST(ScriviCellaXLS, WritesTitlesAmountsAndFramedMerges)
     // Typed as the Italian control read it: the comma is the decimal mark,
     // so the file holds 0.09 and the value computed with it.
     EXPECT_EQ(tax->text, QStringLiteral("B2*0.09"));
-    EXPECT_DOUBLE_EQ(tax->number, 13500);
+    EXPECT_EQ(sheet::evaluateFormula(s, tax->text),
+              (sheet::FormulaValue{sheet::FormulaValue::Number, 13500, {}}));
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("riepilogo.xlsx"));

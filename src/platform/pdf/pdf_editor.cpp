@@ -1,5 +1,8 @@
 #include "platform/pdf/pdf_editor.h"
 
+#include "platform/pdf/pdf_destinations.h"
+#include "platform/pdf/pdf_structure.h"
+
 #include "platform/report/fixed_resolution_device.h"
 #include "platform/report/report_fonts.h"
 #include "platform/system/atomic_file.h"
@@ -14,7 +17,9 @@
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 
+#include <functional>
 #include <set>
 
 namespace pdf
@@ -27,6 +32,8 @@ struct PdfEditor::Source {
 
 namespace
 {
+
+using PageMap = std::map<QPDFObjGen, QPDFObjectHandle>;
 
 std::vector<QPDFPageObjectHelper> pagesOf(QPDF &pdf)
 {
@@ -55,6 +62,29 @@ bool declaresPdfA(QPDF &pdf)
 }
 
 } // namespace
+
+void PdfEditor::dropPdfAClaim()
+{
+    auto metadata = fPdf->getRoot().getKey("/Metadata");
+    if (!metadata.isStream())
+        return;
+    QString xmp;
+    try {
+        const auto data = metadata.getStreamData(qpdf_dl_generalized);
+        xmp = QString::fromUtf8(reinterpret_cast<const char *>(data->getBuffer()),
+                                qsizetype(data->getSize()));
+    } catch (const std::exception &) {
+        return;
+    }
+    // The identification comes as elements or as attributes of a
+    // description, as writers choose.
+    static const QRegularExpression claim(QStringLiteral(
+        R"(<pdfaid:(\w+)>[^<]*</pdfaid:\1>|<pdfaid:\w+/>|\s+pdfaid:\w+\s*=\s*("[^"]*"|'[^']*'))"));
+    const QString without = QString(xmp).remove(claim);
+    if (without != xmp)
+        metadata.replaceStreamData(without.toStdString(), QPDFObjectHandle::newNull(),
+                                   QPDFObjectHandle::newNull());
+}
 
 PdfEditor::PdfEditor() : fPdf(std::make_unique<QPDF>())
 {
@@ -89,15 +119,22 @@ void PdfEditor::AppendDocument(const QString &path)
     try {
         QPDFAcroFormDocumentHelper fromForms(from);
         QPDFAcroFormDocumentHelper toForms(*fPdf);
+        PageMap copies;
+        std::vector<std::pair<QPDFObjectHandle, QPDFObjectHandle>> pages;
         for (auto &page : pagesOf(from)) {
             auto copy = fPdf->copyForeignObject(page.getObjectHandle());
             target.addPage(QPDFPageObjectHelper(copy), false);
             toForms.fixCopiedAnnotations(copy, page.getObjectHandle(), fromForms);
+            copies[page.getObjectHandle().getObjGen()] = copy;
+            pages.emplace_back(page.getObjectHandle(), copy);
         }
+        const auto renamed = copyNamedDestinations(from, copies);
+        for (const auto &[original, copy] : pages)
+            retargetLinks(original, copy, copies, renamed);
+        appendOutline(from, copies, renamed);
     } catch (const std::exception &) {
-        auto pages = pagesOf(*fPdf);
-        for (size_t i = size_t(before); i < pages.size(); ++i)
-            target.removePage(pages[i]);
+        // With the pages go the names, links and items that lead to them.
+        DeletePages(before + 1, PageCount() - before);
         throw EPdfError(damagedMessage(path));
     }
     keep(std::move(source));
@@ -105,18 +142,6 @@ void PdfEditor::AppendDocument(const QString &path)
 
 namespace
 {
-
-// The page an outline item opens, from its destination or its go-to action;
-// null for a named destination.
-QPDFObjectHandle destinationPage(QPDFObjectHandle item)
-{
-    auto dest = item.getKey("/Dest");
-    auto action = item.getKey("/A");
-    if (!dest.isArray() && action.isDictionary() && action.getKey("/S").isNameAndEquals("/GoTo"))
-        dest = action.getKey("/D");
-    return dest.isArray() && dest.getArrayNItems() > 0 ? dest.getArrayItem(0)
-                                                       : QPDFObjectHandle::newNull();
-}
 
 // Makes `kids` the children of `parent`, in order, and sets its count of
 // visible descendants (negative for a closed item, as the format wants).
@@ -152,18 +177,17 @@ void linkOutlineItems(QPDFObjectHandle parent, const std::vector<QPDFObjectHandl
     parent.replaceKey("/Count", QPDFObjectHandle::newInteger(open ? visible : -visible));
 }
 
-// Leaves out of the outline under `parent` the items that open a removed
-// page; their own children take their place. Returns the items kept.
+// Leaves out of the outline under `parent` the items that `drop` chooses;
+// their own children take their place. Returns the items kept.
 std::vector<QPDFObjectHandle> keepOutlineItems(QPDFObjectHandle parent,
-                                               const std::set<QPDFObjGen> &removed,
+                                               const std::function<bool(QPDFObjectHandle)> &drop,
                                                std::set<QPDFObjGen> &seen)
 {
     std::vector<QPDFObjectHandle> kept;
     for (auto item = parent.getKey("/First");
          item.isDictionary() && seen.insert(item.getObjGen()).second; item = item.getKey("/Next")) {
-        auto kids = keepOutlineItems(item, removed, seen);
-        auto page = destinationPage(item);
-        if (page.isIndirect() && removed.count(page.getObjGen())) {
+        auto kids = keepOutlineItems(item, drop, seen);
+        if (drop(item)) {
             kept.insert(kept.end(), kids.begin(), kids.end());
             continue;
         }
@@ -171,6 +195,52 @@ std::vector<QPDFObjectHandle> keepOutlineItems(QPDFObjectHandle parent,
         kept.push_back(item);
     }
     return kept;
+}
+
+std::vector<QPDFObjectHandle> outlineChildren(QPDFObjectHandle parent)
+{
+    std::vector<QPDFObjectHandle> kids;
+    std::set<QPDFObjGen> seen;
+    for (auto item = parent.getKey("/First");
+         item.isDictionary() && seen.insert(item.getObjGen()).second; item = item.getKey("/Next"))
+        kids.push_back(item);
+    return kids;
+}
+
+// Points a copied destination at the copies of the pages its original
+// opens: qpdf copies a page only when asked for it, so a link to a page
+// not copied yet reads as nothing in the copy.
+void retarget(QPDFObjectHandle original, QPDFObjectHandle copy, const PageMap &copies)
+{
+    for (int depth = 0; depth < 4 && copy.getTypeCode() == original.getTypeCode(); ++depth) {
+        if (original.isDictionary() && original.hasKey("/D")) {
+            original = original.getKey("/D");
+            copy = copy.getKey("/D");
+            continue;
+        }
+        if (original.isArray() && original.getArrayNItems() > 0 &&
+            copy.getArrayNItems() == original.getArrayNItems()) {
+            const auto page = original.getArrayItem(0);
+            const auto it = page.isIndirect() ? copies.find(page.getObjGen()) : copies.end();
+            if (it != copies.end())
+                copy.setArrayItem(0, it->second);
+        }
+        return;
+    }
+}
+
+// Gives an outline item or link the new name of a renamed destination.
+void rename(QPDFObjectHandle item, const std::map<std::string, std::string> &renamed)
+{
+    const auto target = targetOf(item);
+    const auto it = renamed.find(destinationName(target));
+    if (it == renamed.end())
+        return;
+    const auto name = QPDFObjectHandle::newUnicodeString(it->second);
+    if (item.hasKey("/Dest"))
+        item.replaceKey("/Dest", name);
+    else
+        item.getKey("/A").replaceKey("/D", name);
 }
 
 } // namespace
@@ -192,19 +262,116 @@ void PdfEditor::DeletePages(int first, int count)
         removed.insert(pages[size_t(i - 1)].getObjectHandle().getObjGen());
         helper.removePage(pages[size_t(i - 1)]);
     }
+    if (removed.empty())
+        return;
     if (!fields.empty())
         forms.removeFormFields(fields);
-    // An outline item that still opened a removed page would keep the page,
-    // content and all, in the file written.
-    auto outlines = fPdf->getRoot().getKey("/Outlines");
-    if (!removed.empty() && outlines.isDictionary()) {
+
+    // Whatever still led to a removed page (a named destination, a link, an
+    // outline item, the open action) would keep the page, content and all,
+    // in the file written.
+    NamedDestinations names(*fPdf);
+    const auto opensRemoved = [&](QPDFObjectHandle item) {
+        const auto page = names.pageOf(targetOf(item));
+        return page.isIndirect() && removed.count(page.getObjGen()) > 0;
+    };
+    for (auto &page : pagesOf(*fPdf)) {
+        auto annots = page.getObjectHandle().getKey("/Annots");
+        if (!annots.isArray())
+            continue;
+        auto kept = QPDFObjectHandle::newArray();
+        for (auto &annot : annots.getArrayAsVector())
+            if (!opensRemoved(annot))
+                kept.appendItem(annot);
+        if (kept.getArrayNItems() != annots.getArrayNItems())
+            page.getObjectHandle().replaceKey("/Annots", kept);
+    }
+    auto root = fPdf->getRoot();
+    if (opensRemoved(root.getKey("/OpenAction")))
+        root.removeKey("/OpenAction");
+    forgetRemovedPages(root.getKey("/StructTreeRoot"), removed);
+    auto outlines = root.getKey("/Outlines");
+    if (outlines.isDictionary()) {
         std::set<QPDFObjGen> seen;
-        const auto kept = keepOutlineItems(outlines, removed, seen);
+        const auto kept = keepOutlineItems(outlines, opensRemoved, seen);
         if (kept.empty())
-            fPdf->getRoot().removeKey("/Outlines");
+            root.removeKey("/Outlines");
         else
             linkOutlineItems(outlines, kept, true);
     }
+    std::vector<std::string> gone;
+    for (const auto &[name, destination] : names.all())
+        if (opensRemoved(destination))
+            gone.push_back(name);
+    for (const auto &name : gone)
+        names.remove(name);
+}
+
+std::map<std::string, std::string> PdfEditor::copyNamedDestinations(QPDF &from,
+                                                                    const PageMap &copies)
+{
+    NamedDestinations source(from), own(*fPdf);
+    std::map<std::string, std::string> renamed;
+    for (const auto &[name, destination] : source.all()) {
+        std::string free = name;
+        for (int n = 2; own.has(free) || (free != name && source.has(free)); ++n)
+            free = name + "_" + std::to_string(n);
+        if (free != name)
+            renamed[name] = free;
+        auto original =
+            destination.isIndirect() ? destination : from.makeIndirectObject(destination);
+        auto copy = fPdf->copyForeignObject(original);
+        retarget(original, copy, copies);
+        own.add(free, copy);
+    }
+    return renamed;
+}
+
+void PdfEditor::retargetLinks(QPDFObjectHandle original, QPDFObjectHandle copy,
+                              const PageMap &copies,
+                              const std::map<std::string, std::string> &renamed)
+{
+    auto from = original.getKey("/Annots"), to = copy.getKey("/Annots");
+    if (!from.isArray() || !to.isArray() || from.getArrayNItems() != to.getArrayNItems())
+        return;
+    for (int i = 0; i < from.getArrayNItems(); ++i) {
+        retarget(targetOf(from.getArrayItem(i)), targetOf(to.getArrayItem(i)), copies);
+        rename(to.getArrayItem(i), renamed);
+    }
+}
+
+void PdfEditor::appendOutline(QPDF &from, const PageMap &copies,
+                              const std::map<std::string, std::string> &renamed)
+{
+    auto theirs = from.getRoot().getKey("/Outlines");
+    if (!theirs.isDictionary())
+        return;
+    auto root = fPdf->getRoot();
+    auto outlines = root.getKey("/Outlines");
+    if (!outlines.isDictionary()) {
+        outlines = fPdf->makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Outlines >>"));
+        root.replaceKey("/Outlines", outlines);
+    }
+    auto items = outlineChildren(outlines);
+    const auto added = outlineChildren(theirs);
+    // Copying the first item brings its siblings and their children along.
+    std::function<void(QPDFObjectHandle, QPDFObjectHandle)> fix = [&](QPDFObjectHandle original,
+                                                                      QPDFObjectHandle copy) {
+        retarget(targetOf(original), targetOf(copy), copies);
+        rename(copy, renamed);
+        const auto kids = outlineChildren(original), copiedKids = outlineChildren(copy);
+        for (size_t i = 0; i < kids.size() && i < copiedKids.size(); ++i)
+            fix(kids[i], copiedKids[i]);
+    };
+    for (const auto &item : added) {
+        auto copy = fPdf->copyForeignObject(item);
+        fix(item, copy);
+        items.push_back(copy);
+    }
+    if (items.empty())
+        root.removeKey("/Outlines");
+    else
+        linkOutlineItems(outlines, items, true);
 }
 
 namespace

@@ -10,6 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <qpdf/QPDFObjGen.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -72,10 +76,14 @@ public:
     int PageCount() const;
 
     // Appends every page of a document, with its annotations and form
-    // fields (renamed when their names clash). A document that cannot be
+    // fields (renamed when their names clash), its named destinations
+    // (renamed likewise, with the links and items that use them) and its
+    // outline after the items already there. A document that cannot be
     // read raises EPdfError and adds nothing.
     void AppendDocument(const QString &path);
-    // Removes `count` pages from `first` (1-based), with their fields.
+    // Removes `count` pages from `first` (1-based), with their fields and
+    // whatever leads to them: named destinations, links on other pages,
+    // outline items, the open action and the structure tree's references.
     void DeletePages(int first, int count = 1);
 
     // Replaces the outline; items pointing outside the document are left out.
@@ -85,6 +93,9 @@ public:
     // Draws texts over a page's content.
     void StampPage(int page, const std::vector<StampText> &texts);
 
+    // Adds a field to its page. The fields' fonts are not embedded and they
+    // may carry scripts, which PDF/A forbids: a PDF/A file no longer
+    // claims to be one once it holds a field.
     void AddFormField(const FormField &field);
 
     // Writes the document; with `info`, its document information too. The
@@ -96,6 +107,16 @@ public:
 private:
     struct Source;
     QPDF &keep(std::unique_ptr<Source> source);
+    // Copies of a source's pages, by the original's object.
+    using PageMap = std::map<QPDFObjGen, QPDFObjectHandle>;
+    // Returns the new names of the destinations whose names were taken.
+    std::map<std::string, std::string> copyNamedDestinations(QPDF &from, const PageMap &copies);
+    void retargetLinks(QPDFObjectHandle original, QPDFObjectHandle copy, const PageMap &copies,
+                       const std::map<std::string, std::string> &renamed);
+    // Removes the PDF/A identification from the document's XMP metadata.
+    void dropPdfAClaim();
+    void appendOutline(QPDF &from, const PageMap &copies,
+                       const std::map<std::string, std::string> &renamed);
 
     std::unique_ptr<QPDF> fPdf;
     std::vector<std::unique_ptr<Source>> fSources; // documents whose objects were copied in

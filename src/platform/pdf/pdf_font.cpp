@@ -1,6 +1,7 @@
 #include "platform/pdf/pdf_font.h"
 
-#include "base/codepages.h"
+#include <QRegularExpression>
+#include <QStringList>
 
 #include <cstring>
 
@@ -9,195 +10,6 @@ namespace pdf
 
 namespace
 {
-
-// Glyph names of the printable ASCII range, from 0x20.
-const char *const kAsciiNames[] = {"space",       "exclam",
-                                   "quotedbl",    "numbersign",
-                                   "dollar",      "percent",
-                                   "ampersand",   "quotesingle",
-                                   "parenleft",   "parenright",
-                                   "asterisk",    "plus",
-                                   "comma",       "hyphen",
-                                   "period",      "slash",
-                                   "zero",        "one",
-                                   "two",         "three",
-                                   "four",        "five",
-                                   "six",         "seven",
-                                   "eight",       "nine",
-                                   "colon",       "semicolon",
-                                   "less",        "equal",
-                                   "greater",     "question",
-                                   "at",          "A",
-                                   "B",           "C",
-                                   "D",           "E",
-                                   "F",           "G",
-                                   "H",           "I",
-                                   "J",           "K",
-                                   "L",           "M",
-                                   "N",           "O",
-                                   "P",           "Q",
-                                   "R",           "S",
-                                   "T",           "U",
-                                   "V",           "W",
-                                   "X",           "Y",
-                                   "Z",           "bracketleft",
-                                   "backslash",   "bracketright",
-                                   "asciicircum", "underscore",
-                                   "grave",       "a",
-                                   "b",           "c",
-                                   "d",           "e",
-                                   "f",           "g",
-                                   "h",           "i",
-                                   "j",           "k",
-                                   "l",           "m",
-                                   "n",           "o",
-                                   "p",           "q",
-                                   "r",           "s",
-                                   "t",           "u",
-                                   "v",           "w",
-                                   "x",           "y",
-                                   "z",           "braceleft",
-                                   "bar",         "braceright",
-                                   "asciitilde"};
-
-// Glyph names of Latin-1 from 0xA0.
-const char *const kLatin1Names[] = {"nbspace",
-                                    "exclamdown",
-                                    "cent",
-                                    "sterling",
-                                    "currency",
-                                    "yen",
-                                    "brokenbar",
-                                    "section",
-                                    "dieresis",
-                                    "copyright",
-                                    "ordfeminine",
-                                    "guillemotleft",
-                                    "logicalnot",
-                                    "sfthyphen",
-                                    "registered",
-                                    "macron",
-                                    "degree",
-                                    "plusminus",
-                                    "twosuperior",
-                                    "threesuperior",
-                                    "acute",
-                                    "mu",
-                                    "paragraph",
-                                    "periodcentered",
-                                    "cedilla",
-                                    "onesuperior",
-                                    "ordmasculine",
-                                    "guillemotright",
-                                    "onequarter",
-                                    "onehalf",
-                                    "threequarters",
-                                    "questiondown",
-                                    "Agrave",
-                                    "Aacute",
-                                    "Acircumflex",
-                                    "Atilde",
-                                    "Adieresis",
-                                    "Aring",
-                                    "AE",
-                                    "Ccedilla",
-                                    "Egrave",
-                                    "Eacute",
-                                    "Ecircumflex",
-                                    "Edieresis",
-                                    "Igrave",
-                                    "Iacute",
-                                    "Icircumflex",
-                                    "Idieresis",
-                                    "Eth",
-                                    "Ntilde",
-                                    "Ograve",
-                                    "Oacute",
-                                    "Ocircumflex",
-                                    "Otilde",
-                                    "Odieresis",
-                                    "multiply",
-                                    "Oslash",
-                                    "Ugrave",
-                                    "Uacute",
-                                    "Ucircumflex",
-                                    "Udieresis",
-                                    "Yacute",
-                                    "Thorn",
-                                    "germandbls",
-                                    "agrave",
-                                    "aacute",
-                                    "acircumflex",
-                                    "atilde",
-                                    "adieresis",
-                                    "aring",
-                                    "ae",
-                                    "ccedilla",
-                                    "egrave",
-                                    "eacute",
-                                    "ecircumflex",
-                                    "edieresis",
-                                    "igrave",
-                                    "iacute",
-                                    "icircumflex",
-                                    "idieresis",
-                                    "eth",
-                                    "ntilde",
-                                    "ograve",
-                                    "oacute",
-                                    "ocircumflex",
-                                    "otilde",
-                                    "odieresis",
-                                    "divide",
-                                    "oslash",
-                                    "ugrave",
-                                    "uacute",
-                                    "ucircumflex",
-                                    "udieresis",
-                                    "yacute",
-                                    "thorn",
-                                    "ydieresis"};
-
-struct NamedChar {
-    const char *name;
-    char16_t unicode;
-};
-
-const NamedChar kOtherNames[] = {
-    {"Euro", 0x20AC},
-    {"quotesinglbase", 0x201A},
-    {"florin", 0x0192},
-    {"quotedblbase", 0x201E},
-    {"ellipsis", 0x2026},
-    {"dagger", 0x2020},
-    {"daggerdbl", 0x2021},
-    {"circumflex", 0x02C6},
-    {"perthousand", 0x2030},
-    {"Scaron", 0x0160},
-    {"guilsinglleft", 0x2039},
-    {"OE", 0x0152},
-    {"Zcaron", 0x017D},
-    {"quoteleft", 0x2018},
-    {"quoteright", 0x2019},
-    {"quotedblleft", 0x201C},
-    {"quotedblright", 0x201D},
-    {"bullet", 0x2022},
-    {"endash", 0x2013},
-    {"emdash", 0x2014},
-    {"tilde", 0x02DC},
-    {"trademark", 0x2122},
-    {"scaron", 0x0161},
-    {"guilsinglright", 0x203A},
-    {"oe", 0x0153},
-    {"zcaron", 0x017E},
-    {"Ydieresis", 0x0178},
-    {"minus", 0x2212},
-    {"fi", 0xFB01},
-    {"fl", 0xFB02},
-    {"dotlessi", 0x0131},
-    {"space", 0x0020},
-    {"hyphen", 0x002D},
-};
 
 // Advance widths of Helvetica (and so of Arial) for 0x20..0x7E, used for
 // the standard fonts that carry no widths of their own.
@@ -281,26 +93,6 @@ private:
 
 } // namespace
 
-QString glyphNameToUnicode(const std::string &name)
-{
-    for (size_t i = 0; i < std::size(kAsciiNames); ++i)
-        if (name == kAsciiNames[i])
-            return QString(QChar(char16_t(0x20 + i)));
-    for (size_t i = 0; i < std::size(kLatin1Names); ++i)
-        if (name == kLatin1Names[i])
-            return QString(QChar(char16_t(0xA0 + i)));
-    for (const auto &n : kOtherNames)
-        if (name == n.name)
-            return QString(QChar(n.unicode));
-    if (name.size() == 7 && name.rfind("uni", 0) == 0) {
-        bool ok = false;
-        const uint u = QString::fromStdString(name.substr(3)).toUInt(&ok, 16);
-        if (ok)
-            return QString(QChar(char16_t(u)));
-    }
-    return QString();
-}
-
 PdfFont::PdfFont(QPDFObjectHandle font)
 {
     if (!font.isDictionary())
@@ -312,18 +104,73 @@ PdfFont::PdfFont(QPDFObjectHandle font)
         base.erase(0, 7);
     fName = QString::fromStdString(base);
     fTwoByte = font.getKey("/Subtype").isNameAndEquals("/Type0");
-    readSimpleEncoding(font.getKey("/Encoding"));
+    readSimpleEncoding(font);
     if (font.getKey("/ToUnicode").isStream())
         readToUnicode(font.getKey("/ToUnicode"));
     readWidths(font);
 }
 
-void PdfFont::readSimpleEncoding(QPDFObjectHandle encoding)
+namespace
 {
-    // Windows-1252 is WinAnsiEncoding; it also stands for the standard and
-    // built-in encodings, which differ from it only in a few symbols.
-    for (int c = 0; c < 256; ++c)
-        fSimple[c] = QString(QChar(base::cp1252ToUnicode(uint8_t(c))));
+
+// A font of the standard 14 that viewers carry (Helvetica, Times, Courier),
+// under its name or the name of its Windows counterpart ("Arial,Bold",
+// "TimesNewRomanPSMT").
+bool isStandardLatinFont(const QString &name)
+{
+    static const QStringList families = {
+        QStringLiteral("Helvetica"),         QStringLiteral("Arial"),
+        QStringLiteral("ArialMT"),           QStringLiteral("Times"),
+        QStringLiteral("TimesNewRoman"),     QStringLiteral("TimesNewRomanPS"),
+        QStringLiteral("TimesNewRomanPSMT"), QStringLiteral("Courier"),
+        QStringLiteral("CourierNew"),        QStringLiteral("CourierNewPS"),
+        QStringLiteral("CourierNewPSMT")};
+    return families.contains(name.section(QRegularExpression(QStringLiteral("[,-]")), 0, 0));
+}
+
+// The encoding a simple font has without an /Encoding of its own, or under
+// a /Differences array without a /BaseEncoding: the one its embedded Type 1
+// program declares; the standard encoding for a standard font the file
+// does not embed; Windows' for any other TrueType font, whose writers mean
+// it; the standard encoding for the rest.
+CodeTable builtInEncoding(QPDFObjectHandle font, const QString &name)
+{
+    const bool trueType = font.getKey("/Subtype").isNameAndEquals("/TrueType");
+    auto descriptor = font.getKey("/FontDescriptor");
+    const auto embedded = [&](const char *key) {
+        return descriptor.isDictionary() ? descriptor.getKey(key) : QPDFObjectHandle::newNull();
+    };
+    auto program = embedded("/FontFile");
+    if (program.isStream()) {
+        try {
+            const auto data = program.getStreamData(qpdf_dl_generalized);
+            CodeTable table;
+            if (readType1Encoding(
+                    std::string(reinterpret_cast<const char *>(data->getBuffer()), data->getSize()),
+                    table))
+                return table;
+        } catch (const std::exception &) {
+        }
+    }
+    const bool anyProgram = program.isStream() || embedded("/FontFile2").isStream() ||
+                            embedded("/FontFile3").isStream();
+    if (trueType && (anyProgram || !isStandardLatinFont(name)))
+        return winAnsiEncoding();
+    return standardEncoding();
+}
+
+} // namespace
+
+void PdfFont::readSimpleEncoding(QPDFObjectHandle font)
+{
+    auto encoding = font.getKey("/Encoding");
+    auto baseName = encoding.isName()         ? encoding
+                    : encoding.isDictionary() ? encoding.getKey("/BaseEncoding")
+                                              : QPDFObjectHandle::newNull();
+    const CodeTable *named = baseName.isName() ? encodingNamed(baseName.getName()) : nullptr;
+    const CodeTable base = named ? *named : builtInEncoding(font, fName);
+    for (size_t c = 0; c < 256; ++c)
+        fSimple[c] = base[c] ? QString(QChar(base[c])) : QString();
     if (!encoding.isDictionary())
         return;
     auto differences = encoding.getKey("/Differences");

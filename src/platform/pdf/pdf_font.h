@@ -3,6 +3,8 @@
 // into character codes, the Unicode text of each code, and the advance
 // width of each code in thousandths of the font size.
 
+#include "platform/pdf/pdf_encodings.h"
+
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include <QString>
@@ -32,7 +34,7 @@ public:
 
 private:
     void readToUnicode(QPDFObjectHandle stream);
-    void readSimpleEncoding(QPDFObjectHandle encoding);
+    void readSimpleEncoding(QPDFObjectHandle font);
     void readWidths(QPDFObjectHandle font);
 
     QString fName;
@@ -42,9 +44,5 @@ private:
     std::unordered_map<unsigned, double> fWidths;
     double fDefaultWidth = 0;
 };
-
-// Unicode of a glyph name of the standard Latin set, or of "uniXXXX";
-// empty when unknown.
-QString glyphNameToUnicode(const std::string &name);
 
 } // namespace pdf

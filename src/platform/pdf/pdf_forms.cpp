@@ -202,6 +202,7 @@ void PdfEditor::AddFormField(const FormField &f)
     }
     annots.appendItem(field);
     form.getKey("/Fields").appendItem(field);
+    dropPdfAClaim();
     if (!f.calculate.isEmpty()) {
         if (!form.getKey("/CO").isArray())
             form.replaceKey("/CO", QPDFObjectHandle::newArray());

@@ -243,6 +243,15 @@ private:
     void show(std::vector<QPDFObjectHandle> items)
     {
         const TextState &s = fState;
+        // Offsets ahead of the first string only move the text position:
+        // the run starts where its first glyph is drawn.
+        const auto moveBack = [&](double adjustment) {
+            fTm = Matrix::translate(-adjustment / 1000 * s.fontSize * s.scale, 0) * fTm;
+        };
+        size_t first = 0;
+        for (; first < items.size() && items[first].isNumber(); ++first)
+            moveBack(items[first].getNumericValue());
+        items.erase(items.begin(), items.begin() + std::ptrdiff_t(first));
         const Matrix start = Matrix::translate(0, s.rise) * fTm * s.ctm * fToPage;
         TextRun run;
         run.x = start.e;
@@ -258,7 +267,7 @@ private:
                 // words inside one operation: it reads as a blank.
                 if (shift >= 0.2 && !run.text.isEmpty() && !run.text.endsWith(u' '))
                     run.text += u' ';
-                fTm = Matrix::translate(shift * s.fontSize * s.scale, 0) * fTm;
+                moveBack(item.getNumericValue());
                 continue;
             }
             if (!item.isString() || !s.font)

@@ -10,6 +10,7 @@ QFont reportFont(const QString &family, double pointSize)
     font.setKerning(false);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setStyleStrategy(QFont::ForceOutline);
+    platform::disableLigatures(font);
     platform::checkResolvedFamily(font);
     return font;
 }

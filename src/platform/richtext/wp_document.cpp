@@ -6,6 +6,7 @@
 #include "platform/richtext/rich_text_units.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/richtext/rtf_writer.h"
+#include "platform/system/windows_fonts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAtomicInt>
@@ -87,6 +88,8 @@ WpDocument::WpDocument()
     m_device->attach(m_doc.get());
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(10);
+    // Runs that name no spacing of their own take this one.
+    platform::disableLigatures(font);
     m_doc->setDefaultFont(font);
     std::copy(std::begin(DefaultPage), std::end(DefaultPage), m_page);
     std::copy(std::begin(DefaultPage), std::end(DefaultPage), m_savePage);

@@ -33,12 +33,9 @@ void TSheet::SetNumber(int row, int column, double value)
 
 void TSheet::SetFormula(int row, int column, const QString &formula)
 {
-    const QString body = formula.startsWith(u'=') ? formula.mid(1) : formula;
-    const double value = evaluateFormula(*this, body).value_or(0);
     Cell &c = CreateCell(row, column);
     c.kind = Cell::Formula;
-    c.text = body;
-    c.number = value;
+    c.text = formula.startsWith(u'=') ? formula.mid(1) : formula;
 }
 
 namespace

@@ -6,6 +6,9 @@
 #include <QRgb>
 #include <QString>
 
+#include "platform/sheet/formula.h"
+
+#include <deque>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -39,7 +42,7 @@ struct CellStyle {
 struct Cell {
     enum Kind { Empty, Text, Number, Formula } kind = Empty;
     QString text;      // Text; for Formula the formula without "="
-    double number = 0; // Number; for Formula the computed value
+    double number = 0; // Number
     CellStyle style;
 };
 
@@ -67,8 +70,8 @@ public:
 
     void SetText(int row, int column, const QString &text);
     void SetNumber(int row, int column, double value);
-    // Stores the formula (with or without "=") and its value computed from
-    // the sheet as it stands now.
+    // Stores the formula (with or without "="). Its value is computed when
+    // the file is saved, from every cell written by then.
     void SetFormula(int row, int column, const QString &formula);
     // As the spreadsheet control read a typed text: "=..." is a formula in
     // Italian form (";" between arguments, "," as the decimal mark), a
@@ -97,22 +100,20 @@ class TSpreadSheet
 public:
     TSpreadSheet();
     // The sheet at `index`, created (with the ones before it) when missing.
+    // The reference stays valid when further sheets are created.
     TSheet &Sheet(int index);
     int SheetCount() const { return int(fSheets.size()); }
 
     // Writes the .xlsx file; it is replaced only once the new one is
-    // complete. Raises ESheetError when it cannot be written.
+    // complete. Each formula carries its value (a number, a text or an
+    // error value) where it can be computed here; where it cannot, it
+    // carries none, and the file asks to be recalculated when opened.
+    // Raises ESheetError when it cannot be written.
     void SaveToFile(const QString &path) const;
 
 private:
-    std::vector<TSheet> fSheets;
+    std::deque<TSheet> fSheets; // a deque: growing it moves no sheet
 };
-
-// The value of a formula over the sheet: numbers, cell references (A1,
-// $B$2), + - * / with parentheses, and SUM, MIN, MAX, AVERAGE of ranges
-// and lists. Texts and empty cells count as 0. nullopt for what it cannot
-// compute.
-std::optional<double> evaluateFormula(const TSheet &sheet, const QString &formula);
 
 // Excel's built-in number format of the codes of the program's exports:
 // 100 "0", 102 "#,##0.00"; 101, 103 and 104 are formats of their own.

@@ -1,5 +1,6 @@
 #include "platform/sheet/spreadsheet.h"
 
+#include "platform/sheet/xlsx_patch.h"
 #include "platform/system/atomic_file.h"
 
 #include <xlsxwriter.h>
@@ -100,8 +101,30 @@ private:
     std::vector<std::pair<CellStyle, lxw_format *>> fMade;
 };
 
-void writeSheet(lxw_worksheet *ws, const TSheet &sheet, Formats &formats)
+// Writes a formula with the value it gives; the cells whose value the
+// library cannot write as it is go to `fixes`.
+void writeFormula(lxw_worksheet *ws, lxw_row_t row, lxw_col_t col, const QString &formula,
+                  lxw_format *f, const std::optional<FormulaValue> &value,
+                  std::vector<FormulaCellFix> &fixes)
 {
+    QString text = formula;
+    text.replace(u';', u',');
+    const QByteArray bytes = text.toUtf8();
+    if (value && value->kind == FormulaValue::Number) {
+        worksheet_write_formula_num(ws, row, col, bytes.constData(), f, value->number);
+        return;
+    }
+    const QByteArray result = value ? value->text.toUtf8() : QByteArray();
+    worksheet_write_formula_str(ws, row, col, bytes.constData(), f, result.constData());
+    if (!value || value->kind == FormulaValue::Error)
+        fixes.push_back({cellName(int(row), int(col)),
+                         value ? FormulaCellFix::ErrorValue : FormulaCellFix::NoValue});
+}
+
+void writeSheet(lxw_worksheet *ws, const TSheet &sheet, Formats &formats,
+                std::vector<FormulaCellFix> &fixes)
+{
+    FormulaEvaluator values(sheet);
     for (const auto &[column, width] : sheet.ColumnWidths())
         worksheet_set_column(ws, lxw_col_t(column), lxw_col_t(column), width, nullptr);
     // Merging first: it fills the area with blanks, which the cells below
@@ -125,13 +148,9 @@ void writeSheet(lxw_worksheet *ws, const TSheet &sheet, Formats &formats)
         case Cell::Number:
             worksheet_write_number(ws, row, col, cell.number, f);
             break;
-        case Cell::Formula: {
-            QString formula = cell.text;
-            formula.replace(u';', u',');
-            const QByteArray text = formula.toUtf8();
-            worksheet_write_formula_num(ws, row, col, text.constData(), f, cell.number);
+        case Cell::Formula:
+            writeFormula(ws, row, col, cell.text, f, values.valueAt(at.first, at.second), fixes);
             break;
-        }
         case Cell::Empty:
             worksheet_write_blank(ws, row, col, f);
             break;
@@ -154,7 +173,10 @@ void TSpreadSheet::SaveToFile(const QString &path) const
     if (!workbook)
         throw failed();
     Formats formats(workbook);
+    std::map<int, std::vector<FormulaCellFix>> fixes;
+    int number = 0;
     for (const TSheet &s : fSheets) {
+        ++number;
         const QByteArray caption = s.Caption.left(31).toUtf8();
         lxw_worksheet *ws =
             workbook_add_worksheet(workbook, caption.isEmpty() ? nullptr : caption.constData());
@@ -162,9 +184,12 @@ void TSpreadSheet::SaveToFile(const QString &path) const
             workbook_close(workbook);
             throw failed();
         }
-        writeSheet(ws, s, formats);
+        std::vector<FormulaCellFix> sheetFixes;
+        writeSheet(ws, s, formats, sheetFixes);
+        if (!sheetFixes.empty())
+            fixes[number] = std::move(sheetFixes);
     }
-    if (workbook_close(workbook) != LXW_NO_ERROR)
+    if (workbook_close(workbook) != LXW_NO_ERROR || !patchWorksheets(part, fixes))
         throw failed();
     if (!platform::commitPart(part, path))
         throw failed();

@@ -64,4 +64,9 @@ bool checkResolvedFamily(const QFont &font)
     return false;
 }
 
+void disableLigatures(QFont &font)
+{
+    font.setLetterSpacing(QFont::PercentageSpacing, 100);
+}
+
 } // namespace platform

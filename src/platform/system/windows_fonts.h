@@ -23,4 +23,11 @@ QString resolvedFamily(const QFont &font);
 // once per family for the whole program.
 bool checkResolvedFamily(const QFont &font);
 
+// Turns the font's ligatures off. Windows lays text out without them, and
+// a ligature glyph reaches a PDF's text layer as its presentation form
+// ("ﬁ"), which copying and searching do not match with the letters. An
+// explicit letter spacing of 100% keeps every advance as it is and makes
+// the shaper leave the letters apart.
+void disableLigatures(QFont &font);
+
 } // namespace platform

@@ -6,8 +6,10 @@
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
+#include <qpdf/QPDFNameTreeObjectHelper.hh>
 #include <qpdf/QPDFOutlineDocumentHelper.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include <QFile>
 #include <QProcess>
@@ -35,6 +37,54 @@ protected:
                                std::to_string(i) + ") Tj ET");
         const QString file = path(name) + QStringLiteral(".pdf");
         writeSyntheticPdf(file, pages);
+        return file;
+    }
+
+    // A document of three pages ("name-1".."name-3") that other programs
+    // would write with the ways of leading to a page: named destinations
+    // in the name tree ("cap2", "cap3") and in the older dictionary
+    // ("vecchio"), links by page, by name and by action, a web link, an
+    // outline by name and by page, and an open action.
+    QString navigable(const char *name)
+    {
+        const QString file = numbered(name, 3);
+        QPDF pdf;
+        pdf.processFile(QFile::encodeName(file).constData());
+        auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
+        const auto ref = [&](int n) { return pages[size_t(n - 1)].getObjectHandle().unparse(); };
+        const auto parse = [&](const std::string &text) {
+            return pdf.makeIndirectObject(QPDFObjectHandle::parse(&pdf, text));
+        };
+        auto root = pdf.getRoot();
+        root.replaceKey("/Names", QPDFObjectHandle::parse(&pdf, "<< /Dests << /Names [(cap2) [" +
+                                                                    ref(2) + " /Fit] (cap3) [" +
+                                                                    ref(3) + " /Fit]] >> >>"));
+        root.replaceKey("/Dests",
+                        QPDFObjectHandle::parse(&pdf, "<< /vecchio [" + ref(2) + " /Fit] >>"));
+        root.replaceKey("/OpenAction", QPDFObjectHandle::parse(&pdf, "[" + ref(2) + " /Fit]"));
+        const std::string link = "/Type /Annot /Subtype /Link /Rect [0 0 10 10] ";
+        pages[0].getObjectHandle().replaceKey(
+            "/Annots",
+            QPDFObjectHandle::newArray(
+                {parse("<< " + link + "/Dest [" + ref(2) + " /Fit] >>"),
+                 parse("<< " + link + "/Dest (cap3) >>"), parse("<< " + link + "/Dest /vecchio >>"),
+                 parse("<< " + link + "/A << /S /URI /URI (https://x.it) >> >>")}));
+        pages[2].getObjectHandle().replaceKey(
+            "/Annots",
+            QPDFObjectHandle::newArray({parse("<< " + link + "/A << /S /GoTo /D (cap2) >> >>")}));
+        auto outlines = parse("<< /Type /Outlines /Count 2 >>");
+        auto two = parse("<< /Title (Due) /Dest (cap2) >>");
+        auto three = parse("<< /Title (Tre) /Dest [" + ref(3) + " /Fit] >>");
+        for (auto item : {two, three})
+            item.replaceKey("/Parent", outlines);
+        two.replaceKey("/Next", three);
+        three.replaceKey("/Prev", two);
+        outlines.replaceKey("/First", two);
+        outlines.replaceKey("/Last", three);
+        root.replaceKey("/Outlines", outlines);
+        const QByteArray out = QFile::encodeName(file);
+        QPDFWriter writer(pdf, out.constData());
+        writer.write();
         return file;
     }
 
@@ -68,6 +118,62 @@ QString qpdfCheck(const QString &file)
         !out.contains(QStringLiteral("No syntax or stream encoding errors")))
         return out.isEmpty() ? QStringLiteral("qpdf failed") : out;
     return QString();
+}
+
+// The page (1-based) a link or an outline item opens, names resolved as
+// viewers resolve them; 0 for none.
+int targetPage(QPDF &pdf, QPDFObjectHandle item)
+{
+    auto dest = item.hasKey("/Dest") ? item.getKey("/Dest") : item.getKey("/A").getKey("/D");
+    if (dest.isName() || dest.isString())
+        dest = QPDFOutlineDocumentHelper(pdf).resolveNamedDest(dest);
+    if (dest.isDictionary())
+        dest = dest.getKey("/D");
+    return dest.isArray() && dest.getArrayNItems() > 0 ? pageNumberOf(pdf, dest.getArrayItem(0))
+                                                       : 0;
+}
+
+std::vector<int> linkPages(QPDF &pdf, int page)
+{
+    std::vector<int> out;
+    auto annots =
+        QPDFPageDocumentHelper(pdf).getAllPages()[size_t(page - 1)].getObjectHandle().getKey(
+            "/Annots");
+    for (int i = 0; annots.isArray() && i < annots.getArrayNItems(); ++i)
+        out.push_back(targetPage(pdf, annots.getArrayItem(i)));
+    return out;
+}
+
+std::vector<std::pair<std::string, int>> outlinePages(QPDF &pdf)
+{
+    std::vector<std::pair<std::string, int>> out;
+    // The items resolve names through the helper: it must outlive them.
+    QPDFOutlineDocumentHelper outlines(pdf);
+    for (auto &item : outlines.getTopLevelOutlines())
+        out.emplace_back(item.getTitle(), pageNumberOf(pdf, item.getDestPage()));
+    return out;
+}
+
+std::map<std::string, int> namedPages(QPDF &pdf)
+{
+    std::map<std::string, int> out;
+    auto tree = pdf.getRoot().getKey("/Names").getKey("/Dests");
+    if (tree.isDictionary())
+        for (auto [name, dest] : QPDFNameTreeObjectHelper(tree, pdf))
+            out[name] = pageNumberOf(pdf, dest.getArrayItem(0));
+    auto old = pdf.getRoot().getKey("/Dests");
+    if (old.isDictionary())
+        for (const auto &key : old.getKeys())
+            out[key.substr(1)] = pageNumberOf(pdf, old.getKey(key).getArrayItem(0));
+    return out;
+}
+
+int pageObjectCount(QPDF &pdf)
+{
+    int pages = 0;
+    for (auto &obj : pdf.getAllObjects())
+        pages += obj.isDictionary() && obj.getKey("/Type").isNameAndEquals("/Page") ? 1 : 0;
+    return pages;
 }
 
 QString fieldName(QPDFFormFieldObjectHelper f)
@@ -329,4 +435,172 @@ TEST_F(PdfEditorTest, StampsStandUprightOnRotatedPages)
         EXPECT_NEAR(runs[1].x * 25.4 / 72, 20, 0.5) << rotate;
         EXPECT_NEAR(runs[1].y * 25.4 / 72, 30, 0.5) << rotate;
     }
+}
+
+TEST_F(PdfEditorTest, DeletedPagesTakeAlongEverythingThatLedToThem)
+{
+    PdfEditor editor(navigable("N"));
+    editor.DeletePages(2);
+    const QString out = path("navigable.pdf");
+    editor.Save(out);
+    EXPECT_EQ(qpdfCheck(out), QString());
+
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(out).constData());
+    EXPECT_EQ(pageObjectCount(pdf), 2);
+    EXPECT_EQ(namedPages(pdf), (std::map<std::string, int>{{"cap3", 2}}));
+    // Page 1 keeps its link to the former page 3 and its web link.
+    EXPECT_EQ(linkPages(pdf, 1), (std::vector<int>{2, 0}));
+    EXPECT_EQ(linkPages(pdf, 2), std::vector<int>{});
+    EXPECT_EQ(outlinePages(pdf), (std::vector<std::pair<std::string, int>>{{"Tre", 2}}));
+    EXPECT_FALSE(pdf.getRoot().hasKey("/OpenAction"));
+}
+
+TEST_F(PdfEditorTest, MergedDocumentsKeepTheirNamedDestinationsAndOutlines)
+{
+    PdfEditor editor(navigable("A"));
+    editor.AppendDocument(navigable("B"));
+    const QString out = path("merged.pdf");
+    editor.Save(out);
+    EXPECT_EQ(qpdfCheck(out), QString());
+
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(out).constData());
+    ASSERT_EQ(QPDFPageDocumentHelper(pdf).getAllPages().size(), 6u);
+    // The second document's names were taken: its own are renamed, and its
+    // links and outline follow them to its own pages.
+    EXPECT_EQ(namedPages(pdf), (std::map<std::string, int>{{"cap2", 2},
+                                                           {"cap3", 3},
+                                                           {"vecchio", 2},
+                                                           {"cap2_2", 5},
+                                                           {"cap3_2", 6},
+                                                           {"vecchio_2", 5}}));
+    EXPECT_EQ(linkPages(pdf, 1), (std::vector<int>{2, 3, 2, 0}));
+    EXPECT_EQ(linkPages(pdf, 4), (std::vector<int>{5, 6, 5, 0}));
+    EXPECT_EQ(linkPages(pdf, 6), std::vector<int>{5});
+    EXPECT_EQ(outlinePages(pdf), (std::vector<std::pair<std::string, int>>{
+                                     {"Due", 2}, {"Tre", 3}, {"Due", 5}, {"Tre", 6}}));
+    EXPECT_EQ(pdf.getRoot().getKey("/Outlines").getKey("/Count").getIntValue(), 4);
+    EXPECT_EQ(firstText(out, 4), QStringLiteral("B-1"));
+
+    // Removing the second document again leaves the first one as it was.
+    PdfEditor again(out);
+    again.DeletePages(4, 3);
+    const QString back = path("back.pdf");
+    again.Save(back);
+    QPDF first;
+    first.processFile(QFile::encodeName(back).constData());
+    EXPECT_EQ(pageObjectCount(first), 3);
+    EXPECT_EQ(namedPages(first),
+              (std::map<std::string, int>{{"cap2", 2}, {"cap3", 3}, {"vecchio", 2}}));
+    EXPECT_EQ(outlinePages(first),
+              (std::vector<std::pair<std::string, int>>{{"Due", 2}, {"Tre", 3}}));
+}
+
+TEST_F(PdfEditorTest, FormFieldsTakeThePdfAClaimAway)
+{
+    report::TRvSystem rv;
+    rv.pdfA = true;
+    rv.OnPrint = [](report::TBaseReport &r) { r.PrintXY(20, 20, QStringLiteral("Modulo")); };
+    const QString pdfA = path("modulo.pdf");
+    rv.Execute(pdfA);
+    const auto xmpOf = [](const QString &file) {
+        QPDF pdf;
+        pdf.processFile(QFile::encodeName(file).constData());
+        const auto data = pdf.getRoot().getKey("/Metadata").getStreamData(qpdf_dl_generalized);
+        return QString::fromUtf8(reinterpret_cast<const char *>(data->getBuffer()),
+                                 qsizetype(data->getSize()));
+    };
+    ASSERT_TRUE(xmpOf(pdfA).contains(QStringLiteral("pdfaid:part")));
+
+    // Other writers give the identification as attributes.
+    const QString attributes = path("attributi.pdf");
+    {
+        QPDF pdf;
+        pdf.processFile(QFile::encodeName(pdfA).constData());
+        pdf.getRoot()
+            .getKey("/Metadata")
+            .replaceStreamData(
+                "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                "rdf:about=\"\" xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\" pdfaid:part=\"1\" "
+                "pdfaid:conformance='B'/></rdf:RDF></x:xmpmeta>",
+                QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+        const QByteArray name = QFile::encodeName(attributes);
+        QPDFWriter writer(pdf, name.constData());
+        writer.write();
+    }
+    for (const QString &source : {pdfA, attributes}) {
+        SCOPED_TRACE(source.toStdString());
+        {
+            PdfEditor untouched(source);
+            const QString same = path("same.pdf");
+            untouched.Save(same);
+            EXPECT_TRUE(xmpOf(same).contains(QStringLiteral("pdfaid:part")));
+        }
+        for (bool withInfo : {false, true}) {
+            PdfEditor editor(source);
+            FormField field;
+            field.name = QStringLiteral("FIRMA");
+            field.rect = QRectF(20, 40, 60, 8);
+            editor.AddFormField(field);
+            const QString out = path("campi.pdf");
+            report::DocumentInfo info;
+            info.title = QStringLiteral("Modulo");
+            if (withInfo)
+                editor.Save(out, info);
+            else
+                editor.Save(out);
+            EXPECT_EQ(qpdfCheck(out), QString());
+            EXPECT_FALSE(xmpOf(out).contains(QStringLiteral("pdfaid:"))) << withInfo;
+            EXPECT_EQ(PdfDocument(out).PageCount(), 1);
+        }
+    }
+}
+
+TEST_F(PdfEditorTest, DeletedPagesLeaveTheStructureTreeOfATaggedDocument)
+{
+    const QString file = numbered("T", 3);
+    {
+        QPDF pdf;
+        pdf.processFile(QFile::encodeName(file).constData());
+        auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
+        const auto ref = [&](int n) { return pages[size_t(n - 1)].getObjectHandle().unparse(); };
+        auto link = pdf.makeIndirectObject(
+            QPDFObjectHandle::parse(&pdf, "<< /Type /Annot /Subtype /Link /Rect [0 0 9 9] /P " +
+                                              ref(2) + " /A << /S /URI /URI (https://x.it) >> >>"));
+        pages[1].getObjectHandle().replaceKey("/Annots", QPDFObjectHandle::newArray({link}));
+        const auto element = [&](const std::string &text) {
+            return pdf.makeIndirectObject(QPDFObjectHandle::parse(&pdf, text));
+        };
+        auto first = element("<< /Type /StructElem /S /P /Pg " + ref(1) +
+                             " /K [0 << /Type /MCR /Pg " + ref(2) + " /MCID 0 >>] >>");
+        auto second = element("<< /Type /StructElem /S /P /Pg " + ref(2) + " /K [1] >>");
+        second.getKey("/K").appendItem(QPDFObjectHandle::parse("<< /Type /OBJR >>"));
+        second.getKey("/K").getArrayItem(1).replaceKey("/Obj", link);
+        auto third = element("<< /Type /StructElem /S /Figure /K << /Type /MCR /Pg " + ref(3) +
+                             " /MCID 0 >> >>");
+        auto root = element("<< /Type /StructTreeRoot >>");
+        root.replaceKey("/K", QPDFObjectHandle::newArray({first, second, third}));
+        pdf.getRoot().replaceKey("/StructTreeRoot", root);
+        pdf.getRoot().replaceKey("/MarkInfo", QPDFObjectHandle::parse("<< /Marked true >>"));
+        const QByteArray out = QFile::encodeName(file);
+        QPDFWriter writer(pdf, out.constData());
+        writer.write();
+    }
+    PdfEditor editor(file);
+    editor.DeletePages(2);
+    const QString out = path("tagged.pdf");
+    editor.Save(out);
+    EXPECT_EQ(qpdfCheck(out), QString());
+
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(out).constData());
+    EXPECT_EQ(pageObjectCount(pdf), 2);
+    auto kids = pdf.getRoot().getKey("/StructTreeRoot").getKey("/K");
+    ASSERT_EQ(kids.getArrayNItems(), 3);
+    EXPECT_EQ(kids.getArrayItem(0).getKey("/K").unparse(), "[ 0 ]");
+    EXPECT_FALSE(kids.getArrayItem(1).hasKey("/Pg"));
+    EXPECT_FALSE(kids.getArrayItem(1).hasKey("/K"));
+    EXPECT_EQ(pageNumberOf(pdf, kids.getArrayItem(2).getKey("/K").getKey("/Pg")), 2);
 }

@@ -20,7 +20,8 @@ QPDFObjectHandle numbers(const std::vector<double> &v)
 
 } // namespace
 
-void writeSyntheticPdf(const QString &path, const std::vector<SyntheticPage> &pages)
+void writeSyntheticPdf(const QString &path, const std::vector<SyntheticPage> &pages,
+                       const std::vector<SyntheticFont> &fonts)
 {
     QPDF pdf;
     pdf.emptyPDF();
@@ -37,13 +38,33 @@ void writeSyntheticPdf(const QString &path, const std::vector<SyntheticPage> &pa
         "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Greek /FirstChar 65 "
         "/Widths [500 600 700 800] >>"));
     f2.replaceKey("/ToUnicode", toUnicode);
+    std::vector<std::pair<std::string, QPDFObjectHandle>> extra;
+    for (const auto &f : fonts) {
+        auto font = pdf.makeIndirectObject(QPDFObjectHandle::parse(f.dictionary));
+        if (!f.type1Program.empty()) {
+            auto program = QPDFObjectHandle::newStream(&pdf, f.type1Program);
+            program.getDict().replaceKey(
+                "/Length1", QPDFObjectHandle::newInteger(int64_t(f.type1Program.size())));
+            program.getDict().replaceKey("/Length2", QPDFObjectHandle::newInteger(0));
+            program.getDict().replaceKey("/Length3", QPDFObjectHandle::newInteger(0));
+            auto descriptor = QPDFObjectHandle::parse(
+                "<< /Type /FontDescriptor /Flags 32 /FontBBox [0 0 1000 1000] /ItalicAngle 0 "
+                "/Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >>");
+            descriptor.replaceKey("/FontName", font.getKey("/BaseFont"));
+            descriptor.replaceKey("/FontFile", program);
+            font.replaceKey("/FontDescriptor", pdf.makeIndirectObject(descriptor));
+        }
+        extra.emplace_back(f.name, font);
+    }
     QPDFPageDocumentHelper helper(pdf);
     for (const auto &p : pages) {
-        auto fonts = QPDFObjectHandle::newDictionary();
-        fonts.replaceKey("/F1", f1);
-        fonts.replaceKey("/F2", f2);
+        auto fontResources = QPDFObjectHandle::newDictionary();
+        fontResources.replaceKey("/F1", f1);
+        fontResources.replaceKey("/F2", f2);
+        for (const auto &[name, font] : extra)
+            fontResources.replaceKey(name, font);
         auto resources = QPDFObjectHandle::newDictionary();
-        resources.replaceKey("/Font", fonts);
+        resources.replaceKey("/Font", fontResources);
         auto page = pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Page >>"));
         page.replaceKey("/MediaBox", numbers(p.mediaBox));
         if (!p.cropBox.empty())

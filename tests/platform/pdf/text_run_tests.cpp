@@ -1,9 +1,11 @@
+#include "pdf_readback.h"
 #include "synthetic_pdf.h"
 
 #include "platform/pdf/pdf_document.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -122,4 +124,73 @@ TEST_F(TextRunTest, RunLinesQuoteTheirTexts)
               QStringLiteral("10.00,772.00,000000,10.00,\"Helvetica\",\"uno\"\r\n"
                              "26.68,772.00,000000,10.00,\"Helvetica\",\"due\"\r\n"));
     EXPECT_TRUE(doc.GetPageText(2).isEmpty());
+}
+
+TEST_F(TextRunTest, FontsWithoutUnicodeMapReadThroughTheirEncoding)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed (scripts/install-deps installs poppler-utils)";
+    const std::string program = "%!PS-AdobeFont-1.0: Custom 001.000\n"
+                                "/FontName /Custom def\n"
+                                "/Encoding 256 array\n"
+                                "0 1 255 {1 index exch /.notdef put} for\n"
+                                "dup 1 /quotedblleft put\n"
+                                "dup 2 /bullet put\n"
+                                "dup 3 /endash put dup 4/emdash put\n"
+                                "dup 65 /A put\n"
+                                "readonly def\n"
+                                "currentdict end\ncurrentfile eexec\n";
+    const std::vector<SyntheticFont> fonts = {
+        {"/F3", "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>"},
+        {"/F4",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /MacRomanEncoding >>"},
+        {"/F5",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Custom /FirstChar 1 /LastChar 65 "
+         "/Widths [500 500 500 500] >>",
+         program},
+        {"/F6",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /BaseEncoding "
+         "/MacRomanEncoding /Differences [1 /quotesinglbase /periodcentered 65 /emdash] >> >>"},
+        {"/F7", "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Bold /Encoding << /Differences "
+                "[1 /uni2022 /ellipsis.alt] >> >>"},
+        {"/F8", "<< /Type /Font /Subtype /TrueType /BaseFont /Arial /FirstChar 1 /LastChar 255 "
+                "/Encoding << /Differences [1 /bullet] >> >>"},
+        {"/F9", "<< /Type /Font /Subtype /TrueType /BaseFont /Calibri /FirstChar 1 /LastChar 255 "
+                "/Encoding << /Differences [1 /bullet] >> >>"},
+    };
+    const QString path = dir.filePath(QStringLiteral("encodings.pdf"));
+    writeSyntheticPdf(
+        path,
+        {{"BT /F3 12 Tf 50 700 Td (\\047Tis \\252ok\\272 \\261 \\267 a\\274b\\320c) Tj\n"
+          "/F4 12 Tf 0 -20 Td (\\322Caff\\216\\323 \\321 \\245 x\\311) Tj\n"
+          "/F5 12 Tf 0 -20 Td (\\001A\\002\\003\\004) Tj\n"
+          "/F6 12 Tf 0 -20 Td (\\001A\\002 \\216A) Tj\n"
+          "/F7 12 Tf 0 -20 Td (\\001 \\002 \\252q\\047) Tj\n"
+          "/F1 12 Tf 0 -20 Td (\\223a\\224 \\226 \\225\\217 b\\205\\255c\\240d) Tj\n"
+          "/F8 12 Tf 0 -20 Td (\\001 x\\222s \\223y\\224) Tj\n"
+          "/F9 12 Tf 0 -20 Td (\\001 x\\222s \\223y\\224) Tj ET"}},
+        fonts);
+    QStringList texts;
+    for (const TextRun &run : PdfDocument(path).TextRuns(1))
+        texts << run.text;
+    EXPECT_EQ(texts,
+              QStringList({QStringLiteral("’Tis “ok” – • a…b—c"), QStringLiteral("“Caffé” — • x…"),
+                           QStringLiteral("“A•–—"), QStringLiteral("‚—· é—"),
+                           QStringLiteral("• … “q’"), QStringLiteral("“a” – •• b…-c d"),
+                           QStringLiteral("• xs y"), QStringLiteral("• x’s “y”")}));
+    // Words as pdftotext gives them.
+    EXPECT_EQ(texts.join(u' ').split(u' ', Qt::SkipEmptyParts).join(u' '), pageText(path, 1));
+}
+
+TEST_F(TextRunTest, AnOffsetAheadOfTheFirstStringMovesTheRunsStart)
+{
+    // Helvetica: "Hello" 2278, "word" 2167 thousandths.
+    const auto runs = runsOf({"BT /F1 10 Tf 100 700 Td (Hello) Tj [-1000 -500 (word)] TJ\n"
+                              "[-300 (!)] TJ ET"});
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_NEAR(runs[1].x, 100 + 22.78 + 15, 0.01);
+    EXPECT_EQ(runs[1].text, QStringLiteral("word"));
+    EXPECT_NEAR(runs[2].x, 100 + 22.78 + 15 + 21.67 + 3, 0.01);
+    const auto joined = joinAdjacentRuns(runs);
+    ASSERT_EQ(joined.size(), 3u) << "words ran together";
 }

@@ -49,6 +49,21 @@ TEST(ReportFonts, WindowsFamiliesResolveToMetricCompatibleOnes)
     EXPECT_FALSE(f.kerning());
 }
 
+TEST_F(ReportTest, TextLayerGivesBackLettersThatFontsJoinIntoLigatures)
+{
+    const QString words = QStringLiteral("fine fluff office affluent flight efficacia");
+    for (const char *family : {"Calibri", "Arial"}) {
+        TRvSystem rv;
+        rv.OnPrint = [&](TBaseReport &r) {
+            r.SetFont(QString::fromLatin1(family), 11);
+            r.PrintXY(20, 30, words);
+        };
+        const QString pdf = path("ligatures.pdf");
+        rv.Execute(pdf);
+        EXPECT_EQ(pageText(pdf, 1), words) << family;
+    }
+}
+
 TEST_F(ReportTest, TextsSitAtTheirPositionsOnEveryPage)
 {
     TRvSystem rv = sampleReport();
