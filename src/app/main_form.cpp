@@ -10,6 +10,7 @@
 #include "common/global_settings.h"
 #include "common/messaggi.h"
 #include "common/program_logo.h"
+#include "platform/system/file_helpers.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -37,6 +38,36 @@ namespace
 {
 
 const char MorvelBlue2015[] = "MorvelBlue2015";
+// Set on a practice window that was maximized when it was minimized.
+const char kMassimizzataPrima[] = "massimizzataPrima";
+
+// What the user is told a start-up step was doing when it failed.
+QString descrizionePasso(StartupStep step)
+{
+    switch (step) {
+    case StartupStep::LeggiFileRecenti:
+        return QStringLiteral("Lettura dell'elenco dei documenti recenti non riuscita");
+    case StartupStep::LeggiUseSkin:
+        return QStringLiteral("Lettura dell'opzione dell'aspetto grafico non riuscita");
+    case StartupStep::ApplicaSkin:
+        return QStringLiteral("Applicazione dell'aspetto grafico non riuscita");
+    case StartupStep::AggiornaArchivi:
+        return QStringLiteral("Aggiornamento degli archivi delle impostazioni non riuscito");
+    case StartupStep::CaricaArchiviCondivisi:
+        return QStringLiteral("Caricamento di comuni, uffici e qualità dei terreni non riuscito");
+    case StartupStep::LeggiOpzioni:
+        return QStringLiteral("Lettura delle opzioni non riuscita");
+    case StartupStep::AggiungiMenu:
+        return QStringLiteral("Preparazione dei menu di modelli e testi non riuscita");
+    case StartupStep::ControlloAggiornamenti:
+        return QStringLiteral("Controllo degli aggiornamenti non riuscito");
+    case StartupStep::ApriDocumento:
+        return QStringLiteral("Apertura del documento non riuscita");
+    case StartupStep::ScriviFileRecenti:
+        return QStringLiteral("Salvataggio dell'elenco dei documenti recenti non riuscito");
+    }
+    return QString();
+}
 
 } // namespace
 
@@ -71,8 +102,6 @@ TMainForm::TMainForm(const QString &cCartellaProgramma, const QStringList &aPara
     SaveDialogMAIN.title = QStringLiteral("Salva documento");
 
     dxSkinController1.SkinName = QLatin1String(MorvelBlue2015);
-    dxSkinController1.apply();
-    mdiArea->setBackground(QApplication::palette().brush(QPalette::Dark));
 
     FormCreate();
 }
@@ -80,10 +109,22 @@ TMainForm::TMainForm(const QString &cCartellaProgramma, const QStringList &aPara
 TMainForm::~TMainForm()
 {
     StartupContext context = contestoAvvio();
-    StartupSteps::run(StartupStep::ScriviFileRecenti, context);
+    eseguiPasso(StartupStep::ScriviFileRecenti, context);
     if (m_testiInterfaccia)
         QCoreApplication::removeTranslator(m_testiInterfaccia.get());
     delete Splash;
+}
+
+void TMainForm::eseguiPasso(StartupStep step, StartupContext &context)
+{
+    // A damaged settings table stops only the step that reads it: the user
+    // is told which step and which file, and the start-up goes on.
+    try {
+        StartupSteps::run(step, context);
+    } catch (const std::exception &error) {
+        MessaggioErrore(descrizionePasso(step) + QStringLiteral(":\r\n") +
+                        QString::fromUtf8(error.what()));
+    }
 }
 
 StartupContext TMainForm::contestoAvvio()
@@ -177,6 +218,13 @@ void TMainForm::creaComandiFinestre()
     connect(btnManuale, &QAction::triggered, this, &TMainForm::btnManualeClick);
     addAction(btnManuale);
 
+    // The desktop forgets a maximized window's state when it is minimized;
+    // the window list brings it back as it was.
+    connect(mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *window) {
+        if (window)
+            connect(window, &QMdiSubWindow::windowStateChanged, this,
+                    &TMainForm::ricordaStatoFinestra, Qt::UniqueConnection);
+    });
     btnWindows = new QMenu(QStringLiteral("Windows aperte"), this);
     connect(btnWindows, &QMenu::aboutToShow, this, &TMainForm::btnWindowsGetData);
 
@@ -196,7 +244,7 @@ void TMainForm::FormCreate()
     LeggiImpostazioniGlobali(m_cartellaProgramma);
 
     StartupContext context = contestoAvvio();
-    StartupSteps::run(StartupStep::LeggiFileRecenti, context);
+    eseguiPasso(StartupStep::LeggiFileRecenti, context);
 
     if (!DataPath.isEmpty() && QFileInfo(DataPath).isDir())
         OpenDialogMAIN.folder = DataPath;
@@ -207,8 +255,11 @@ void TMainForm::FormCreate()
         setGeometry(screen->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
 
-    StartupSteps::run(StartupStep::LeggiUseSkin, context);
-    StartupSteps::run(StartupStep::ApplicaSkin, context);
+    eseguiPasso(StartupStep::LeggiUseSkin, context);
+    dxSkinController1.UseSkins = UseSkin;
+    dxSkinController1.apply();
+    mdiArea->setBackground(QApplication::palette().brush(QPalette::Dark));
+    eseguiPasso(StartupStep::ApplicaSkin, context);
 }
 
 void TMainForm::showEvent(QShowEvent *event)
@@ -259,7 +310,7 @@ void TMainForm::FormShow()
     for (StartupStep step : {StartupStep::AggiornaArchivi, StartupStep::CaricaArchiviCondivisi,
                              StartupStep::LeggiOpzioni, StartupStep::AggiungiMenu,
                              StartupStep::ControlloAggiornamenti}) {
-        StartupSteps::run(step, context);
+        eseguiPasso(step, context);
         if (lTerminato)
             return;
     }
@@ -278,7 +329,7 @@ void TMainForm::TimerOpenTimer()
     if (documento.isFile()) {
         StartupContext context = contestoAvvio();
         context.documentPath = documento.absoluteFilePath();
-        StartupSteps::run(StartupStep::ApriDocumento, context);
+        eseguiPasso(StartupStep::ApriDocumento, context);
     } else {
         Messaggio(cFileNameParametro + QStringLiteral("\r\nParametro non valido"));
     }
@@ -367,7 +418,13 @@ void TMainForm::btnFinestreCascataClick()
 
 void TMainForm::btnManualeClick()
 {
-    ApriFile(BinPath + QStringLiteral("/help.chm"));
+    const QString cFile = BinPath + QStringLiteral("/help.chm");
+    // The desktop's own "not found" would not say which file was meant.
+    if (!platform::existsCaseInsensitive(BinPath, QStringLiteral("help.chm"))) {
+        MessaggioErrore(QStringLiteral("File della guida non trovato:\r\n") + cFile);
+        return;
+    }
+    ApriFile(platform::resolveCaseInsensitive(BinPath, QStringLiteral("help.chm")));
 }
 
 void TMainForm::btnWindowsGetData()
@@ -381,10 +438,24 @@ void TMainForm::btnWindowsGetData()
         connect(entry, &QAction::triggered, this, [this, window = QPointer<QMdiSubWindow>(window)] {
             if (!window)
                 return;
-            window->showNormal();
+            // A minimized window comes back as it was before, maximized
+            // included; any other keeps its state.
+            if (window->isMinimized()) {
+                if (window->property(kMassimizzataPrima).toBool())
+                    window->showMaximized();
+                else
+                    window->showNormal();
+            }
+            window->show();
             mdiArea->setActiveSubWindow(window);
         });
     }
+}
+
+void TMainForm::ricordaStatoFinestra(Qt::WindowStates prima, Qt::WindowStates ora)
+{
+    if (QObject *window = sender(); window && (ora & Qt::WindowMinimized))
+        window->setProperty(kMassimizzataPrima, bool(prima & Qt::WindowMaximized));
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)

@@ -68,6 +68,7 @@ public slots:
     void TimerOpenTimer();
     void NascondiSplash();
     void TerminaProgramma();
+    void ricordaStatoFinestra(Qt::WindowStates prima, Qt::WindowStates ora);
 
 signals:
     void programmaTerminato();
@@ -79,6 +80,8 @@ protected:
 
 private:
     void FormCreate();
+    // Runs a start-up step; a failure is told and the start-up goes on.
+    void eseguiPasso(StartupStep step, StartupContext &context);
     void FormShow();
     void ShowHint(const QString &hint);
     void btnWindowsGetData();

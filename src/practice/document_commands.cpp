@@ -1,6 +1,7 @@
 #include "practice/document_commands.h"
 
 #include "base/database_error.h"
+#include "base/system_errors.h"
 #include "common/file_output.h"
 #include "common/global_settings.h"
 #include "common/messaggi.h"
@@ -12,6 +13,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+
+#include <cerrno>
 
 namespace
 {
@@ -134,12 +137,16 @@ bool DocumentCommands::apri(const QString &path, int nTipo)
     QString folder;
     // A new practice starts from an empty folder even when a document of the
     // proposed name was once saved there: that one is not what New means.
-    bool ok =
-        nuovo ? !(folder = NuovaCartellaLavoro()).isEmpty() : ApriPratica(path, false, folder);
+    // Why the document could not be opened: the archive check, the table
+    // that did not load, or where its XML is damaged.
+    QString motivo;
+    bool ok = nuovo ? !(folder = NuovaCartellaLavoro(&motivo)).isEmpty()
+                    : ApriPratica(path, false, folder, &motivo);
     if (ok && nuovo) {
         try {
             CreaPratica(folder, 1);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            motivo = QString::fromUtf8(e.what());
             ok = false;
         }
     }
@@ -157,14 +164,20 @@ bool DocumentCommands::apri(const QString &path, int nTipo)
                 dati.FieldByName(QStringLiteral("TIPOCONTRATTO"))->SetAsInteger(nTipo);
                 dati.Post();
             }
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
             // Tables that do not load make the document unreadable: the
             // half-built window goes, the folder with it.
+            motivo = QString::fromUtf8(e.what());
             pratica->lPraticaModificata = false;
             m_host.destroyPractice(pratica);
             pratica = nullptr;
             folder.clear();
         }
+    }
+    if (ok && !pratica && motivo.isEmpty()) {
+        motivo = QFileInfo::exists(path)
+                     ? QStringLiteral("il documento non contiene i dati di una pratica")
+                     : QString::fromStdString(TestoErroreSistema(ENOENT));
     }
     if (pratica) {
         if (!path.contains(kNuovoDocumento))
@@ -173,7 +186,8 @@ bool DocumentCommands::apri(const QString &path, int nTipo)
         MRU.remove(path);
         if (!folder.isEmpty())
             EliminaCartella(folder);
-        Messaggio(QStringLiteral("Impossibile aprire il documento ") + path);
+        Messaggio(QStringLiteral("Impossibile aprire il documento ") + path +
+                  (motivo.isEmpty() ? QString() : QStringLiteral("\r\n") + motivo));
     }
     m_host.updateItems();
     return pratica != nullptr;

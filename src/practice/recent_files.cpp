@@ -1,6 +1,10 @@
 #include "practice/recent_files.h"
 
+#include "base/system_errors.h"
+#include "common/messaggi.h"
 #include "platform/system/settings.h"
+
+#include <QFile>
 
 namespace
 {
@@ -43,18 +47,35 @@ void RecentFiles::read()
     Settings settings;
     const QString key = QLatin1String(registry::RecentFilesKey);
     const QString name = QLatin1String(registry::RecentFiles);
-    if (!settings.valueExists(key, name) && settings.isWritable()) {
-        settings.writeString(key, name, QString());
-        settings.sync();
-    }
+    const bool missing = !settings.valueExists(key, name);
     m_entries = settings.readString(key, name).split(kSeparator, Qt::SkipEmptyParts);
+    if (missing)
+        store(QString());
 }
 
-void RecentFiles::write() const
+bool RecentFiles::write()
+{
+    return store(m_entries.join(kSeparator));
+}
+
+bool RecentFiles::store(const QString &value)
 {
     using namespace platform;
-    Settings settings;
-    settings.writeString(QLatin1String(registry::RecentFilesKey),
-                         QLatin1String(registry::RecentFiles), m_entries.join(kSeparator));
-    settings.sync();
+    bool ok;
+    {
+        Settings settings;
+        ok = settings.writeString(QLatin1String(registry::RecentFilesKey),
+                                  QLatin1String(registry::RecentFiles), value) &&
+             settings.sync();
+    }
+    if (!ok && !m_failureReported) {
+        m_failureReported = true;
+        const QString file = Settings::currentFiles().user;
+        MessaggioErrore(
+            QStringLiteral("Impossibile salvare l'elenco dei documenti recenti nel file ") + file +
+            QStringLiteral("\r\n") +
+            QString::fromStdString(
+                TestoErroreFile(QFile::encodeName(file).toStdString(), 0, true)));
+    }
+    return ok;
 }

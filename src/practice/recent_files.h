@@ -20,9 +20,13 @@ public:
     // Reads the list, creating the key and an empty value when missing. A
     // longer list stays as read until the next addition.
     void read();
-    // Writes the list back.
-    void write() const;
+    // Writes the list back. A settings file that cannot be written is told
+    // once, the first time: the list is written at every start and end.
+    bool write();
 
 private:
+    bool store(const QString &value);
+
     QStringList m_entries;
+    bool m_failureReported = false;
 };

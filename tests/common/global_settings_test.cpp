@@ -5,6 +5,7 @@
 #include "platform/ui/scripted_dialog_service.h"
 #include "xdg_sandbox.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -62,15 +63,19 @@ TEST_F(GlobalSettingsTest, FirstStartWritesDefaultsCreatesAndSeedsTheFolders)
 TEST_F(GlobalSettingsTest, ExistingKeyIsReadAsItStandsAndNothingIsAdded)
 {
     // An installer's system-wide file; the maker key and one value are missing.
+    const QString system = sandbox.path("opt/lantica/system");
+    ASSERT_TRUE(QDir().mkpath(system));
     ASSERT_TRUE(writeTestFile(sandbox.path("etc/Morvel/lantica.ini"),
                               "[SOFTWARE]\n"
                               "Morvel\\lantica\\BinPath=/opt/lantica\n"
-                              "Morvel\\lantica\\SystemPath=/opt/lantica/system\n"
-                              "Morvel\\lantica\\TempPath=" +
+                              "Morvel\\lantica\\SystemPath=" +
+                                  system.toUtf8() +
+                                  "\n"
+                                  "Morvel\\lantica\\TempPath=" +
                                   sandbox.path("tmp/lantica").toUtf8() + "\n"));
     ASSERT_TRUE(LeggiImpostazioniGlobali(sandbox.path("prefix/bin")));
     EXPECT_EQ(BinPath, "/opt/lantica");
-    EXPECT_EQ(SystemPath, "/opt/lantica/system");
+    EXPECT_EQ(SystemPath, system);
     EXPECT_EQ(DataPath, QString());
     EXPECT_EQ(CommonPath, QString());
     // TempPath is created, parents included.
@@ -87,7 +92,9 @@ TEST_F(GlobalSettingsTest, SettingsThatCanNeitherBeReadNorWrittenGiveTheMissingK
     EXPECT_FALSE(LeggiImpostazioniGlobali(sandbox.path("prefix/bin")));
     EXPECT_FALSE(Amministratore);
     ASSERT_EQ(script.messages().size(), 1);
-    EXPECT_EQ(script.messages().at(0).message.text, "Chiavi di registro mancanti!");
+    // The message says which file was tried.
+    EXPECT_EQ(script.messages().at(0).message.text,
+              "Chiavi di registro mancanti!\r\n" + sandbox.path("blocker/Morvel/lantica.ini") + ".");
     EXPECT_EQ(script.messages().at(0).message.kind, MessageKind::Error);
     for (const QString *folder :
          {&BinPath, &SystemPath, &TestiPath, &DataPath, &TempPath, &CommonPath})

@@ -1,6 +1,7 @@
 #include "platform/data/client_dataset.h"
 
 #include "base/database_error.h"
+#include "base/system_errors.h"
 #include "platform/data/packet_types.h"
 #include "platform/data/value_convert.h"
 
@@ -8,6 +9,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace
@@ -163,11 +165,20 @@ struct ClientStore {
 namespace
 {
 
+// Taken at once after the failing call, before anything else sets errno.
+QString fileReason(const QString &name, bool writing)
+{
+    const int code = errno;
+    return QString::fromStdString(
+        TestoErroreFile(QFile::encodeName(name).toStdString(), code, writing));
+}
+
 QByteArray readPacketFile(const QString &name)
 {
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
-        raise(QStringLiteral("Impossibile aprire il file '%1': %2").arg(name, file.errorString()));
+        raise(QStringLiteral("Impossibile aprire il file '%1': %2")
+                  .arg(name, fileReason(name, false)));
     return file.readAll();
 }
 
@@ -333,7 +344,8 @@ void TClientDataSet::SaveToFile(const QString &fileName, TDataPacketFormat forma
     const QByteArray bytes = SaveToBytes(format);
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        raise(QStringLiteral("Impossibile salvare il file '%1': %2").arg(name, file.errorString()));
+        raise(QStringLiteral("Impossibile salvare il file '%1': %2")
+                  .arg(name, fileReason(name, true)));
     FileName = name;
 }
 
