@@ -93,8 +93,9 @@ TEST_F(GlobalSettingsTest, SettingsThatCanNeitherBeReadNorWrittenGiveTheMissingK
     EXPECT_FALSE(Amministratore);
     ASSERT_EQ(script.messages().size(), 1);
     // The message says which file was tried.
-    EXPECT_EQ(script.messages().at(0).message.text,
-              "Chiavi di registro mancanti!\r\n" + sandbox.path("blocker/Morvel/lantica.ini") + ".");
+    EXPECT_EQ(script.messages().at(0).message.text, "Chiavi di registro mancanti!\r\n" +
+                                                        sandbox.path("blocker/Morvel/lantica.ini") +
+                                                        ".");
     EXPECT_EQ(script.messages().at(0).message.kind, MessageKind::Error);
     for (const QString *folder :
          {&BinPath, &SystemPath, &TestiPath, &DataPath, &TempPath, &CommonPath})
@@ -120,4 +121,51 @@ TEST_F(GlobalSettingsTest, ReadOnlySettingsWithTheKeyAreReadWithoutAdministrator
 TEST(NomeSistemaOperativo, LinuxIsNoWindowsOfTheList)
 {
     EXPECT_EQ(NomeSistemaOperativo(), "Unknown OS");
+}
+
+TEST_F(GlobalSettingsTest, SystemFolderThatWentMissingIsMadeAgainAndMissingTablesArePutBack)
+{
+    const QString program = sandbox.path("prefix/bin");
+    QDir().mkpath(program);
+    const QString resources = sandbox.path("prefix/share/lantica/resources/system/");
+    for (const char *name : {"OPZIONI.CDS", "COMUNI.CDS", "PRELIMINARI/Vendita.XML"})
+        ASSERT_TRUE(writeTestFile(resources + name, name));
+    ASSERT_TRUE(LeggiImpostazioniGlobali(program));
+    ASSERT_TRUE(script.asked().isEmpty());
+    const QString system = SystemPath;
+
+    // The whole folder gone: made again, with its sub-folders, and said so.
+    ASSERT_TRUE(QDir(system).removeRecursively());
+    AzzeraImpostazioniGlobali();
+    ASSERT_TRUE(LeggiImpostazioniGlobali(program));
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages().at(0).message.text,
+              "Cartella di sistema mancante:\r\n" + system +
+                  "\r\nRicreata con le impostazioni predefinite.");
+    EXPECT_TRUE(QFileInfo::exists(system + "/PRELIMINARI/Vendita.XML"));
+
+    // One table gone, one kept in another letter case, one model removed by
+    // the user: only the table comes back, and the message names it.
+    ASSERT_TRUE(QFile::remove(system + "/OPZIONI.CDS"));
+    ASSERT_TRUE(QFile::rename(system + "/COMUNI.CDS", system + "/comuni.cds"));
+    ASSERT_TRUE(QFile::remove(system + "/PRELIMINARI/Vendita.XML"));
+    AzzeraImpostazioniGlobali();
+    ASSERT_TRUE(LeggiImpostazioniGlobali(program));
+    ASSERT_EQ(script.messages().size(), 2);
+    EXPECT_EQ(script.messages().at(1).message.text,
+              "File mancanti nella cartella di sistema " + system +
+                  ", ripristinati con quelli predefiniti:\r\n- OPZIONI.CDS.");
+    EXPECT_EQ(script.messages().at(1).message.kind, MessageKind::Information);
+    EXPECT_TRUE(QFileInfo::exists(system + "/OPZIONI.CDS"));
+    EXPECT_FALSE(QFileInfo::exists(system + "/COMUNI.CDS"));
+    EXPECT_FALSE(QFileInfo::exists(system + "/PRELIMINARI/Vendita.XML"));
+
+    // Nothing shipped to make it from: the message says the folder is missing.
+    ASSERT_TRUE(QDir(system).removeRecursively());
+    AzzeraImpostazioniGlobali();
+    ASSERT_TRUE(LeggiImpostazioniGlobali(sandbox.path("elsewhere")));
+    ASSERT_EQ(script.messages().size(), 3);
+    EXPECT_EQ(script.messages().at(2).message.kind, MessageKind::Error);
+    EXPECT_TRUE(script.messages().at(2).message.text.startsWith(
+        "Cartella di sistema mancante:\r\n" + system + "\r\nImpossibile ricrearla"));
 }

@@ -379,6 +379,26 @@ TEST_F(DocumentCommandsTest, RecentFiles)
     EXPECT_EQ(read.entries(), (QStringList{"/d/x.QV1", "/d/y.QV1"}));
 }
 
+TEST_F(DocumentCommandsTest, RecentFilesThatCannotBeSavedAreReportedOnce)
+{
+    QFile blocker(temp.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString file = temp.filePath("blocker/lantica.ini");
+    platform::Settings::useFiles({file, {}});
+
+    RecentFiles mru;
+    mru.read();
+    mru.add("/d/a.QV1");
+    EXPECT_FALSE(mru.write());
+    EXPECT_FALSE(mru.write());
+    ASSERT_EQ(messageTexts().size(), 1);
+    EXPECT_EQ(messageTexts().at(0),
+              "Impossibile salvare l'elenco dei documenti recenti nel file " + file +
+                  "\r\nun elemento del percorso non è una cartella.");
+    EXPECT_EQ(mru.entries(), QStringList{"/d/a.QV1"});
+}
+
 TEST_F(DocumentCommandsTest, InUseFilesAreReportedAndKeepTheWindowOpen)
 {
     const QString path = savedPractice("Vendita");
