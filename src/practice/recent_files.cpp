@@ -1,10 +1,8 @@
 #include "practice/recent_files.h"
 
-#include "base/system_errors.h"
 #include "common/messaggi.h"
+#include "platform/system/file_helpers.h"
 #include "platform/system/settings.h"
-
-#include <QFile>
 
 namespace
 {
@@ -73,9 +71,7 @@ bool RecentFiles::store(const QString &value)
         const QString file = Settings::currentFiles().user;
         MessaggioErrore(
             QStringLiteral("Impossibile salvare l'elenco dei documenti recenti nel file ") + file +
-            QStringLiteral("\r\n") +
-            QString::fromStdString(
-                TestoErroreFile(QFile::encodeName(file).toStdString(), 0, true)));
+            QStringLiteral("\r\n") + platform::fileErrorReason(file, 0, true));
     }
     return ok;
 }

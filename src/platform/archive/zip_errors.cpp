@@ -1,8 +1,7 @@
 #include "platform/archive/zip_errors.h"
 
 #include "base/system_errors.h"
-
-#include <QFile>
+#include "platform/system/file_helpers.h"
 
 #include <cerrno>
 
@@ -21,8 +20,7 @@ QString fileReason(const QString &path, int systemError, bool writing)
     if (path.isEmpty())
         return writing ? QStringLiteral("scrittura non riuscita")
                        : QStringLiteral("lettura non riuscita");
-    return QString::fromStdString(
-        TestoErroreFile(QFile::encodeName(path).toStdString(), systemError, writing));
+    return platform::fileErrorReason(path, systemError, writing);
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "platform/data/client_dataset.h"
 
 #include "base/database_error.h"
-#include "base/system_errors.h"
 #include "platform/data/packet_types.h"
 #include "platform/data/value_convert.h"
+#include "platform/system/file_helpers.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -165,12 +165,11 @@ struct ClientStore {
 namespace
 {
 
-// Taken at once after the failing call, before anything else sets errno.
+// errno is taken at once after the failing call, before anything else sets it.
 QString fileReason(const QString &name, bool writing)
 {
     const int code = errno;
-    return QString::fromStdString(
-        TestoErroreFile(QFile::encodeName(name).toStdString(), code, writing));
+    return platform::fileErrorReason(name, code, writing);
 }
 
 QByteArray readPacketFile(const QString &name)
