@@ -1,7 +1,7 @@
 #include "app/application.h"
 
-#include "base/system_errors.h"
 #include "common/messaggi.h"
+#include "platform/system/file_helpers.h"
 
 #include <cerrno>
 #include <exception>
@@ -18,12 +18,12 @@ bool NotificaConMessaggio(QObject *receiver, QEvent *event)
     try {
         return qApp->QApplication::notify(receiver, event);
     } catch (const std::bad_alloc &) {
-        MessaggioErrore(QString::fromStdString(TestoErroreSistema(ENOMEM)));
+        MessaggioErrore(platform::systemErrorText(ENOMEM));
     } catch (const std::system_error &error) {
         // The library's text is English; the system's error number is not.
         const std::error_category &category = error.code().category();
         if (category == std::generic_category() || category == std::system_category())
-            MessaggioErrore(QString::fromStdString(TestoErroreSistema(error.code().value())));
+            MessaggioErrore(platform::systemErrorText(error.code().value()));
         else
             MessaggioErrore(QString::fromUtf8(error.what()));
     } catch (const std::exception &error) {

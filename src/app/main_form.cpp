@@ -34,6 +34,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cerrno>
+
 namespace
 {
 
@@ -278,7 +280,8 @@ void TMainForm::FormShow()
         return;
     }
     if (!QDir::setCurrent(BinPath))
-        MessaggioErrore(QStringLiteral("Impossibile accedere alla cartella ") + BinPath);
+        MessaggioErrore(QStringLiteral("Impossibile accedere alla cartella ") + BinPath +
+                        QStringLiteral("\r\n") + platform::systemErrorText(errno));
 
     // Dates and numbers the Italian way everywhere (dd/MM/yyyy, decimal comma).
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));

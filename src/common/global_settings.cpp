@@ -1,11 +1,14 @@
 #include "common/global_settings.h"
 
 #include "common/messaggi.h"
+#include "platform/system/file_helpers.h"
 #include "platform/system/first_start.h"
 #include "platform/system/settings.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <cerrno>
 
 QString SystemPath;
 QString DataPath;
@@ -69,8 +72,11 @@ bool LeggiImpostazioniGlobali(const QString &cCartellaProgramma)
     CommonPath =
         settings.readString(QLatin1String(registry::MakerKey), QLatin1String(registry::CommonPath));
 
-    if (!TempPath.isEmpty() && !QFileInfo(TempPath).isDir() && !QDir().mkpath(TempPath))
-        MessaggioErrore(QStringLiteral("Impossibile creare la cartella ") + TempPath);
+    if (!TempPath.isEmpty() && !QFileInfo(TempPath).isDir() && !QDir().mkpath(TempPath)) {
+        const int motivo = errno;
+        MessaggioErrore(QStringLiteral("Impossibile creare la cartella ") + TempPath +
+                        QStringLiteral("\r\n") + platform::systemErrorText(motivo));
+    }
     RipristinaCartellaSistema(cCartellaProgramma);
     return true;
 }

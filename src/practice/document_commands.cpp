@@ -1,7 +1,6 @@
 #include "practice/document_commands.h"
 
 #include "base/database_error.h"
-#include "base/system_errors.h"
 #include "common/file_output.h"
 #include "common/global_settings.h"
 #include "common/messaggi.h"
@@ -177,7 +176,7 @@ bool DocumentCommands::apri(const QString &path, int nTipo)
     if (ok && !pratica && motivo.isEmpty()) {
         motivo = QFileInfo::exists(path)
                      ? QStringLiteral("il documento non contiene i dati di una pratica")
-                     : QString::fromStdString(TestoErroreSistema(ENOENT));
+                     : platform::systemErrorText(ENOENT);
     }
     if (pratica) {
         if (!path.contains(kNuovoDocumento))

@@ -169,3 +169,16 @@ TEST_F(GlobalSettingsTest, SystemFolderThatWentMissingIsMadeAgainAndMissingTable
     EXPECT_TRUE(script.messages().at(2).message.text.startsWith(
         "Cartella di sistema mancante:\r\n" + system + "\r\nImpossibile ricrearla"));
 }
+
+TEST_F(GlobalSettingsTest, WorkingFolderThatCannotBeCreatedIsToldWithTheReason)
+{
+    ASSERT_TRUE(writeTestFile(sandbox.path("blocker"), "x"));
+    const QString temp = sandbox.path("blocker/Temp");
+    ASSERT_TRUE(writeTestFile(sandbox.path("etc/Morvel/lantica.ini"),
+                              "[SOFTWARE]\nMorvel\\lantica\\TempPath=" + temp.toUtf8() + "\n"));
+    ASSERT_TRUE(LeggiImpostazioniGlobali(sandbox.path("prefix/bin")));
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages().at(0).message.text,
+              "Impossibile creare la cartella " + temp +
+                  "\r\nun elemento del percorso non è una cartella.");
+}

@@ -1,6 +1,5 @@
 #include "platform/archive/zip_errors.h"
 
-#include "base/system_errors.h"
 #include "platform/system/file_helpers.h"
 
 #include <cerrno>
@@ -16,7 +15,7 @@ namespace
 QString fileReason(const QString &path, int systemError, bool writing)
 {
     if (path.isEmpty() && systemError != 0)
-        return QString::fromStdString(TestoErroreSistema(systemError));
+        return platform::systemErrorText(systemError);
     if (path.isEmpty())
         return writing ? QStringLiteral("scrittura non riuscita")
                        : QStringLiteral("lettura non riuscita");
@@ -40,7 +39,7 @@ QString zipErrorText(int zipCode, int systemError, const QString &path)
     case ZIP_ER_REMOVE:
         return fileReason(path, systemError, true);
     case ZIP_ER_NOENT:
-        return QString::fromStdString(TestoErroreSistema(ENOENT));
+        return platform::systemErrorText(ENOENT);
     case ZIP_ER_NOZIP:
         return QStringLiteral("il file non è un archivio ZIP");
     case ZIP_ER_INCONS:
@@ -59,7 +58,7 @@ QString zipErrorText(int zipCode, int systemError, const QString &path)
     case ZIP_ER_WRONGPASSWD:
         return QStringLiteral("archivio protetto da password");
     case ZIP_ER_MEMORY:
-        return QString::fromStdString(TestoErroreSistema(ENOMEM));
+        return platform::systemErrorText(ENOMEM);
     default:
         return QStringLiteral("errore dell'archivio %1").arg(zipCode);
     }

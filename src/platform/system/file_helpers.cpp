@@ -270,6 +270,11 @@ QString fileErrorReason(const QString &path, int errnoValue, bool writing)
         TestoErroreFile(QFile::encodeName(path).toStdString(), errnoValue, writing));
 }
 
+QString systemErrorText(int errnoValue)
+{
+    return QString::fromStdString(TestoErroreSistema(errnoValue));
+}
+
 QString joinPath(const QString &folder, const QString &name)
 {
     if (folder.isEmpty())

@@ -46,6 +46,9 @@ bool renameNoReplace(const QString &from, const QString &to, int *error = nullpt
 // (the one table of system-error texts); `errnoValue` is what the failing
 // call left, 0 when unknown.
 QString fileErrorReason(const QString &path, int errnoValue, bool writing);
+// The Italian text of an errno value, for failures that are not a file's
+// (a folder that cannot be created or entered).
+QString systemErrorText(int errnoValue);
 
 // folder + separator + name, without doubling a separator.
 QString joinPath(const QString &folder, const QString &name);
