@@ -45,28 +45,32 @@ void RecentFiles::read()
     Settings settings;
     const QString key = QLatin1String(registry::RecentFilesKey);
     const QString name = QLatin1String(registry::RecentFiles);
-    const bool missing = !settings.valueExists(key, name);
+    if (!settings.valueExists(key, name) && settings.isWritable()) {
+        settings.writeString(key, name, QString());
+        settings.sync();
+    }
     m_entries = settings.readString(key, name).split(kSeparator, Qt::SkipEmptyParts);
-    if (missing)
-        store(QString());
+    m_saved = m_entries;
 }
 
 bool RecentFiles::write()
 {
-    return store(m_entries.join(kSeparator));
-}
-
-bool RecentFiles::store(const QString &value)
-{
+    // An unchanged list is not written: a program that could not read its
+    // settings at all has nothing to add to that at its end.
+    if (m_entries == m_saved)
+        return true;
     using namespace platform;
     bool ok;
     {
         Settings settings;
         ok = settings.writeString(QLatin1String(registry::RecentFilesKey),
-                                  QLatin1String(registry::RecentFiles), value) &&
+                                  QLatin1String(registry::RecentFiles),
+                                  m_entries.join(kSeparator)) &&
              settings.sync();
     }
-    if (!ok && !m_failureReported) {
+    if (ok) {
+        m_saved = m_entries;
+    } else if (!m_failureReported) {
         m_failureReported = true;
         const QString file = Settings::currentFiles().user;
         MessaggioErrore(

@@ -20,13 +20,12 @@ public:
     // Reads the list, creating the key and an empty value when missing. A
     // longer list stays as read until the next addition.
     void read();
-    // Writes the list back. A settings file that cannot be written is told
-    // once, the first time: the list is written at every start and end.
+    // Writes the list back when it changed. A settings file that cannot be
+    // written is told once, the first time.
     bool write();
 
 private:
-    bool store(const QString &value);
-
     QStringList m_entries;
+    QStringList m_saved; // as last read or written
     bool m_failureReported = false;
 };

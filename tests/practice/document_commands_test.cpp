@@ -1,6 +1,6 @@
 #include "platform/system/atomic_file.h"
-#include "practice/document_commands.h"
 #include "practice/crea_archivi.h"
+#include "practice/document_commands.h"
 #include "practice/document_file.h"
 
 #include "practice_fixture.h"
@@ -389,14 +389,15 @@ TEST_F(DocumentCommandsTest, RecentFilesThatCannotBeSavedAreReportedOnce)
 
     RecentFiles mru;
     mru.read();
+    EXPECT_TRUE(mru.write()) << "nothing changed, nothing to write";
     mru.add("/d/a.QV1");
     EXPECT_FALSE(mru.write());
+    mru.add("/d/b.QV1");
     EXPECT_FALSE(mru.write());
     ASSERT_EQ(messageTexts().size(), 1);
-    EXPECT_EQ(messageTexts().at(0),
-              "Impossibile salvare l'elenco dei documenti recenti nel file " + file +
-                  "\r\nun elemento del percorso non è una cartella.");
-    EXPECT_EQ(mru.entries(), QStringList{"/d/a.QV1"});
+    EXPECT_EQ(messageTexts().at(0), "Impossibile salvare l'elenco dei documenti recenti nel file " +
+                                        file + "\r\nun elemento del percorso non è una cartella.");
+    EXPECT_EQ(mru.entries(), (QStringList{"/d/b.QV1", "/d/a.QV1"}));
 }
 
 TEST_F(DocumentCommandsTest, InUseFilesAreReportedAndKeepTheWindowOpen)
