@@ -60,8 +60,10 @@ bool LeggiImpostazioniGlobali(const QString &cCartellaProgramma)
                                   platform::findResources(cCartellaProgramma));
     }
     if (!settings.keyExists(programKey)) {
-        MessaggioErrore(QStringLiteral("Chiavi di registro mancanti!\r\n") +
-                        platform::Settings::currentFiles().user);
+        // Which settings file was tried, and why it could not be used.
+        const QString file = platform::Settings::currentFiles().user;
+        MessaggioErrore(QStringLiteral("Chiavi di registro mancanti!\r\n") + file +
+                        QStringLiteral("\r\n") + platform::fileErrorReason(file, 0, true));
         return false;
     }
     BinPath = settings.readString(programKey, QLatin1String(registry::BinPath));

@@ -100,7 +100,8 @@ TEST_F(MainFormTest, SettingsThatCanNeitherBeReadNorWrittenEndTheProgramAtTheFir
     form = std::make_unique<TMainForm>(programFolder(), QStringList{"x.QV1"});
     ASSERT_EQ(script.messages().size(), 1);
     EXPECT_EQ(script.messages().at(0).message.text,
-              "Chiavi di registro mancanti!\r\n" + sandbox.path("blocker/lantica.ini") + ".");
+              "Chiavi di registro mancanti!\r\n" + sandbox.path("blocker/lantica.ini") +
+                  "\r\nun elemento del percorso non è una cartella.");
     EXPECT_EQ(script.messages().at(0).message.kind, MessageKind::Error);
 
     QSignalSpy ended(form.get(), &TMainForm::programmaTerminato);

@@ -95,7 +95,8 @@ TEST_F(GlobalSettingsTest, SettingsThatCanNeitherBeReadNorWrittenGiveTheMissingK
     // The message says which file was tried.
     EXPECT_EQ(script.messages().at(0).message.text, "Chiavi di registro mancanti!\r\n" +
                                                         sandbox.path("blocker/Morvel/lantica.ini") +
-                                                        ".");
+                                                        "\r\nun elemento del percorso non è una "
+                                                        "cartella.");
     EXPECT_EQ(script.messages().at(0).message.kind, MessageKind::Error);
     for (const QString *folder :
          {&BinPath, &SystemPath, &TestiPath, &DataPath, &TempPath, &CommonPath})
