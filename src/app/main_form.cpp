@@ -279,9 +279,11 @@ void TMainForm::FormShow()
         TerminaProgramma();
         return;
     }
-    if (!QDir::setCurrent(BinPath))
+    if (!QDir::setCurrent(BinPath)) {
+        const int motivo = errno;
         MessaggioErrore(QStringLiteral("Impossibile accedere alla cartella ") + BinPath +
-                        QStringLiteral("\r\n") + platform::systemErrorText(errno));
+                        QStringLiteral("\r\n") + platform::systemErrorText(motivo));
+    }
 
     // Dates and numbers the Italian way everywhere (dd/MM/yyyy, decimal comma).
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
@@ -424,7 +426,8 @@ void TMainForm::btnManualeClick()
     const QString cFile = BinPath + QStringLiteral("/help.chm");
     // The desktop's own "not found" would not say which file was meant.
     if (!platform::existsCaseInsensitive(BinPath, QStringLiteral("help.chm"))) {
-        MessaggioErrore(QStringLiteral("File della guida non trovato:\r\n") + cFile);
+        MessaggioErrore(QStringLiteral("Impossibile aprire la guida: il file ") + cFile +
+                        QStringLiteral(" non esiste"));
         return;
     }
     ApriFile(platform::resolveCaseInsensitive(BinPath, QStringLiteral("help.chm")));

@@ -201,6 +201,6 @@ TEST_F(MainWindowTest, F1WithoutTheManualNamesTheFileItLookedFor)
     EXPECT_TRUE(opener.files.isEmpty());
     ASSERT_EQ(script.messages().size(), 1);
     EXPECT_EQ(script.messages().at(0).message.text,
-              "File della guida non trovato:\r\n" + programFolder() + "/help.chm.");
+              "Impossibile aprire la guida: il file " + programFolder() + "/help.chm non esiste.");
     EXPECT_EQ(script.messages().at(0).message.kind, platform::MessageKind::Error);
 }
