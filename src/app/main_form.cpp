@@ -40,8 +40,10 @@ namespace
 {
 
 const char MorvelBlue2015[] = "MorvelBlue2015";
-// Set on a practice window that was maximized when it was minimized.
+// Set on a practice window that was maximized when it was minimized, and
+// on every practice window whose state changes are followed.
 const char kMassimizzataPrima[] = "massimizzataPrima";
+const char kStatoSeguito[] = "statoSeguito";
 
 // What the user is told a start-up step was doing when it failed.
 QString descrizionePasso(StartupStep step)
@@ -221,11 +223,17 @@ void TMainForm::creaComandiFinestre()
     addAction(btnManuale);
 
     // The desktop forgets a maximized window's state when it is minimized;
-    // the window list brings it back as it was.
-    connect(mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *window) {
-        if (window)
-            connect(window, &QMdiSubWindow::windowStateChanged, this,
-                    &TMainForm::ricordaStatoFinestra, Qt::UniqueConnection);
+    // each practice window keeps it, for the window list to bring it back.
+    connect(mdiArea, &QMdiArea::subWindowActivated, mdiArea, [](QMdiSubWindow *window) {
+        if (!window || window->property(kStatoSeguito).toBool())
+            return;
+        window->setProperty(kStatoSeguito, true);
+        QObject::connect(window, &QMdiSubWindow::windowStateChanged, window,
+                         [window](Qt::WindowStates prima, Qt::WindowStates ora) {
+                             if (ora & Qt::WindowMinimized)
+                                 window->setProperty(kMassimizzataPrima,
+                                                     bool(prima & Qt::WindowMaximized));
+                         });
     });
     btnWindows = new QMenu(QStringLiteral("Windows aperte"), this);
     connect(btnWindows, &QMenu::aboutToShow, this, &TMainForm::btnWindowsGetData);
@@ -456,12 +464,6 @@ void TMainForm::btnWindowsGetData()
             mdiArea->setActiveSubWindow(window);
         });
     }
-}
-
-void TMainForm::ricordaStatoFinestra(Qt::WindowStates prima, Qt::WindowStates ora)
-{
-    if (QObject *window = sender(); window && (ora & Qt::WindowMinimized))
-        window->setProperty(kMassimizzataPrima, bool(prima & Qt::WindowMaximized));
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)

@@ -68,7 +68,6 @@ public slots:
     void TimerOpenTimer();
     void NascondiSplash();
     void TerminaProgramma();
-    void ricordaStatoFinestra(Qt::WindowStates prima, Qt::WindowStates ora);
 
 signals:
     void programmaTerminato();
