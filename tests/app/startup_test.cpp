@@ -188,6 +188,8 @@ TEST_F(MainFormTest, SkinOptionOffLeavesTheWindowsWithTheStandardLook)
         opzioni.Append();
         opzioni.FieldByName("USESKIN")->SetAsBoolean(useSkin);
         opzioni.Post();
+        // The first start copies the table from the shipped folder; the
+        // second finds it in the system folder.
         const QString system = SystemPath.isEmpty()
                                    ? sandbox.path("prefix/share/lantica/resources/system")
                                    : SystemPath;
