@@ -103,6 +103,18 @@ function(lantica_test name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT 300)
 endfunction()
 
+# lantica_samples_check(<test target> <gtest filter>): the tests of the
+# filter read the shared samples; without them they must fail naming the
+# missing folder, never crash.
+function(lantica_samples_check target filter)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  add_test(NAME ${target}_without_samples
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> -DFILTER=${filter}
+            -P ${PROJECT_SOURCE_DIR}/cmake/missing_samples.cmake)
+endfunction()
+
 # lantica_bench(<name> SOURCES ... DEPS ...)
 function(lantica_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})

@@ -3,6 +3,7 @@
 #include "app/application.h"
 
 #include "app/main_form.h"
+#include "app/qt_translations.h"
 #include "common/global_settings.h"
 #include "common/morvel_blue_2015.h"
 #include "common/program_logo.h"
@@ -11,10 +12,7 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QStyleFactory>
-#include <QTranslator>
 
 int EseguiLantica(int argc, char **argv)
 {
@@ -32,12 +30,7 @@ int EseguiLantica(int argc, char **argv)
         icon.addPixmap(LogoProgramma(side));
     QApplication::setWindowIcon(icon);
 
-    // Qt's own texts (file dialogs, edit menus) in Italian, where the
-    // translations are installed.
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"),
-                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtTexts);
+    const std::unique_ptr<QTranslator> qtTexts = CaricaTraduzioniQt();
 
     // The practice side fills its start-up steps (settings upgrades, shared
     // datasets, options, File menu, recent files, command-line document).

@@ -10,6 +10,7 @@
 #include "common/global_settings.h"
 #include "common/messaggi.h"
 #include "common/program_logo.h"
+#include "platform/system/file_helpers.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -33,10 +34,46 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cerrno>
+
 namespace
 {
 
 const char MorvelBlue2015[] = "MorvelBlue2015";
+// Set on a practice window that was maximized when it was minimized, and
+// on every practice window whose state changes are followed.
+const char kMassimizzataPrima[] = "massimizzataPrima";
+const char kStatoSeguito[] = "statoSeguito";
+
+// What the user is told a start-up step was doing when it failed.
+QString descrizionePasso(StartupStep step)
+{
+    switch (step) {
+    case StartupStep::LeggiFileRecenti:
+        return QStringLiteral("Lettura dell'elenco dei documenti recenti non riuscita");
+    case StartupStep::LeggiUseSkin:
+        return QStringLiteral("Lettura dell'opzione dell'aspetto grafico non riuscita");
+    case StartupStep::ApplicaSkin:
+        return QStringLiteral("Applicazione dell'aspetto grafico non riuscita");
+    case StartupStep::AggiornaArchivi:
+        return QStringLiteral("Aggiornamento degli archivi delle impostazioni non riuscito");
+    case StartupStep::CaricaArchiviCondivisi:
+        return QStringLiteral("Caricamento di comuni, uffici e qualità dei terreni non riuscito");
+    case StartupStep::LeggiOpzioni:
+        return QStringLiteral("Lettura delle opzioni non riuscita");
+    case StartupStep::AggiungiMenu:
+        return QStringLiteral("Preparazione dei menu di modelli e testi non riuscita");
+    case StartupStep::ControlloAggiornamenti:
+        return QStringLiteral("Controllo degli aggiornamenti non riuscito");
+    case StartupStep::RecuperaCartelleLavoro:
+        return QStringLiteral("Ricerca delle pratiche non salvate non riuscita");
+    case StartupStep::ApriDocumento:
+        return QStringLiteral("Apertura del documento non riuscita");
+    case StartupStep::ScriviFileRecenti:
+        return QStringLiteral("Salvataggio dell'elenco dei documenti recenti non riuscito");
+    }
+    return QString();
+}
 
 } // namespace
 
@@ -71,8 +108,6 @@ TMainForm::TMainForm(const QString &cCartellaProgramma, const QStringList &aPara
     SaveDialogMAIN.title = QStringLiteral("Salva documento");
 
     dxSkinController1.SkinName = QLatin1String(MorvelBlue2015);
-    dxSkinController1.apply();
-    mdiArea->setBackground(QApplication::palette().brush(QPalette::Dark));
 
     FormCreate();
 }
@@ -80,10 +115,22 @@ TMainForm::TMainForm(const QString &cCartellaProgramma, const QStringList &aPara
 TMainForm::~TMainForm()
 {
     StartupContext context = contestoAvvio();
-    StartupSteps::run(StartupStep::ScriviFileRecenti, context);
+    eseguiPasso(StartupStep::ScriviFileRecenti, context);
     if (m_testiInterfaccia)
         QCoreApplication::removeTranslator(m_testiInterfaccia.get());
     delete Splash;
+}
+
+void TMainForm::eseguiPasso(StartupStep step, StartupContext &context)
+{
+    // A damaged settings table stops only the step that reads it: the user
+    // is told which step and which file, and the start-up goes on.
+    try {
+        StartupSteps::run(step, context);
+    } catch (const std::exception &error) {
+        MessaggioErrore(descrizionePasso(step) + QStringLiteral(":\r\n") +
+                        QString::fromUtf8(error.what()));
+    }
 }
 
 StartupContext TMainForm::contestoAvvio()
@@ -178,6 +225,19 @@ void TMainForm::creaComandiFinestre()
     connect(btnManuale, &QAction::triggered, this, &TMainForm::btnManualeClick);
     addAction(btnManuale);
 
+    // The desktop forgets a maximized window's state when it is minimized;
+    // each practice window keeps it, for the window list to bring it back.
+    connect(mdiArea, &QMdiArea::subWindowActivated, mdiArea, [](QMdiSubWindow *window) {
+        if (!window || window->property(kStatoSeguito).toBool())
+            return;
+        window->setProperty(kStatoSeguito, true);
+        QObject::connect(window, &QMdiSubWindow::windowStateChanged, window,
+                         [window](Qt::WindowStates prima, Qt::WindowStates ora) {
+                             if (ora & Qt::WindowMinimized)
+                                 window->setProperty(kMassimizzataPrima,
+                                                     bool(prima & Qt::WindowMaximized));
+                         });
+    });
     btnWindows = new QMenu(QStringLiteral("Windows aperte"), this);
     connect(btnWindows, &QMenu::aboutToShow, this, &TMainForm::btnWindowsGetData);
 
@@ -197,7 +257,7 @@ void TMainForm::FormCreate()
     LeggiImpostazioniGlobali(m_cartellaProgramma);
 
     StartupContext context = contestoAvvio();
-    StartupSteps::run(StartupStep::LeggiFileRecenti, context);
+    eseguiPasso(StartupStep::LeggiFileRecenti, context);
 
     if (!DataPath.isEmpty() && QFileInfo(DataPath).isDir())
         OpenDialogMAIN.folder = DataPath;
@@ -208,8 +268,11 @@ void TMainForm::FormCreate()
         setGeometry(screen->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
 
-    StartupSteps::run(StartupStep::LeggiUseSkin, context);
-    StartupSteps::run(StartupStep::ApplicaSkin, context);
+    eseguiPasso(StartupStep::LeggiUseSkin, context);
+    dxSkinController1.UseSkins = UseSkin;
+    dxSkinController1.apply();
+    mdiArea->setBackground(QApplication::palette().brush(QPalette::Dark));
+    eseguiPasso(StartupStep::ApplicaSkin, context);
 }
 
 void TMainForm::showEvent(QShowEvent *event)
@@ -227,8 +290,11 @@ void TMainForm::FormShow()
         TerminaProgramma();
         return;
     }
-    if (!QDir::setCurrent(BinPath))
-        MessaggioErrore(QStringLiteral("Impossibile accedere alla cartella ") + BinPath);
+    if (!QDir::setCurrent(BinPath)) {
+        const int motivo = errno;
+        MessaggioErrore(QStringLiteral("Impossibile accedere alla cartella ") + BinPath +
+                        QStringLiteral("\r\n") + platform::systemErrorText(motivo));
+    }
 
     // Dates and numbers the Italian way everywhere (dd/MM/yyyy, decimal comma).
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
@@ -261,7 +327,7 @@ void TMainForm::FormShow()
          {StartupStep::AggiornaArchivi, StartupStep::CaricaArchiviCondivisi,
           StartupStep::LeggiOpzioni, StartupStep::AggiungiMenu, StartupStep::ControlloAggiornamenti,
           StartupStep::RecuperaCartelleLavoro}) {
-        StartupSteps::run(step, context);
+        eseguiPasso(step, context);
         if (lTerminato)
             return;
     }
@@ -280,7 +346,7 @@ void TMainForm::TimerOpenTimer()
     if (documento.isFile()) {
         StartupContext context = contestoAvvio();
         context.documentPath = documento.absoluteFilePath();
-        StartupSteps::run(StartupStep::ApriDocumento, context);
+        eseguiPasso(StartupStep::ApriDocumento, context);
     } else {
         Messaggio(cFileNameParametro + QStringLiteral("\r\nParametro non valido"));
     }
@@ -369,7 +435,14 @@ void TMainForm::btnFinestreCascataClick()
 
 void TMainForm::btnManualeClick()
 {
-    ApriFile(BinPath + QStringLiteral("/help.chm"));
+    const QString cFile = BinPath + QStringLiteral("/help.chm");
+    // The desktop's own "not found" would not say which file was meant.
+    if (!platform::existsCaseInsensitive(BinPath, QStringLiteral("help.chm"))) {
+        MessaggioErrore(QStringLiteral("Impossibile aprire la guida: il file ") + cFile +
+                        QStringLiteral(" non esiste"));
+        return;
+    }
+    ApriFile(platform::resolveCaseInsensitive(BinPath, QStringLiteral("help.chm")));
 }
 
 void TMainForm::btnWindowsGetData()
@@ -383,7 +456,15 @@ void TMainForm::btnWindowsGetData()
         connect(entry, &QAction::triggered, this, [this, window = QPointer<QMdiSubWindow>(window)] {
             if (!window)
                 return;
-            window->showNormal();
+            // A minimized window comes back as it was before, maximized
+            // included; any other keeps its state.
+            if (window->isMinimized()) {
+                if (window->property(kMassimizzataPrima).toBool())
+                    window->showMaximized();
+                else
+                    window->showNormal();
+            }
+            window->show();
             mdiArea->setActiveSubWindow(window);
         });
     }

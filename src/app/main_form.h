@@ -79,6 +79,8 @@ protected:
 
 private:
     void FormCreate();
+    // Runs a start-up step; a failure is told and the start-up goes on.
+    void eseguiPasso(StartupStep step, StartupContext &context);
     void FormShow();
     void ShowHint(const QString &hint);
     void btnWindowsGetData();

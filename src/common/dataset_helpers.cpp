@@ -199,6 +199,18 @@ void LeggiOpzioni()
     ArrotondaImmobiliEuro = opzioni.FieldByName(QStringLiteral("ARRIMMEURO"))->AsBoolean();
 }
 
+void LeggiUseSkin()
+{
+    UseSkin = true;
+    const QString nome = QStringLiteral("OPZIONI.CDS");
+    if (!platform::existsCaseInsensitive(SystemPath, nome))
+        return;
+    TClientDataSet opzioni;
+    opzioni.LoadFromFile(platform::resolveCaseInsensitive(SystemPath, nome));
+    if (const TField *campo = opzioni.FindField(QStringLiteral("USESKIN")))
+        UseSkin = campo->AsBoolean();
+}
+
 BarItemVisibility Visibilita(bool visibile)
 {
     return visibile ? ivAlways : ivNever;

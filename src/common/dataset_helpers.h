@@ -45,6 +45,10 @@ void EliminaRamo(TClientDataSet &dataSet, int nodo, QStringList &lista);
 int NuovoNumeroLotto(TClientDataSet &lotti);
 // Reads STAMPAEUROESTESO and ARRIMMEURO from SystemPath's OPZIONI.CDS.
 void LeggiOpzioni();
+// UseSkin from USESKIN of SystemPath's OPZIONI.CDS: True when the table or
+// the field is missing. A table that does not load raises its error with
+// UseSkin left True.
+void LeggiUseSkin();
 
 enum BarItemVisibility { ivNever, ivAlways };
 BarItemVisibility Visibilita(bool visibile);

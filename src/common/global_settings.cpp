@@ -1,11 +1,14 @@
 #include "common/global_settings.h"
 
 #include "common/messaggi.h"
+#include "platform/system/file_helpers.h"
 #include "platform/system/first_start.h"
 #include "platform/system/settings.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <cerrno>
 
 QString SystemPath;
 QString DataPath;
@@ -57,7 +60,10 @@ bool LeggiImpostazioniGlobali(const QString &cCartellaProgramma)
                                   platform::findResources(cCartellaProgramma));
     }
     if (!settings.keyExists(programKey)) {
-        MessaggioErrore(QStringLiteral("Chiavi di registro mancanti!"));
+        // Which settings file was tried, and why it could not be used.
+        const QString file = platform::Settings::currentFiles().user;
+        MessaggioErrore(QStringLiteral("Chiavi di registro mancanti!\r\n") + file +
+                        QStringLiteral("\r\n") + platform::fileErrorReason(file, 0, true));
         return false;
     }
     BinPath = settings.readString(programKey, QLatin1String(registry::BinPath));
@@ -68,9 +74,53 @@ bool LeggiImpostazioniGlobali(const QString &cCartellaProgramma)
     CommonPath =
         settings.readString(QLatin1String(registry::MakerKey), QLatin1String(registry::CommonPath));
 
-    if (!TempPath.isEmpty() && !QFileInfo(TempPath).isDir() && !QDir().mkpath(TempPath))
-        MessaggioErrore(QStringLiteral("Impossibile creare la cartella ") + TempPath);
+    if (!TempPath.isEmpty() && !QFileInfo(TempPath).isDir() && !QDir().mkpath(TempPath)) {
+        const int motivo = errno;
+        MessaggioErrore(QStringLiteral("Impossibile creare la cartella ") + TempPath +
+                        QStringLiteral("\r\n") + platform::systemErrorText(motivo));
+    }
+    RipristinaCartellaSistema(cCartellaProgramma);
     return true;
+}
+
+void RipristinaCartellaSistema(const QString &cCartellaProgramma)
+{
+    if (SystemPath.isEmpty())
+        return;
+    const bool mancante = !QFileInfo(SystemPath).isDir();
+    const QString risorse = platform::findResources(cCartellaProgramma);
+    const QString predefinita = risorse.isEmpty() ? QString() : risorse + QStringLiteral("/system");
+    if (predefinita.isEmpty() || !QFileInfo(predefinita).isDir()) {
+        if (mancante)
+            MessaggioErrore(QStringLiteral("Cartella di sistema mancante:\r\n") + SystemPath +
+                            QStringLiteral("\r\nImpossibile ricrearla: i file predefiniti del "
+                                           "programma non sono stati trovati"));
+        return;
+    }
+    if (mancante) {
+        if (!platform::seedFolder(predefinita, SystemPath))
+            MessaggioErrore(QStringLiteral("Cartella di sistema mancante:\r\n") + SystemPath +
+                            QStringLiteral("\r\nImpossibile ricrearla"));
+        else
+            Messaggio(QStringLiteral("Cartella di sistema mancante:\r\n") + SystemPath +
+                      QStringLiteral("\r\nRicreata con le impostazioni predefinite"));
+        return;
+    }
+    QStringList nonCopiati;
+    const QStringList ripristinati =
+        platform::restoreMissingFiles(predefinita, SystemPath, &nonCopiati);
+    const auto elenco = [](const QStringList &nomi) {
+        QString testo;
+        for (const QString &nome : nomi)
+            testo += QStringLiteral("\r\n- ") + nome;
+        return testo;
+    };
+    if (!ripristinati.isEmpty())
+        Messaggio(QStringLiteral("File mancanti nella cartella di sistema ") + SystemPath +
+                  QStringLiteral(", ripristinati con quelli predefiniti:") + elenco(ripristinati));
+    if (!nonCopiati.isEmpty())
+        MessaggioErrore(QStringLiteral("File mancanti nella cartella di sistema ") + SystemPath +
+                        QStringLiteral(", impossibile ripristinarli:") + elenco(nonCopiati));
 }
 
 void AzzeraImpostazioniGlobali()

@@ -40,5 +40,12 @@ bool UtenteAmministratore();
 // be read nor written.
 bool LeggiImpostazioniGlobali(const QString &cCartellaProgramma);
 
+// The system folder holds the settings tables that every later start-up step
+// reads. A folder that is missing is made again from the shipped defaults of
+// the program living in cCartellaProgramma; settings tables missing from it
+// are put back. Each repair, and each that could not be made, is told in a
+// message that names the folder and the files.
+void RipristinaCartellaSistema(const QString &cCartellaProgramma);
+
 // Back to the state of a program that has read nothing.
 void AzzeraImpostazioniGlobali();

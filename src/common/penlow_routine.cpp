@@ -2,11 +2,14 @@
 
 #include "base/little_endian.h"
 #include "common/messaggi.h"
+#include "platform/system/file_helpers.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QWidget>
+
+#include <cerrno>
 
 using richtext::WpDocument;
 
@@ -61,16 +64,18 @@ bool withinTable(const QString &what, const QString &present, int table, int cou
     return false;
 }
 
-// The cause follows on a line of its own when it says more than the failure
-// itself, as when the program that writes DOC files is missing.
+// The cause follows on a line of its own, as when the program that writes
+// DOC files is missing; a cause that is the whole failure with its reason
+// is shown as it is.
 void showSaveError(const QString &file, const QString &cause)
 {
     platform::MessageRequest request;
     request.kind = platform::MessageKind::Error;
-    const QString failure = QStringLiteral("Errore nel salvare il file ");
-    request.text = failure + file;
-    if (!cause.isEmpty() && !cause.startsWith(failure))
-        request.text += QStringLiteral("\r\n") + cause;
+    const QString failure = QStringLiteral("Errore nel salvare il file ") + file;
+    if (cause.startsWith(failure))
+        request.text = cause;
+    else
+        request.text = cause.isEmpty() ? failure : failure + QStringLiteral("\r\n") + cause;
     request.buttons = {platform::Button::OK};
     platform::dialogs().message(request);
 }
@@ -206,6 +211,7 @@ void SalvaDocumentoWP(const QString &file, uint8_t kind, QWidget *form, WpDocume
             control.setLoadSaveAttribute(i, values[i]);
     };
     bool ok = false;
+    QString cause; // of a header that could not be written
     if (format == richtext::WpPlainText) {
         ok = control.Save(file, 0, format);
     } else if (format != -1) {
@@ -227,6 +233,8 @@ void SalvaDocumentoWP(const QString &file, uint8_t kind, QWidget *form, WpDocume
         const QByteArray bytes = PnlHeaderBytes(header);
         ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
              out.write(bytes) == bytes.size();
+        if (!ok)
+            cause = platform::fileErrorReason(file, errno, true);
         out.close();
         if (ok) {
             giveSavePage();
@@ -235,7 +243,7 @@ void SalvaDocumentoWP(const QString &file, uint8_t kind, QWidget *form, WpDocume
     }
     control.setSelStart(position);
     if (!ok) {
-        showSaveError(file, control.errorString());
+        showSaveError(file, cause.isEmpty() ? control.errorString() : cause);
         return;
     }
     if (caption && form && format != richtext::WpPdf &&

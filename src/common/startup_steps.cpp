@@ -1,6 +1,11 @@
 #include "common/startup_steps.h"
 
+#include "base/database_error.h"
+
+#include <algorithm>
+#include <exception>
 #include <map>
+#include <string>
 
 namespace
 {
@@ -12,6 +17,26 @@ std::map<StartupStep, StartupRoutine> &routines()
 }
 
 } // namespace
+
+void EseguiTutti(const std::vector<std::function<void()>> &routines)
+{
+    // Several routines read the same table: its failure is told once.
+    std::vector<std::string> failures;
+    for (const auto &routine : routines) {
+        try {
+            routine();
+        } catch (const std::exception &error) {
+            if (std::find(failures.begin(), failures.end(), error.what()) == failures.end())
+                failures.emplace_back(error.what());
+        }
+    }
+    if (failures.empty())
+        return;
+    std::string text = failures.front();
+    for (size_t i = 1; i < failures.size(); ++i)
+        text += "\r\n" + failures[i];
+    throw EDatabaseError(text);
+}
 
 void StartupSteps::fill(StartupStep step, StartupRoutine routine)
 {

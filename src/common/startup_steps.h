@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class QMainWindow;
 
@@ -40,6 +41,11 @@ struct StartupContext {
 };
 
 using StartupRoutine = std::function<void(StartupContext &)>;
+
+// Runs every routine, also after one of them failed, so that one damaged
+// table does not keep the others from being upgraded or read; then raises
+// the failures together, one line each (EDatabaseError).
+void EseguiTutti(const std::vector<std::function<void()>> &routines);
 
 class StartupSteps
 {

@@ -1,6 +1,7 @@
 #include "practice/aggiorna_archivi.h"
 
 #include "common/global_settings.h"
+#include "common/startup_steps.h"
 #include "platform/system/file_helpers.h"
 #include "practice/ricostruisci_tabella.h"
 
@@ -271,18 +272,11 @@ void AggiornaArchivioOpzioniFirma()
 
 void AggiornaArchivi()
 {
-    AggiornaArchivioParametri();
-    AggiornaArchivioOpzioniFascicolo();
-    AggiornaArchivioIntestazioneResidenza();
-    AggiornaArchivioOpzioniSkin();
-    AggiornaArchivioIntestazioneDocumento();
-    AggiornaArchivioComuni();
-    AggiornaArchivioOpzioniAttestazione();
-    AggiornaArchivioOpzioniTipoWP();
-    AggiornaTestiAttestazione();
-    AggiornaArchivioOpzioniPDFA();
-    AggiornaArchivioOpzioniArrotondamento();
-    AggiornaModelloPreliminareDeposito();
-    AggiornaArchivioIntestazioneSesso();
-    AggiornaArchivioOpzioniFirma();
+    EseguiTutti({AggiornaArchivioParametri, AggiornaArchivioOpzioniFascicolo,
+                 AggiornaArchivioIntestazioneResidenza, AggiornaArchivioOpzioniSkin,
+                 AggiornaArchivioIntestazioneDocumento, AggiornaArchivioComuni,
+                 AggiornaArchivioOpzioniAttestazione, AggiornaArchivioOpzioniTipoWP,
+                 AggiornaTestiAttestazione, AggiornaArchivioOpzioniPDFA,
+                 AggiornaArchivioOpzioniArrotondamento, AggiornaModelloPreliminareDeposito,
+                 AggiornaArchivioIntestazioneSesso, AggiornaArchivioOpzioniFirma});
 }

@@ -22,7 +22,8 @@ void AggiornaModelloPreliminareDeposito();
 void AggiornaArchivioIntestazioneSesso();
 void AggiornaArchivioOpzioniFirma();
 
-// The fourteen in their start-up order.
+// The fourteen in their start-up order; one that fails does not stop the
+// others, and the failures are raised together at the end.
 void AggiornaArchivi();
 
 // Merges the update table `cNomeFile` of the system folder into the open

@@ -1,6 +1,7 @@
 #include "practice/archivi_condivisi.h"
 
 #include "common/global_settings.h"
+#include "common/startup_steps.h"
 #include "platform/system/file_helpers.h"
 #include "practice/ricostruisci_tabella.h"
 
@@ -23,11 +24,16 @@ void CaricaArchiviCondivisi()
         {&a.ClientDataSetUFFICI, "UFFICI.CDS", "CITTA"},
         {&a.ClientDataSetQUALITATERRENI, "QUALITATERRENI.CDS", "DESCRIZIONE;IDUNICO"},
     };
+    // A damaged table leaves the others loaded.
+    std::vector<std::function<void()>> carica;
     for (const auto &t : tabelle) {
-        CaricaTabella(*t.dataSet,
-                      platform::resolveCaseInsensitive(SystemPath, QLatin1String(t.file)));
-        t.dataSet->SetIndexFieldNames(QLatin1String(t.indice));
+        carica.push_back([&t] {
+            CaricaTabella(*t.dataSet,
+                          platform::resolveCaseInsensitive(SystemPath, QLatin1String(t.file)));
+            t.dataSet->SetIndexFieldNames(QLatin1String(t.indice));
+        });
     }
+    EseguiTutti(carica);
 }
 
 void ChiudiArchiviCondivisi()

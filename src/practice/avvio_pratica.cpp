@@ -18,6 +18,7 @@ void RegistraAvvioPratica()
         if (mdiArea)
             new DocumentMenu(context.mainWindow, mdiArea);
     });
+    StartupSteps::fill(StartupStep::LeggiUseSkin, [](StartupContext &) { LeggiUseSkin(); });
     StartupSteps::fill(StartupStep::AggiornaArchivi, [](StartupContext &) { AggiornaArchivi(); });
     StartupSteps::fill(StartupStep::CaricaArchiviCondivisi,
                        [](StartupContext &) { CaricaArchiviCondivisi(); });

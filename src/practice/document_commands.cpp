@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <cerrno>
+
 namespace
 {
 
@@ -143,18 +145,22 @@ bool DocumentCommands::apri(const QString &path, int nTipo)
     // A new practice starts from an empty folder even when a document of the
     // proposed name was once saved there: that one is not what New means.
     bool ok = false;
+    // Why the document could not be opened: the archive check, the table
+    // that did not load, or where its XML is damaged.
+    QString motivo;
     if (nuovo) {
-        ok = !(folder = NuovaCartellaLavoro()).isEmpty();
+        ok = !(folder = NuovaCartellaLavoro(&motivo)).isEmpty();
         recordWorkingFolderDocument(folder, path);
     } else {
-        ok = ApriPratica(path, true, folder, nullptr,
+        ok = ApriPratica(path, true, folder, &motivo,
                          [this](int position) { m_host.showProgress(position); });
         m_host.showProgress(-1);
     }
     if (ok && nuovo) {
         try {
             CreaPratica(folder, 1);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            motivo = QString::fromUtf8(e.what());
             ok = false;
         }
     }
@@ -173,14 +179,20 @@ bool DocumentCommands::apri(const QString &path, int nTipo)
                 dati.FieldByName(QStringLiteral("TIPOCONTRATTO"))->SetAsInteger(nTipo);
                 dati.Post();
             }
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
             // Tables that do not load make the document unreadable: the
             // half-built window goes, the folder with it.
+            motivo = QString::fromUtf8(e.what());
             pratica->lPraticaModificata = false;
             m_host.destroyPractice(pratica);
             pratica = nullptr;
             folder.clear();
         }
+    }
+    if (ok && !pratica && motivo.isEmpty()) {
+        motivo = QFileInfo::exists(path)
+                     ? QStringLiteral("il documento non contiene i dati di una pratica")
+                     : platform::systemErrorText(ENOENT);
     }
     if (pratica) {
         if (!path.contains(kNuovoDocumento))
@@ -191,7 +203,8 @@ bool DocumentCommands::apri(const QString &path, int nTipo)
             EliminaCartella(folder);
             releaseWorkingFolder(folder);
         }
-        Messaggio(QStringLiteral("Impossibile aprire il documento ") + path);
+        Messaggio(QStringLiteral("Impossibile aprire il documento ") + path +
+                  (motivo.isEmpty() ? QString() : QStringLiteral("\r\n") + motivo));
     }
     m_host.updateItems();
     return pratica != nullptr;

@@ -1,5 +1,7 @@
 #include "practice/recent_files.h"
 
+#include "common/messaggi.h"
+#include "platform/system/file_helpers.h"
 #include "platform/system/settings.h"
 
 namespace
@@ -48,13 +50,32 @@ void RecentFiles::read()
         settings.sync();
     }
     m_entries = settings.readString(key, name).split(kSeparator, Qt::SkipEmptyParts);
+    m_saved = m_entries;
 }
 
-void RecentFiles::write() const
+bool RecentFiles::write()
 {
+    // An unchanged list is not written: a program that could not read its
+    // settings at all has nothing to add to that at its end.
+    if (m_entries == m_saved)
+        return true;
     using namespace platform;
-    Settings settings;
-    settings.writeString(QLatin1String(registry::RecentFilesKey),
-                         QLatin1String(registry::RecentFiles), m_entries.join(kSeparator));
-    settings.sync();
+    bool ok;
+    {
+        Settings settings;
+        ok = settings.writeString(QLatin1String(registry::RecentFilesKey),
+                                  QLatin1String(registry::RecentFiles),
+                                  m_entries.join(kSeparator)) &&
+             settings.sync();
+    }
+    if (ok) {
+        m_saved = m_entries;
+    } else if (!m_failureReported) {
+        m_failureReported = true;
+        const QString file = Settings::currentFiles().user;
+        MessaggioErrore(
+            QStringLiteral("Impossibile salvare l'elenco dei documenti recenti nel file ") + file +
+            QStringLiteral("\r\n") + platform::fileErrorReason(file, 0, true));
+    }
+    return ok;
 }

@@ -20,9 +20,12 @@ public:
     // Reads the list, creating the key and an empty value when missing. A
     // longer list stays as read until the next addition.
     void read();
-    // Writes the list back.
-    void write() const;
+    // Writes the list back when it changed. A settings file that cannot be
+    // written is told once, the first time.
+    bool write();
 
 private:
     QStringList m_entries;
+    QStringList m_saved; // as last read or written
+    bool m_failureReported = false;
 };

@@ -153,12 +153,54 @@ TEST_F(MainWindowTest, WindowListNamesTheOpenPracticesMarksTheActiveOneAndActiva
     EXPECT_EQ(form->mdiArea->activeSubWindow()->widget()->windowTitle(), "Pratica Bianchi");
 }
 
+TEST_F(MainWindowTest, WindowChosenFromTheListKeepsItsMaximizedState)
+{
+    start();
+    QWidget *first = open("Pratica Rossi");
+    QWidget *second = open("Pratica Bianchi");
+    const auto frame = [](QWidget *practice) {
+        return qobject_cast<QMdiSubWindow *>(practice->parentWidget());
+    };
+    const auto choose = [&](int entry) {
+        QMetaObject::invokeMethod(form->btnWindows, "aboutToShow");
+        form->btnWindows->actions().at(entry)->trigger();
+    };
+
+    // Maximized practices: the chosen one is shown maximized too.
+    frame(second)->showMaximized();
+    choose(0);
+    EXPECT_EQ(form->mdiArea->activeSubWindow(), frame(first));
+    EXPECT_TRUE(frame(first)->isMaximized());
+
+    // A maximized practice that was minimized comes back maximized.
+    frame(second)->showMaximized();
+    frame(second)->showMinimized();
+    choose(1);
+    EXPECT_EQ(form->mdiArea->activeSubWindow(), frame(second));
+    EXPECT_FALSE(frame(second)->isMinimized());
+    EXPECT_TRUE(frame(second)->isMaximized());
+}
+
 TEST_F(MainWindowTest, F1OpensTheManualOfTheProgramFolder)
 {
+    ASSERT_TRUE(writeTestFile(programFolder() + "/HELP.CHM", "ITSF"));
     start();
     platform::RecordingFileOpener opener;
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     QTest::keyClick(form.get(), Qt::Key_F1);
-    EXPECT_EQ(opener.files, QStringList{programFolder() + "/help.chm"});
+    EXPECT_EQ(opener.files, QStringList{programFolder() + "/HELP.CHM"});
+    EXPECT_TRUE(script.asked().isEmpty());
+}
+
+TEST_F(MainWindowTest, F1WithoutTheManualNamesTheFileItLookedFor)
+{
+    start();
+    platform::RecordingFileOpener opener;
+    form->btnManuale->trigger();
+    EXPECT_TRUE(opener.files.isEmpty());
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages().at(0).message.text,
+              "Impossibile aprire la guida: il file " + programFolder() + "/help.chm non esiste.");
+    EXPECT_EQ(script.messages().at(0).message.kind, platform::MessageKind::Error);
 }

@@ -1,12 +1,17 @@
 #include "main_form_fixture.h"
 
 #include "app/separatori.h"
+#include "base/database_error.h"
+#include "common/dataset_helpers.h"
+#include "platform/data/client_dataset.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QSplashScreen>
+#include <QStyle>
 #include <QTest>
 
 using namespace platform;
@@ -94,7 +99,9 @@ TEST_F(MainFormTest, SettingsThatCanNeitherBeReadNorWrittenEndTheProgramAtTheFir
 
     form = std::make_unique<TMainForm>(programFolder(), QStringList{"x.QV1"});
     ASSERT_EQ(script.messages().size(), 1);
-    EXPECT_EQ(script.messages().at(0).message.text, "Chiavi di registro mancanti!");
+    EXPECT_EQ(script.messages().at(0).message.text,
+              "Chiavi di registro mancanti!\r\n" + sandbox.path("blocker/lantica.ini") +
+                  "\r\nun elemento del percorso non è una cartella.");
     EXPECT_EQ(script.messages().at(0).message.kind, MessageKind::Error);
 
     QSignalSpy ended(form.get(), &TMainForm::programmaTerminato);
@@ -139,6 +146,68 @@ TEST_F(MainFormTest, FilledStepsRunAtTheirPlacesInTheStartUpSequence)
     EXPECT_EQ(order.size(), 10);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(order.value(i), steps[i].name);
+}
+
+TEST_F(MainFormTest, FailingStepsAreToldByNameAndTheStepsAfterThemStillRun)
+{
+    // The shipped options table of the fixture is no table at all.
+    StartupSteps::fill(StartupStep::LeggiUseSkin, [](StartupContext &) { LeggiUseSkin(); });
+    StartupSteps::fill(StartupStep::AggiornaArchivi, [](StartupContext &) {
+        throw EDatabaseError("Il file 'COMUNI.CDS' non è un archivio dati valido");
+    });
+    QStringList ran;
+    for (StartupStep step :
+         {StartupStep::ApplicaSkin, StartupStep::CaricaArchiviCondivisi, StartupStep::LeggiOpzioni,
+          StartupStep::AggiungiMenu, StartupStep::ControlloAggiornamenti})
+        StartupSteps::fill(step,
+                           [&ran, step](StartupContext &) { ran << QString::number(int(step)); });
+
+    TMainForm &window = start();
+    EXPECT_TRUE(UseSkin);
+    EXPECT_EQ(ran.size(), 5) << "every step after a failing one runs";
+    EXPECT_FALSE(window.lTerminato);
+    EXPECT_EQ(window.StatusBarVersion->text(), "v. 1.13a");
+    ASSERT_EQ(script.messages().size(), 2);
+    for (const auto &asked : script.messages())
+        EXPECT_EQ(asked.message.kind, MessageKind::Error);
+    const QString skin = script.messages().at(0).message.text;
+    EXPECT_TRUE(skin.startsWith("Lettura dell'opzione dell'aspetto grafico non riuscita:\r\n"))
+        << skin.toStdString();
+    EXPECT_TRUE(skin.contains(SystemPath + "/OPZIONI.CDS")) << "the damaged table is named";
+    EXPECT_EQ(script.messages().at(1).message.text,
+              "Aggiornamento degli archivi delle impostazioni non riuscito:\r\n"
+              "Il file 'COMUNI.CDS' non è un archivio dati valido.");
+}
+
+TEST_F(MainFormTest, SkinOptionOffLeavesTheWindowsWithTheStandardLook)
+{
+    for (bool useSkin : {true, false}) {
+        SCOPED_TRACE(useSkin);
+        TClientDataSet opzioni;
+        opzioni.FieldDefs.Add("USESKIN", ftBoolean);
+        opzioni.CreateDataSet();
+        opzioni.Append();
+        opzioni.FieldByName("USESKIN")->SetAsBoolean(useSkin);
+        opzioni.Post();
+        // The first start copies the table from the shipped folder; the
+        // second finds it in the system folder.
+        const QString system = SystemPath.isEmpty()
+                                   ? sandbox.path("prefix/share/lantica/resources/system")
+                                   : SystemPath;
+        opzioni.SaveToFile(system + "/OPZIONI.CDS");
+        StartupSteps::fill(StartupStep::LeggiUseSkin, [](StartupContext &) { LeggiUseSkin(); });
+
+        TMainForm &window = start();
+        EXPECT_TRUE(script.asked().isEmpty());
+        EXPECT_EQ(UseSkin, useSkin);
+        EXPECT_EQ(window.dxSkinController1.UseSkins, useSkin);
+        EXPECT_EQ(window.cxStyleTREELIST.isValid(), useSkin);
+        EXPECT_EQ(QApplication::palette().color(QPalette::Window) ==
+                      QApplication::style()->standardPalette().color(QPalette::Window),
+                  !useSkin);
+        form.reset();
+        StartupSteps::clear(StartupStep::LeggiUseSkin);
+    }
 }
 
 TEST_F(MainFormTest, UpdateStepThatEndsTheProgramStopsTheStartUpThere)

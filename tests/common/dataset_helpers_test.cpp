@@ -4,6 +4,7 @@
 #include "common/global_settings.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -227,6 +228,50 @@ TEST(LeggiOpzioni, SetsTheCurrencyTextAndTheRoundingFlag)
     incompleta.CreateDataSet();
     incompleta.SaveToFile(dir.filePath("Opzioni.cds"));
     EXPECT_THROW(LeggiOpzioni(), EDatabaseError);
+    SystemPath = savedPath;
+}
+
+TEST(LeggiUseSkin, TakesTheOptionAndIsTrueWhenTheTableOrTheFieldIsMissing)
+{
+    QTemporaryDir dir;
+    const QString savedPath = SystemPath;
+    SystemPath = dir.path();
+    const auto write = [&](bool withField, bool value) {
+        TClientDataSet opzioni;
+        opzioni.FieldDefs.Add("ARRIMMEURO", ftBoolean);
+        if (withField)
+            opzioni.FieldDefs.Add("USESKIN", ftBoolean);
+        opzioni.CreateDataSet();
+        opzioni.Append();
+        if (withField)
+            opzioni.FieldByName("USESKIN")->SetAsBoolean(value);
+        opzioni.Post();
+        opzioni.SaveToFile(dir.filePath("opzioni.CDS"));
+    };
+    UseSkin = false;
+    LeggiUseSkin();
+    EXPECT_TRUE(UseSkin) << "no table";
+
+    const struct {
+        bool withField;
+        bool value;
+        bool expected;
+    } cases[] = {{true, false, false}, {true, true, true}, {false, false, true}};
+    for (const auto &c : cases) {
+        write(c.withField, c.value);
+        UseSkin = !c.expected;
+        LeggiUseSkin();
+        EXPECT_EQ(UseSkin, c.expected) << c.withField << c.value;
+    }
+
+    // A damaged table raises its error and leaves the skin on.
+    QFile damaged(dir.filePath("opzioni.CDS"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("<?xml version=\"1.0\"?><DATAPACKET");
+    damaged.close();
+    UseSkin = false;
+    EXPECT_THROW(LeggiUseSkin(), EDatabaseError);
+    EXPECT_TRUE(UseSkin);
     SystemPath = savedPath;
 }
 

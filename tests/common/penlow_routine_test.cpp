@@ -298,8 +298,10 @@ TEST(PenlowRoutine, SaveFailureShowsTheErrorAndKeepsTheFlag)
         SalvaDocumentoWP(file, 0, nullptr, wp, false, header);
         EXPECT_EQ(header.Risultato, 1);
         ASSERT_FALSE(dialogs.messages().isEmpty());
+        // The reason follows, in Italian, for the header as for the body.
         EXPECT_EQ(dialogs.messages().back().message.text,
-                  QStringLiteral("Errore nel salvare il file ") + file);
+                  QStringLiteral("Errore nel salvare il file ") + file +
+                      QString::fromUtf8("\r\nfile o cartella inesistente"));
         EXPECT_EQ(dialogs.messages().back().message.kind, platform::MessageKind::Error);
     }
 }

@@ -8,6 +8,8 @@
 #include "common/dataset_helpers.h"
 #include "platform/system/file_helpers.h"
 
+#include <QFile>
+
 namespace
 {
 
@@ -70,6 +72,50 @@ TEST_F(ArchiviCondivisiTest, MissingOrIncompleteTablesStopTheStart)
 
     QFile::remove(platform::resolveCaseInsensitive(SystemPath, "QUALITATERRENI.CDS"));
     EXPECT_THROW(CaricaArchiviCondivisi(), EDatabaseError);
+}
+
+// A damaged table is named, once, and keeps no other table from being
+// upgraded or loaded.
+TEST_F(ArchiviCondivisiTest, DamagedTablesAreNamedAndTheOthersAreStillUpgradedAndLoaded)
+{
+    const QString opzioni = platform::resolveCaseInsensitive(SystemPath, "OPZIONI.CDS");
+    const QString uffici = platform::resolveCaseInsensitive(SystemPath, "UFFICI.CDS");
+    for (const QString &file : {opzioni, uffici}) {
+        QFile damaged(file);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write("<?xml version=\"1.0\"?><DATAPACKET");
+    }
+    const QString intestazione = platform::resolveCaseInsensitive(SystemPath, "INTESTAZIONE.CDS");
+    {
+        TClientDataSet older;
+        CaricaTabella(older, intestazione);
+        Ricostruzione r;
+        r.rimossi = {QStringLiteral("SESSO")};
+        r.formato = dfBinary;
+        RicostruisciTabella(older, intestazione, r);
+    }
+
+    try {
+        AggiornaArchivi();
+        ADD_FAILURE() << "the damaged options table was not reported";
+    } catch (const EDatabaseError &e) {
+        const QStringList lines = QString::fromUtf8(e.what()).split("\r\n");
+        ASSERT_EQ(lines.size(), 1) << e.what();
+        EXPECT_TRUE(lines[0].contains(opzioni)) << e.what();
+    }
+    TClientDataSet upgraded;
+    CaricaTabella(upgraded, intestazione);
+    EXPECT_NE(upgraded.FindField("SESSO"), nullptr);
+
+    try {
+        CaricaArchiviCondivisi();
+        ADD_FAILURE() << "the damaged tax offices were not reported";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(uffici)) << e.what();
+    }
+    ArchiviCondivisi &a = archiviCondivisi();
+    EXPECT_GT(a.ClientDataSetCOMUNI.RecordCount(), 7900);
+    EXPECT_GT(a.ClientDataSetQUALITATERRENI.RecordCount(), 20);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/system/atomic_file.h"
+#include "practice/crea_archivi.h"
 #include "practice/document_commands.h"
 #include "practice/document_file.h"
 
@@ -15,6 +16,8 @@
 #include "platform/archive/zip_writer.h"
 #include "platform/system/settings.h"
 #include "platform/ui/scripted_dialog_service.h"
+
+#include <QRegularExpression>
 
 namespace
 {
@@ -262,7 +265,7 @@ TEST_F(DocumentCommandsTest, FailedSaveLeavesTheDocumentAndTheMark)
     EXPECT_TRUE(messageTexts().contains("Salvare le modifiche a pratica?"));
 }
 
-TEST_F(DocumentCommandsTest, DamagedOrMissingDocumentsLeaveNothingBehind)
+TEST_F(DocumentCommandsTest, DamagedOrMissingDocumentsAreRefusedSayingWhyAndLeaveNothingBehind)
 {
     const QString damaged = doc("Rotto.QV1");
     QFile f(damaged);
@@ -278,12 +281,43 @@ TEST_F(DocumentCommandsTest, DamagedOrMissingDocumentsLeaveNothingBehind)
         x.close();
         ASSERT_TRUE(SalvaPratica(d.path(), other));
     }
-    for (const QString &path : {damaged, other, doc("Assente.QV1")}) {
-        SCOPED_TRACE(path.toStdString());
-        host.commands.MRU.add(path);
-        EXPECT_FALSE(host.commands.ApriDocumento(path));
-        EXPECT_EQ(messageTexts().last(), withFinalStop("Impossibile aprire il documento " + path));
-        EXPECT_FALSE(host.commands.MRU.entries().contains(path));
+    // Practices with one table missing, and with one cut short.
+    const QString lacking = doc("Incompleta.QV1");
+    const QString cut = doc("Tronca.QV1");
+    for (const QString &path : {lacking, cut}) {
+        QTemporaryDir d;
+        CreaPratica(d.path(), 1);
+        const QString atti = FileTabella(d.path(), "ATTI");
+        if (path == lacking) {
+            ASSERT_TRUE(QFile::remove(atti));
+        } else {
+            QFile table(atti);
+            ASSERT_TRUE(table.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(table.resize(table.size() / 2));
+        }
+        ASSERT_TRUE(SalvaPratica(d.path(), path));
+    }
+    const struct {
+        QString path;
+        QString reason;
+    } cases[] = {
+        {damaged, "Archivio non valido (il file non è un archivio ZIP)"},
+        {other, "il documento non contiene i dati di una pratica"},
+        {doc("Assente.QV1"), "file o cartella inesistente"},
+        {lacking, "ATTI.XML': file o cartella inesistente"},
+        {cut, "ATTI.XML' non è un archivio dati valido (XML non valido alla posizione"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        host.commands.MRU.add(c.path);
+        EXPECT_FALSE(host.commands.ApriDocumento(c.path));
+        const QStringList lines = messageTexts().last().split("\r\n");
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines[0], "Impossibile aprire il documento " + c.path);
+        EXPECT_TRUE(lines[1].contains(c.reason)) << lines[1].toStdString();
+        EXPECT_FALSE(lines[1].contains(QRegularExpression("[Nn]o |[Ee]rror|found|file or")))
+            << "no library text in English";
+        EXPECT_FALSE(host.commands.MRU.entries().contains(c.path));
         EXPECT_TRUE(host.open.empty());
         EXPECT_TRUE(workingFolders().isEmpty());
     }
@@ -310,7 +344,9 @@ TEST_F(DocumentCommandsTest, HostileArchiveWritesNothingOutsideItsFolder)
     f.close();
 
     EXPECT_FALSE(host.commands.ApriDocumento(path));
-    EXPECT_EQ(messageTexts().last(), withFinalStop("Impossibile aprire il documento " + path));
+    EXPECT_TRUE(messageTexts().last().startsWith("Impossibile aprire il documento " + path +
+                                                 "\r\nVoce \"../Z.XML\" dell'archivio non ammessa"))
+        << messageTexts().last().toStdString();
     EXPECT_FALSE(QFile::exists(TempPath + "/Z.XML"));
     EXPECT_TRUE(QDir(TempPath).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
@@ -352,6 +388,27 @@ TEST_F(DocumentCommandsTest, RecentFiles)
     settings.sync();
     read.read();
     EXPECT_EQ(read.entries(), (QStringList{"/d/x.QV1", "/d/y.QV1"}));
+}
+
+TEST_F(DocumentCommandsTest, RecentFilesThatCannotBeSavedAreReportedOnce)
+{
+    QFile blocker(temp.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString file = temp.filePath("blocker/lantica.ini");
+    platform::Settings::useFiles({file, {}});
+
+    RecentFiles mru;
+    mru.read();
+    EXPECT_TRUE(mru.write()) << "nothing changed, nothing to write";
+    mru.add("/d/a.QV1");
+    EXPECT_FALSE(mru.write());
+    mru.add("/d/b.QV1");
+    EXPECT_FALSE(mru.write());
+    ASSERT_EQ(messageTexts().size(), 1);
+    EXPECT_EQ(messageTexts().at(0), "Impossibile salvare l'elenco dei documenti recenti nel file " +
+                                        file + "\r\nun elemento del percorso non è una cartella.");
+    EXPECT_EQ(mru.entries(), (QStringList{"/d/b.QV1", "/d/a.QV1"}));
 }
 
 TEST_F(DocumentCommandsTest, InUseFilesAreReportedAndKeepTheWindowOpen)

@@ -1,5 +1,6 @@
 #include "platform/archive/zip_reader.h"
 
+#include "platform/archive/zip_errors.h"
 #include "platform/archive/zip_names.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,15 +38,6 @@ ExtractionLimits &currentLimits()
 {
     static ExtractionLimits limits;
     return limits;
-}
-
-QString zipErrorText(int code)
-{
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const QString text = QString::fromUtf8(zip_error_strerror(&error));
-    zip_error_fini(&error);
-    return text;
 }
 
 // The UTF-8 flag is not exposed by libzip, but its strict decoding converts
@@ -115,8 +108,11 @@ bool ZipReader::open(const QString &path)
     m_path = path;
     int code = 0;
     zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!zip)
-        return fail(QStringLiteral("Archivio non valido (%1)").arg(zipErrorText(code)));
+    if (!zip) {
+        const int systemError = errno;
+        return fail(
+            QStringLiteral("Archivio non valido (%1)").arg(zipErrorText(code, systemError, path)));
+    }
     m_zip = std::make_unique<Handle>();
     m_zip->zip = zip;
     if (!checkEntries()) {

@@ -1,6 +1,7 @@
 #include "platform/archive/zip_writer.h"
 
 #include "platform/archive/compressed_content.h"
+#include "platform/archive/zip_errors.h"
 #include "platform/archive/zip_names.h"
 
 #include <QFile>
@@ -96,7 +97,10 @@ bool ZipWriter::commit()
     if (!m_zip)
         return fail(QStringLiteral("Archivio non creato"));
     if (zip_close(m_zip->zip) != 0) {
-        const QString reason = QString::fromUtf8(zip_strerror(m_zip->zip));
+        zip_error_t *error = zip_get_error(m_zip->zip);
+        const int systemError =
+            zip_error_system_type(error) == ZIP_ET_SYS ? zip_error_code_system(error) : 0;
+        const QString reason = zipErrorText(zip_error_code_zip(error), systemError, QString());
         return fail(QStringLiteral("Impossibile scrivere l'archivio (%1)").arg(reason));
     }
     m_zip->zip = nullptr;

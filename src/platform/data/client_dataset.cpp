@@ -3,11 +3,13 @@
 #include "base/database_error.h"
 #include "platform/data/packet_types.h"
 #include "platform/data/value_convert.h"
+#include "platform/system/file_helpers.h"
 
 #include <QFile>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace
@@ -164,11 +166,19 @@ struct ClientStore {
 namespace
 {
 
+// errno is taken at once after the failing call, before anything else sets it.
+QString fileReason(const QString &name, bool writing)
+{
+    const int code = errno;
+    return platform::fileErrorReason(name, code, writing);
+}
+
 QByteArray readPacketFile(const QString &name)
 {
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
-        raise(QStringLiteral("Impossibile aprire il file '%1': %2").arg(name, file.errorString()));
+        raise(QStringLiteral("Impossibile aprire il file '%1': %2")
+                  .arg(name, fileReason(name, false)));
     return file.readAll();
 }
 
@@ -336,7 +346,8 @@ void TClientDataSet::SaveToFile(const QString &fileName, TDataPacketFormat forma
     const QByteArray bytes = SaveToBytes(format);
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        raise(QStringLiteral("Impossibile salvare il file '%1': %2").arg(name, file.errorString()));
+        raise(QStringLiteral("Impossibile salvare il file '%1': %2")
+                  .arg(name, fileReason(name, true)));
     FileName = name;
 }
 

@@ -21,6 +21,38 @@ namespace data
 namespace
 {
 
+// The parser's reason in Italian; its own texts are English.
+QString xmlParseReason(pugi::xml_parse_status status)
+{
+    switch (status) {
+    case pugi::status_out_of_memory:
+        return QStringLiteral("memoria insufficiente");
+    case pugi::status_unrecognized_tag:
+    case pugi::status_bad_start_element:
+        return QStringLiteral("elemento non valido");
+    case pugi::status_bad_pi:
+        return QStringLiteral("dichiarazione XML non valida");
+    case pugi::status_bad_comment:
+        return QStringLiteral("commento non valido");
+    case pugi::status_bad_cdata:
+        return QStringLiteral("sezione CDATA non valida");
+    case pugi::status_bad_doctype:
+        return QStringLiteral("dichiarazione del tipo di documento non valida");
+    case pugi::status_bad_pcdata:
+        return QStringLiteral("testo non valido");
+    case pugi::status_bad_attribute:
+        return QStringLiteral("attributo non valido");
+    case pugi::status_bad_end_element:
+        return QStringLiteral("chiusura di elemento non valida");
+    case pugi::status_end_element_mismatch:
+        return QStringLiteral("elementi aperti e chiusi non corrispondenti");
+    case pugi::status_no_document_element:
+        return QStringLiteral("nessun elemento nel documento");
+    default:
+        return QStringLiteral("file non leggibile");
+    }
+}
+
 bool isValidUtf8(const char *p, size_t n)
 {
     size_t k = 0;
@@ -466,7 +498,7 @@ DataPacket readXmlPacket(const QByteArray &bytes, const QString &sourceName)
     if (!parsed)
         raisePacketError(sourceName, QStringLiteral("XML non valido alla posizione %1: %2")
                                          .arg(qlonglong(parsed.offset))
-                                         .arg(QString::fromUtf8(parsed.description())));
+                                         .arg(xmlParseReason(parsed.status)));
     const pugi::xml_node root = doc.child("DATAPACKET");
     const pugi::xml_node metadata = root.child("METADATA");
     if (!root || !metadata || rowData < 0)

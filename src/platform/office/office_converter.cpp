@@ -114,10 +114,12 @@ bool convertDocument(const QString &input, const QString &output, QString *error
     }
     // The exit code says nothing reliable: the output file is the answer.
     const QString produced = QDir(outDir).filePath(QStringLiteral("documento.") + suffix);
+    // What LibreOffice prints is English and meant for its developers: the
+    // user is told what did not happen.
     if (!QFileInfo(produced).isFile() || QFileInfo(produced).size() == 0) {
-        const QString log = QString::fromLocal8Bit(process.readAll()).trimmed();
-        setError(error, QStringLiteral("Conversione del documento non riuscita") +
-                            (log.isEmpty() ? QString() : QStringLiteral(": ") + log.left(300)));
+        setError(error, QStringLiteral("Conversione del documento %1 non riuscita: LibreOffice "
+                                       "non ha prodotto alcun file")
+                            .arg(inInfo.fileName()));
         return false;
     }
     const QString staged = output + QStringLiteral(".tmp-conversione");

@@ -6,6 +6,7 @@
 #include "platform/richtext/rich_text_units.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/richtext/rtf_writer.h"
+#include "platform/system/file_helpers.h"
 #include "platform/system/windows_fonts.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -26,12 +27,27 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace richtext
 {
 
 namespace
 {
+
+// The failure with its reason on a line of its own; errno is taken at
+// once, before anything else sets it.
+QString fileFailure(const char *failure, const QString &fileName, bool writing)
+{
+    const int code = errno;
+    return QLatin1String(failure) + fileName + QStringLiteral("\r\n") +
+           platform::fileErrorReason(fileName, code, writing);
+}
+
+QString saveFailure(const QString &fileName)
+{
+    return fileFailure("Errore nel salvare il file ", fileName, true);
+}
 
 // A4 portrait with 2 cm margins until the page set-up says otherwise.
 constexpr int DefaultPage[6] = {11906, 16838, 1134, 1134, 1134, 1134};
@@ -434,7 +450,7 @@ bool WpDocument::RTFImport(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        m_error = QStringLiteral("Impossibile aprire il file %1").arg(fileName);
+        m_error = fileFailure("Impossibile aprire il file ", fileName, false);
         return false;
     }
     return insertRtf(file.readAll());
@@ -537,14 +553,14 @@ bool WpDocument::writeFile(const QString &fileName, int offset, const QByteArray
         QFile file(fileName);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append) ||
             file.write(bytes) != bytes.size()) {
-            m_error = QStringLiteral("Errore nel salvare il file ") + fileName;
+            m_error = saveFailure(fileName);
             return false;
         }
         return true;
     }
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        m_error = QStringLiteral("Errore nel salvare il file ") + fileName;
+        m_error = saveFailure(fileName);
         return false;
     }
     return true;
@@ -554,7 +570,7 @@ bool WpDocument::savePdf(const QString &fileName)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
-        m_error = QStringLiteral("Errore nel salvare il file ") + fileName;
+        m_error = saveFailure(fileName);
         return false;
     }
     FixedLayoutDevice::unmatchedFonts(m_doc.get());
@@ -580,7 +596,7 @@ bool WpDocument::savePdf(const QString &fileName)
         }
     }
     if (!file.commit()) {
-        m_error = QStringLiteral("Errore nel salvare il file ") + fileName;
+        m_error = saveFailure(fileName);
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "platform/system/file_helpers.h"
 
+#include "base/system_errors.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -260,6 +262,17 @@ bool renameNoReplace(const QString &from, const QString &to, int *error)
     if (error)
         *error = failure;
     return false;
+}
+
+QString fileErrorReason(const QString &path, int errnoValue, bool writing)
+{
+    return QString::fromStdString(
+        TestoErroreFile(QFile::encodeName(path).toStdString(), errnoValue, writing));
+}
+
+QString systemErrorText(int errnoValue)
+{
+    return QString::fromStdString(TestoErroreSistema(errnoValue));
 }
 
 QString joinPath(const QString &folder, const QString &name)

@@ -42,6 +42,14 @@ bool removeFolderTree(const QString &folder, const QString &root);
 // `error` receives the errno (EEXIST when the target exists).
 bool renameNoReplace(const QString &from, const QString &to, int *error = nullptr);
 
+// Why the file at `path` could not be opened, read or written, in Italian
+// (the one table of system-error texts); `errnoValue` is what the failing
+// call left, 0 when unknown.
+QString fileErrorReason(const QString &path, int errnoValue, bool writing);
+// The Italian text of an errno value, for failures that are not a file's
+// (a folder that cannot be created or entered).
+QString systemErrorText(int errnoValue);
+
 // folder + separator + name, without doubling a separator.
 QString joinPath(const QString &folder, const QString &name);
 

@@ -1,5 +1,6 @@
 #include "platform/system/first_start.h"
 
+#include "platform/system/file_helpers.h"
 #include "platform/system/settings.h"
 
 #include <QDir>
@@ -78,6 +79,25 @@ bool seedFolder(const QString &source, const QString &target)
                                       QFile::ReadOther);
     }
     return ok;
+}
+
+QStringList restoreMissingFiles(const QString &source, const QString &target, QStringList *failed)
+{
+    QStringList restored;
+    for (const QString &name : QDir(source).entryList(QDir::Files, QDir::Name)) {
+        if (existsCaseInsensitive(target, name))
+            continue;
+        const QString to = joined(target, name);
+        if (!QFile::copy(joined(source, name), to)) {
+            if (failed)
+                failed->append(name);
+            continue;
+        }
+        QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                      QFile::ReadOther);
+        restored.append(name);
+    }
+    return restored;
 }
 
 bool installDefaults(Settings &settings, const ProgramFolders &folders, const QString &resources)

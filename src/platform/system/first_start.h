@@ -4,6 +4,7 @@
 // the resources shipped with the program and write the settings.
 
 #include <QString>
+#include <QStringList>
 
 namespace platform
 {
@@ -32,6 +33,13 @@ QString findResources(const QString &programFolder);
 // Copies into `target` every file of `source` (sub-folders included) that
 // `target` does not have yet; existing files are left as they are.
 bool seedFolder(const QString &source, const QString &target);
+
+// Copies into `target` the files directly inside `source` that `target`
+// lacks, whatever their letter case there; sub-folders are left alone (they
+// hold models the user may have removed). Returns the names put back;
+// `failed` gets those that could not be copied.
+QStringList restoreMissingFiles(const QString &source, const QString &target,
+                                QStringList *failed = nullptr);
 
 // Creates the folders, seeds them from `resources` (when not empty) and
 // writes the six values. False when a folder could not be created or the

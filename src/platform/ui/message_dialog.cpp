@@ -1,11 +1,16 @@
 #include "platform/ui/message_dialog.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace platform
 {
@@ -28,6 +33,45 @@ QStyle::StandardPixmap iconOf(MessageKind kind)
     return QStyle::SP_MessageBoxInformation;
 }
 
+// Points where a line too long for the screen is best broken: after a blank,
+// or after a folder separator inside a long path.
+bool breaksAfter(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('/') || c == QLatin1Char('\\');
+}
+
+// Breaks every line wider than `width` at the last good point that fits, or
+// anywhere in a word that alone is wider. Paths and long reasons have no
+// blanks where the label's own word wrap could break them.
+QString wrappedToWidth(const QString &text, const QFontMetrics &metrics, int width)
+{
+    QStringList lines;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        while (metrics.horizontalAdvance(line) > width) {
+            qsizetype fits = 1;
+            while (fits < line.size() && metrics.horizontalAdvance(line.left(fits + 1)) <= width)
+                ++fits;
+            qsizetype at = fits;
+            while (at > fits / 2 && !breaksAfter(line.at(at - 1)))
+                --at;
+            if (at <= fits / 2)
+                at = fits;
+            lines << line.left(at).trimmed();
+            line = line.mid(at);
+        }
+        lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The widest the text may be: the window must stay well inside the screen.
+int widestText(const QWidget *dialog)
+{
+    const QScreen *screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
+    const int available = screen ? screen->availableGeometry().width() : 1024;
+    return std::min(720, available - 160);
+}
+
 } // namespace
 
 MessageDialog::MessageDialog(const MessageRequest &request, QWidget *parent)
@@ -46,7 +90,8 @@ MessageDialog::MessageDialog(const MessageRequest &request, QWidget *parent)
     // The texts come with CR LF line breaks.
     QString text = request.text;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    auto *label = new QLabel(text, this);
+    auto *label = new QLabel(this);
+    label->setText(wrappedToWidth(text, label->fontMetrics(), widestText(this)));
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setObjectName(QStringLiteral("text"));

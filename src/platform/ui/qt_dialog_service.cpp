@@ -1,5 +1,6 @@
 #include "platform/ui/qt_dialog_service.h"
 
+#include "platform/ui/file_dialog_layout.h"
 #include "platform/ui/message_dialog.h"
 
 #include <QApplication>
@@ -56,6 +57,7 @@ QStringList runChooser(const FileRequest &request, Chooser chooser)
         dialog.setDefaultSuffix(request.defaultSuffix);
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
+    prepareFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();

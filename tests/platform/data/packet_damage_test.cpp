@@ -3,6 +3,8 @@
 
 #include "dataset_fixtures.h"
 
+#include "../../support/samples.h"
+
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -11,9 +13,7 @@ namespace
 
 QByteArray readSample(const QString &name)
 {
-    QFile f(QStringLiteral(LANTICA_SAMPLES "/datapackets/") + name);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return f.readAll();
+    return samples::read(QStringLiteral("datapackets"), name);
 }
 
 QByteArray ourPacket(TDataPacketFormat format)

@@ -3,6 +3,8 @@
 
 #include "dataset_fixtures.h"
 
+#include "../../support/samples.h"
+
 #include "platform/data/data_packet.h"
 
 #include <QFile>
@@ -14,9 +16,7 @@ namespace
 
 QByteArray readSample(const QString &name)
 {
-    QFile f(QStringLiteral(LANTICA_SAMPLES "/datapackets/") + name);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-    return f.readAll();
+    return samples::read(QStringLiteral("datapackets"), name);
 }
 
 // The platform writes '_' for characters an XML name cannot hold.

@@ -174,6 +174,18 @@ TEST(OfficeConverter, FailuresAreReported)
     qputenv("PATH", path);
     EXPECT_EQ(error, office::missingOfficeMessage());
     EXPECT_TRUE(error.contains(QLatin1String("LibreOffice Writer")));
+
+    // A LibreOffice that produces nothing: its English output stays out of
+    // the message.
+    const QString fake = dir.filePath(QStringLiteral("soffice"));
+    ASSERT_TRUE(writeAll(fake, "#!/bin/sh\necho 'Error: source file could not be loaded'\n"));
+    ASSERT_TRUE(
+        QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("PATH", dir.path().toLocal8Bit());
+    EXPECT_FALSE(office::convertDocument(existing, dir.filePath(QStringLiteral("x.doc")), &error));
+    qputenv("PATH", path);
+    EXPECT_EQ(error, QStringLiteral("Conversione del documento vecchio.doc non riuscita: "
+                                    "LibreOffice non ha prodotto alcun file"));
 }
 
 } // namespace

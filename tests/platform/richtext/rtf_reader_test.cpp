@@ -3,6 +3,8 @@
 
 #include "rich_text_test_support.h"
 
+#include "../../support/samples.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -36,7 +38,7 @@ class RtfSampleTest : public ::testing::TestWithParam<SampleCase>
 TEST_P(RtfSampleTest, ReadsTextAndPictures)
 {
     const SampleCase c = GetParam();
-    const QByteArray rtf = readFile(QStringLiteral(LANTICA_SAMPLES "/rtf/") + c.file);
+    const QByteArray rtf = samples::read(QStringLiteral("rtf"), QString::fromUtf8(c.file));
     ASSERT_FALSE(rtf.isEmpty()) << c.file;
     QTextDocument doc;
     const RtfReadResult result = readRtf(&doc, rtf);
@@ -82,7 +84,7 @@ TEST(RtfReader, EverySampleHasACase)
     QStringList listed;
     for (const SampleCase &c : kSamples)
         listed.append(QString::fromLatin1(c.file));
-    const QStringList present = QDir(QStringLiteral(LANTICA_SAMPLES "/rtf"))
+    const QStringList present = QDir(samples::subfolder(QStringLiteral("rtf")))
                                     .entryList({QStringLiteral("*.rtf")}, QDir::Files, QDir::Name);
     EXPECT_EQ(listed, present);
 }
@@ -90,7 +92,7 @@ TEST(RtfReader, EverySampleHasACase)
 TEST(RtfReader, SampleFormatsAreKept)
 {
     QTextDocument doc;
-    readRtf(&doc, readFile(QStringLiteral(LANTICA_SAMPLES "/rtf/paragraph-properties.rtf")));
+    readRtf(&doc, samples::read(QStringLiteral("rtf"), QStringLiteral("paragraph-properties.rtf")));
     EXPECT_EQ(formatOfExact(doc, "is").fontPointSize(), 22);
     EXPECT_EQ(formatOf(doc, "simple").fontWeight(), QFont::Bold);
     EXPECT_TRUE(formatOf(doc, "five").fontUnderline());
@@ -106,13 +108,14 @@ TEST(RtfReader, SampleFormatsAreKept)
     EXPECT_TRUE(blockWith(doc, "second").text().contains(QChar::LineSeparator));
 
     QTextDocument colors;
-    readRtf(&colors, readFile(QStringLiteral(LANTICA_SAMPLES "/rtf/colors.rtf")));
+    readRtf(&colors, samples::read(QStringLiteral("rtf"), QStringLiteral("colors.rtf")));
     EXPECT_EQ(formatOf(colors, "Highlighted Line").background().color(), QColor(255, 0, 0));
     EXPECT_EQ(formatOf(colors, "Colored & Highlighted").foreground().color(),
               QColor(255, 255, 255));
 
     QTextDocument script;
-    readRtf(&script, readFile(QStringLiteral(LANTICA_SAMPLES "/rtf/superscript-subscript.rtf")));
+    readRtf(&script,
+            samples::read(QStringLiteral("rtf"), QStringLiteral("superscript-subscript.rtf")));
     EXPECT_EQ(formatOf(script, "super").verticalAlignment(), QTextCharFormat::AlignSuperScript);
     EXPECT_EQ(formatOf(script, "sub").verticalAlignment(), QTextCharFormat::AlignSubScript);
     EXPECT_EQ(formatOf(script, "once").verticalAlignment(), QTextCharFormat::AlignNormal);
@@ -346,8 +349,8 @@ TEST(RtfReader, InsertAtCursorKeepsSurroundingText)
 TEST(RtfReader, PageSetupIsReported)
 {
     QTextDocument doc;
-    const RtfReadResult r =
-        readRtf(&doc, readFile(QStringLiteral(LANTICA_SAMPLES "/rtf/superscript-subscript.rtf")));
+    const RtfReadResult r = readRtf(
+        &doc, samples::read(QStringLiteral("rtf"), QStringLiteral("superscript-subscript.rtf")));
     EXPECT_EQ(r.page.paperWidth, 11900);
     EXPECT_EQ(r.page.paperHeight, 16840);
     EXPECT_EQ(r.page.marginLeft, 1440);

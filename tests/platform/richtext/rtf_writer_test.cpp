@@ -5,6 +5,8 @@
 
 #include "rich_text_test_support.h"
 
+#include "../../support/samples.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -114,8 +116,9 @@ QByteArray roundTrip(const QTextDocument &doc, QTextDocument &again)
 TEST(RtfWriter, EverySampleSurvivesWriteAndRead)
 {
     QStringList files;
-    for (const char *folder : {LANTICA_SAMPLES "/rtf", LANTICA_TEST_DATA "/richtext"}) {
-        const QDir dir(QString::fromUtf8(folder));
+    for (const QString &folder : {samples::subfolder(QStringLiteral("rtf")),
+                                  QStringLiteral(LANTICA_TEST_DATA "/richtext")}) {
+        const QDir dir(folder);
         for (const QString &name : dir.entryList({QStringLiteral("*.rtf")}))
             files.append(dir.filePath(name));
     }
@@ -141,7 +144,7 @@ TEST(RtfWriter, EverySampleSurvivesWriteAndRead)
 TEST(RtfWriter, MetafilesGoBackByteForByte)
 {
     QTextDocument doc;
-    readRtf(&doc, readFile(QStringLiteral(LANTICA_SAMPLES "/rtf/simplepict.rtf")));
+    readRtf(&doc, samples::read(QStringLiteral("rtf"), QStringLiteral("simplepict.rtf")));
     const auto before = pictures(doc);
     ASSERT_EQ(before.size(), 3u);
     const QByteArray rtf = writeRtf(&doc);

@@ -253,7 +253,9 @@ TEST(WpDocument, SaveAppendsAndReportsFailures)
     EXPECT_EQ(back.toPlainText(), "corpo");
 
     EXPECT_FALSE(wp.Save(dir.filePath(QStringLiteral("manca/x.rtf")), 0, WpRtf));
-    EXPECT_TRUE(wp.errorString().startsWith(QLatin1String("Errore nel salvare il file ")));
+    EXPECT_EQ(wp.errorString(), QStringLiteral("Errore nel salvare il file ") +
+                                    dir.filePath(QStringLiteral("manca/x.rtf")) +
+                                    QStringLiteral("\r\nfile o cartella inesistente"));
     EXPECT_FALSE(wp.Save(dir.filePath(QStringLiteral("y.xyz")), 0, 77));
 }
 

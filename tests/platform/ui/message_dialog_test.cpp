@@ -1,6 +1,8 @@
 #include "platform/ui/message_dialog.h"
 
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -98,4 +100,38 @@ TEST(MessageDialog, EnterPressesTheDefaultButton)
     dialog.show();
     QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
     EXPECT_EQ(dialog.result(), mrNo);
+}
+
+TEST(MessageDialog, LongLinesAreBrokenToStayOnTheScreen)
+{
+    MessageRequest request;
+    request.kind = MessageKind::Error;
+    const QString path = QStringLiteral("/home/utente/.local/share/Morvel/Lantica/System/"
+                                        "OPZIONI.CDS");
+    const QString reason = QStringLiteral("Il file '") + path +
+                           QStringLiteral("' non è un archivio dati valido (XML non valido alla "
+                                          "posizione 32: elemento non valido)");
+    const QString unbroken(300, QLatin1Char('x'));
+    request.text =
+        QStringLiteral("Lettura non riuscita:\r\n") + reason + QStringLiteral("\r\n") + unbroken;
+    MessageDialog dialog(request);
+    dialog.show();
+
+    const QRect screen = dialog.screen()->availableGeometry();
+    EXPECT_LE(dialog.width(), screen.width());
+    const auto *label = dialog.findChild<QLabel *>(QStringLiteral("text"));
+    ASSERT_NE(label, nullptr);
+    const QStringList lines = label->text().split('\n');
+    EXPECT_GT(lines.size(), 4);
+    EXPECT_EQ(lines.first(), "Lettura non riuscita:");
+    for (const QString &line : lines)
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(line), 720) << line.toStdString();
+    // Nothing is lost, and words and folder names are not cut.
+    QString joined = lines.mid(1).join(QString());
+    QString whole = reason + unbroken;
+    EXPECT_EQ(joined.remove(' '), whole.remove(' '));
+    for (int i = 1; i + 1 < lines.size() && !lines.at(i + 1).startsWith('x'); ++i)
+        EXPECT_TRUE(lines.at(i).endsWith('/') ||
+                    reason.contains(lines.at(i) + ' ' + lines.at(i + 1).left(3)))
+            << lines.at(i).toStdString();
 }
