@@ -4,6 +4,7 @@
 #include "platform/archive/zip_reader.h"
 #include "platform/archive/zip_writer.h"
 #include "platform/system/atomic_file.h"
+#include "platform/system/file_helpers.h"
 #include "platform/system/process_lock.h"
 
 #include <QDir>
@@ -12,12 +13,19 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
 namespace
 {
+
+QString cannotWrite(const QString &document, int errnoValue)
+{
+    return QStringLiteral("Impossibile scrivere il documento %1: %2")
+        .arg(document, platform::fileErrorReason(document, errnoValue, true));
+}
 
 void setError(QString *error, const QString &message)
 {
@@ -296,18 +304,22 @@ bool SalvaPratica(const QString &cSourceDirName, const QString &cDestFileName, Q
     if (!writer.commit())
         return failed(writer.errorString());
     if (!scriviSuDisco(partial))
-        return failed(QStringLiteral("Impossibile scrivere il documento %1").arg(cDestFileName));
+        return failed(cannotWrite(cDestFileName, errno));
     afterStep(SaveStep::ArchiveWritten);
 
     // The new archive is complete: only now does the old document become the
     // backup, and the document's name keeps the old document until the new
     // one replaces it in one step.
-    if (QFileInfo::exists(cDestFileName) && !makeBackup(cDestFileName))
-        return failed(QStringLiteral("Impossibile creare la copia di riserva %1")
-                          .arg(NomeFileBackup(cDestFileName)));
+    if (QFileInfo::exists(cDestFileName) && !makeBackup(cDestFileName)) {
+        const int reason = errno;
+        return failed(QStringLiteral("Impossibile creare la copia di riserva %1: %2")
+                          .arg(NomeFileBackup(cDestFileName),
+                               platform::fileErrorReason(NomeFileBackup(cDestFileName), reason,
+                                                         true)));
+    }
     if (::rename(QFile::encodeName(partial).constData(),
                  QFile::encodeName(cDestFileName).constData()) != 0)
-        return failed(QStringLiteral("Impossibile scrivere il documento %1").arg(cDestFileName));
+        return failed(cannotWrite(cDestFileName, errno));
     syncFolder(cDestFileName);
     afterStep(SaveStep::DocumentInPlace);
     return true;
