@@ -11,6 +11,7 @@
 #include "tables/storage/date_utils.h"
 #include "tables/storage/file_headers.h"
 #include "tables/storage/locales.h"
+#include "tables/storage/locales.h"
 #include "tables/storage/string_utils.h"
 
 namespace storage
@@ -149,26 +150,40 @@ bool TextToNativeDateTime(const std::string &Text, uint8_t DataType, void *Dest,
 
 } // namespace
 
-double AnsiStrToFloat(const std::string &Text)
+// The engine's texts use "."; a number written with the process's own
+// decimal separator reads as well.
+std::string WithPointFromProcessSeparator(std::string Text)
 {
+    const char Separator = ProcessFormatSettings().DecimalSeparator;
+    if (Separator != '.')
+        for (char &C : Text)
+            if (C == Separator)
+                C = '.';
+    return Text;
+}
+
+double AnsiStrToFloat(const std::string &Input)
+{
+    const std::string Text = WithPointFromProcessSeparator(Input);
     double Value = 0;
     if (!ParsePlainFloat(Text, Value))
-        InvalidFloat(Text);
+        InvalidFloat(Input);
     return Value;
 }
 
 // Read from the digits, so that "0.1" is exactly 1,000 ten-thousandths;
 // decimals beyond the fourth round half away from zero.
-TCurrency AnsiStrToCurr(const std::string &Text)
+TCurrency AnsiStrToCurr(const std::string &Input)
 {
+    const std::string Text = WithPointFromProcessSeparator(Input);
     double Check = 0;
     if (!ParsePlainFloat(Text, Check))
-        InvalidFloat(Text);
+        InvalidFloat(Input);
     const std::string Number = TrimText(Text);
     if (Number.find_first_of("eE") != std::string::npos) {
         const double Scaled = std::round(Check * 10000.0);
         if (std::fabs(Scaled) >= 9.2e18)
-            InvalidFloat(Text);
+            InvalidFloat(Input);
         return static_cast<TCurrency>(Scaled);
     }
     size_t At = 0;
@@ -182,12 +197,12 @@ TCurrency AnsiStrToCurr(const std::string &Text)
         const char C = Number[At];
         if (C == '.') {
             if (Decimals >= 0)
-                InvalidFloat(Text);
+                InvalidFloat(Input);
             Decimals = 0;
             continue;
         }
         if (C < '0' || C > '9')
-            InvalidFloat(Text);
+            InvalidFloat(Input);
         if (Decimals >= 4) {
             if (Decimals == 4)
                 RoundUp = C >= '5';
@@ -198,14 +213,14 @@ TCurrency AnsiStrToCurr(const std::string &Text)
         if (Decimals >= 0)
             ++Decimals;
         if (Value > static_cast<__int128>(std::numeric_limits<TCurrency>::max()))
-            InvalidFloat(Text);
+            InvalidFloat(Input);
     }
     for (int D = std::max(Decimals, 0); D < 4; ++D)
         Value *= 10;
     if (RoundUp)
         ++Value;
     if (Value > static_cast<__int128>(std::numeric_limits<TCurrency>::max()))
-        InvalidFloat(Text);
+        InvalidFloat(Input);
     return static_cast<TCurrency>(Negative ? -Value : Value);
 }
 
