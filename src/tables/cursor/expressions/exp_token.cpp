@@ -183,6 +183,17 @@ void TExpToken::InsertArgumentExpToken(int32_t Index, std::unique_ptr<TExpToken>
     ChildChanged();
 }
 
+std::vector<std::unique_ptr<TExpToken>> TExpToken::TakeArguments()
+{
+    auto Arguments = std::move(FArguments);
+    FArguments.clear();
+    for (const auto &Argument : Arguments)
+        if (Argument)
+            Argument->UpperExpToken = nullptr;
+    UpdateHeight();
+    return Arguments;
+}
+
 uint8_t TExpToken::StorageDataType() const
 {
     if (DataType == storage::ftString && FDataSize - 1 > LongestInlineString)

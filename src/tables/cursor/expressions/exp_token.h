@@ -91,6 +91,8 @@ public:
     void SetArgumentExpToken(int32_t Index, std::unique_ptr<TExpToken> Token);
     void AddArgumentExpToken(std::unique_ptr<TExpToken> Token);
     void InsertArgumentExpToken(int32_t Index, std::unique_ptr<TExpToken> Token);
+    // Hands the whole argument list over, leaving it empty.
+    std::vector<std::unique_ptr<TExpToken>> TakeArguments();
     // The number of nodes on the longest path down from this one.
     int32_t Height() const { return FHeight; }
 
