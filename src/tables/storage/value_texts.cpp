@@ -150,40 +150,30 @@ bool TextToNativeDateTime(const std::string &Text, uint8_t DataType, void *Dest,
 
 } // namespace
 
-// The engine's texts use "."; a number written with the process's own
-// decimal separator reads as well.
-std::string WithPointFromProcessSeparator(std::string Text)
+namespace
 {
-    const char Separator = ProcessFormatSettings().DecimalSeparator;
-    if (Separator != '.')
-        for (char &C : Text)
-            if (C == Separator)
-                C = '.';
-    return Text;
-}
 
-double AnsiStrToFloat(const std::string &Input)
+// The texts with "." as the decimal separator and nothing else.
+double PointStrToFloat(const std::string &Text)
 {
-    const std::string Text = WithPointFromProcessSeparator(Input);
     double Value = 0;
     if (!ParsePlainFloat(Text, Value))
-        InvalidFloat(Input);
+        InvalidFloat(Text);
     return Value;
 }
 
 // Read from the digits, so that "0.1" is exactly 1,000 ten-thousandths;
 // decimals beyond the fourth round half away from zero.
-TCurrency AnsiStrToCurr(const std::string &Input)
+TCurrency PointStrToCurr(const std::string &Text)
 {
-    const std::string Text = WithPointFromProcessSeparator(Input);
     double Check = 0;
     if (!ParsePlainFloat(Text, Check))
-        InvalidFloat(Input);
+        InvalidFloat(Text);
     const std::string Number = TrimText(Text);
     if (Number.find_first_of("eE") != std::string::npos) {
         const double Scaled = std::round(Check * 10000.0);
         if (std::fabs(Scaled) >= 9.2e18)
-            InvalidFloat(Input);
+            InvalidFloat(Text);
         return static_cast<TCurrency>(Scaled);
     }
     size_t At = 0;
@@ -197,12 +187,12 @@ TCurrency AnsiStrToCurr(const std::string &Input)
         const char C = Number[At];
         if (C == '.') {
             if (Decimals >= 0)
-                InvalidFloat(Input);
+                InvalidFloat(Text);
             Decimals = 0;
             continue;
         }
         if (C < '0' || C > '9')
-            InvalidFloat(Input);
+            InvalidFloat(Text);
         if (Decimals >= 4) {
             if (Decimals == 4)
                 RoundUp = C >= '5';
@@ -213,15 +203,47 @@ TCurrency AnsiStrToCurr(const std::string &Input)
         if (Decimals >= 0)
             ++Decimals;
         if (Value > static_cast<__int128>(std::numeric_limits<TCurrency>::max()))
-            InvalidFloat(Input);
+            InvalidFloat(Text);
     }
     for (int D = std::max(Decimals, 0); D < 4; ++D)
         Value *= 10;
     if (RoundUp)
         ++Value;
     if (Value > static_cast<__int128>(std::numeric_limits<TCurrency>::max()))
-        InvalidFloat(Input);
+        InvalidFloat(Text);
     return static_cast<TCurrency>(Negative ? -Value : Value);
+}
+
+// The engine's texts use "."; a number written with the process's own
+// decimal separator reads as well.
+std::string WithPointFromProcessSeparator(std::string Text)
+{
+    const char Separator = ProcessFormatSettings().DecimalSeparator;
+    if (Separator != '.')
+        for (char &C : Text)
+            if (C == Separator)
+                C = '.';
+    return Text;
+}
+
+} // namespace
+
+double AnsiStrToFloat(const std::string &Text)
+{
+    try {
+        return PointStrToFloat(WithPointFromProcessSeparator(Text));
+    } catch (const EConvertError &) {
+        InvalidFloat(Text);
+    }
+}
+
+TCurrency AnsiStrToCurr(const std::string &Text)
+{
+    try {
+        return PointStrToCurr(WithPointFromProcessSeparator(Text));
+    } catch (const EConvertError &) {
+        InvalidFloat(Text);
+    }
 }
 
 bool AnsiStrToBoolean(const std::string &Text)
@@ -343,7 +365,7 @@ bool IsValidValueString(const std::string &Text, uint8_t DataType)
 double StrToFloatSep(const std::string &Text, char Separator)
 {
     try {
-        return AnsiStrToFloat(WithPointSeparator(Text, Separator));
+        return PointStrToFloat(WithPointSeparator(Text, Separator));
     } catch (const EConvertError &) {
         InvalidFloat(Text);
     }
@@ -352,7 +374,7 @@ double StrToFloatSep(const std::string &Text, char Separator)
 TCurrency StrToCurrSep(const std::string &Text, char Separator)
 {
     try {
-        return AnsiStrToCurr(WithPointSeparator(Text, Separator));
+        return PointStrToCurr(WithPointSeparator(Text, Separator));
     } catch (const EConvertError &) {
         InvalidFloat(Text);
     }

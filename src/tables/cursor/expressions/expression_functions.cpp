@@ -2,6 +2,7 @@
 // computes once the verifier has typed it.
 
 #include "tables/cursor/expressions/expression_evaluator.h"
+#include "tables/cursor/expressions/value_conversion.h"
 
 #include "base/little_endian.h"
 #include "tables/cursor/expressions/value_writers.h"
@@ -141,94 +142,6 @@ void Interval(TExpToken &Token, const TExpToken &Value)
     }
     Token.IsNull = false;
     Token.SetInt32(Part);
-}
-
-// The value of Source in Dest's type; NULL when it does not convert.
-void AssignConvertedValue(TExpToken &Dest, const TExpToken &Source)
-{
-    if (Source.IsNull)
-        return SetNullResult(Dest);
-    Dest.IsNull = false;
-    const uint8_t To = Dest.DataType, From = Source.DataType;
-    const bool TextFrom = From == ftString || From == ftBlob;
-    try {
-        if (To == ftString || To == ftBlob) {
-            std::string Text;
-            switch (From) {
-            case ftString:
-            case ftBlob: Text = TextOf(Source); break;
-            case ftBoolean: Text = BooleanToAnsiStr(Source.AsInt16() != 0); break;
-            case ftDate: Text = DateToAnsiStr(DateTimeOf(Source)); break;
-            case ftTime: Text = TimeToAnsiStr(DateTimeOf(Source), true); break;
-            case ftTimeStamp: Text = DateTimeToAnsiStr(DateTimeOf(Source), true); break;
-            case ftFloat: Text = FloatToAnsiStr(Source.AsFloat()); break;
-            case ftBcd: Text = CurrToAnsiStr(static_cast<TCurrency>(std::llround(Numeric(Source) * 10000))); break;
-            default: Text = std::to_string(static_cast<int64_t>(Numeric(Source))); break;
-            }
-            if (To == ftString && Dest.DataSize() > 0 &&
-                static_cast<int64_t>(Text.size()) > Dest.DataSize() - 1)
-                Text.resize(static_cast<size_t>(Dest.DataSize() - 1));
-            return SetText(Dest, Text);
-        }
-        if (To == ftDate || To == ftTime || To == ftTimeStamp) {
-            if (TextFrom) {
-                Dest.SetDataSize(8);
-                if (!StrToNativeDateTime(TextOf(Source), To, Dest.Value()))
-                    return SetNullResult(Dest);
-            } else if (From == To) {
-                Dest.CopyValue(Source);
-            } else if (From == ftDate && To == ftTimeStamp) {
-                Dest.SetFloat(Source.AsInt32() * MSecsPerDayF);
-            } else if (From == ftTimeStamp && To == ftDate) {
-                Dest.SetInt32(static_cast<int32_t>(std::floor(Source.AsFloat() / MSecsPerDayF)));
-            } else if (From == ftTimeStamp && To == ftTime) {
-                Dest.SetInt32(static_cast<int32_t>(std::fmod(Source.AsFloat(), MSecsPerDayF)));
-            } else {
-                return SetNullResult(Dest);
-            }
-            Dest.DataType = To;
-            return;
-        }
-        // Numbers and Booleans.
-        double Reading = 0;
-        if (TextFrom) {
-            const std::string Text = TextOf(Source);
-            Reading = To == ftBoolean ? (AnsiStrToBoolean(Text) ? 1 : 0) : AnsiStrToFloat(Text);
-        } else if (From == ftBoolean) {
-            Reading = Source.AsInt16() != 0;
-        } else {
-            Reading = Numeric(Source);
-        }
-        const auto Fits = [&](double Low, double High) { return Reading >= Low && Reading <= High; };
-        switch (To) {
-        case ftBoolean: return Dest.SetInt16(Reading != 0);
-        case ftSmallInt:
-            if (!Fits(-32768, 32767)) return SetNullResult(Dest);
-            return Dest.SetInt16(static_cast<int16_t>(Reading));
-        case ftWord:
-            if (!Fits(0, 65535)) return SetNullResult(Dest);
-            return Dest.SetInt16(static_cast<int16_t>(static_cast<uint16_t>(Reading)));
-        case ftInteger:
-            if (!Fits(-2147483648.0, 2147483647.0)) return SetNullResult(Dest);
-            return Dest.SetInt32(static_cast<int32_t>(Reading));
-        case ftLargeInt:
-            if (From == ftLargeInt) return Dest.SetInt64(Source.AsInt64());
-            if (!Fits(-9.2233720368547758e18, 9.2233720368547748e18)) return SetNullResult(Dest);
-            return Dest.SetInt64(static_cast<int64_t>(Reading));
-        case ftFloat: return Dest.SetFloat(Reading);
-        case ftBcd: {
-            if (!Fits(-9.2e14, 9.2e14)) return SetNullResult(Dest);
-            TBcd Bcd;
-            CurrencyToBcd(Dest.DataDecimals, Bcd, static_cast<TCurrency>(std::llround(Reading * 10000)));
-            Dest.SetDataSize(34);
-            std::memcpy(Dest.Value(), &Bcd, sizeof Bcd);
-            return;
-        }
-        default: return SetNullResult(Dest);
-        }
-    } catch (const EConvertError &) {
-        SetNullResult(Dest);
-    }
 }
 
 void Round(TExpToken &Token, const TExpToken &Value, const TExpToken *Digits, bool Truncate)
