@@ -245,6 +245,8 @@ bool TExpToken::IsTextSearchFunction() const
 
 std::string TExpToken::AsString() const
 {
+    if (FValue.empty())
+        return {};
     const auto *Begin = reinterpret_cast<const char *>(FValue.data());
     return std::string(Begin, strnlen(Begin, FValue.size()));
 }
