@@ -297,6 +297,29 @@ void TExpressionVerifier::CheckArgumentTypes(const TExpToken &Left, const TExpTo
     }
 }
 
+void TExpressionVerifier::CheckCastTypes(const TExpToken &Source, const TExpToken &Dest)
+{
+    constexpr TTypeSet Targets = TypeSet({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 18});
+    if (!In(Targets, Dest.DataType) || !In(AnySubType, Dest.SubType))
+        ExpectedTypesError(Dest, Targets, AnySubType);
+    constexpr TTypeSet Plain = TypeSet({0, 31});
+    switch (Dest.DataType) {
+    case ftDate:
+        return Require(Source, TypeSet({1, 2, 9, 11, 15}), Plain);
+    case ftTime:
+        return Require(Source, TypeSet({1, 9, 10, 11, 15}), Plain);
+    case ftTimeStamp:
+        return Require(Source, TypeSet({1, 2, 9, 10, 11, 15}), Plain);
+    case ftString:
+    case ftBlob:
+    case ftBytes:
+    case ftVarBytes:
+        return;
+    default:
+        return Require(Source, TypeSet({1, 4, 5, 6, 7, 8, 9, 12, 15, 18}), TypeSet({0, 21, 29, 31}));
+    }
+}
+
 void TExpressionVerifier::VerifyDateTimeLiteral(const TExpToken &LeftToken, TExpToken &RightToken)
 {
     if (!In(DateTimes, LeftToken.DataType) || RightToken.TokenType != etCONST ||
@@ -659,6 +682,8 @@ void TExpressionVerifier::VerifyFunction(TExpToken &Token)
             CheckString(Argument(i));
         return Typed(ftInteger, 4);
     case eoCAST:
+        if (!(Argument(0).TokenType == etCONST && Argument(0).IsNull))
+            CheckCastTypes(Argument(0), Token);
         VerifyDataTypeToken(Token);
         return TransformBooleanToken(Token);
     case eoMSECSYEARS:

@@ -66,6 +66,7 @@ private:
     void CheckComparison(const TExpToken &Left, const TExpToken &Right, bool Ordering);
     void CheckArithmetic(TExpOperator Operator, const TExpToken &Left, const TExpToken &Right);
     void CheckArgumentTypes(const TExpToken &Left, const TExpToken &Right);
+    void CheckCastTypes(const TExpToken &Source, const TExpToken &Dest);
     void CheckString(const TExpToken &Token);
     void Require(const TExpToken &Token, TTypeSet DataTypes, TTypeSet SubTypes);
     void VerifyResultArguments(TExpToken &Token, int32_t First, const std::string &Name);

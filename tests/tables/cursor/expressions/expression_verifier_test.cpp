@@ -1,6 +1,7 @@
 #include "expression_fixture.h"
 #include "tree_text.h"
 
+#include "tables/cursor/expressions/expression_verifier.h"
 #include "tables/storage/engine.h"
 #include "tables/storage/file_headers.h"
 
@@ -108,9 +109,6 @@ TEST(ExpressionVerifierTest, ErrorsNameTheAcceptedTypesAndThePlace)
         {"CAST(I AS VARCHAR(600)) = 'x'",
          "Length argument must be greater than 0 and less than or equal to 512 in filter "
          "expression", 19},
-        {"CAST(I AS WIDECHAR(300)) = 'x'",
-         "Length argument must be greater than 0 and less than or equal to 256 in filter "
-         "expression", 20},
         {"CAST(F AS DECIMAL(10, 5)) = 1",
          "Scale argument must be an integer less than or equal to 4 but greater than or equal "
          "to 0 in filter expression", 23},
@@ -119,6 +117,16 @@ TEST(ExpressionVerifierTest, ErrorsNameTheAcceptedTypesAndThePlace)
         {"EXTRACT(DAY FROM 'x') = 1",
          "Expected NULL, Date, Time, or Timestamp expression but instead found 'x' in filter "
          "expression", 18},
+        {"CAST(D AS INTEGER) = 1", "Expected NULL, FixedChar, String, Bytes, VarBytes, Boolean, "
+                                   "SmallInt, Word, AutoInc, Integer, LargeInt, Currency, Float, "
+                                   "or BCD expression but instead found D in filter expression",
+         6},
+        {"CAST(S AS WIDECHAR(5)) = 'x'", "Expected NULL, FixedChar, GUID, String, Bytes, VarBytes, "
+                                         "Boolean, SmallInt, Word, AutoInc, Integer, LargeInt, "
+                                         "Currency, Float, BCD, Date, Time, Timestamp, Memo, "
+                                         "Graphic, or BLOB expression but instead found CAST in "
+                                         "filter expression",
+         1},
         {"MOD(F, 2) = 1", "Expected NULL, SmallInt, Word, AutoInc, Integer, or LargeInt "
                           "expression but instead found F in filter expression", 5},
     };
@@ -133,6 +141,28 @@ TEST(ExpressionVerifierTest, ErrorsNameTheAcceptedTypesAndThePlace)
         }
     }
     EXPECT_NO_THROW(Record.Verified("IF(Y, '', 'x') = 'x'"));
+    EXPECT_NO_THROW(Record.Verified("CAST(NULL AS DATE) = D"));
+    // Wide strings, refused by CAST, have their own length limit.
+    TExpressionVerifier Verifier;
+    Verifier.ErrorCode = ARCA_SQLPARSE;
+    Verifier.ErrorContext = "SQL statement";
+    TExpToken Wide;
+    Wide.DataType = ftString;
+    Wide.SubType = fstWideChar;
+    auto Length = std::make_unique<TExpToken>();
+    Length->TokenType = etCONST;
+    Length->DataType = ftInteger;
+    Length->SetInt32(300);
+    Length->Line = 1;
+    Wide.SetArgumentExpToken(1, std::move(Length));
+    try {
+        Verifier.VerifyDataTypeToken(Wide);
+        ADD_FAILURE();
+    } catch (const EArcaEngineError &Error) {
+        EXPECT_EQ(Error.ErrorMessage(), "Length argument must be greater than 0 and less than or "
+                                        "equal to 256 in SQL statement");
+    }
+    EXPECT_NO_THROW(Record.Verified("CAST(TS AS DATE) = D"));
 }
 
 } // namespace
