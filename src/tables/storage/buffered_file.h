@@ -111,7 +111,8 @@ protected:
     void WriteHeaderArea(uint8_t *Image, int32_t Size, bool Encrypt);
     // The header record of a file kind read from 0; it is then clean.
     template <class Header>
-    void ReadHeaderRecord(Header &Record, bool Decrypt, uint16_t ShortReadError = ARCA_HEADERCORRUPT)
+    void ReadHeaderRecord(Header &Record, bool Decrypt,
+                          uint16_t ShortReadError = ARCA_HEADERCORRUPT)
     {
         uint8_t image[Header::Size];
         ReadHeaderArea(image, Header::Size, Decrypt, ShortReadError);

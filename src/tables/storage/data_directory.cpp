@@ -285,7 +285,7 @@ void TDataDirectory::CloseKeptFiles(TDataTable &Table)
 }
 
 TExclusiveDiskHold TDataDirectory::HoldFileExclusively(const std::string &FileName,
-                                                     const std::string &TableName) const
+                                                       const std::string &TableName) const
 {
     // Linux would delete, rename or replace files that another process
     // still uses: the file must be free everywhere, which an exclusive open

@@ -144,8 +144,7 @@ TFileHandle OpenFileHandle(const std::string &FileName, bool ReadOnly, bool Excl
 {
     if (!NameFits(FileName))
         return InvalidFileHandle;
-    const int Flags =
-        (ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | (Temporary ? O_NOFOLLOW : 0);
+    const int Flags = (ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | (Temporary ? O_NOFOLLOW : 0);
     int Handle;
     do {
         Handle = open(FileName.c_str(), Flags);

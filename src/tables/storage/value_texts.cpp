@@ -11,7 +11,6 @@
 #include "tables/storage/date_utils.h"
 #include "tables/storage/file_headers.h"
 #include "tables/storage/locales.h"
-#include "tables/storage/locales.h"
 #include "tables/storage/string_utils.h"
 
 namespace storage

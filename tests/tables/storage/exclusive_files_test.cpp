@@ -4,9 +4,9 @@
 #include "tables/storage/os_wrappers.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <filesystem>
 
 namespace storage::testing
 {

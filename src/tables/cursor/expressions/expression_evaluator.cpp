@@ -195,13 +195,26 @@ void ApplyComparison(TExpOperator Operator, const TExpToken &Left, const TExpTok
     }
     bool Value = false;
     switch (Operator) {
-    case eoEQ: Value = Sign == 0; break;
-    case eoNE: Value = Sign != 0; break;
-    case eoGT: Value = Sign > 0; break;
-    case eoLT: Value = Sign < 0; break;
-    case eoGE: Value = Sign >= 0; break;
-    case eoLE: Value = Sign <= 0; break;
-    default: break;
+    case eoEQ:
+        Value = Sign == 0;
+        break;
+    case eoNE:
+        Value = Sign != 0;
+        break;
+    case eoGT:
+        Value = Sign > 0;
+        break;
+    case eoLT:
+        Value = Sign < 0;
+        break;
+    case eoGE:
+        Value = Sign >= 0;
+        break;
+    case eoLE:
+        Value = Sign <= 0;
+        break;
+    default:
+        break;
     }
     SetBoolean(Result, Value);
 }
@@ -209,9 +222,12 @@ void ApplyComparison(TExpOperator Operator, const TExpToken &Left, const TExpTok
 template <class TWord> TWord Wrapped(TExpOperator Operator, TWord A, TWord B)
 {
     switch (Operator) {
-    case eoADD: return static_cast<TWord>(A + B);
-    case eoSUB: return static_cast<TWord>(A - B);
-    default: return static_cast<TWord>(A * B);
+    case eoADD:
+        return static_cast<TWord>(A + B);
+    case eoSUB:
+        return static_cast<TWord>(A - B);
+    default:
+        return static_cast<TWord>(A * B);
     }
 }
 
@@ -237,9 +253,15 @@ void ApplyBcd(TExpOperator Operator, const TExpToken &Left, const TExpToken &Rig
     const __int128 L = Of(Left), R = Of(Right);
     __int128 Value = 0;
     switch (Operator) {
-    case eoADD: Value = L + R; break;
-    case eoSUB: Value = L - R; break;
-    case eoMUL: Value = L * R / 10000; break;
+    case eoADD:
+        Value = L + R;
+        break;
+    case eoSUB:
+        Value = L - R;
+        break;
+    case eoMUL:
+        Value = L * R / 10000;
+        break;
     default:
         if (R == 0)
             return SetNullResult(Result);
@@ -295,9 +317,15 @@ void ApplyArithmetic(TExpOperator Operator, const TExpToken &Left, const TExpTok
         const double B = Times ? Milliseconds(Right) : NumericValue(R, Right.Value());
         double Value;
         switch (Operator) {
-        case eoADD: Value = A + B; break;
-        case eoSUB: Value = A - B; break;
-        case eoMUL: Value = A * B; break;
+        case eoADD:
+            Value = A + B;
+            break;
+        case eoSUB:
+            Value = A - B;
+            break;
+        case eoMUL:
+            Value = A * B;
+            break;
         default:
             if (B == 0)
                 return SetNullResult(Result);
@@ -399,9 +427,9 @@ void SetNullResult(TExpToken &Token)
 {
     Token.IsNull = true;
     if (Token.ValueBufferSize() > 0)
-        std::memset(Token.Value(), 0,
-                    static_cast<size_t>(std::min(std::max(Token.DataSize(), 0),
-                                                 Token.ValueBufferSize())));
+        std::memset(
+            Token.Value(), 0,
+            static_cast<size_t>(std::min(std::max(Token.DataSize(), 0), Token.ValueBufferSize())));
 }
 
 double CheckedFloat(double Result, bool OperandsFinite)
@@ -429,21 +457,25 @@ void ApplyUnaryOperator(TExpOperator Operator, const TExpToken &Operand, TExpTok
     case ftInteger:
     case ftDate:
     case ftTime:
-        return Result.SetInt32(static_cast<int32_t>(
-            Minus ? 0u - static_cast<uint32_t>(Operand.AsInt32()) : static_cast<uint32_t>(Operand.AsInt32())));
+        return Result.SetInt32(
+            static_cast<int32_t>(Minus ? 0u - static_cast<uint32_t>(Operand.AsInt32())
+                                       : static_cast<uint32_t>(Operand.AsInt32())));
     case ftSmallInt:
     case ftWord:
-        return Result.SetInt16(static_cast<int16_t>(
-            Minus ? 0u - static_cast<uint16_t>(Operand.AsInt16()) : static_cast<uint16_t>(Operand.AsInt16())));
+        return Result.SetInt16(
+            static_cast<int16_t>(Minus ? 0u - static_cast<uint16_t>(Operand.AsInt16())
+                                       : static_cast<uint16_t>(Operand.AsInt16())));
     case ftFloat:
     case ftTimeStamp:
         return Result.SetFloat(Minus ? -Operand.AsFloat() : Operand.AsFloat());
     case ftLargeInt:
-        return Result.SetInt64(static_cast<int64_t>(
-            Minus ? 0 - static_cast<uint64_t>(Operand.AsInt64()) : static_cast<uint64_t>(Operand.AsInt64())));
+        return Result.SetInt64(
+            static_cast<int64_t>(Minus ? 0 - static_cast<uint64_t>(Operand.AsInt64())
+                                       : static_cast<uint64_t>(Operand.AsInt64())));
     case ftBcd: {
         const TCurrency Value = Scaled(Operand);
-        return SetScaled(Result, Minus ? static_cast<TCurrency>(0 - static_cast<uint64_t>(Value)) : Value,
+        return SetScaled(Result,
+                         Minus ? static_cast<TCurrency>(0 - static_cast<uint64_t>(Value)) : Value,
                          Operand.DataDecimals);
     }
     default:
@@ -628,11 +660,20 @@ bool ExpressionReferencesField(const TExpToken *Token)
 void MirrorComparisonOperator(TExpToken &Token)
 {
     switch (Token.TokenOperator) {
-    case eoGT: Token.TokenOperator = eoLT; break;
-    case eoLT: Token.TokenOperator = eoGT; break;
-    case eoGE: Token.TokenOperator = eoLE; break;
-    case eoLE: Token.TokenOperator = eoGE; break;
-    default: break;
+    case eoGT:
+        Token.TokenOperator = eoLT;
+        break;
+    case eoLT:
+        Token.TokenOperator = eoGT;
+        break;
+    case eoGE:
+        Token.TokenOperator = eoLE;
+        break;
+    case eoLE:
+        Token.TokenOperator = eoGE;
+        break;
+    default:
+        break;
     }
 }
 
@@ -653,8 +694,8 @@ const TExpToken *LastTokenByPosition(const TExpToken *Token)
     if (Token->TokenType != etBINARY && Token->TokenType != etCOMPARE)
         return Token;
     const TExpToken *Last = Token;
-    for (const TExpToken *Child : {LastTokenByPosition(Token->LeftExpToken()),
-                                   LastTokenByPosition(Token->RightExpToken())})
+    for (const TExpToken *Child :
+         {LastTokenByPosition(Token->LeftExpToken()), LastTokenByPosition(Token->RightExpToken())})
         if (Child && (Child->Line > Last->Line ||
                       (Child->Line == Last->Line && Child->Column > Last->Column)))
             Last = Child;

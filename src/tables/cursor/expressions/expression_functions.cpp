@@ -107,16 +107,36 @@ void Extract(TExpToken &Token, const TExpToken &Value)
         DecodeTime(Moment, Hour, Minute, Second, MSec);
     int32_t Part = 0;
     switch (Token.TokenOperator) {
-    case eoEXTRACTYEAR: Part = Year; break;
-    case eoEXTRACTMONTH: Part = Month; break;
-    case eoEXTRACTWEEK: Part = HasDate ? WeekOfYear(Moment) : 0; break;
-    case eoEXTRACTDAY: Part = Day; break;
-    case eoEXTRACTDAYOFWEEK: Part = HasDate ? DayOfWeekMondayFirst(Moment) : 0; break;
-    case eoEXTRACTDAYOFYEAR: Part = HasDate ? DayOfYear(Moment) : 0; break;
-    case eoEXTRACTHOUR: Part = Hour; break;
-    case eoEXTRACTMINUTE: Part = Minute; break;
-    case eoEXTRACTSECOND: Part = Second; break;
-    default: Part = MSec; break;
+    case eoEXTRACTYEAR:
+        Part = Year;
+        break;
+    case eoEXTRACTMONTH:
+        Part = Month;
+        break;
+    case eoEXTRACTWEEK:
+        Part = HasDate ? WeekOfYear(Moment) : 0;
+        break;
+    case eoEXTRACTDAY:
+        Part = Day;
+        break;
+    case eoEXTRACTDAYOFWEEK:
+        Part = HasDate ? DayOfWeekMondayFirst(Moment) : 0;
+        break;
+    case eoEXTRACTDAYOFYEAR:
+        Part = HasDate ? DayOfYear(Moment) : 0;
+        break;
+    case eoEXTRACTHOUR:
+        Part = Hour;
+        break;
+    case eoEXTRACTMINUTE:
+        Part = Minute;
+        break;
+    case eoEXTRACTSECOND:
+        Part = Second;
+        break;
+    default:
+        Part = MSec;
+        break;
     }
     Token.IsNull = false;
     Token.SetInt32(Part);
@@ -128,17 +148,29 @@ void Interval(TExpToken &Token, const TExpToken &Value)
         return SetNullResult(Token);
     const double Reading = std::trunc(Numeric(Value));
     // Beyond the 64-bit range the count saturates instead of overflowing.
-    const int64_t MSecs = Reading >= 9.2e18 ? INT64_MAX
+    const int64_t MSecs = Reading >= 9.2e18    ? INT64_MAX
                           : Reading <= -9.2e18 ? INT64_MIN
                                                : static_cast<int64_t>(Reading);
     int32_t Part = 0;
     switch (Token.TokenOperator) {
-    case eoMSECSYEARS: Part = IntervalYears(MSecs); break;
-    case eoMSECSDAYS: Part = IntervalDays(MSecs); break;
-    case eoMSECSHOURS: Part = IntervalHours(MSecs); break;
-    case eoMSECSMINS: Part = IntervalMinutes(MSecs); break;
-    case eoMSECSSECS: Part = IntervalSeconds(MSecs); break;
-    default: Part = IntervalMSecs(MSecs); break;
+    case eoMSECSYEARS:
+        Part = IntervalYears(MSecs);
+        break;
+    case eoMSECSDAYS:
+        Part = IntervalDays(MSecs);
+        break;
+    case eoMSECSHOURS:
+        Part = IntervalHours(MSecs);
+        break;
+    case eoMSECSMINS:
+        Part = IntervalMinutes(MSecs);
+        break;
+    case eoMSECSSECS:
+        Part = IntervalSeconds(MSecs);
+        break;
+    default:
+        Part = IntervalMSecs(MSecs);
+        break;
     }
     Token.IsNull = false;
     Token.SetInt32(Part);
@@ -150,15 +182,16 @@ void Round(TExpToken &Token, const TExpToken &Value, const TExpToken *Digits, bo
         return SetNullResult(Token);
     Token.CopyValue(Value);
     // The low byte as an unsigned count, so -1 counts as 255.
-    const int Count = Digits ? static_cast<uint8_t>(IntegerValue(Digits->DataType, Digits->Value())) : 0;
+    const int Count =
+        Digits ? static_cast<uint8_t>(IntegerValue(Digits->DataType, Digits->Value())) : 0;
     if (Value.DataType == ftFloat) {
         const double Number = Value.AsFloat();
         if (Number == 0)
             return;
         const double Power = std::pow(10.0, std::min(Count, 20));
         const double Scaled = Number * Power;
-        const double Cut = Truncate ? std::trunc(Scaled)
-                                    : std::trunc(Scaled + (Number < 0 ? -0.5 : 0.5));
+        const double Cut =
+            Truncate ? std::trunc(Scaled) : std::trunc(Scaled + (Number < 0 ? -0.5 : 0.5));
         Token.SetFloat(CheckedFloat(Cut / Power, std::isfinite(Number)));
     } else if (Value.DataType == ftBcd) {
         TBcd Bcd;
@@ -242,21 +275,57 @@ void Mathematics(TExpToken &Token, TExpToken &Value, const TExpToken *Second)
     double Result = 0;
     bool NullOnFault = false;
     switch (Token.TokenOperator) {
-    case eoACOS: Result = std::acos(X); NullOnFault = true; break;
-    case eoASIN: Result = std::asin(X); NullOnFault = true; break;
-    case eoCOT: Result = 1.0 / std::tan(X); NullOnFault = true; break;
-    case eoEXP: Result = std::exp(X); NullOnFault = true; break;
-    case eoLOG: Result = std::log(X); NullOnFault = true; break;
-    case eoLOG10: Result = std::log10(X); NullOnFault = true; break;
-    case eoATAN: Result = std::atan(X); break;
-    case eoCOS: Result = std::cos(X); break;
-    case eoSIN: Result = std::sin(X); break;
-    case eoTAN: Result = std::tan(X); break;
-    case eoSQRT: Result = std::sqrt(X); break;
-    case eoDEGREES: Result = X * 57.295779513082320877; break;
-    case eoRADIANS: Result = X * 0.017453292519943295769; break;
-    case eoATAN2: Result = std::atan2(X, Y); break;
-    default: Result = std::pow(X, Y); break;
+    case eoACOS:
+        Result = std::acos(X);
+        NullOnFault = true;
+        break;
+    case eoASIN:
+        Result = std::asin(X);
+        NullOnFault = true;
+        break;
+    case eoCOT:
+        Result = 1.0 / std::tan(X);
+        NullOnFault = true;
+        break;
+    case eoEXP:
+        Result = std::exp(X);
+        NullOnFault = true;
+        break;
+    case eoLOG:
+        Result = std::log(X);
+        NullOnFault = true;
+        break;
+    case eoLOG10:
+        Result = std::log10(X);
+        NullOnFault = true;
+        break;
+    case eoATAN:
+        Result = std::atan(X);
+        break;
+    case eoCOS:
+        Result = std::cos(X);
+        break;
+    case eoSIN:
+        Result = std::sin(X);
+        break;
+    case eoTAN:
+        Result = std::tan(X);
+        break;
+    case eoSQRT:
+        Result = std::sqrt(X);
+        break;
+    case eoDEGREES:
+        Result = X * 57.295779513082320877;
+        break;
+    case eoRADIANS:
+        Result = X * 0.017453292519943295769;
+        break;
+    case eoATAN2:
+        Result = std::atan2(X, Y);
+        break;
+    default:
+        Result = std::pow(X, Y);
+        break;
     }
     if (NullOnFault && !std::isfinite(Result) && Finite)
         return SetNullResult(Token);
@@ -285,10 +354,11 @@ void CallCustomFunction(TExpToken &Token, const TEvaluationContext &Context)
         TExpToken &Value = Evaluated(Token, i, Context);
         TFieldDefinition &Parameter = Parameters[static_cast<size_t>(i)];
         Parameter.FieldNum = static_cast<int16_t>(i + 1);
-        Parameter.FieldName = Value.TokenType == etFIELD
-                                  ? (Value.SourceAlias + "_" + Value.FieldName + "_" +
-                                     std::to_string(i + 1)).substr(0, 60)
-                                  : "Param_" + std::to_string(i + 1);
+        Parameter.FieldName =
+            Value.TokenType == etFIELD
+                ? (Value.SourceAlias + "_" + Value.FieldName + "_" + std::to_string(i + 1))
+                      .substr(0, 60)
+                : "Param_" + std::to_string(i + 1);
         Parameter.DataType = Value.StorageDataType();
         Parameter.SubType = Value.StorageSubType();
         Parameter.DataSize = static_cast<uint16_t>(Value.StorageDataSize());
@@ -401,9 +471,8 @@ void Strings(TExpToken &Token, const TEvaluationContext &Context)
     }
     case eoSUBSTRING: {
         const std::string Text = TextOf(Evaluated(Token, 0, Context));
-        const int64_t Start =
-            std::max<int64_t>(1, IntegerValue(Evaluated(Token, 1, Context).DataType,
-                                              Argument(Token, 1).Value()));
+        const int64_t Start = std::max<int64_t>(
+            1, IntegerValue(Evaluated(Token, 1, Context).DataType, Argument(Token, 1).Value()));
         int64_t Length = static_cast<int64_t>(Text.size()) - Start + 1;
         if (Token.GetArgumentExpToken(2)) {
             const TExpToken &Limit = Evaluated(Token, 2, Context);
@@ -420,8 +489,8 @@ void Strings(TExpToken &Token, const TEvaluationContext &Context)
         const std::string Searched = TextOf(Evaluated(Token, 0, Context));
         const size_t Found = Occurrences(Text, Searched);
         const int64_t Size = static_cast<int64_t>(Text.size()) +
-                             static_cast<int64_t>(Found) *
-                                 (static_cast<int64_t>(With.size()) - static_cast<int64_t>(Searched.size()));
+                             static_cast<int64_t>(Found) * (static_cast<int64_t>(With.size()) -
+                                                            static_cast<int64_t>(Searched.size()));
         if (Size + 1 > MaxComputedValueSize)
             SizeResult(Token, Size + 1);
         std::string Result;
@@ -479,7 +548,8 @@ void Strings(TExpToken &Token, const TEvaluationContext &Context)
         const std::string Text = TextOf(Evaluated(Token, 0, Context));
         const int64_t N = Count(Evaluated(Token, 1, Context));
         if (Token.TokenOperator == eoLEFT)
-            return SetText(Token, Text.substr(0, static_cast<size_t>(std::min<int64_t>(N, static_cast<int64_t>(Text.size())))));
+            return SetText(Token, Text.substr(0, static_cast<size_t>(std::min<int64_t>(
+                                                     N, static_cast<int64_t>(Text.size())))));
         // Fewer characters than asked give NULL.
         if (static_cast<int64_t>(Text.size()) < N)
             return SetText(Token, {});
@@ -516,13 +586,28 @@ void EvaluateFunction(TExpToken &Token, const TEvaluationContext &Context)
 {
     const TExpOperator Operator = Token.TokenOperator;
     switch (Operator) {
-    case eoUPPER: case eoLOWER: case eoSUBSTRING: case eoREPLACE: case eoPOS: case eoOCCURS:
-    case eoTRIMLEADING: case eoTRIMTRAILING: case eoTRIMBOTH: case eoLENGTH: case eoLEFT:
-    case eoRIGHT: case eoREPEAT: case eoCONCAT:
+    case eoUPPER:
+    case eoLOWER:
+    case eoSUBSTRING:
+    case eoREPLACE:
+    case eoPOS:
+    case eoOCCURS:
+    case eoTRIMLEADING:
+    case eoTRIMTRAILING:
+    case eoTRIMBOTH:
+    case eoLENGTH:
+    case eoLEFT:
+    case eoRIGHT:
+    case eoREPEAT:
+    case eoCONCAT:
         return Strings(Token, Context);
     case eoCAST:
         return AssignConvertedValue(Token, Evaluated(Token, 0, Context));
-    case eoIF: case eoIFNULL: case eoCOALESCE: case eoNULLIF: case eoCASE:
+    case eoIF:
+    case eoIFNULL:
+    case eoCOALESCE:
+    case eoNULLIF:
+    case eoCASE:
         return Conditional(Token, Context);
     case eoABS:
         return Absolute(Token, Evaluated(Token, 0, Context));
@@ -539,8 +624,19 @@ void EvaluateFunction(TExpToken &Token, const TEvaluationContext &Context)
         TExpToken &B = Evaluated(Token, 1, Context);
         return ApplyBinaryOperator(eoMOD, A, B, Context.LocaleID, Token);
     }
-    case eoACOS: case eoASIN: case eoATAN: case eoCOS: case eoCOT: case eoDEGREES: case eoEXP:
-    case eoLOG: case eoLOG10: case eoRADIANS: case eoSIN: case eoSQRT: case eoTAN:
+    case eoACOS:
+    case eoASIN:
+    case eoATAN:
+    case eoCOS:
+    case eoCOT:
+    case eoDEGREES:
+    case eoEXP:
+    case eoLOG:
+    case eoLOG10:
+    case eoRADIANS:
+    case eoSIN:
+    case eoSQRT:
+    case eoTAN:
         return Mathematics(Token, Evaluated(Token, 0, Context), nullptr);
     case eoATAN2:
     case eoPOWER: {
@@ -563,7 +659,8 @@ void EvaluateFunction(TExpToken &Token, const TEvaluationContext &Context)
         const TExpToken *Range = Token.GetArgumentExpToken(0);
         if (Range)
             EvaluateToken(*Token.GetArgumentExpToken(0), Context);
-        const int32_t Limit = Range && !Range->IsNull ? IntegerValue(Range->DataType, Range->Value()) : 0;
+        const int32_t Limit =
+            Range && !Range->IsNull ? IntegerValue(Range->DataType, Range->Value()) : 0;
         if (Limit <= 0)
             return Token.SetFloat(std::uniform_real_distribution<double>(0, 1)(RandomSource()));
         return Token.SetFloat(static_cast<double>(

@@ -92,24 +92,24 @@ std::string Undoubled(std::string Text, char Quote)
 }
 
 enum TFunctionForm : uint8_t {
-    ffAggregate,    // ( e5 ), COUNT also ( * ), LIST ( e5 [, e5] )
-    ffOne,          // ( e5 )
-    ffTwo,          // ( e5 Keyword|, e5 ), or "," alone without a keyword
-    ffSubstring,    // ( e5 FROM|, e5 [FOR|, e5] )
-    ffReplace,      // ( e5 WITH|, e5 IN|, e5 )
-    ffCast,         // ( e1 AS|, type )
-    ffTrim,         // ( LEADING|TRAILING|BOTH primary FROM|, e5 )
-    ffShortTrim,    // ( e5 ), the blank inserted as the character to remove
-    ffExtract,      // ( part FROM|, e5 )
-    ffRound,        // ( e5 [TO|, primary] )
-    ffNoArguments,  // nothing or ( )
-    ffRand,         // nothing, ( ), ( RANGE e5 ), ( e5 )
-    ffChoice,       // ( e1 THEN|, e1 ELSE|, e1 )
-    ffTwoFull,      // ( e1 , e1 )
-    ffList,         // ( e1 { , e1 } )
-    ffCase,         // CASE ... END
-    ffTextSearch,   // ( e5 IN|, primary )
-    ffPrimary,      // ( primary )
+    ffAggregate,   // ( e5 ), COUNT also ( * ), LIST ( e5 [, e5] )
+    ffOne,         // ( e5 )
+    ffTwo,         // ( e5 Keyword|, e5 ), or "," alone without a keyword
+    ffSubstring,   // ( e5 FROM|, e5 [FOR|, e5] )
+    ffReplace,     // ( e5 WITH|, e5 IN|, e5 )
+    ffCast,        // ( e1 AS|, type )
+    ffTrim,        // ( LEADING|TRAILING|BOTH primary FROM|, e5 )
+    ffShortTrim,   // ( e5 ), the blank inserted as the character to remove
+    ffExtract,     // ( part FROM|, e5 )
+    ffRound,       // ( e5 [TO|, primary] )
+    ffNoArguments, // nothing or ( )
+    ffRand,        // nothing, ( ), ( RANGE e5 ), ( e5 )
+    ffChoice,      // ( e1 THEN|, e1 ELSE|, e1 )
+    ffTwoFull,     // ( e1 , e1 )
+    ffList,        // ( e1 { , e1 } )
+    ffCase,        // CASE ... END
+    ffTextSearch,  // ( e5 IN|, primary )
+    ffPrimary,     // ( primary )
 };
 
 } // namespace
@@ -546,8 +546,8 @@ void TExpressionParser::ExpectedExpressionError(const std::string &Item, bool At
 
 void TExpressionParser::InvalidExpressionError()
 {
-    RaiseAt("Invalid expression " + TokenLiteralString() + " found in " + ErrorContext,
-            TokenLine(), TokenColumn());
+    RaiseAt("Invalid expression " + TokenLiteralString() + " found in " + ErrorContext, TokenLine(),
+            TokenColumn());
 }
 
 void TExpressionParser::NestingError()
@@ -568,8 +568,7 @@ void TExpressionParser::RefuseAllFields(const TExpToken &Left)
 }
 
 TExpTokenPtr TExpressionParser::NewBinary(TExpTokenType Type, TExpOperator Operator,
-                                          TExpTokenPtr Node, TExpTokenPtr Left,
-                                          TExpTokenPtr Right)
+                                          TExpTokenPtr Node, TExpTokenPtr Left, TExpTokenPtr Right)
 {
     Node->TokenType = Type;
     Node->TokenOperator = Operator;
@@ -1183,8 +1182,9 @@ TExpTokenPtr TExpressionParser::ParseCustomFunction(const TFunctionDefinition &D
 bool TExpressionParser::ParseDataTypeExpression(TExpToken &FieldToken, TParseOptions Options,
                                                 bool IgnoreMissing)
 {
-    const auto Type = std::find_if(std::begin(TypeNames), std::end(TypeNames),
-                                   [&](const TTypeName &Name) { return CheckTokenSymbol(Name.Name); });
+    const auto Type =
+        std::find_if(std::begin(TypeNames), std::end(TypeNames),
+                     [&](const TTypeName &Name) { return CheckTokenSymbol(Name.Name); });
     if (Type == std::end(TypeNames)) {
         if (IgnoreMissing)
             return false;

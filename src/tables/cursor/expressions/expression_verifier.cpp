@@ -70,16 +70,26 @@ struct TTypeName {
     const char *Name;
 };
 constexpr TTypeName TypeNames[] = {
-    {ftString, fstFixedChar, "FixedChar"}, {ftString, fstGuid, "GUID"},
-    {ftString, 0, "String"},               {ftBytes, 0, "Bytes"},
-    {ftVarBytes, 0, "VarBytes"},           {ftBoolean, 0, "Boolean"},
-    {ftSmallInt, 0, "SmallInt"},           {ftWord, 0, "Word"},
-    {ftInteger, fstAutoInc, "AutoInc"},    {ftInteger, 0, "Integer"},
-    {ftLargeInt, 0, "LargeInt"},           {ftFloat, fstMoney, "Currency"},
-    {ftFloat, 0, "Float"},                 {ftBcd, 0, "BCD"},
-    {ftDate, 0, "Date"},                   {ftTime, 0, "Time"},
-    {ftTimeStamp, 0, "Timestamp"},         {ftBlob, fstMemo, "Memo"},
-    {ftBlob, fstGraphic, "Graphic"},       {ftBlob, 0, "BLOB"},
+    {ftString, fstFixedChar, "FixedChar"},
+    {ftString, fstGuid, "GUID"},
+    {ftString, 0, "String"},
+    {ftBytes, 0, "Bytes"},
+    {ftVarBytes, 0, "VarBytes"},
+    {ftBoolean, 0, "Boolean"},
+    {ftSmallInt, 0, "SmallInt"},
+    {ftWord, 0, "Word"},
+    {ftInteger, fstAutoInc, "AutoInc"},
+    {ftInteger, 0, "Integer"},
+    {ftLargeInt, 0, "LargeInt"},
+    {ftFloat, fstMoney, "Currency"},
+    {ftFloat, 0, "Float"},
+    {ftBcd, 0, "BCD"},
+    {ftDate, 0, "Date"},
+    {ftTime, 0, "Time"},
+    {ftTimeStamp, 0, "Timestamp"},
+    {ftBlob, fstMemo, "Memo"},
+    {ftBlob, fstGraphic, "Graphic"},
+    {ftBlob, 0, "BLOB"},
 };
 
 // The result type of an arithmetic pair, tried as given; 0 for none.
@@ -142,7 +152,8 @@ void TExpressionVerifier::ExpectedTypesError(const TExpToken &ExpToken, TTypeSet
                           ExpToken.TokenLiteral + " in " + ErrorContext);
 }
 
-void TExpressionVerifier::ExpectedTokenTypesError(const TExpToken &ExpToken, const std::string &Kind)
+void TExpressionVerifier::ExpectedTokenTypesError(const TExpToken &ExpToken,
+                                                  const std::string &Kind)
 {
     RaiseAt(ExpToken, "Expected " + Kind + " but instead found " + ExpToken.TokenLiteral + " in " +
                           ErrorContext);
@@ -153,7 +164,8 @@ void TExpressionVerifier::GeneralError(const TExpToken &ExpToken, const std::str
     // The first node of the subtree that has a position.
     const TExpToken *At = &ExpToken;
     while (At->Line == 0) {
-        const TExpToken *Next = At->LeftExpToken() ? At->LeftExpToken() : At->GetArgumentExpToken(0);
+        const TExpToken *Next =
+            At->LeftExpToken() ? At->LeftExpToken() : At->GetArgumentExpToken(0);
         if (!Next)
             break;
         At = Next;
@@ -187,8 +199,9 @@ void TExpressionVerifier::CheckString(const TExpToken &Token)
 void TExpressionVerifier::CheckComparison(const TExpToken &Left, const TExpToken &Right,
                                           bool Ordering)
 {
-    Require(Left, Ordering ? TypeSet({1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 15, 18})
-                           : TypeSet({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 18}),
+    Require(Left,
+            Ordering ? TypeSet({1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 15, 18})
+                     : TypeSet({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 18}),
             Ordering ? TypeSet({0, 21, 22, 29, 31, 50}) : AnySubType);
     switch (Left.DataType) {
     case ftDate:
@@ -235,7 +248,8 @@ void TExpressionVerifier::CheckArithmetic(TExpOperator Operator, const TExpToken
         return Require(Right, Numeric, NumericSubTypes);
     }
     if (Operator == eoADD) {
-        Require(Left, TypeSet({1, 2, 3, 5, 6, 7, 8, 10, 11, 12, 18}), TypeSet({0, 21, 22, 29, 31, 50}));
+        Require(Left, TypeSet({1, 2, 3, 5, 6, 7, 8, 10, 11, 12, 18}),
+                TypeSet({0, 21, 22, 29, 31, 50}));
         if (IsPlainBlob(Left))
             return Require(Right, 0, 0);
         if (IsStringValue(Left))
@@ -316,7 +330,8 @@ void TExpressionVerifier::CheckCastTypes(const TExpToken &Source, const TExpToke
     case ftVarBytes:
         return;
     default:
-        return Require(Source, TypeSet({1, 4, 5, 6, 7, 8, 9, 12, 15, 18}), TypeSet({0, 21, 29, 31}));
+        return Require(Source, TypeSet({1, 4, 5, 6, 7, 8, 9, 12, 15, 18}),
+                       TypeSet({0, 21, 29, 31}));
     }
 }
 
@@ -435,13 +450,15 @@ void TExpressionVerifier::VerifyDataTypeToken(TExpToken &ExpToken)
         FAllowUnknownTypes = false;
         Require(*Length, IntegerKinds, IntegerSubTypes);
         FAllowUnknownTypes = Saved;
-        const int64_t Value = Length->DataType == ftLargeInt ? Length->AsInt64()
+        const int64_t Value = Length->DataType == ftLargeInt   ? Length->AsInt64()
                               : Length->DataType == ftSmallInt ? Length->AsInt16()
-                              : Length->DataType == ftWord ? static_cast<uint16_t>(Length->AsInt16())
-                                                           : Length->AsInt32();
+                              : Length->DataType == ftWord
+                                  ? static_cast<uint16_t>(Length->AsInt16())
+                                  : Length->AsInt32();
         if (Value < 1 || Value > Limit)
             GeneralError(*Length, "Length argument must be greater than 0 and less than or "
-                                  "equal to " + std::to_string(Limit));
+                                  "equal to " +
+                                      std::to_string(Limit));
         return static_cast<int32_t>(Value);
     };
     const int32_t OperandSize = Operand ? Operand->DataSize() : 10;
@@ -571,8 +588,8 @@ void TExpressionVerifier::VerifyBinary(TExpToken &Token)
     Token.DataType = Type;
     // MONEY survives where the Part's sub-type rule keeps it.
     const bool Money = Left.SubType == fstMoney || Right.SubType == fstMoney;
-    if (Operator == eoADD && (Left.DataType == ftBlob || (Left.DataType == ftString &&
-                                                         Right.DataType == ftBlob)))
+    if (Operator == eoADD &&
+        (Left.DataType == ftBlob || (Left.DataType == ftString && Right.DataType == ftBlob)))
         Token.SubType = fstMemo;
     else if (Operator == eoADD && Left.DataType == ftString)
         Token.SubType = 0;
@@ -713,8 +730,19 @@ void TExpressionVerifier::VerifyFunction(TExpToken &Token)
             Type = ArithmeticType(eoMOD, Argument(1).DataType, Argument(0).DataType);
         return Typed(Type, SizeOfType(Type));
     }
-    case eoACOS: case eoASIN: case eoATAN: case eoCOS: case eoCOT: case eoDEGREES:
-    case eoEXP: case eoLOG: case eoLOG10: case eoRADIANS: case eoSIN: case eoSQRT: case eoTAN:
+    case eoACOS:
+    case eoASIN:
+    case eoATAN:
+    case eoCOS:
+    case eoCOT:
+    case eoDEGREES:
+    case eoEXP:
+    case eoLOG:
+    case eoLOG10:
+    case eoRADIANS:
+    case eoSIN:
+    case eoSQRT:
+    case eoTAN:
     case eoATAN2:
     case eoPOWER:
         for (int32_t i = 0; Has(i); ++i)
@@ -766,7 +794,8 @@ void TExpressionVerifier::VerifyFunction(TExpToken &Token)
     case eoCASE: {
         TExpToken &Conditions = Argument(0);
         for (int32_t i = 0; i < Conditions.ArgumentCount(); ++i)
-            Require(*Conditions.GetArgumentExpToken(i), TypeSet({4, 5, 6, 12, 18}), IntegerSubTypes);
+            Require(*Conditions.GetArgumentExpToken(i), TypeSet({4, 5, 6, 12, 18}),
+                    IntegerSubTypes);
         VerifyResultArguments(Argument(1), 0, "CASE..THEN");
         CopyType(Token, Argument(1));
         Token.DataType = Argument(1).DataType;

@@ -141,12 +141,14 @@ void WriteMoment(uint8_t *Buffer, uint8_t Type, TDateTime Value)
 std::string BcdText(TCurrency Value, int Decimals)
 {
     const bool Negative = Value < 0;
-    const uint64_t Magnitude = Negative ? 0 - static_cast<uint64_t>(Value) : static_cast<uint64_t>(Value);
+    const uint64_t Magnitude =
+        Negative ? 0 - static_cast<uint64_t>(Value) : static_cast<uint64_t>(Value);
     std::string Text = std::to_string(Magnitude / 10000);
     if (Decimals > 0) {
         std::string Fraction = std::to_string(Magnitude % 10000);
         Fraction.insert(0, 4 - Fraction.size(), '0');
-        Text += ProcessFormatSettings().DecimalSeparator + Fraction.substr(0, static_cast<size_t>(std::min(Decimals, 4)));
+        Text += ProcessFormatSettings().DecimalSeparator +
+                Fraction.substr(0, static_cast<size_t>(std::min(Decimals, 4)));
     }
     return Negative ? "-" + Text : Text;
 }
@@ -164,9 +166,10 @@ bool Convert(uint8_t From, int32_t SourceSize, uint8_t SourceDecimals, uint8_t T
         case ftDate:
         case ftTime:
         case ftTimeStamp:
-            WriteMoment(Buffer, To, To == ftDate ? AnsiStrToDate(Text)
-                                    : To == ftTime ? AnsiStrToTime(Text)
-                                                   : AnsiStrToDateTime(Text));
+            WriteMoment(Buffer, To,
+                        To == ftDate   ? AnsiStrToDate(Text)
+                        : To == ftTime ? AnsiStrToTime(Text)
+                                       : AnsiStrToDateTime(Text));
             return true;
         case ftBoolean:
             base::putU16(Buffer, AnsiStrToBoolean(Text) ? 1 : 0);
@@ -185,7 +188,8 @@ bool Convert(uint8_t From, int32_t SourceSize, uint8_t SourceDecimals, uint8_t T
             return true;
         }
         case ftBcd:
-            WriteBcd(Buffer, StrToCurrSep(Text, ProcessFormatSettings().DecimalSeparator), DestDecimals);
+            WriteBcd(Buffer, StrToCurrSep(Text, ProcessFormatSettings().DecimalSeparator),
+                     DestDecimals);
             return true;
         default:
             return false;
@@ -225,7 +229,8 @@ bool Convert(uint8_t From, int32_t SourceSize, uint8_t SourceDecimals, uint8_t T
             return true;
         }
         if (To == ftTime) {
-            base::putI32(Buffer, static_cast<int32_t>(Stamp - std::floor(Stamp / MSecsPerDayF) * MSecsPerDayF));
+            base::putI32(Buffer, static_cast<int32_t>(Stamp - std::floor(Stamp / MSecsPerDayF) *
+                                                                  MSecsPerDayF));
             return true;
         }
         return false;
@@ -351,12 +356,14 @@ void AssignConvertedValue(TExpToken &Target, const TExpToken &Source)
         const int32_t Size = std::max({ScratchSize, Target.DataSize(), 64});
         std::vector<uint8_t> Scratch(static_cast<size_t>(Size) + 1);
         std::memcpy(Scratch.data(), Source.Value(),
-                    static_cast<size_t>(std::clamp(Source.DataSize(), 0, std::min(ScratchSize, Source.ValueBufferSize()))));
+                    static_cast<size_t>(std::clamp(
+                        Source.DataSize(), 0, std::min(ScratchSize, Source.ValueBufferSize()))));
         if (!ConvertFieldValue(Source.DataType, Source.DataSize(), Source.DataDecimals,
                                Target.DataType, Target.DataSize(), Target.DataDecimals,
                                Scratch.data()))
             return SetNullResult(Target);
-        std::memcpy(Target.Value(), Scratch.data(), static_cast<size_t>(std::max(Target.DataSize(), 0)));
+        std::memcpy(Target.Value(), Scratch.data(),
+                    static_cast<size_t>(std::max(Target.DataSize(), 0)));
         if (Target.DataType == ftString && Target.DataSize() > 0)
             Target.Value()[Target.DataSize() - 1] = 0;
         return;

@@ -27,23 +27,37 @@ void ExpectValues(std::initializer_list<TValueCase> Cases)
 TEST(ExpressionEvaluatorTest, ComparisonsFollowTheNullRules)
 {
     ExpectValues({
-        {"NULL = NULL", "TRUE"},        {"NULL <> NULL", "FALSE"},
-        {"I > NULL", "FALSE"},          {"I >= NULL", "FALSE"},
-        {"N >= N", "TRUE"},             {"N = 1", "FALSE"},
-        {"N <> 1", "TRUE"},             {"N < 1", "FALSE"},
+        {"NULL = NULL", "TRUE"},
+        {"NULL <> NULL", "FALSE"},
+        {"I > NULL", "FALSE"},
+        {"I >= NULL", "FALSE"},
+        {"N >= N", "TRUE"},
+        {"N = 1", "FALSE"},
+        {"N <> 1", "TRUE"},
+        {"N < 1", "FALSE"},
         // A NULL string orders as the empty one.
-        {"E >= ''", "TRUE"},            {"E > ''", "FALSE"},
+        {"E >= ''", "TRUE"},
+        {"E > ''", "FALSE"},
         // The empty literal is a NULL constant.
-        {"E = ''", "TRUE"},             {"E <= 'a'", "TRUE"},
-        {"E = SUBSTRING('a' FROM 2)", "TRUE"}, {"E = S", "FALSE"},
-        {"NOT B", "TRUE"},              {"B OR TRUE", "TRUE"},
-        {"Y OR 1 / 0 = 1", "TRUE"},     {"B AND Y", "FALSE"},
+        {"E = ''", "TRUE"},
+        {"E <= 'a'", "TRUE"},
+        {"E = SUBSTRING('a' FROM 2)", "TRUE"},
+        {"E = S", "FALSE"},
+        {"NOT B", "TRUE"},
+        {"B OR TRUE", "TRUE"},
+        {"Y OR 1 / 0 = 1", "TRUE"},
+        {"B AND Y", "FALSE"},
         // Values of mixed types.
-        {"I = 7.0", "TRUE"},            {"W > I", "TRUE"},
-        {"Q < I", "TRUE"},              {"C > 12", "TRUE"},
-        {"C = 12.34", "TRUE"},          {"D < TS", "TRUE"},
-        {"D = '2024-03-01'", "TRUE"},   {"T > '09:59:59'", "TRUE"},
-        {"S = 'abc'", "TRUE"},          {"S < 'abd'", "TRUE"},
+        {"I = 7.0", "TRUE"},
+        {"W > I", "TRUE"},
+        {"Q < I", "TRUE"},
+        {"C > 12", "TRUE"},
+        {"C = 12.34", "TRUE"},
+        {"D < TS", "TRUE"},
+        {"D = '2024-03-01'", "TRUE"},
+        {"T > '09:59:59'", "TRUE"},
+        {"S = 'abc'", "TRUE"},
+        {"S < 'abd'", "TRUE"},
         {"Y = 5", "TRUE"},
     });
 }
@@ -92,13 +106,19 @@ TEST(ExpressionEvaluatorTest, DatesTimesAndTimestampsMoveByDaysAndMilliseconds)
 TEST(ExpressionEvaluatorTest, LikeInAndBetween)
 {
     ExpectValues({
-        {"S LIKE 'a%'", "TRUE"},         {"S LIKE '_b_'", "TRUE"},
-        {"S LIKE 'A%'", "FALSE"},        {"E LIKE '%'", "FALSE"},
-        {"E NOT LIKE 'A%'", "TRUE"},     {"'a%c' LIKE 'a!%%' ESCAPE '!'", "TRUE"},
+        {"S LIKE 'a%'", "TRUE"},
+        {"S LIKE '_b_'", "TRUE"},
+        {"S LIKE 'A%'", "FALSE"},
+        {"E LIKE '%'", "FALSE"},
+        {"E NOT LIKE 'A%'", "TRUE"},
+        {"'a%c' LIKE 'a!%%' ESCAPE '!'", "TRUE"},
         {"'abc' LIKE 'a!%%' ESCAPE '!'", "FALSE"},
-        {"I IN (1, 7)", "TRUE"},         {"I NOT IN (1, 2)", "TRUE"},
-        {"NULL IN (1, NULL)", "TRUE"},   {"N IN (1, 2)", "FALSE"},
-        {"I BETWEEN 1 AND 7", "TRUE"},   {"I NOT BETWEEN 8 AND 9", "TRUE"},
+        {"I IN (1, 7)", "TRUE"},
+        {"I NOT IN (1, 2)", "TRUE"},
+        {"NULL IN (1, NULL)", "TRUE"},
+        {"N IN (1, 2)", "FALSE"},
+        {"I BETWEEN 1 AND 7", "TRUE"},
+        {"I NOT BETWEEN 8 AND 9", "TRUE"},
         {"D BETWEEN '2024-01-01' AND '2024-12-31'", "TRUE"},
     });
 }
@@ -124,7 +144,10 @@ TEST(ExpressionEvaluatorTest, StringFunctionsSizeTheirResultsAndGiveNullForEmpty
         {"LENGTH(E)", "0"},
         {"LENGTH(S)", "3"},
         {"UPPER(S)", "'ABC'"},
-        {"LOWER('\xC0" "B')", "'\xE0" "b'"},
+        {"LOWER('\xC0"
+         "B')",
+         "'\xE0"
+         "b'"},
         {"REPEAT('ab', 3)", "'ababab'"},
         {"REPEAT('ab', -3)", "NULL"},
         {"CONCAT(E, 'x')", "'x'"},

@@ -94,7 +94,8 @@ TEST(ExpressionParserTest, FiltersParseToTheseTrees)
         {"IF(a > 1 THEN b LIKE 'x' ELSE c) = d", "(= IF((> a 1) (LIKE b 'x') c) d)"},
         {"COALESCE(a, b, 1) = NULLIF(c, 0)", "(= COALESCE(a b 1) NULLIF(c 0))"},
         {"TEXTSEARCH('casa' IN Notes)", "TEXTSEARCH('casa' Notes)"},
-        {"CURRENT_DATE > d AND CURRENT_TIME() > t", "(AND (> CURRENT_DATE() d) (> CURRENT_TIME() t))"},
+        {"CURRENT_DATE > d AND CURRENT_TIME() > t",
+         "(AND (> CURRENT_DATE() d) (> CURRENT_TIME() t))"},
         {"CAST(a AS VARCHAR(10)) = 'x'", "(= CAST(a 10) 'x')"},
         {"CASE WHEN a = 1 THEN 'x' END = 'x'", "(= CASE(CASE((= a 1)) CASE('x' NULL)) 'x')"},
         {"CASE a WHEN 1 THEN 'x' WHEN 2 THEN 'y' ELSE 'z' END = 'x'",
@@ -118,8 +119,8 @@ TEST(ExpressionParserTest, ErrorsNameWhatWasExpectedAndWhere)
         {"a = )", "Expected expression but instead found ) in filter expression", 1, 5},
         {"(a = 1", "Missing ) in filter expression", 1, 7},
         {"(a = 1 b", "Expected ) but instead found b in filter expression", 1, 8},
-        {"a = 1.2.3", "Expected numeric expression but instead found 1.2.3 in filter expression",
-         1, 5},
+        {"a = 1.2.3", "Expected numeric expression but instead found 1.2.3 in filter expression", 1,
+         5},
         {"a = #300", "Expected character constant but instead found #300 in filter expression", 1,
          5},
         {"a = #", "Expected character constant but instead found # in filter expression", 1, 5},
@@ -152,7 +153,8 @@ TEST(ExpressionParserTest, ErrorsNameWhatWasExpectedAndWhere)
         {"a BETWEEN 1 OR 2", "Expected AND but instead found OR in filter expression", 1, 13},
         {"a IN 1", "Expected ( but instead found 1 in filter expression", 1, 6},
         // Positions count lines and columns from 1 across line breaks.
-        {"a = 1 AND\r\n  (b = 2 OR\n   c = )", "Expected expression but instead found ) in filter expression", 3, 8},
+        {"a = 1 AND\r\n  (b = 2 OR\n   c = )",
+         "Expected expression but instead found ) in filter expression", 3, 8},
     };
     for (const TErrorCase &Case : Cases) {
         try {
@@ -251,12 +253,18 @@ TEST(ExpressionParserTest, DataTypeNamesGiveTypeSubTypeAndSizes)
         int Arguments;
     };
     const TTypeCase Cases[] = {
-        {"SMALLINT", ftSmallInt, 0, 0},     {"INT IDENTITY", ftInteger, fstAutoInc, 0},
-        {"AUTOINC", ftInteger, fstAutoInc, 0}, {"DECIMAL(10, 2)", ftBcd, 0, 3},
-        {"NUMERIC", ftBcd, 0, 0},           {"MONEY", ftFloat, fstMoney, 0},
-        {"CHAR(5)", ftString, fstFixedChar, 2}, {"GUID", ftString, fstGuid, 0},
-        {"VARBINARY(4)", ftVarBytes, 0, 2}, {"TIMESTAMP", ftTimeStamp, 0, 0},
-        {"BIT", ftBoolean, 0, 0},           {"MEMO", ftBlob, fstMemo, 0},
+        {"SMALLINT", ftSmallInt, 0, 0},
+        {"INT IDENTITY", ftInteger, fstAutoInc, 0},
+        {"AUTOINC", ftInteger, fstAutoInc, 0},
+        {"DECIMAL(10, 2)", ftBcd, 0, 3},
+        {"NUMERIC", ftBcd, 0, 0},
+        {"MONEY", ftFloat, fstMoney, 0},
+        {"CHAR(5)", ftString, fstFixedChar, 2},
+        {"GUID", ftString, fstGuid, 0},
+        {"VARBINARY(4)", ftVarBytes, 0, 2},
+        {"TIMESTAMP", ftTimeStamp, 0, 0},
+        {"BIT", ftBoolean, 0, 0},
+        {"MEMO", ftBlob, fstMemo, 0},
         {"GRAPHIC", ftBlob, fstGraphic, 0},
     };
     TExpressionParser Parser;

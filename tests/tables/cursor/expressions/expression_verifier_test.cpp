@@ -50,13 +50,20 @@ TEST(ExpressionVerifierTest, NodesGetTheirResultTypes)
         int32_t DataSize;
     };
     const TCase Cases[] = {
-        {"D - D2", ftInteger, 0, 4},      {"TS - D", ftFloat, 0, 8},
-        {"I / I", ftFloat, 0, 8},         {"Q + W", ftInteger, 0, 4},
-        {"L + Q", ftLargeInt, 0, 8},      {"C * I", ftBcd, 0, 34},
-        {"M * 2", ftFloat, fstMoney, 8},  {"S + S", ftString, 0, 41},
-        {"I * NULL", 0, 0, 0},            {"D + 1", ftDate, 0, 4},
-        {"UPPER(S)", ftString, 0, 21},    {"LENGTH(S)", ftInteger, 0, 4},
-        {"CEILING(F)", ftLargeInt, 0, 8}, {"REPEAT(S, 3)", ftString, 0, 61},
+        {"D - D2", ftInteger, 0, 4},
+        {"TS - D", ftFloat, 0, 8},
+        {"I / I", ftFloat, 0, 8},
+        {"Q + W", ftInteger, 0, 4},
+        {"L + Q", ftLargeInt, 0, 8},
+        {"C * I", ftBcd, 0, 34},
+        {"M * 2", ftFloat, fstMoney, 8},
+        {"S + S", ftString, 0, 41},
+        {"I * NULL", 0, 0, 0},
+        {"D + 1", ftDate, 0, 4},
+        {"UPPER(S)", ftString, 0, 21},
+        {"LENGTH(S)", ftInteger, 0, 4},
+        {"CEILING(F)", ftLargeInt, 0, 8},
+        {"REPEAT(S, 3)", ftString, 0, 61},
         {"CAST(I AS CHAR(5))", ftString, fstFixedChar, 6},
         {"CAST(I AS GUID)", ftString, fstGuid, 39},
         {"COALESCE(NULL, S)", ftString, 0, 21},
@@ -91,44 +98,58 @@ TEST(ExpressionVerifierTest, ErrorsNameTheAcceptedTypesAndThePlace)
         int32_t Column;
     };
     const TCase Cases[] = {
-        {"S = 5", "Expected NULL, FixedChar, GUID, String, Memo, or BLOB expression but instead "
-                  "found 5 in filter expression", 5},
-        {"F = 'x'", "Expected NULL, SmallInt, Word, AutoInc, Integer, LargeInt, Currency, Float, "
-                    "or BCD expression but instead found 'x' in filter expression", 5},
-        {"D = '05/03/2021'", "Expected NULL, Date, Time, or Timestamp expression but instead "
-                             "found '05/03/2021' in filter expression", 5},
-        {"NOT S", "Expected NULL, Boolean expression but instead found S in filter expression",
+        {"S = 5",
+         "Expected NULL, FixedChar, GUID, String, Memo, or BLOB expression but instead "
+         "found 5 in filter expression",
          5},
+        {"F = 'x'",
+         "Expected NULL, SmallInt, Word, AutoInc, Integer, LargeInt, Currency, Float, "
+         "or BCD expression but instead found 'x' in filter expression",
+         5},
+        {"D = '05/03/2021'",
+         "Expected NULL, Date, Time, or Timestamp expression but instead "
+         "found '05/03/2021' in filter expression",
+         5},
+        {"NOT S", "Expected NULL, Boolean expression but instead found S in filter expression", 5},
         {"Zzz = 1", "Expected column name but instead found Zzz in filter expression", 1},
         {"IF(Y, NULL, NULL) = 1",
          "At least one of the IF expression arguments must be a non-NULL value in filter "
-         "expression", 1},
+         "expression",
+         1},
         {"IF(Y, '', NULL) = 1",
          "At least one of the IF expression arguments must be a non-NULL value in filter "
-         "expression", 1},
+         "expression",
+         1},
         {"CAST(I AS VARCHAR(600)) = 'x'",
          "Length argument must be greater than 0 and less than or equal to 512 in filter "
-         "expression", 19},
+         "expression",
+         19},
         {"CAST(F AS DECIMAL(10, 5)) = 1",
          "Scale argument must be an integer less than or equal to 4 but greater than or equal "
-         "to 0 in filter expression", 23},
+         "to 0 in filter expression",
+         23},
         {"TEXTSEARCH('x' IN 'y')",
          "Expected column name but instead found 'y' in filter expression", 19},
         {"EXTRACT(DAY FROM 'x') = 1",
          "Expected NULL, Date, Time, or Timestamp expression but instead found 'x' in filter "
-         "expression", 18},
-        {"CAST(D AS INTEGER) = 1", "Expected NULL, FixedChar, String, Bytes, VarBytes, Boolean, "
-                                   "SmallInt, Word, AutoInc, Integer, LargeInt, Currency, Float, "
-                                   "or BCD expression but instead found D in filter expression",
+         "expression",
+         18},
+        {"CAST(D AS INTEGER) = 1",
+         "Expected NULL, FixedChar, String, Bytes, VarBytes, Boolean, "
+         "SmallInt, Word, AutoInc, Integer, LargeInt, Currency, Float, "
+         "or BCD expression but instead found D in filter expression",
          6},
-        {"CAST(S AS WIDECHAR(5)) = 'x'", "Expected NULL, FixedChar, GUID, String, Bytes, VarBytes, "
-                                         "Boolean, SmallInt, Word, AutoInc, Integer, LargeInt, "
-                                         "Currency, Float, BCD, Date, Time, Timestamp, Memo, "
-                                         "Graphic, or BLOB expression but instead found CAST in "
-                                         "filter expression",
+        {"CAST(S AS WIDECHAR(5)) = 'x'",
+         "Expected NULL, FixedChar, GUID, String, Bytes, VarBytes, "
+         "Boolean, SmallInt, Word, AutoInc, Integer, LargeInt, "
+         "Currency, Float, BCD, Date, Time, Timestamp, Memo, "
+         "Graphic, or BLOB expression but instead found CAST in "
+         "filter expression",
          1},
-        {"MOD(F, 2) = 1", "Expected NULL, SmallInt, Word, AutoInc, Integer, or LargeInt "
-                          "expression but instead found F in filter expression", 5},
+        {"MOD(F, 2) = 1",
+         "Expected NULL, SmallInt, Word, AutoInc, Integer, or LargeInt "
+         "expression but instead found F in filter expression",
+         5},
     };
     for (const TCase &Case : Cases) {
         try {

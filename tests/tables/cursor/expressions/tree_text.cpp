@@ -12,13 +12,28 @@ namespace
 
 std::string OperatorText(TExpOperator Operator)
 {
-    static const std::map<TExpOperator, std::string> Names = {
-        {eoEQ, "="},          {eoNE, "<>"},         {eoLT, "<"},          {eoGT, ">"},
-        {eoLE, "<="},         {eoGE, ">="},         {eoAND, "AND"},       {eoOR, "OR"},
-        {eoNOT, "NOT"},       {eoADD, "+"},         {eoSUB, "-"},         {eoMUL, "*"},
-        {eoDIV, "/"},         {eoMOD, "MOD"},       {eoMINUS, "neg"},     {eoPLUS, "pos"},
-        {eoLIKE, "LIKE"},     {eoNOTLIKE, "NOTLIKE"}, {eoBETWEEN, "BETWEEN"},
-        {eoNOTBETWEEN, "NOTBETWEEN"}, {eoIN, "IN"}, {eoNOTIN, "NOTIN"}};
+    static const std::map<TExpOperator, std::string> Names = {{eoEQ, "="},
+                                                              {eoNE, "<>"},
+                                                              {eoLT, "<"},
+                                                              {eoGT, ">"},
+                                                              {eoLE, "<="},
+                                                              {eoGE, ">="},
+                                                              {eoAND, "AND"},
+                                                              {eoOR, "OR"},
+                                                              {eoNOT, "NOT"},
+                                                              {eoADD, "+"},
+                                                              {eoSUB, "-"},
+                                                              {eoMUL, "*"},
+                                                              {eoDIV, "/"},
+                                                              {eoMOD, "MOD"},
+                                                              {eoMINUS, "neg"},
+                                                              {eoPLUS, "pos"},
+                                                              {eoLIKE, "LIKE"},
+                                                              {eoNOTLIKE, "NOTLIKE"},
+                                                              {eoBETWEEN, "BETWEEN"},
+                                                              {eoNOTBETWEEN, "NOTBETWEEN"},
+                                                              {eoIN, "IN"},
+                                                              {eoNOTIN, "NOTIN"}};
     const auto Found = Names.find(Operator);
     return Found == Names.end() ? "op" + std::to_string(Operator) : Found->second;
 }

@@ -79,8 +79,8 @@ TEST(ValueConversionTest, TheConversionMatrix)
         TExpTokenPtr Made = Typed(Case.From, Case.Value);
         TExpToken &Value = *Made;
         Value.SetDataSize(Case.From == ftString ? 41 : Value.DataSize());
-        const bool Done = ConvertFieldValue(Case.From, Value.DataSize(), Value.DataDecimals, Case.To,
-                                            Case.ToSize, 2, Value.Value());
+        const bool Done = ConvertFieldValue(Case.From, Value.DataSize(), Value.DataDecimals,
+                                            Case.To, Case.ToSize, 2, Value.Value());
         EXPECT_EQ(Done, Case.Result != nullptr) << Case.Value << " to " << int(Case.To);
         if (!Done) {
             for (int32_t i = 0; i < Case.ToSize; ++i)
@@ -97,8 +97,8 @@ TEST(ValueConversionTest, TheConversionMatrix)
 TEST(ValueConversionTest, NotANumberNeverBecomesAnInteger)
 {
     for (uint8_t To : {ftSmallInt, ftInteger, ftWord, ftLargeInt}) {
-        for (double Value : {std::numeric_limits<double>::quiet_NaN(),
-                             std::numeric_limits<double>::infinity()}) {
+        for (double Value :
+             {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
             uint8_t Buffer[34] = {};
             base::putF64(Buffer, Value);
             EXPECT_FALSE(ConvertFieldValue(ftFloat, 8, 0, To, 8, 0, Buffer));

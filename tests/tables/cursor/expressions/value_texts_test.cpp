@@ -87,7 +87,7 @@ TEST(ValueReadersTest, TimesDatesAndBooleansReadTheEngineTexts)
         TDateTime Time;
     };
     const TTimeCase Times[] = {
-        {"12:30 am", At(0, 30)},     {"12:30 PM", At(12, 30)}, {"1:05pm", At(13, 5)},
+        {"12:30 am", At(0, 30)},           {"12:30 PM", At(12, 30)}, {"1:05pm", At(13, 5)},
         {"10:20:30.5", At(10, 20, 30, 5)}, {"7:30", At(7, 30)},
     };
     for (const TTimeCase &Case : Times)
