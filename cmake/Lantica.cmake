@@ -5,7 +5,8 @@ set(LANTICA_WARNINGS -Wall -Wextra)
 # The folders of src/, bottom-up: each library depends only on those before
 # it. tests/ and bench/ mirror the same folders. The engine folders build
 # without Qt.
-set(LANTICA_ENGINE_FOLDERS base tables/storage tables/cursor tables/components)
+set(LANTICA_ENGINE_FOLDERS base tables/storage tables/cursor/expressions tables/cursor
+  tables/components)
 set(LANTICA_QT_FOLDERS
   platform/system platform/ui platform/data platform/archive
   platform/office platform/richtext platform/spell platform/image

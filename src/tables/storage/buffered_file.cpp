@@ -132,13 +132,14 @@ bool TBufferedFile::CheckForChanges()
     return LastUpdateStamp() != stamp;
 }
 
-void TBufferedFile::ReadHeaderArea(uint8_t *Image, int32_t Size, bool Decrypt)
+void TBufferedFile::ReadHeaderArea(uint8_t *Image, int32_t Size, bool Decrypt,
+                                   uint16_t ShortReadError)
 {
     {
         TFileSectionGuard guard(*this);
         Seek(0, 0);
         if (Read(Image, Size, true) != Size)
-            RaiseError(ARCA_HEADERCORRUPT);
+            RaiseError(ShortReadError);
     }
     if (Decrypt)
         DecryptUnit(Image, Size);

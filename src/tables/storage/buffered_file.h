@@ -105,14 +105,17 @@ protected:
     }
     // The header image at 0, under the file section and decrypted when
     // asked; a file too short for it has a damaged header (8961).
-    void ReadHeaderArea(uint8_t *Image, int32_t Size, bool Decrypt);
+    // A header cut short raises ShortReadError.
+    void ReadHeaderArea(uint8_t *Image, int32_t Size, bool Decrypt, uint16_t ShortReadError);
     // Writes the header image at 0, encrypting it in place when asked.
     void WriteHeaderArea(uint8_t *Image, int32_t Size, bool Encrypt);
     // The header record of a file kind read from 0; it is then clean.
-    template <class Header> void ReadHeaderRecord(Header &Record, bool Decrypt)
+    template <class Header>
+    void ReadHeaderRecord(Header &Record, bool Decrypt,
+                          uint16_t ShortReadError = ARCA_HEADERCORRUPT)
     {
         uint8_t image[Header::Size];
-        ReadHeaderArea(image, Header::Size, Decrypt);
+        ReadHeaderArea(image, Header::Size, Decrypt, ShortReadError);
         Record.Decode(image);
         Record.IsDirty = false;
     }

@@ -37,7 +37,7 @@ TDataDirectory::TDataDirectory(TDataSession *Owner, const std::string &NewName,
       FDirectory(NewDirectory), FLocks(std::make_unique<TDataDirectoryLocks>(this))
 {
     FLocks->Open();
-    FReadOnly = FLocks->ReadOnly();
+    FReadOnly = FLocks->ReadOnlyAccess();
 }
 
 TDataDirectory::~TDataDirectory()
@@ -284,8 +284,8 @@ void TDataDirectory::CloseKeptFiles(TDataTable &Table)
     FKeepTablesOpen = Keep;
 }
 
-void TDataDirectory::CheckFileNotInUse(const std::string &FileName,
-                                       const std::string &TableName) const
+TExclusiveDiskHold TDataDirectory::HoldFileExclusively(const std::string &FileName,
+                                                       const std::string &TableName) const
 {
     // Linux would delete, rename or replace files that another process
     // still uses: the file must be free everywhere, which an exclusive open
@@ -295,20 +295,30 @@ void TDataDirectory::CheckFileNotInUse(const std::string &FileName,
     Probe.SetInMemory(InMemory());
     Probe.SetExclusive(true);
     if (!Probe.Exists())
-        return;
+        return {};
+    if (!InMemory()) {
+        TExclusiveDiskHold Hold(FileName);
+        if (!Hold.Held()) {
+            GetDataEngine().OSError();
+            GetDataEngine().RaiseError(ARCA_OSEACCES, {}, {}, ProperDataDirectoryName(), TableName);
+        }
+        return Hold;
+    }
     try {
         Probe.OpenFile();
     } catch (const EArcaEngineError &) {
         GetDataEngine().RaiseError(ARCA_OSEACCES, {}, {}, ProperDataDirectoryName(), TableName);
     }
     Probe.CloseFile();
+    return {};
 }
 
-void TDataDirectory::TakeExclusiveTableLock(TDataTable &Table)
+TExclusiveDiskHold TDataDirectory::TakeExclusiveTableLock(TDataTable &Table)
 {
-    CheckFileNotInUse(FDirectory + ForceFileExt(Table.GetTableName(), GetDataEngine().DataExtension,
-                                                GetDataEngine().DataExtension),
-                      Table.GetTableName());
+    return HoldFileExclusively(FDirectory + ForceFileExt(Table.GetTableName(),
+                                                         GetDataEngine().DataExtension,
+                                                         GetDataEngine().DataExtension),
+                               Table.GetTableName());
 }
 
 template <class TAction>
@@ -321,13 +331,14 @@ void TDataDirectory::WithIdleTable(const std::string &TableName, TAction Action)
         if (Table->UseCount() > 0)
             GetDataEngine().RaiseError(ARCA_OSEACCES, {}, {}, ProperDataDirectoryName(), TableName);
         CloseKeptFiles(*Table);
+        TExclusiveDiskHold Held;
         if (!Table->InTransaction())
-            TakeExclusiveTableLock(*Table);
+            Held = TakeExclusiveTableLock(*Table);
         Action(Table, true);
         return;
     }
     std::unique_ptr<TDataTable> Table = NewDataTable(TableName);
-    TakeExclusiveTableLock(*Table);
+    const TExclusiveDiskHold Held = TakeExclusiveTableLock(*Table);
     Action(Table.get(), false);
 }
 

@@ -12,6 +12,7 @@
 
 #include "tables/storage/data_directory_locks.h"
 #include "tables/storage/date_utils.h"
+#include "tables/storage/exclusive_files.h"
 #include "tables/storage/file_headers.h"
 #include "tables/storage/handle_tables.h"
 
@@ -145,10 +146,16 @@ private:
     void TransactionTrigger(uint8_t TriggerType, const std::vector<std::string> *Tables);
     std::unique_ptr<TDataTable> NewDataTable(const std::string &TableName);
     void RestoreEntry(TEngineFile &Backup, bool Wanted);
-    void TakeExclusiveTableLock(TDataTable &Table);
+    [[nodiscard]] TExclusiveDiskHold TakeExclusiveTableLock(TDataTable &Table);
     // Closes the files an unused table keeps open for later users.
     void CloseKeptFiles(TDataTable &Table);
-    void CheckFileNotInUse(const std::string &FileName, const std::string &TableName) const;
+    // Opens a file exclusively, proving nobody else uses it (11013 when
+    // someone does); the open is kept until the returned file is dropped, so
+    // nobody can start using the file between the check and the change it
+    // guards. Nothing is held for a file that does not exist, nor for an
+    // in-memory one, which only this process sees.
+    [[nodiscard]] TExclusiveDiskHold HoldFileExclusively(const std::string &FileName,
+                                                         const std::string &TableName) const;
 
     TDataSession *FDataSession;
     std::string FName;

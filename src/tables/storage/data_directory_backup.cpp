@@ -252,8 +252,9 @@ void TDataDirectory::RestoreEntry(TEngineFile &Backup, bool Wanted)
         }
         if (!Wanted)
             return;
+        std::vector<TExclusiveDiskHold> Held;
         for (const TRestored &File : Restored)
-            CheckFileNotInUse(File.Target, Name);
+            Held.push_back(HoldFileExclusively(File.Target, Name));
         for (const TRestored &File : Restored) {
             if (!InMemory()) {
                 // One step: the table is never missing for a reader.

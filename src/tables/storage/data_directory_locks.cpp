@@ -443,7 +443,10 @@ void TDataDirectoryLocks::Open()
     for (int32_t Attempt = 0; Attempt <= Timing.Attempts && FLockFile->Exists(); ++Attempt) {
         try {
             FLockFile->OpenFile();
-            FReadOnly = FLockFile->MarkedReadOnly() || FLockFile->ReadOnly();
+            // Only the attribute switches locking off: a lock file this user
+            // may only read still takes its (shared) locks, so readers here
+            // and writers elsewhere keep out of each other.
+            FReadOnly = FLockFile->MarkedReadOnly();
             if (!Built) {
                 ReadLockLockFile();
                 try {

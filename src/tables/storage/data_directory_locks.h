@@ -142,6 +142,9 @@ public:
         return FDataTableLocksList;
     }
     bool ReadOnly() const { return FReadOnly; }
+    // Locking works but this user may only read the lock file: its locks
+    // are shared ones, which keep writers out but not each other.
+    bool ReadOnlyAccess() const { return FReadOnly || FLockFile->ReadOnly(); }
     int32_t UpdateCount() const { return FUpdateCount; }
     std::string ProperDataDirectoryName() const;
     [[noreturn]] void RaiseError(uint16_t ErrorCode, const std::string &TableName = {}) const;

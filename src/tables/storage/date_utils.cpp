@@ -302,7 +302,8 @@ TDateTime AnsiStrToTime(const std::string &Text)
         !ReadNumber(SecondsPart, Second_) || !ReadNumber(MSecsPart, MSec))
         InvalidTime(Text);
     if (HasMarker) {
-        if (IsPM && Hour < 12)
+        // 13 PM is no time: every hour but 12 moves on by twelve.
+        if (IsPM && Hour != 12)
             Hour += 12;
         else if (!IsPM && Hour == 12)
             Hour = 0;

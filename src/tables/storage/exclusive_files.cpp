@@ -1,12 +1,14 @@
 #include "tables/storage/exclusive_files.h"
 
 #include "tables/storage/disk_names.h"
+#include "tables/storage/os_wrappers.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace storage
 {
@@ -93,6 +95,32 @@ int CreateCompleteDiskFile(const std::string &EngineName, const std::vector<uint
 bool ReplaceDiskFile(const std::string &From, const std::string &To)
 {
     return ::rename(ToSystemPath(From).c_str(), ToSystemPath(To).c_str()) == 0;
+}
+
+TExclusiveDiskHold::TExclusiveDiskHold(const std::string &EngineName)
+    : FHandle(OpenFileHandle(ToSystemPath(EngineName), false, true))
+{
+}
+
+TExclusiveDiskHold::~TExclusiveDiskHold()
+{
+    if (FHandle >= 0)
+        CloseFileHandle(FHandle);
+}
+
+TExclusiveDiskHold::TExclusiveDiskHold(TExclusiveDiskHold &&Other) noexcept
+    : FHandle(std::exchange(Other.FHandle, -1))
+{
+}
+
+TExclusiveDiskHold &TExclusiveDiskHold::operator=(TExclusiveDiskHold &&Other) noexcept
+{
+    if (this != &Other) {
+        if (FHandle >= 0)
+            CloseFileHandle(FHandle);
+        FHandle = std::exchange(Other.FHandle, -1);
+    }
+    return *this;
 }
 
 } // namespace storage

@@ -26,6 +26,25 @@ int CreateCompleteDiskFile(const std::string &EngineName, const std::vector<uint
 // with ReserveNewDiskFile; empty when no name could be reserved.
 std::string ReserveSiblingDiskFile(const std::string &EngineName);
 
+// Holds a file open exclusively outside the engine's list of open files:
+// while the hold lasts nobody - another process or another session of this
+// one - can open the file, so it can be deleted, renamed or replaced without
+// pulling it from under a user.
+class TExclusiveDiskHold
+{
+public:
+    TExclusiveDiskHold() = default;
+    // Held() tells whether it worked; errno is set when it did not.
+    explicit TExclusiveDiskHold(const std::string &EngineName);
+    ~TExclusiveDiskHold();
+    TExclusiveDiskHold(TExclusiveDiskHold &&Other) noexcept;
+    TExclusiveDiskHold &operator=(TExclusiveDiskHold &&Other) noexcept;
+    bool Held() const { return FHandle >= 0; }
+
+private:
+    int FHandle = -1;
+};
+
 // Puts From in the place of To in one step (the old To, if any, goes);
 // false with errno set otherwise.
 bool ReplaceDiskFile(const std::string &From, const std::string &To);

@@ -67,7 +67,9 @@ void TFileOperations::GetFileNames(bool IsMemory, const std::string &DirMask, bo
     TReadSectionGuard guard(files.Section());
     for (TBaseFile *file : files.Match(DirMask)) {
         const std::string &name = file->FileName();
-        const size_t slash = name.rfind('\\');
+        // A directory opened with a path names its files with either
+        // separator.
+        const size_t slash = name.find_last_of("\\/");
         const std::string directory =
             slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
         const std::string fileName = slash == std::string::npos ? name : name.substr(slash + 1);

@@ -145,7 +145,9 @@ void TIndexFile::CloseFile()
 
 void TIndexFile::ReadHeader()
 {
-    ReadHeaderRecord(FHeader, true);
+    // A cut index file is a missing one: the table rebuilds it from the
+    // records.
+    ReadHeaderRecord(FHeader, true, ARCA_READERR);
 }
 
 bool TIndexFile::WriteHeader(bool ForceHeader)
@@ -177,7 +179,7 @@ void TIndexFile::ReadIndexDefinitions()
         TFileSectionGuard guard(*this);
         Seek(0, TIndexHeader::Size);
         if (Read(area.data(), IndexDefinitionsSize, true) != IndexDefinitionsSize)
-            RaiseError(ARCA_HEADERCORRUPT);
+            RaiseError(ARCA_READERR);
     }
     DecryptUnit(area.data(), IndexDefinitionsSize);
     const int count = std::min<int>(FHeader.IndexCount, MaxSecondaryIndexes);

@@ -139,13 +139,15 @@ std::string LowerAscii(std::string Text)
 
 } // namespace
 
-TFileHandle OpenFileHandle(const std::string &FileName, bool ReadOnly, bool Exclusive, bool, bool)
+TFileHandle OpenFileHandle(const std::string &FileName, bool ReadOnly, bool Exclusive, bool,
+                           bool Temporary)
 {
     if (!NameFits(FileName))
         return InvalidFileHandle;
+    const int Flags = (ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | (Temporary ? O_NOFOLLOW : 0);
     int Handle;
     do {
-        Handle = open(FileName.c_str(), (ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+        Handle = open(FileName.c_str(), Flags);
     } while (Handle < 0 && errno == EINTR);
     if (Handle < 0)
         return InvalidFileHandle;
@@ -158,13 +160,14 @@ TFileHandle OpenFileHandle(const std::string &FileName, bool ReadOnly, bool Excl
     return HoldOpenMode(Handle, Exclusive);
 }
 
-TFileHandle CreateFileHandle(const std::string &FileName, bool, bool)
+TFileHandle CreateFileHandle(const std::string &FileName, bool Temporary, bool)
 {
     if (!NameFits(FileName))
         return InvalidFileHandle;
+    const int Flags = O_RDWR | O_CREAT | O_CLOEXEC | (Temporary ? O_NOFOLLOW : 0);
     int Handle;
     do {
-        Handle = open(FileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        Handle = open(FileName.c_str(), Flags, 0666);
     } while (Handle < 0 && errno == EINTR);
     if (Handle < 0)
         return InvalidFileHandle;

@@ -27,12 +27,15 @@ constexpr size_t MaxFileNameLength = 260;
 // Opens an existing file. Every open takes a shared hold on the file, an
 // exclusive open an exclusive one, so an exclusive open fails (EBUSY) while
 // any other descriptor - of this or another process - has the file open, and
-// the other way round. Hidden and Temporary are Windows attributes with no
-// meaning here; they are accepted and ignored.
+// the other way round. Hidden is a Windows attribute with no meaning here.
+// A temporary file is never reached through a symbolic link (ELOOP): its
+// name was reserved by this process, and a link put in its place by someone
+// else must not redirect the engine's writes.
 TFileHandle OpenFileHandle(const std::string &FileName, bool ReadOnly, bool Exclusive,
                            bool Hidden = false, bool Temporary = false);
 // Creates the file, replacing an existing one, for reading and writing, held
-// exclusively. Fails (EBUSY) when someone else has it open.
+// exclusively. Fails (EBUSY) when someone else has it open; a temporary one
+// through a symbolic link fails as above.
 TFileHandle CreateFileHandle(const std::string &FileName, bool Temporary = false,
                              bool Hidden = false);
 // Closes the descriptor and drops every region it still had locked.

@@ -1,7 +1,7 @@
 #include "tables/storage/physical_file.h"
 
 #include "tables/storage/disk_names.h"
-#include "tables/storage/engine_errors.h"
+#include "tables/storage/engine.h"
 
 #include <cerrno>
 
@@ -11,9 +11,11 @@ namespace storage
 namespace
 {
 
+// The engine keeps the failure as its pending operating-system error, so the
+// error raised from the negated code carries it.
 int32_t LastErrorResult()
 {
-    return -static_cast<int32_t>(OSErrorToEngineCode());
+    return -static_cast<int32_t>(GetDataEngine().OSError());
 }
 
 } // namespace
@@ -189,10 +191,10 @@ bool TPhysicalFile::Lock(int64_t LockLength, int64_t Offset)
     std::lock_guard guard(FFileSection);
     if (FPhysicalHandle == InvalidFileHandle)
         return false;
-    // A descriptor opened for reading only cannot take the exclusive locks
-    // of the lock protocol: such a file works without locks, as the
-    // read-only mode of a table does.
-    if (FReadOnly)
+    // A file marked read-only works without locks, as the read-only mode of
+    // a table does. One this user may only read keeps them: its read-only
+    // descriptor takes shared locks, which still keep every writer out.
+    if (FMarkedReadOnly)
         return true;
     return LockFileRegion(FPhysicalHandle, LockLength, Offset);
 }
@@ -202,7 +204,7 @@ bool TPhysicalFile::Unlock(int64_t LockLength, int64_t Offset)
     std::lock_guard guard(FFileSection);
     if (FPhysicalHandle == InvalidFileHandle)
         return false;
-    if (FReadOnly)
+    if (FMarkedReadOnly)
         return true;
     return UnlockFileRegion(FPhysicalHandle, LockLength, Offset);
 }

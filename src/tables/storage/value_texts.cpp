@@ -149,7 +149,11 @@ bool TextToNativeDateTime(const std::string &Text, uint8_t DataType, void *Dest,
 
 } // namespace
 
-double AnsiStrToFloat(const std::string &Text)
+namespace
+{
+
+// The texts with "." as the decimal separator and nothing else.
+double PointStrToFloat(const std::string &Text)
 {
     double Value = 0;
     if (!ParsePlainFloat(Text, Value))
@@ -159,7 +163,7 @@ double AnsiStrToFloat(const std::string &Text)
 
 // Read from the digits, so that "0.1" is exactly 1,000 ten-thousandths;
 // decimals beyond the fourth round half away from zero.
-TCurrency AnsiStrToCurr(const std::string &Text)
+TCurrency PointStrToCurr(const std::string &Text)
 {
     double Check = 0;
     if (!ParsePlainFloat(Text, Check))
@@ -207,6 +211,38 @@ TCurrency AnsiStrToCurr(const std::string &Text)
     if (Value > static_cast<__int128>(std::numeric_limits<TCurrency>::max()))
         InvalidFloat(Text);
     return static_cast<TCurrency>(Negative ? -Value : Value);
+}
+
+// The engine's texts use "."; a number written with the process's own
+// decimal separator reads as well.
+std::string WithPointFromProcessSeparator(std::string Text)
+{
+    const char Separator = ProcessFormatSettings().DecimalSeparator;
+    if (Separator != '.')
+        for (char &C : Text)
+            if (C == Separator)
+                C = '.';
+    return Text;
+}
+
+} // namespace
+
+double AnsiStrToFloat(const std::string &Text)
+{
+    try {
+        return PointStrToFloat(WithPointFromProcessSeparator(Text));
+    } catch (const EConvertError &) {
+        InvalidFloat(Text);
+    }
+}
+
+TCurrency AnsiStrToCurr(const std::string &Text)
+{
+    try {
+        return PointStrToCurr(WithPointFromProcessSeparator(Text));
+    } catch (const EConvertError &) {
+        InvalidFloat(Text);
+    }
 }
 
 bool AnsiStrToBoolean(const std::string &Text)
@@ -328,7 +364,7 @@ bool IsValidValueString(const std::string &Text, uint8_t DataType)
 double StrToFloatSep(const std::string &Text, char Separator)
 {
     try {
-        return AnsiStrToFloat(WithPointSeparator(Text, Separator));
+        return PointStrToFloat(WithPointSeparator(Text, Separator));
     } catch (const EConvertError &) {
         InvalidFloat(Text);
     }
@@ -337,7 +373,7 @@ double StrToFloatSep(const std::string &Text, char Separator)
 TCurrency StrToCurrSep(const std::string &Text, char Separator)
 {
     try {
-        return AnsiStrToCurr(WithPointSeparator(Text, Separator));
+        return PointStrToCurr(WithPointSeparator(Text, Separator));
     } catch (const EConvertError &) {
         InvalidFloat(Text);
     }

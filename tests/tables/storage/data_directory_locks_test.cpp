@@ -232,6 +232,63 @@ TEST_F(LockFileTest, TwoProcessesAddingTablesGetDistinctIDsAndSeeEachOther)
     FSession->CloseDataDirectory(directory, false);
 }
 
+TEST_F(LockFileTest, AUserWhoMayOnlyReadTheFolderStillKeepsWritersOut)
+{
+    // A shared folder written by one user and read by another: the reader's
+    // descriptors are read-only, yet its shared locks must still stop the
+    // writer, and the writer's locks the reader.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the reader under another user id";
+    constexpr uid_t Nobody = 65534;
+    {
+        // The writer lists the table: the reader cannot add to the list.
+        TDataDirectory *directory = OpenFolder(*FSession);
+        MakeTable(*directory, "CLIENTI");
+        directory->Locks().AddDataTable("CLIENTI");
+        FSession->CloseDataDirectory(directory, false);
+    }
+    for (const auto &entry : std::filesystem::directory_iterator(FFolder.Root()))
+        std::filesystem::permissions(entry.path(), std::filesystem::perms(0644));
+    std::filesystem::permissions(FFolder.Root(), std::filesystem::perms(0755));
+
+    std::unique_ptr<TDataSession> childSession;
+    TDataDirectory *childDirectory = nullptr;
+    TDataTableLocks *reader = nullptr;
+    ChildProcess child([&](int step) -> int {
+        switch (step) {
+        case 1:
+            if (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+                return -2;
+            childSession = NewSession();
+            childDirectory = OpenFolder(*childSession);
+            reader = childDirectory->Locks().AddDataTable("CLIENTI");
+            return childDirectory->ReadOnly() && !childDirectory->Locks().ReadOnly() ? 1 : 0;
+        case 2:
+            return reader->ReadLock() ? 1 : 0;
+        case 3:
+            reader->ReadUnlock();
+            return 1;
+        case 4:
+            return reader->ReadLock() ? 1 : 0;
+        default:
+            return childDirectory->Locks().AddDataTable("NUOVA") != nullptr ? 1 : 0;
+        }
+    });
+    // The child opens its own files after the fork, before this process.
+    ASSERT_EQ(child.Step(1), 1);
+    TDataDirectory *directory = OpenFolder(*FSession);
+    TDataTableLocks *writer = directory->Locks().AddDataTable("CLIENTI");
+    ASSERT_EQ(child.Step(2), 1);
+    EXPECT_EQ(ErrorCodeOf([&] { writer->WriteLock(true); }), ARCA_WRITELOCK);
+    ASSERT_EQ(child.Step(3), 1);
+    ASSERT_TRUE(writer->WriteLock(true));
+    EXPECT_EQ(child.Step(4), 100000 + ARCA_READLOCK);
+    writer->WriteUnlock(true);
+    // A table nobody listed yet has no lock bytes this user could take.
+    EXPECT_EQ(child.Step(5), 100000 + ARCA_WRITEERR);
+    FSession->CloseDataDirectory(directory, false);
+}
+
 TEST_F(LockFileTest, ADamagedListSwitchesLockingOff)
 {
     std::vector<uint8_t> bytes = EncodeLockFile({3, {"CLIENTI"}});

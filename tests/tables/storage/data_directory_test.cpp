@@ -3,8 +3,12 @@
 #include "tables/storage/engine.h"
 #include "tables/storage/os_wrappers.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace storage::testing
 {
@@ -43,6 +47,18 @@ TEST_F(DataDirectoryTest, MemoryInAnyCaseIsTheInMemoryDatabase)
     EXPECT_FALSE(memory->DataTableExists("TEMP", false, false));
     FSession->CloseDataDirectory(memory, false);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "arca.lck"));
+}
+
+TEST_F(DataDirectoryTest, AnInMemoryDirectoryWithAPathListsBareTableNames)
+{
+    TDataDirectory *memory = FSession->OpenDataDirectory("Memory", "Temp", false, false, false);
+    ASSERT_TRUE(memory->InMemory());
+    MakeTable(*memory, "TAB");
+    std::vector<std::string> names;
+    memory->ListTableNames(names, false);
+    EXPECT_EQ(names, std::vector<std::string>{"TAB"});
+    memory->DeleteDataTable("TAB");
+    FSession->CloseDataDirectory(memory, false);
 }
 
 TEST_F(DataDirectoryTest, SharedOpensShareOneObjectAndExclusiveOnesAreRefused)
@@ -148,6 +164,54 @@ TEST_F(DataDirectoryTest, AFailedCreateRemovesOnlyWhatItMade)
     EXPECT_EQ(reopened->RecordCount(), 7);
     Close(*theirs, reopened);
     other->CloseDataDirectory(theirs, false);
+    FSession->CloseDataDirectory(directory, false);
+}
+
+TEST_F(DataDirectoryTest, NoOtherProcessHoldsAFileWhileItIsDeleted)
+{
+    // Another process opens the tables' data files again and again; each
+    // delete must either be refused or find the file free until it is gone,
+    // never unlink it under that process's open.
+    constexpr int Tables = 40;
+    TDataDirectory *directory = OpenFolder(*FSession);
+    const auto name = [](int i) { return "T" + std::to_string(i); };
+    for (int i = 0; i < Tables; ++i)
+        MakeTable(*directory, name(i));
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        char deletedUnderMe = 0;
+        int gone = 0;
+        for (int i = 0; gone < Tables; i = (i + 1) % Tables) {
+            const TFileHandle handle = OpenFileHandle(FFolder.Path(name(i) + ".dat"), true, false);
+            if (handle == InvalidFileHandle) {
+                gone += errno == ENOENT;
+                continue;
+            }
+            gone = 0;
+            ::usleep(100);
+            struct stat info;
+            if (::fstat(handle, &info) == 0 && info.st_nlink == 0)
+                deletedUnderMe = 1;
+            CloseFileHandle(handle);
+        }
+        (void)!::write(report[1], &deletedUnderMe, 1);
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    for (int i = 0; i < Tables; ++i) {
+        uint16_t refused;
+        while ((refused = ErrorCodeOf([&] { directory->DeleteDataTable(name(i)); })) ==
+               ARCA_OSEACCES)
+            ::usleep(50);
+        ASSERT_EQ(refused, 0);
+    }
+    char deletedUnderChild = 1;
+    EXPECT_EQ(::read(report[0], &deletedUnderChild, 1), 1);
+    ::close(report[0]);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(deletedUnderChild, 0);
     FSession->CloseDataDirectory(directory, false);
 }
 

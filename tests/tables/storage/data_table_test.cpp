@@ -1,8 +1,11 @@
 #include "data_directory_fixture.h"
 
 #include "tables/storage/engine.h"
+#include "tables/storage/file_headers.h"
 
 #include <filesystem>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace storage::testing
@@ -57,6 +60,55 @@ TEST_F(DataTableTest, AMissingIndexIsRebuiltEmpty)
     EXPECT_TRUE(table->GetIndexDefinition(TextIndexSlot).NoKeyStatistics);
     EXPECT_TRUE(std::filesystem::exists(FFolder.Path("CLIENTI.idx")));
     Close(*FDirectory, table);
+}
+
+TEST_F(DataTableTest, ACutIndexFileIsRebuiltLikeAMissingOne)
+{
+    // Cut inside the header, and inside the index definitions behind it.
+    for (const size_t keep : {size_t{0}, size_t{100}, size_t{TIndexHeader::Size + 10}}) {
+        SCOPED_TRACE(keep);
+        std::vector<uint8_t> index = ReadWholeFile(FFolder.Path("CLIENTI.idx"));
+        ASSERT_GT(index.size(), keep);
+        index.resize(keep);
+        WriteWholeFile(FFolder.Path("CLIENTI.idx"), index);
+        TDataTable *table = nullptr;
+        ASSERT_NO_THROW(table = Open(*FDirectory));
+        EXPECT_TRUE(table->MissingIndex());
+        EXPECT_EQ(table->RecordCount(), 3);
+        Close(*FDirectory, table);
+    }
+}
+
+TEST_F(DataTableTest, AFailingFileCarriesItsOperatingSystemError)
+{
+    // The system refuses to open a socket in place of the data file: the
+    // mapped code is raised and carried as the operating system's error, so
+    // the text never reads "error 0".
+    const std::string data = FFolder.Path("CLIENTI.dat");
+    std::filesystem::remove(data);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(data.size(), sizeof address.sun_path);
+    data.copy(address.sun_path, data.size());
+    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    try {
+        Open(*FDirectory);
+        ADD_FAILURE() << "the open succeeded";
+    } catch (const EArcaEngineError &error) {
+        EXPECT_EQ(error.ErrorCode(), ARCA_OSENODEV);
+        EXPECT_EQ(error.OSErrorCode(), ARCA_OSENODEV);
+        EXPECT_EQ(GetDataEngine().LastOSErrorNumber(), ARCA_OSENODEV);
+    }
+    ::close(socket);
+    EXPECT_FALSE(FDirectory->HasOpenTables());
+    // The next error, with no new failure of the system, carries none.
+    std::filesystem::remove(data);
+    try {
+        Open(*FDirectory);
+    } catch (const EArcaEngineError &error) {
+        EXPECT_EQ(error.OSErrorCode(), 0);
+    }
 }
 
 TEST_F(DataTableTest, OtherOpenFailuresLeaveNothingOpenOrCounted)

@@ -5,6 +5,7 @@
 #include "base/little_endian.h"
 #include "tables/storage/date_utils.h"
 #include "tables/storage/file_headers.h"
+#include "tables/storage/locales.h"
 #include "tables/storage/value_texts.h"
 
 using namespace storage;
@@ -226,7 +227,6 @@ TEST(ValueChecks, TextsByDataType)
         {"9223372036854775807", ftLargeInt, true},
         {"2147483648", ftInteger, false},
         {"1.5e3", ftFloat, true},
-        {"1,5", ftFloat, false},
         {"inf", ftFloat, false},
         {"12.3456", ftBcd, true},
         {"abc", ftBcd, false},
@@ -234,6 +234,14 @@ TEST(ValueChecks, TextsByDataType)
     for (const TCase &Case : Cases)
         EXPECT_EQ(IsValidValueString(Case.Text, Case.Type), Case.Valid)
             << Case.Text << " / " << int(Case.Type);
+    // A comma reads only where it is the process's decimal separator.
+    TLocaleSettings &Settings = ProcessFormatSettings();
+    const char Saved = Settings.DecimalSeparator;
+    Settings.DecimalSeparator = '.';
+    EXPECT_FALSE(IsValidValueString("1,5", ftFloat));
+    Settings.DecimalSeparator = ',';
+    EXPECT_TRUE(IsValidValueString("1,5", ftFloat));
+    Settings.DecimalSeparator = Saved;
     EXPECT_EQ(AnsiStrToCurr("0.1"), 1000);
     EXPECT_EQ(AnsiStrToCurr("-1.23456"), -12346);
     EXPECT_DOUBLE_EQ(AnsiStrToFloat(" 2.5 "), 2.5);

@@ -88,6 +88,21 @@ TEST_F(OSWrappers, MissingFileGivesTheEngineCode)
     EXPECT_EQ(errno, ENAMETOOLONG);
 }
 
+TEST_F(OSWrappers, ATemporaryFileIsNeverReachedThroughALink)
+{
+    const std::string Target = Write("target.dat", "keep");
+    fs::create_symlink(Target, PathOf("link.tmp"));
+    EXPECT_EQ(CreateFileHandle(PathOf("link.tmp"), true), InvalidFileHandle);
+    EXPECT_EQ(errno, ELOOP);
+    EXPECT_EQ(OpenFileHandle(PathOf("link.tmp"), false, false, false, true), InvalidFileHandle);
+    EXPECT_EQ(errno, ELOOP);
+    EXPECT_EQ(fs::file_size(Target), 4u);
+    // A table's own file may still be a link the user made.
+    const TFileHandle Handle = OpenFileHandle(PathOf("link.tmp"), false, false);
+    EXPECT_NE(Handle, InvalidFileHandle);
+    CloseFileHandle(Handle);
+}
+
 TEST_F(OSWrappers, ExclusiveOpenExcludesEveryOtherOpen)
 {
     const std::string Name = Write("t.dat", "data");
