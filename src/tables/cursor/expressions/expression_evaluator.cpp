@@ -1,6 +1,7 @@
 #include "tables/cursor/expressions/expression_evaluator.h"
 
 #include "base/little_endian.h"
+#include "tables/cursor/expressions/value_kinds.h"
 #include "tables/storage/engine.h"
 #include "tables/storage/file_headers.h"
 #include "tables/storage/locales.h"
@@ -18,18 +19,6 @@ using namespace storage;
 
 namespace
 {
-
-constexpr double MSecsPerDayF = 86400000.0;
-
-bool IsIntegerKind(uint8_t Type)
-{
-    return Type == ftSmallInt || Type == ftInteger || Type == ftWord || Type == ftLargeInt;
-}
-
-bool IsNumber(uint8_t Type)
-{
-    return IsIntegerKind(Type) || Type == ftFloat || Type == ftBcd;
-}
 
 bool IsText(uint8_t Type)
 {
@@ -131,7 +120,7 @@ bool CompareValues(const TExpToken &Left, const TExpToken &Right, int32_t Locale
     } else if (Equality && (L == ftBoolean || R == ftBoolean) &&
                (L == ftBoolean || IsIntegerKind(L)) && (R == ftBoolean || IsIntegerKind(R))) {
         Sign = (WideInteger(Left) != 0) == (WideInteger(Right) != 0) ? 0 : 1;
-    } else if (IsNumber(L) && IsNumber(R)) {
+    } else if (IsNumericKind(L) && IsNumericKind(R)) {
         Sign = CompareNumbers(Left, Right);
     } else if (Equality && (L == ftBytes || L == ftVarBytes) && (R == ftBytes || R == ftVarBytes)) {
         const size_t Size = static_cast<size_t>(std::max(Left.DataSize(), 0));

@@ -3,6 +3,7 @@
 
 #include "tables/cursor/expressions/expression_evaluator.h"
 #include "tables/cursor/expressions/value_conversion.h"
+#include "tables/cursor/expressions/value_kinds.h"
 
 #include "base/little_endian.h"
 #include "tables/cursor/expressions/value_writers.h"
@@ -26,8 +27,6 @@ using namespace storage;
 
 namespace
 {
-
-constexpr double MSecsPerDayF = 86400000.0;
 
 TExpToken &Argument(TExpToken &Token, int32_t Index)
 {

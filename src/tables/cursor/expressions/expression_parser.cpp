@@ -1,5 +1,6 @@
 #include "tables/cursor/expressions/expression_parser.h"
 
+#include "tables/cursor/expressions/value_kinds.h"
 #include "tables/storage/engine.h"
 #include "tables/storage/file_headers.h"
 #include "tables/storage/locales.h"
@@ -41,34 +42,11 @@ bool IsLineBreak(char C)
     return C == '\n' || C == '\r';
 }
 
-// The size of a value of a fixed-size type; 0 for the others.
-int32_t FixedSizeOf(uint8_t DataType)
-{
-    switch (DataType) {
-    case ftBoolean:
-    case ftSmallInt:
-    case ftWord:
-        return 2;
-    case ftInteger:
-    case ftDate:
-    case ftTime:
-        return 4;
-    case ftFloat:
-    case ftTimeStamp:
-    case ftLargeInt:
-        return 8;
-    case ftBcd:
-        return 34;
-    default:
-        return 0;
-    }
-}
-
 void SetType(TExpToken &Node, uint8_t DataType, uint8_t SubType = fstNone)
 {
     Node.DataType = DataType;
     Node.SubType = SubType;
-    if (const int32_t Size = FixedSizeOf(DataType))
+    if (const int32_t Size = DataType == ftBlob ? 0 : ValueSizeOfType(DataType))
         Node.SetDataSize(Size);
 }
 

@@ -1,5 +1,6 @@
 #include "tables/cursor/expressions/expression_verifier.h"
 
+#include "tables/cursor/expressions/value_kinds.h"
 #include "tables/storage/engine.h"
 #include "tables/storage/file_headers.h"
 #include "tables/storage/value_texts.h"
@@ -38,29 +39,6 @@ bool IsStringValue(const TExpToken &Token)
 bool IsPlainBlob(const TExpToken &Token)
 {
     return Token.DataType == ftBlob && Token.SubType != fstMemo;
-}
-
-int32_t SizeOfType(uint8_t DataType)
-{
-    switch (DataType) {
-    case ftBoolean:
-    case ftSmallInt:
-    case ftWord:
-        return 2;
-    case ftInteger:
-    case ftDate:
-    case ftTime:
-        return 4;
-    case ftFloat:
-    case ftTimeStamp:
-    case ftLargeInt:
-    case ftBlob:
-        return 8;
-    case ftBcd:
-        return 34;
-    default:
-        return 0;
-    }
 }
 
 // The names of the accepted types in the messages, in their order.
@@ -497,7 +475,7 @@ void TExpressionVerifier::VerifyDataTypeToken(TExpToken &ExpToken)
         }
         break;
     default:
-        ExpToken.SetDataSize(SizeOfType(ExpToken.DataType));
+        ExpToken.SetDataSize(ValueSizeOfType(ExpToken.DataType));
         break;
     }
 }
@@ -606,7 +584,7 @@ void TExpressionVerifier::VerifyBinary(TExpToken &Token)
     } else if (Type == ftString) {
         Token.SetDataSize(std::max(Left.DataSize(), Right.DataSize()));
     } else {
-        Token.SetDataSize(SizeOfType(Type));
+        Token.SetDataSize(ValueSizeOfType(Type));
         if (Type == ftBcd)
             Token.DataDecimals = std::max(Left.DataDecimals, Right.DataDecimals);
     }
@@ -728,7 +706,7 @@ void TExpressionVerifier::VerifyFunction(TExpToken &Token)
         uint8_t Type = ArithmeticType(eoMOD, Argument(0).DataType, Argument(1).DataType);
         if (Type == 0)
             Type = ArithmeticType(eoMOD, Argument(1).DataType, Argument(0).DataType);
-        return Typed(Type, SizeOfType(Type));
+        return Typed(Type, ValueSizeOfType(Type));
     }
     case eoACOS:
     case eoASIN:

@@ -2,6 +2,7 @@
 
 #include "base/little_endian.h"
 #include "tables/cursor/expressions/expression_evaluator.h"
+#include "tables/cursor/expressions/value_kinds.h"
 #include "tables/cursor/expressions/value_writers.h"
 #include "tables/storage/date_utils.h"
 #include "tables/storage/file_headers.h"
@@ -22,13 +23,6 @@ using namespace storage;
 
 namespace
 {
-
-constexpr double MSecsPerDayF = 86400000.0;
-
-bool IsIntegerKind(uint8_t Type)
-{
-    return Type == ftSmallInt || Type == ftInteger || Type == ftWord || Type == ftLargeInt;
-}
 
 bool IsRaw(uint8_t Type)
 {
