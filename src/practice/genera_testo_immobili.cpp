@@ -3,6 +3,7 @@
 #include "common/dataset_helpers.h"
 #include "common/messaggi.h"
 #include "practice/descrizione_immobili.h"
+#include "practice/imposta_campo_testo.h"
 
 namespace
 {
@@ -34,13 +35,6 @@ QStringList elencoImmobili(TPratica &pratica)
 }
 
 } // namespace
-
-void ImpostaCampoTesto(TDataSet &dataSet, const QString &cCampo, const QString &cTesto)
-{
-    dataSet.Edit();
-    dataSet.FieldByName(cCampo)->SetAsString(cTesto);
-    dataSet.Post();
-}
 
 QString TestoUnitaImmobiliari(const QStringList &aScelti)
 {

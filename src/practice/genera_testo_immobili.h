@@ -9,9 +9,6 @@
 
 #include <functional>
 
-// Edits the current record, sets the field and posts.
-void ImpostaCampoTesto(TDataSet &dataSet, const QString &cCampo, const QString &cTesto);
-
 // The check-list dialog: the items, whether they have check boxes, the
 // caption; cSelezione receives the checked items joined by ";" (empty when
 // cancelled).

@@ -1,7 +1,7 @@
 #include "practice/opzioni_stampa.h"
 
 #include "platform/system/clock.h"
-#include "practice/genera_testo_immobili.h"
+#include "practice/imposta_campo_testo.h"
 #include "practice/text_output.h"
 
 namespace

@@ -72,6 +72,12 @@ TEST_F(DescrizioneImmobiliTest, UnitOfThePractice)
     EXPECT_EQ(DescrizioneImmobile(p, true),
               "Unità" + kIndirizzo + ", così censita: " + kAppartamento + ",  " + kTerreno);
     EXPECT_TRUE(p.ClientDataSetIMMOBILI.Eof());
+    // One property is described wherever the cursor was left.
+    p.ClientDataSetIMMOBILI.First();
+    p.ClientDataSetIMMOBILI.Delete();
+    p.ClientDataSetIMMOBILI.Last();
+    p.ClientDataSetIMMOBILI.Next();
+    EXPECT_EQ(DescrizioneImmobile(p, false), "unità" + kIndirizzo + ", censita al " + kTerreno);
 }
 
 TEST_F(DescrizioneImmobiliTest, EmptyAddressKeepsItsFixedWords)
