@@ -5,11 +5,11 @@
 #include "common/global_settings.h"
 #include "common/messaggi.h"
 #include "platform/system/file_helpers.h"
+#include "practice/clessidra.h"
 #include "practice/crea_archivi.h"
 #include "practice/document_file.h"
 #include "practice/pratica.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -22,22 +22,6 @@ namespace
 const QString kNuovoDocumento = QStringLiteral("Nuovo documento");
 const QString kEstensione = QStringLiteral("QV1");
 const QString kFiltro = QStringLiteral("Trasferimento immobiliare (*.QV1)");
-
-// The hourglass while a command runs, restored however it ends.
-class Clessidra
-{
-public:
-    Clessidra()
-    {
-        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~Clessidra()
-    {
-        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-            QApplication::restoreOverrideCursor();
-    }
-};
 
 bool stessoFile(const QString &a, const QString &b)
 {
