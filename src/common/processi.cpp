@@ -1,26 +1,15 @@
 #include "common/processi.h"
 
+#include "common/clessidra.h"
 #include "common/messaggi.h"
 #include "platform/system/process_list.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <QThread>
 
 namespace
 {
 
 const QString SetPoint = QStringLiteral("SETPOINT.EXE");
-
-// The hourglass for as long as it lives.
-class Clessidra
-{
-public:
-    Clessidra() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Clessidra() { QGuiApplication::restoreOverrideCursor(); }
-    Clessidra(const Clessidra &) = delete;
-    Clessidra &operator=(const Clessidra &) = delete;
-};
 
 } // namespace
 

@@ -4,7 +4,7 @@
 #include "common/formato_italiano.h"
 #include "common/maiuscole.h"
 #include "common/testi_composti.h"
-#include "practice/clessidra.h"
+#include "common/clessidra.h"
 #include "practice/text_output.h"
 
 #include <functional>

@@ -5,7 +5,7 @@
 #include "common/global_settings.h"
 #include "common/messaggi.h"
 #include "platform/system/file_helpers.h"
-#include "practice/clessidra.h"
+#include "common/clessidra.h"
 #include "practice/crea_archivi.h"
 #include "practice/document_file.h"
 #include "practice/pratica.h"
