@@ -540,6 +540,7 @@ void TDataCursor::RebalanceBranch(TPage *Page)
 
 bool TDataCursor::VerifyKey(const uint8_t *Key, int32_t RecordNumber)
 {
+    TCursorReadAccess Access(*this, false);
     TPage *Page = nullptr;
     bool Retry = false;
     if (!GetRootPage(Page, Retry))
@@ -615,6 +616,8 @@ bool TDataCursor::VerifyIndexPage(int32_t PageNumber, const uint8_t *FirstKey,
             return true;
         }
     };
+    // A read lock the walk takes from the cache is given back at its end.
+    TCursorReadAccess Access(*this, false);
     TWalk Walk{*this};
     return Walk.Check(PageNumber, FirstKey, ExpectedCount, 1);
 }

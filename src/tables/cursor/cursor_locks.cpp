@@ -122,7 +122,12 @@ void TDataCursor::LockRecord(int32_t RecordToLock)
         return;
     if (RecordToLock == 0)
         RecordToLock = PhysicalRecordNumber();
-    if (FDataTable->LockRecord(RecordToLock) || PerformChangeDetection()) {
+    const bool Changed = FDataTable->LockRecord(RecordToLock);
+    // Outside a write the table keeps its read lock after taking the record
+    // lock: the operation's end gives it back.
+    if (FWriteLocks == 0)
+        FReadLocked = true;
+    if (Changed || PerformChangeDetection()) {
         SynchLastUpdateStamps();
         RefreshRangeAndFilters();
         RepositionCurrentRecord();

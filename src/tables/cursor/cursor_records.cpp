@@ -536,7 +536,8 @@ void TDataCursor::DeleteRecord(uint8_t *RecordBuffer, bool RefreshFilter)
         const uint8_t SavedIndex = FIndexPos;
         bool Locked = false;
         TFinally Final([&] {
-            if (Locked)
+            // The lock of a record read for editing goes with the record.
+            if (Locked || (Number != 0 && FDataTable->RecordIsLocked(Number)))
                 UnlockRecord(Number);
             SwitchIndex(SavedIndex);
             if (RefreshFilter) {

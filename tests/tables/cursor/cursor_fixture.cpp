@@ -49,7 +49,11 @@ CursorTest::CursorTest()
     FFolder = std::filesystem::temp_directory_path() /
               ("lantica-cursor-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::filesystem::create_directories(FFolder);
-    FSession = std::make_unique<TDataSession>(StartedEngine());
+    // Refused locks fail fast.
+    TDataEngine &engine = StartedEngine();
+    engine.ReadLockRetries = engine.WriteLockRetries = engine.TransLockRetries = 3;
+    engine.ReadLockWaitTime = engine.WriteLockWaitTime = engine.TransLockWaitTime = 1;
+    FSession = std::make_unique<TDataSession>(engine);
     FSession->SetLockRetries(2);
     FSession->SetLockWait(1);
     FDirectory = FSession->OpenDataDirectory("CURSORI", FFolder.string(), false, false, false);
