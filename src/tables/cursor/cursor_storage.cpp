@@ -3,6 +3,7 @@
 // and free chains of the table's files.
 
 #include "tables/cursor/data_cursor.h"
+#include "tables/cursor/read_access.h"
 #include "tables/storage/engine.h"
 
 #include "base/little_endian.h"
@@ -41,7 +42,10 @@ int32_t TDataCursor::LastAutoIncID() const
 
 void TDataCursor::SetLastAutoIncID(int32_t Value)
 {
+    // Written at once: a header read again by the next lock would lose it.
+    TCursorWriteAccess Access(*this);
     FDataTable->SetLastAutoIncID(Value);
+    FlushBuffers({.ForceDataHeader = true});
 }
 
 int32_t TDataCursor::BlobBlockSize() const
