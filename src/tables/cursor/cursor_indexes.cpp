@@ -153,24 +153,31 @@ void TDataCursor::FillKey(uint8_t *Key, int Length, bool Highest) const
 
 // ---- The primary index of a lost index file
 
-void TDataCursor::RebuildPrimaryIndex()
+void TDataCursor::RebuildAutomaticPrimaryIndex()
 {
-    TCursorWriteAccess Access(*this);
+    const uint8_t Saved = FIndexPos;
     SwitchIndex(0);
     FDataTable->SetRecordCount(0);
     TKeyBuffer Key{};
     const int32_t Used = FDataTable->PhysicalRecordsUsed();
     for (int32_t Number = 1; Number <= Used; ++Number) {
         TRecord *Record = FetchRecord(Number);
-        if (Record->Status() != rsFree) {
-            FDataTable->IncRecordCount();
+        const bool InUse = Record->Status() != rsFree;
+        if (InUse)
             GetKeyValues(Record->Buffer(), Key.data());
-            PutRecord(Record);
+        PutRecord(Record);
+        if (InUse) {
+            FDataTable->IncRecordCount();
             AddKey(Key.data(), Number);
-        } else {
-            PutRecord(Record);
         }
     }
+    SwitchIndex(Saved);
+}
+
+void TDataCursor::RebuildPrimaryIndex()
+{
+    TCursorWriteAccess Access(*this);
+    RebuildAutomaticPrimaryIndex();
     FDataTable->IndexFile().MarkIndexesRebuilt();
     FlushBuffers({.ForceFlush = true, .ForceDataHeader = true, .ForceIndexHeader = true});
 }

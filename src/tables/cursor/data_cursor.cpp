@@ -223,6 +223,10 @@ void TDataCursor::CloseCursor(bool FreeIfTemporary)
     FRecordSize = 0;
     FHasAutoIncFields = FHasValidityChecks = FHasDefaultValues = FHasExpressionFields = false;
     FIndexPos = NoIndexLoadedPos;
+    SetSteppedProgressCallback(nullptr, nullptr);
+    SetLogCallback(nullptr, nullptr);
+    SetProgressCallback(nullptr, nullptr);
+    SetDataLostCallback(nullptr, nullptr);
     FIsOpen = false;
     if (Table && FDataDirectory)
         FDataDirectory->CloseDataTable(Table, FreeIfTemporary, FResultSet, FSourceTable,
@@ -328,10 +332,72 @@ int32_t TDataCursor::GetReadAheadBlockCount(int32_t Limit)
     return std::min(Limit, FReadAheadBlocks);
 }
 
+// ---- Callbacks of long operations
+
+void TDataCursor::SetSteppedProgressCallback(void *ClientData, pSteppedProgressCallback Callback)
+{
+    FSteppedProgressClientData = ClientData;
+    FSteppedProgressCallback = Callback;
+}
+
+void TDataCursor::SetLogCallback(void *ClientData, pLogCallback Callback)
+{
+    FLogClientData = ClientData;
+    FLogCallback = Callback;
+}
+
+void TDataCursor::SetProgressCallback(void *ClientData, pProgressCallback Callback)
+{
+    FProgressClientData = ClientData;
+    FProgressCallback = Callback;
+}
+
+void TDataCursor::SetDataLostCallback(void *ClientData, pDataLostCallback Callback)
+{
+    FDataLostClientData = ClientData;
+    FDataLostCallback = Callback;
+}
+
+void TDataCursor::DoSteppedProgress(const std::string &Step, uint16_t PercentDone)
+{
+    if (FSteppedProgressCallback)
+        FSteppedProgressCallback(FSteppedProgressClientData, Step, PercentDone);
+}
+
 void TDataCursor::DoLog(const std::string &Message)
 {
-    if (FDataDirectory)
-        FDataDirectory->Log(Message);
+    if (FLogCallback)
+        FLogCallback(FLogClientData, Message);
+}
+
+void TDataCursor::DoProgress(uint16_t PercentDone)
+{
+    if (FProgressCallback)
+        FProgressCallback(FProgressClientData, PercentDone);
+}
+
+void TDataCursor::DoDataLost(uint8_t Cause, const std::string &ContextInfo, bool &Continue,
+                             bool &StopAsking)
+{
+    if (FDataLostCallback)
+        FDataLostCallback(FDataLostClientData, Cause, ContextInfo, Continue, StopAsking);
+}
+
+void TDataCursor::CheckCallbacks(void *NewClientData)
+{
+    if (FSteppedProgressCallback)
+        FSteppedProgressClientData = NewClientData;
+    if (FLogCallback)
+        FLogClientData = NewClientData;
+    if (FProgressCallback)
+        FProgressClientData = NewClientData;
+    if (FDataLostCallback)
+        FDataLostClientData = NewClientData;
+}
+
+uint16_t TDataCursor::ProgressPercent() const
+{
+    return FDataTable ? FDataTable->DataSession()->ProgressPercent() : 100;
 }
 
 } // namespace storage

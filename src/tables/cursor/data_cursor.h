@@ -46,6 +46,19 @@ public:
     const char *what() const noexcept override { return "Operation aborted"; }
 };
 
+// Callbacks of long operations, each with the client data handed back.
+using pProgressCallback = void (*)(void *ClientData, uint16_t PercentDone);
+using pDataLostCallback = void (*)(void *ClientData, uint8_t Cause,
+                                   const std::string &ContextInfo, bool &Continue,
+                                   bool &StopAsking);
+enum TDataLossCause : uint8_t {
+    dlUnknown = 0,
+    dlKeyViolation = 1,
+    dlValidityCheckFail = 2,
+    dlFieldDeletion = 3,
+    dlFieldConversion = 4
+};
+
 // What a flush writes, by name: the table's FlushBuffers takes them in an
 // order of its own.
 struct TFlushRequest {
@@ -67,7 +80,8 @@ public:
 
     // ---- Life cycle (data_cursor.cpp)
     void Reset() override;
-    void CheckCallbacks(void *) override {}
+    // Gives every callback that is set the new client data.
+    void CheckCallbacks(void *NewClientData) override;
     // The directory is going away: the cursor is reset and forgets it.
     void DetachFromDirectory() override;
     void OpenCursor(bool NoRemoteCall = false, bool InitializeOnly = false);
@@ -203,6 +217,31 @@ public:
     int PartialKeyLength(int FieldCount, uint16_t PartialLength) const;
     // Fills the key beyond Length with the lowest or highest values.
     void FillKey(uint8_t *Key, int Length, bool Highest) const;
+
+    // ---- Index management (cursor_index_builds.cpp)
+    void AddPrimaryIndex(TIndexDefinition NewIndexDefinition, bool SuppressKeyViolation,
+                         bool SendProgress, bool SendDataLost);
+    void AddSecondaryIndex(TIndexDefinition NewIndexDefinition, bool SuppressKeyViolation,
+                           bool SendProgress, bool SendDataLost);
+    void DeleteIndex(const std::string &DeleteIndexName);
+    void DeleteIndexByPos(int CurIndexPos, bool AddPrimaryIfNeeded, bool AdjustIndexDefinitions);
+    void DeleteAllIndexes();
+    void InternalBackupIndex();
+    void InternalRestoreIndex(bool RemoveOnly, bool RemoveBackup);
+    // Removes a record with its keys in the indexes before position
+    // IndexCountToPurge.
+    void PurgeRecord(int32_t RecordNumber, int IndexCountToPurge);
+
+    // ---- Callbacks of long operations
+    void SetSteppedProgressCallback(void *ClientData, pSteppedProgressCallback Callback);
+    void SetLogCallback(void *ClientData, pLogCallback Callback);
+    void SetProgressCallback(void *ClientData, pProgressCallback Callback);
+    void SetDataLostCallback(void *ClientData, pDataLostCallback Callback);
+    void DoSteppedProgress(const std::string &Step, uint16_t PercentDone);
+    void DoProgress(uint16_t PercentDone);
+    void DoDataLost(uint8_t Cause, const std::string &ContextInfo, bool &Continue,
+                    bool &StopAsking);
+    uint16_t ProgressPercent() const;
 
     // ---- Records (cursor_records.cpp)
     void ClearRecord(uint8_t *RecordBuffer) const;
@@ -347,6 +386,11 @@ private:
     void DumpPage(int32_t PageNumber, std::string &Out, int Depth);
 
     // ---- Indexes
+    void AddIndex(TIndexDefinition Definition, bool Primary, bool SuppressKeyViolation,
+                  bool SendProgress, bool SendDataLost);
+    void CheckExclusiveWritable() const;
+    void FreeIndexPages(int32_t PageNumber, int Depth);
+    void RebuildAutomaticPrimaryIndex();
     void SwitchIndex(uint8_t Position);
     void LoadIndexInfo();
     void RebuildPrimaryIndex();
@@ -427,6 +471,14 @@ private:
     int32_t FTotalReadAheads = 0;
     int32_t FTotalSizeReadAheads = 0;
     bool FNoCursorChangeDetection = false;
+    pSteppedProgressCallback FSteppedProgressCallback = nullptr;
+    void *FSteppedProgressClientData = nullptr;
+    pLogCallback FLogCallback = nullptr;
+    void *FLogClientData = nullptr;
+    pProgressCallback FProgressCallback = nullptr;
+    void *FProgressClientData = nullptr;
+    pDataLostCallback FDataLostCallback = nullptr;
+    void *FDataLostClientData = nullptr;
     // Locks this cursor holds on its table for the operation under way.
     bool FReadLocked = false;
     int FWriteLocks = 0;
