@@ -183,6 +183,26 @@ TPage *TDataCursor::AllocatePage()
     return Page;
 }
 
+TPage *TDataCursor::FetchParamPage(int32_t PageNum)
+{
+    TPage *Page = nullptr;
+    WithRestarts([&] { return FDataTable->GetPage(this, TextIndexSlot, PageNum, Page); });
+    return Page;
+}
+
+TPage *TDataCursor::AllocateParamPage()
+{
+    const int32_t Head = FDataTable->GetNextFreePageNumber();
+    TPage *Page = FetchParamPage(Head);
+    FDataTable->SetNextFreePageNumber(Page->RightNumber());
+    Page->Initialize(TextIndexSlot);
+    Page->SetNumber(Head);
+    Page->SetPageType(ptData);
+    Page->AllocateBuffer();
+    Page->SetIsDirty(true);
+    return Page;
+}
+
 void TDataCursor::AddToFreePageChain(TPage *Page)
 {
     const int32_t Head = FDataTable->GetNextFreePageNumber();

@@ -201,6 +201,15 @@ void TDataCursor::CloseCursor(bool FreeIfTemporary)
 {
     if (!FIsOpen)
         return;
+    // Changed text-index parameters are written before the table is given
+    // back; a failure still lets the cursor close.
+    std::exception_ptr Failure;
+    try {
+        if (!FReadOnly)
+            WriteTextIndexParams();
+    } catch (...) {
+        Failure = std::current_exception();
+    }
     FFiltersInEffect = false;
     FRangeInEffect = false;
     FBeginBuffer.fill(0);
@@ -228,9 +237,12 @@ void TDataCursor::CloseCursor(bool FreeIfTemporary)
     SetProgressCallback(nullptr, nullptr);
     SetDataLostCallback(nullptr, nullptr);
     FIsOpen = false;
+    FTextParamsRead = false;
     if (Table && FDataDirectory)
         FDataDirectory->CloseDataTable(Table, FreeIfTemporary, FResultSet, FSourceTable,
                                        FSystemOpen);
+    if (Failure)
+        std::rethrow_exception(Failure);
 }
 
 // ---- Change detection and read access

@@ -20,7 +20,9 @@
 #include "tables/storage/data_file.h"
 #include "tables/storage/data_table.h"
 #include "tables/storage/index_file.h"
+#include "tables/storage/locale_string_list.h"
 #include "tables/storage/md5.h"
+#include "tables/storage/string_utils.h"
 #include "tables/storage/storage_interfaces.h"
 
 namespace storage
@@ -243,6 +245,25 @@ public:
                     bool &StopAsking);
     uint16_t ProgressPercent() const;
 
+    // ---- Text-index parameters (cursor_text_params.cpp)
+    void GetTextIndexParams();
+    const TLocaleStringList &TextStopWords();
+    TCharSet TextSpaceChars();
+    TCharSet TextIncludeChars();
+    // An absent list clears the stop words.
+    void SetTextIndexParams(const std::vector<std::string> *StopWords, const TCharSet &SpaceChars,
+                            const TCharSet &IncludeChars);
+    void ReadTextIndexParams();
+    void WriteTextIndexParams();
+
+    // ---- The reply copy: length-prefixed items after a 27-byte header
+    static constexpr int ReplyHeaderSize = 27;
+    void SetLocalReply(std::vector<uint8_t> Reply);
+    // The next item into Destination (at most Capacity bytes); its length.
+    int32_t LocalUnpack(void *Destination, int32_t Capacity);
+    int32_t LocalSkip();
+    int32_t LocalRemaining() const;
+
     // ---- Records (cursor_records.cpp)
     void ClearRecord(uint8_t *RecordBuffer) const;
     void InitRecord(uint8_t *RecordBuffer);
@@ -321,6 +342,9 @@ private:
     bool GetRootPage(TPage *&Page, bool &Retry);
     void SetRootPageNumber(int32_t Value);
     TPage *AllocatePage();
+    TPage *AllocateParamPage();
+    TPage *FetchParamPage(int32_t PageNum);
+    int32_t LocalItemLength() const;
     void AddToFreePageChain(TPage *Page);
     bool GetRecord(int32_t RecordNum, bool ReadAhead, bool KeepOriginal, TRecord *&Record,
                    int Direction);
@@ -479,6 +503,13 @@ private:
     void *FProgressClientData = nullptr;
     pDataLostCallback FDataLostCallback = nullptr;
     void *FDataLostClientData = nullptr;
+    TLocaleStringList FTextStopWords;
+    TCharSet FTextSpaceChars;
+    TCharSet FTextIncludeChars;
+    bool FTextParamsDirty = false;
+    bool FTextParamsRead = false;
+    int32_t FLocalUnpackPos = 0;
+    std::vector<uint8_t> FLocalReceiveBuffer;
     // Locks this cursor holds on its table for the operation under way.
     bool FReadLocked = false;
     int FWriteLocks = 0;
