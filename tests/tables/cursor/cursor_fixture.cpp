@@ -11,49 +11,13 @@
 namespace storage::testing
 {
 
-TDataEngine &StartedEngine()
-{
-    TDataEngine &engine = GetDataEngine();
-    if (!engine.Initialized())
-        engine.Initialize("arca.lck");
-    return engine;
-}
-
-TFieldDefinition Field(const std::string &Name, uint8_t DataType, uint16_t Length,
-                       uint8_t SubType, uint8_t Decimals)
-{
-    TFieldDefinition field;
-    field.FieldName = Name;
-    field.DataType = DataType;
-    field.Length = Length;
-    field.SubType = SubType;
-    field.Decimals = Decimals;
-    CalcFieldDataSize(field);
-    CalcFieldDataDecimals(field);
-    return field;
-}
-
-uint16_t ErrorCodeOf(const std::function<void()> &Action)
-{
-    try {
-        Action();
-    } catch (const EArcaEngineError &E) {
-        return E.ErrorCode();
-    }
-    return 0;
-}
-
 CursorTest::CursorTest()
 {
     static std::atomic<int> counter{0};
     FFolder = std::filesystem::temp_directory_path() /
               ("lantica-cursor-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::filesystem::create_directories(FFolder);
-    // Refused locks fail fast.
-    TDataEngine &engine = StartedEngine();
-    engine.ReadLockRetries = engine.WriteLockRetries = engine.TransLockRetries = 3;
-    engine.ReadLockWaitTime = engine.WriteLockWaitTime = engine.TransLockWaitTime = 1;
-    FSession = std::make_unique<TDataSession>(engine);
+    FSession = std::make_unique<TDataSession>(StartedEngine());
     FSession->SetLockRetries(2);
     FSession->SetLockWait(1);
     FDirectory = FSession->OpenDataDirectory("CURSORI", FFolder.string(), false, false, false);

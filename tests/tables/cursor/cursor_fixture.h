@@ -3,6 +3,9 @@
 // directory of a fresh session, tables described by their fields and
 // secondary indexes, and record buffers filled by field name.
 
+#include "../storage/data_directory_fixture.h"
+#include "../storage/table_files_fixture.h"
+
 #include "tables/cursor/data_cursor.h"
 #include "tables/storage/data_session.h"
 #include "tables/storage/engine.h"
@@ -19,11 +22,6 @@
 namespace storage::testing
 {
 
-TDataEngine &StartedEngine();
-
-TFieldDefinition Field(const std::string &Name, uint8_t DataType, uint16_t Length = 0,
-                       uint8_t SubType = 0, uint8_t Decimals = 0);
-
 struct TIndexSpec {
     std::string Name;
     std::vector<int16_t> Fields; // positions, 1-based
@@ -32,9 +30,6 @@ struct TIndexSpec {
     bool CaseInsensitive = false;
     uint8_t Compression = 0;
 };
-
-// The error code an action raises; 0 when it raises none.
-uint16_t ErrorCodeOf(const std::function<void()> &Action);
 
 class CursorTest : public ::testing::Test
 {
@@ -68,6 +63,7 @@ protected:
 
     std::string Path(const std::string &Name) const { return (FFolder / Name).string(); }
 
+    FastLockSettings FLockSettings;
     std::filesystem::path FFolder;
     std::unique_ptr<TDataSession> FSession;
     TDataDirectory *FDirectory = nullptr;
