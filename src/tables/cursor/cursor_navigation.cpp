@@ -100,6 +100,12 @@ bool TDataCursor::StepNext(TPage *&Page, int &KeyCounter, bool &Failed)
         PutPage(Next);
         return false;
     }
+    // Neighbours point at each other: a chain that does not has been
+    // damaged, and may circle.
+    if (Next->LeftNumber() != Page->Number() || !Next->IsLeaf()) {
+        PutPage(Next);
+        RaiseIndexCorrupt();
+    }
     PutPage(Page);
     Page = Next;
     KeyCounter = 1;
@@ -123,6 +129,10 @@ bool TDataCursor::StepPrior(TPage *&Page, int &KeyCounter, bool &Failed)
     if (Prior->NumberOfKeys() == 0) {
         PutPage(Prior);
         return false;
+    }
+    if (Prior->RightNumber() != Page->Number() || !Prior->IsLeaf()) {
+        PutPage(Prior);
+        RaiseIndexCorrupt();
     }
     PutPage(Page);
     Page = Prior;

@@ -306,6 +306,18 @@ bool TDataCursor::Locate(uint16_t NumberOfFields, const uint16_t *Fields,
     return true;
 }
 
+void TDataCursor::SetToDataCursor(TDataCursor &Source)
+{
+    TCursorReadAccess Access(*this);
+    TKeyBuffer Key{};
+    GetKeyValues(Source.CurrentRecordBuffer(), Key.data());
+    const bool Found = FindKeyPosition(Key.data(), false, false);
+    RefreshCurrentRecord(rdForward);
+    VerifyCurrentRecord(rdForward);
+    if (!Found || !CompareCurrentRecordToKey(Key.data(), FKeySize))
+        RaiseError(ARCA_RECNOTFOUND);
+}
+
 // ---- Ranges
 
 void TDataCursor::ClearRange()

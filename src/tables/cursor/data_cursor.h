@@ -191,6 +191,9 @@ public:
     bool RangeInEffect() const { return FRangeInEffect; }
     bool FindKeyPosition(const uint8_t *Key, bool SoftSeek, bool KeepEnds);
     bool KeyExists(const uint8_t *Key);
+    // Stands on the record another cursor of the table stands on (8710 when
+    // this cursor's order does not hold it).
+    void SetToDataCursor(TDataCursor &Source);
 
     // ---- Keys and the B-trees (cursor_btree.cpp)
     // Negative, 0 or positive over Length bytes of two keys of the current
