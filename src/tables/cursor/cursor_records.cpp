@@ -287,6 +287,24 @@ uint16_t TDataCursor::GetCurrentRecord(uint8_t *RecordBuffer, bool LockIt)
     return ARCA_NONE;
 }
 
+uint16_t TDataCursor::CloneCurrentRecord(uint8_t *RecordBuffer)
+{
+    TCursorReadAccess Access(*this);
+    RefreshCurrentRecord(rdNone);
+    VerifyCurrentRecord(rdNone);
+    if ((FBOF && FEOF) || PhysicalRecordNumber() == 0)
+        return ARCA_NOCURRREC;
+    ClearRecord(RecordBuffer);
+    const uint8_t *Current = FCurrentRecord->Buffer();
+    for (int Pos = 1; Pos <= FFieldCount; ++Pos) {
+        const TFieldDefinition &Field = *GetFieldDefinitionByPos(Pos);
+        if (IsAutoInc(Field) || Current[Field.Offset] == 0)
+            continue;
+        std::memcpy(RecordBuffer + Field.Offset, Current + Field.Offset, Field.DataSize + 1u);
+    }
+    return ARCA_NONE;
+}
+
 // ---- Writes
 
 void TDataCursor::CheckNotReadOnly() const

@@ -275,6 +275,8 @@ public:
     void SetRecordID(uint8_t *RecordBuffer, bool Increment);
     TMD5Digest CalcRecordHash(const uint8_t *RecordBuffer);
     uint16_t GetCurrentRecord(uint8_t *RecordBuffer, bool LockIt);
+    // The current record's values without its AUTOINC values: 0 or 8709.
+    uint16_t CloneCurrentRecord(uint8_t *RecordBuffer);
     void AppendRecord(uint8_t *RecordBuffer, bool RefreshFilter = true, bool SetRecordHash = true,
                       bool SkipKeyChecks = false, bool SkipAutoInc = false,
                       bool CopyRecordNo = false);

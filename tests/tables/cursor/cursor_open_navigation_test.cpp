@@ -117,6 +117,32 @@ TEST_F(CursorNavigationTest, WalksEachOrderBothWays)
     EXPECT_EQ(ErrorCodeOf([&] { FCursor->SetIndexName("NESSUNO"); }), ARCA_INVALIDINDEXNAME);
 }
 
+TEST_F(CursorNavigationTest, ASourceTableIsReadInPhysicalOrderSkippingDeletedRecords)
+{
+    std::vector<uint8_t> record(static_cast<size_t>(FCursor->RecordSize()));
+    FCursor->SetIndexPos(0);
+    ASSERT_TRUE(FCursor->SetToRecordNumber(2));
+    ASSERT_EQ(FCursor->GetCurrentRecord(record.data(), false), ARCA_NONE);
+    FCursor->DeleteRecord(record.data());
+    TDataCursor source(FDirectory);
+    source.SetTableName("NUMERI");
+    source.SetSourceTable(true);
+    source.OpenCursor();
+    EXPECT_TRUE(source.IsPhysicalNavigation());
+    EXPECT_TRUE(source.FiltersInEffect());
+    EXPECT_TRUE(source.IsBOF());
+    EXPECT_EQ(source.RecordCount(), 4);
+    EXPECT_EQ(Walk(source), (std::vector<int32_t>{30, 50, 20, 40}));
+    source.SetToEnd();
+    ASSERT_EQ(source.GetPriorRecord(record.data()), ARCA_NONE);
+    EXPECT_EQ(GetInt(source, record.data(), "ID"), 40);
+    // Forwards from record 1: the deleted record 2 is stepped over.
+    source.SetToBegin();
+    ASSERT_EQ(source.GetNextRecord(record.data()), ARCA_NONE);
+    EXPECT_EQ(source.PhysicalRecordNumber(), 1);
+    EXPECT_EQ(source.GetReadAheadRecordCount(10, rdForward), 4);
+}
+
 TEST_F(CursorNavigationTest, SkipsStopAtTheEnds)
 {
     FCursor->SetToRecordNumber(3);

@@ -167,6 +167,22 @@ TEST_F(CursorRecordsTest, ADeletedSlotIsReusedAndTheFreeChainEmptiesAgain)
     EXPECT_EQ(FCursor->DataTable()->PhysicalRecordsUsed(), 2);
 }
 
+TEST_F(CursorRecordsTest, AClonedRecordKeepsItsValuesAndGetsANewNumber)
+{
+    std::vector<uint8_t> record = Blank(*FCursor);
+    EXPECT_EQ(FCursor->CloneCurrentRecord(record.data()), ARCA_NOCURRREC);
+    record = Ready();
+    FCursor->AppendRecord(record.data());
+    std::vector<uint8_t> clone(record.size());
+    ASSERT_EQ(FCursor->CloneCurrentRecord(clone.data()), ARCA_NONE);
+    EXPECT_EQ(GetText(*FCursor, clone.data(), "NOME"), "Rossi");
+    bool blank = false;
+    FCursor->GetField(1, clone.data(), blank, nullptr);
+    EXPECT_TRUE(blank);
+    FCursor->AppendRecord(clone.data());
+    EXPECT_EQ(GetInt(*FCursor, FCursor->CurrentRecordBuffer(), "NUMERO"), 2);
+}
+
 TEST_F(CursorRecordsTest, DeletingWithoutACurrentRecordIsRefused)
 {
     std::vector<uint8_t> record = Ready();
