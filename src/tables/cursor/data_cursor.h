@@ -237,6 +237,39 @@ public:
     // IndexCountToPurge.
     void PurgeRecord(int32_t RecordNumber, int IndexCountToPurge);
 
+    // ---- Creating, deleting and renaming tables (cursor_create.cpp)
+    void CheckExclusive() const;
+    void CheckNotOpen() const;
+    void CheckTransaction() const;
+    // The definitions passed in are normalised in place.
+    void CreateTable(int32_t NewLocaleID, uint16_t NewUserMajorVersion,
+                     uint16_t NewUserMinorVersion, bool NewEncrypted,
+                     const std::string &NewPassword, const std::string &NewDescription,
+                     int32_t NewIndexPageSize, int32_t NewBlobBlockSize, int32_t NewLastAutoIncID,
+                     const std::vector<std::string> *NewTextIndexStopWords,
+                     const TCharSet &NewTextIndexSpaceChars,
+                     const TCharSet &NewTextIndexIncludeChars, bool OverwriteExisting,
+                     uint16_t NumberOfFields, TFieldDefinition *FieldDefinitions,
+                     uint8_t NumberOfIndexes, TIndexDefinition *IndexDefinitions, bool LeaveOpen);
+    void DeleteTable();
+    void RenameTable(const std::string &NewTableName);
+    void InternalBackupTable();
+    void InternalRestoreTable(TDataDirectory *ActualDataDirectory,
+                              const std::string &ActualTableName);
+    int32_t GetMaxPageSize(uint16_t NumberOfFields, const TFieldDefinition *FieldDefinitions,
+                           uint8_t NumberOfIndexes, TIndexDefinition *IndexDefinitions) const;
+    void CheckTableDefinitions(int32_t LocaleID, bool Encrypted, const std::string &Password,
+                               int32_t IndexPageSize, int32_t BlobBlockSize,
+                               uint16_t NumberOfFields, TFieldDefinition *FieldDefinitions,
+                               uint8_t NumberOfIndexes, TIndexDefinition *IndexDefinitions,
+                               bool ExpressionFieldsAllowed) const;
+    void CheckFieldDefinitions(bool AssignOffsets, uint16_t NumberOfFields,
+                               bool ExpressionFieldsAllowed,
+                               TFieldDefinition *FieldDefinitions) const;
+    void CheckIndexDefinitions(int32_t IndexPageSize, uint8_t NumberOfIndexes,
+                               TIndexDefinition *IndexDefinitions, uint16_t NumberOfFields,
+                               const TFieldDefinition *FieldDefinitions) const;
+
     // ---- Callbacks of long operations
     void SetSteppedProgressCallback(void *ClientData, pSteppedProgressCallback Callback);
     void SetLogCallback(void *ClientData, pLogCallback Callback);
