@@ -635,6 +635,27 @@ void TDataCursor::RefreshPhysicalBitmap()
     FFilterRecordCount = FFilterBitmap.TotalBitsSet();
 }
 
+void TDataCursor::RefreshRangeAndFilterUpdate(int32_t RecordNumber, bool InUse)
+{
+    RefreshRange();
+    if (!IsPhysicalNavigation())
+        return;
+    const int32_t Used = std::max(0, FDataTable->PhysicalRecordsUsed());
+    if (FFilterBitmap.BitCount() != Used || RecordNumber < 1 || RecordNumber > Used) {
+        // Only a file that grew by the record itself is followed bit by bit.
+        if (RecordNumber != Used || FFilterBitmap.BitCount() != Used - 1) {
+            RefreshPhysicalBitmap();
+            return;
+        }
+        FFilterBitmap.SetBitCount(Used);
+    }
+    if (InUse)
+        FFilterBitmap.SetBit(RecordNumber);
+    else
+        FFilterBitmap.ClearBit(RecordNumber);
+    FFilterRecordCount = FFilterBitmap.TotalBitsSet();
+}
+
 void TDataCursor::RefreshRangeAndFilters()
 {
     RefreshRange();

@@ -407,12 +407,16 @@ void TDataCursor::AppendRecord(uint8_t *RecordBuffer, bool RefreshFilter, bool S
         const int32_t Number = FDataTable->GetNextFreeRecordNumber();
         const uint8_t SavedIndex = FIndexPos;
         bool Locked = false;
+        int32_t Stored = 0;
         TFinally Final([&] {
             if (Locked)
                 UnlockRecord(Number);
             SwitchIndex(SavedIndex);
             if (RefreshFilter) {
-                RefreshRangeAndFilters();
+                if (Stored != 0)
+                    RefreshRangeAndFilterUpdate(Stored, true);
+                else
+                    RefreshRangeAndFilters();
                 RepositionCurrentRecord();
             }
             FLastRecord->Initialize(0);
@@ -437,7 +441,7 @@ void TDataCursor::AppendRecord(uint8_t *RecordBuffer, bool RefreshFilter, bool S
             CheckKeysUnique(Scratch, nullptr);
 
         TRecord *Record = AllocateRecord();
-        const int32_t Stored = Record->Number();
+        Stored = Record->Number();
         Record->CopyBuffer(Scratch);
         PutRecord(Record);
         FDataTable->IncRecordCount();
@@ -477,7 +481,7 @@ void TDataCursor::ModifyRecord(uint8_t *RecordBuffer, bool UnlockIt, bool Refres
                 UnlockRecord(Number);
             SwitchIndex(SavedIndex);
             if (RefreshFilter) {
-                RefreshRangeAndFilters();
+                RefreshRangeAndFilterUpdate(Number, true);
                 RepositionCurrentRecord();
             }
             FLastRecord->Initialize(0);
@@ -559,7 +563,7 @@ void TDataCursor::DeleteRecord(uint8_t *RecordBuffer, bool RefreshFilter)
                 UnlockRecord(Number);
             SwitchIndex(SavedIndex);
             if (RefreshFilter) {
-                RefreshRangeAndFilters();
+                RefreshRangeAndFilterUpdate(Number, false);
                 RepositionCurrentRecord();
             }
             FLastRecord->Initialize(0);
@@ -593,8 +597,6 @@ void TDataCursor::DeleteRecord(uint8_t *RecordBuffer, bool RefreshFilter)
         AddToFreeRecordChain(Record);
         std::memcpy(FCurrentRecord->Buffer(), Record->Buffer(), static_cast<size_t>(FRecordSize));
         PutRecord(Record);
-        if (IsPhysicalNavigation() && Number <= FFilterBitmap.BitCount())
-            FFilterBitmap.ClearBit(Number);
         FlushBuffers({.ForceDataHeader = true, .ForceIndexHeader = true});
         FScratchRecord->Initialize(0);
         PutRecordNo(Number, FScratchRecord->Buffer());

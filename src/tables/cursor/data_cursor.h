@@ -171,6 +171,9 @@ public:
     void VerifyCurrentRecord(int Direction);
     void RepositionCurrentRecord();
     void RefreshRangeAndFilters();
+    // The same after one record was written or deleted: only its bit of
+    // physical order changes.
+    void RefreshRangeAndFilterUpdate(int32_t RecordNumber, bool InUse);
     bool IsEOF() const { return FEOF; }
     bool IsBOF() const { return FBOF; }
 

@@ -256,3 +256,44 @@ TEST_F(CursorNavigationTest, AMissingIndexFileIsRebuiltFromTheRecordsInUse)
 
 } // namespace
 } // namespace storage::testing
+
+namespace storage::testing
+{
+namespace
+{
+
+class CursorPhysicalWritesTest : public CursorTest
+{
+};
+
+TEST_F(CursorPhysicalWritesTest, WritesInPhysicalOrderKeepItsRecordsInUse)
+{
+    MakeTable("FISICA", {Field("ID", ftInteger)});
+    auto cursor = Open("FISICA");
+    cursor->SetIndexPos(PhysicalOrderPos);
+    auto other = Open("FISICA");
+    for (int32_t id = 1; id <= 6; ++id)
+        Append(*cursor, id);
+    EXPECT_EQ(cursor->RecordCount(), 6);
+    std::vector<uint8_t> record(static_cast<size_t>(cursor->RecordSize()));
+    // A deleted record leaves the cursor on the next one, which the walk
+    // then steps over: records 2 and 5 go.
+    cursor->SetToBegin();
+    for (int n = 1; cursor->GetNextRecord(record.data()) == ARCA_NONE; ++n)
+        if (n % 2 == 0)
+            cursor->DeleteRecord(record.data());
+    EXPECT_EQ(Walk(*cursor), (std::vector<int32_t>{1, 3, 4, 6}));
+    // The slots of the deleted records are used again, the last freed first.
+    Append(*cursor, 7);
+    EXPECT_EQ(cursor->RecordCount(), 5);
+    EXPECT_EQ(Walk(*cursor), (std::vector<int32_t>{1, 3, 4, 7, 6}));
+    for (int32_t id : {8, 9, 10})
+        Append(*cursor, id);
+    const std::vector<int32_t> expected = {1, 8, 3, 4, 7, 6, 9, 10};
+    EXPECT_EQ(Walk(*cursor), expected);
+    other->SetIndexPos(PhysicalOrderPos);
+    EXPECT_EQ(Walk(*other), expected);
+}
+
+} // namespace
+} // namespace storage::testing
