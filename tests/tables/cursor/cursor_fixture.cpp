@@ -55,7 +55,8 @@ TIndexDefinition IndexOf(const std::vector<TFieldDefinition> &Fields, const TInd
 
 void CursorTest::MakeTable(const std::string &Name, std::vector<TFieldDefinition> Fields,
                            const std::vector<TIndexSpec> &Secondaries,
-                           const std::vector<int16_t> &Primary, int32_t IndexPageSize)
+                           const std::vector<int16_t> &Primary, int32_t IndexPageSize,
+                           int32_t LocaleID)
 {
     int offset = RecordHeaderSize;
     for (size_t i = 0; i < Fields.size(); ++i) {
@@ -73,7 +74,7 @@ void CursorTest::MakeTable(const std::string &Name, std::vector<TFieldDefinition
     indexes[TextIndexSlot].KeyCompressionType = 3;
     indexes[TextIndexSlot].NoKeyStatistics = true;
     TDataTable *table = FDirectory->CreateDataTable(
-        Name, 0, 1, 0, false, {}, "Prova", IndexPageSize, 512, 0,
+        Name, LocaleID, 1, 0, false, {}, "Prova", IndexPageSize, 512, 0,
         static_cast<uint16_t>(Fields.size()), Fields.data(),
         static_cast<uint8_t>(Secondaries.size()), indexes.data(), false, false, false);
     FDirectory->CloseDataTable(table, false, false, false, false);

@@ -41,7 +41,8 @@ protected:
     // automatic one unless Primary names its fields.
     void MakeTable(const std::string &Name, std::vector<TFieldDefinition> Fields,
                    const std::vector<TIndexSpec> &Secondaries = {},
-                   const std::vector<int16_t> &Primary = {}, int32_t IndexPageSize = 4096);
+                   const std::vector<int16_t> &Primary = {}, int32_t IndexPageSize = 4096,
+                   int32_t LocaleID = 0);
     // A cursor on the table, opened.
     std::unique_ptr<TDataCursor> Open(const std::string &Name, bool Exclusive = false);
 

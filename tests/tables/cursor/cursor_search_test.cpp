@@ -27,10 +27,11 @@ protected:
             FCursor->AppendRecord(record.data());
         }
     }
-    std::vector<uint8_t> Named(const std::string &Name)
+    std::vector<uint8_t> Named(const std::string &Name) { return Named(*FCursor, Name); }
+    static std::vector<uint8_t> Named(TDataCursor &Cursor, const std::string &Name)
     {
-        std::vector<uint8_t> record = Blank(*FCursor);
-        SetText(*FCursor, record, "NOME", Name);
+        std::vector<uint8_t> record = Blank(Cursor);
+        SetText(Cursor, record, "NOME", Name);
         return record;
     }
     int32_t Current() { return GetInt(*FCursor, FCursor->CurrentRecordBuffer(), "ID"); }
@@ -173,6 +174,37 @@ TEST_F(CursorSearchTest, BookmarksFollowTheirRecordOrTheNextOne)
     EXPECT_EQ(FCursor->CompareBookmarks(first.data(), second.data()), -1);
     EXPECT_TRUE(FCursor->SetToBookmark(second.data(), false));
     EXPECT_EQ(Current(), 4);
+}
+
+class CursorLocaleTest : public CursorTest
+{
+};
+
+TEST_F(CursorLocaleTest, KeysOfATableWithALocaleFollowItsCollation)
+{
+    MakeTable("ITALIANA", {Field("ID", ftInteger), Field("NOME", ftString, 10)},
+              {{"PERNOME", {2}}, {"MAIUSCOLE", {2}, false, false, true}}, {}, 4096, 0x0410);
+    auto cursor = Open("ITALIANA");
+    const std::vector<std::string> names = {"Zucca", "\xE0" "baco", "zeta", "Abete", "abete"};
+    for (size_t i = 0; i < names.size(); ++i)
+        Append(*cursor, static_cast<int32_t>(i + 1), names[i]);
+    // In byte order the accented word would come last and "Zucca" first.
+    cursor->SetIndexName("PERNOME");
+    const std::vector<int32_t> order = Walk(*cursor);
+    ASSERT_EQ(order.size(), 5u);
+    EXPECT_EQ(order.front(), 2);
+    EXPECT_EQ(order.back(), 1);
+    EXPECT_EQ(order[3], 3);
+    // Ignoring case, "Abete" and "abete" are one key and keep their order
+    // of entry.
+    cursor->SetIndexName("MAIUSCOLE");
+    const std::vector<int32_t> folded = Walk(*cursor);
+    EXPECT_EQ(std::vector<int32_t>(folded.begin() + 1, folded.begin() + 3),
+              (std::vector<int32_t>{4, 5}));
+    std::vector<uint8_t> wanted = Blank(*cursor);
+    SetText(*cursor, wanted, "NOME", "ABETE");
+    EXPECT_TRUE(cursor->Find(false, wanted.data(), 1, false, 0, nullptr));
+    EXPECT_EQ(GetInt(*cursor, cursor->CurrentRecordBuffer(), "ID"), 4);
 }
 
 } // namespace
