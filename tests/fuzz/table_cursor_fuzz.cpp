@@ -43,7 +43,8 @@ std::vector<uint8_t> ReadAll(const std::string &Path)
 void WriteAll(const std::string &Path, const std::vector<uint8_t> &Bytes)
 {
     std::ofstream out(Path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+    out.write(reinterpret_cast<const char *>(Bytes.data()),
+              static_cast<std::streamsize>(Bytes.size()));
 }
 
 TFieldDefinition Field(const char *Name, uint8_t Type, uint16_t Length, int16_t Number,
@@ -152,10 +153,12 @@ void ReadWhole(TDataCursor &Cursor)
     for (int pos = -1; pos <= last; ++pos) {
         Cursor.SetIndexPos(pos < 0 ? PhysicalOrderPos : static_cast<uint8_t>(pos));
         Cursor.SetToBegin();
-        for (int steps = 0; steps < 1000 && Cursor.GetNextRecord(record.data()) == ARCA_NONE; ++steps) {
+        for (int steps = 0; steps < 1000 && Cursor.GetNextRecord(record.data()) == ARCA_NONE;
+             ++steps) {
         }
         Cursor.SetToEnd();
-        for (int steps = 0; steps < 1000 && Cursor.GetPriorRecord(record.data()) == ARCA_NONE; ++steps) {
+        for (int steps = 0; steps < 1000 && Cursor.GetPriorRecord(record.data()) == ARCA_NONE;
+             ++steps) {
         }
         if (pos >= 0 && Cursor.GetRootPageNumber() > 0)
             Cursor.VerifyIndexPage(Cursor.GetRootPageNumber(), nullptr, Cursor.RecordCount());

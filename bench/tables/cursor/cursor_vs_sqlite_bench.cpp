@@ -413,9 +413,17 @@ void SqliteNameRanges(benchmark::State &State)
 
 } // namespace
 
-#define LANTICA_PAIR(Engine, Sqlite)                                                              \
-    BENCHMARK(Engine)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true); \
-    BENCHMARK(Sqlite)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)
+#define LANTICA_PAIR(Engine, Sqlite)                                                               \
+    BENCHMARK(Engine)                                                                              \
+        ->Unit(benchmark::kMillisecond)                                                            \
+        ->Iterations(1)                                                                            \
+        ->Repetitions(5)                                                                           \
+        ->ReportAggregatesOnly(true);                                                              \
+    BENCHMARK(Sqlite)                                                                              \
+        ->Unit(benchmark::kMillisecond)                                                            \
+        ->Iterations(1)                                                                            \
+        ->Repetitions(5)                                                                           \
+        ->ReportAggregatesOnly(true)
 
 LANTICA_PAIR(EngineAppendEachPosted, SqliteAppendEachPosted);
 LANTICA_PAIR(EngineAppendInTransaction, SqliteAppendInTransaction);

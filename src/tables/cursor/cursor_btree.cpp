@@ -592,16 +592,18 @@ bool TDataCursor::VerifyIndexPage(int32_t PageNumber, const uint8_t *FirstKey,
                 Valid = Cursor.CompareKeys(Page->GetKey(1), First, Cursor.FKeySize) == 0;
             std::vector<std::pair<TKeyBuffer, std::pair<int32_t, int32_t>>> Children;
             for (int n = 1; Valid && n <= Count; ++n) {
-                if (n > 1 && Cursor.CompareKeys(Page->GetKey(n - 1), Page->GetKey(n),
-                                                Cursor.FKeySize) >= 0)
+                if (n > 1 &&
+                    Cursor.CompareKeys(Page->GetKey(n - 1), Page->GetKey(n), Cursor.FKeySize) >= 0)
                     Valid = false;
                 if (Page->IsLeaf()) {
                     const int32_t Record = Page->GetRecordNumber(n);
-                    Valid = Valid && Record >= 1 && Record <= Cursor.FDataTable->PhysicalRecordsUsed();
+                    Valid =
+                        Valid && Record >= 1 && Record <= Cursor.FDataTable->PhysicalRecordsUsed();
                 } else {
                     TKeyBuffer Key{};
                     std::memcpy(Key.data(), Page->GetKey(n), Cursor.FKeySize);
-                    Children.push_back({Key, {Page->GetRecordNumber(n), Page->GetLowerKeyCount(n)}});
+                    Children.push_back(
+                        {Key, {Page->GetRecordNumber(n), Page->GetLowerKeyCount(n)}});
                 }
             }
             const int64_t Total = Page->GetTotalLowerKeyCount();
@@ -644,7 +646,8 @@ void TDataCursor::DumpPage(int32_t PageNumber, std::string &Out, int Depth)
         // The size the page header stores: the packed keys of a compressed
         // leaf, 0 for every other page.
         const bool Packed = Page->IsLeaf() && Page->KeyCompressionType() != kcNone;
-        Out += Break + "Total Page Size: " + std::to_string(Packed ? Page->CalcCompressedSize() : 0);
+        Out +=
+            Break + "Total Page Size: " + std::to_string(Packed ? Page->CalcCompressedSize() : 0);
         Out += Break + Rule + Break;
         for (int n = 1; n <= Page->NumberOfKeys(); ++n) {
             const uint8_t *Key = Page->GetKey(n);

@@ -77,8 +77,8 @@ void TDataCursor::CheckFieldDefinitions(bool AssignOffsets, uint16_t NumberOfFie
             if (CompareTableName(FieldDefinitions[j].FieldName, Name) == 0)
                 RaiseError(ARCA_INVALIDFIELDNAME, Name);
         for (uint16_t j = 0; j < i; ++j)
-            if (FieldDefinitions[j].FieldNum == Field.FieldNum &&
-                Field.FieldNum != RecordIDField && Field.FieldNum != RecordHashField)
+            if (FieldDefinitions[j].FieldNum == Field.FieldNum && Field.FieldNum != RecordIDField &&
+                Field.FieldNum != RecordHashField)
                 RaiseError(ARCA_INVALIDFLDTYPE, Name);
         if (Field.DataType == 0)
             RaiseError(ARCA_INVALIDFLDTYPE, Name);
@@ -108,8 +108,7 @@ void TDataCursor::CheckFieldDefinitions(bool AssignOffsets, uint16_t NumberOfFie
 }
 
 void TDataCursor::CheckIndexDefinitions(int32_t IndexPageSize, uint8_t NumberOfIndexes,
-                                        TIndexDefinition *IndexDefinitions,
-                                        uint16_t NumberOfFields,
+                                        TIndexDefinition *IndexDefinitions, uint16_t NumberOfFields,
                                         const TFieldDefinition *FieldDefinitions) const
 {
     for (int Pos = 0; Pos <= NumberOfIndexes; ++Pos) {
@@ -162,7 +161,8 @@ void TDataCursor::CheckIndexDefinitions(int32_t IndexPageSize, uint8_t NumberOfI
             FieldByNumber(Text.KeyFields[i], NumberOfFields, FieldDefinitions);
         if (!Field)
             RaiseError(ARCA_INVALIDIDXDESC, std::to_string(Text.KeyFields[i]), TextIndexName);
-        if (Field->DataType != ftString && !(Field->DataType == ftBlob && Field->SubType == fstMemo))
+        if (Field->DataType != ftString &&
+            !(Field->DataType == ftBlob && Field->SubType == fstMemo))
             RaiseError(ARCA_SEARCHCOLREQD, Field->FieldName, TextIndexName);
     }
 }
@@ -170,8 +170,7 @@ void TDataCursor::CheckIndexDefinitions(int32_t IndexPageSize, uint8_t NumberOfI
 void TDataCursor::CheckTableDefinitions(int32_t LocaleID, bool Encrypted,
                                         const std::string &Password, int32_t IndexPageSize,
                                         int32_t BlobBlockSize, uint16_t NumberOfFields,
-                                        TFieldDefinition *FieldDefinitions,
-                                        uint8_t NumberOfIndexes,
+                                        TFieldDefinition *FieldDefinitions, uint8_t NumberOfIndexes,
                                         TIndexDefinition *IndexDefinitions,
                                         bool ExpressionFieldsAllowed) const
 {
@@ -219,17 +218,14 @@ int32_t TDataCursor::GetMaxPageSize(uint16_t NumberOfFields,
     return Largest <= 256 ? 4096 : (Largest <= 512 ? 8192 : 16384);
 }
 
-void TDataCursor::CreateTable(int32_t NewLocaleID, uint16_t NewUserMajorVersion,
-                              uint16_t NewUserMinorVersion, bool NewEncrypted,
-                              const std::string &NewPassword, const std::string &NewDescription,
-                              int32_t NewIndexPageSize, int32_t NewBlobBlockSize,
-                              int32_t NewLastAutoIncID,
-                              const std::vector<std::string> *NewTextIndexStopWords,
-                              const TCharSet &NewTextIndexSpaceChars,
-                              const TCharSet &NewTextIndexIncludeChars, bool OverwriteExisting,
-                              uint16_t NumberOfFields, TFieldDefinition *FieldDefinitions,
-                              uint8_t NumberOfIndexes, TIndexDefinition *IndexDefinitions,
-                              bool LeaveOpen)
+void TDataCursor::CreateTable(
+    int32_t NewLocaleID, uint16_t NewUserMajorVersion, uint16_t NewUserMinorVersion,
+    bool NewEncrypted, const std::string &NewPassword, const std::string &NewDescription,
+    int32_t NewIndexPageSize, int32_t NewBlobBlockSize, int32_t NewLastAutoIncID,
+    const std::vector<std::string> *NewTextIndexStopWords, const TCharSet &NewTextIndexSpaceChars,
+    const TCharSet &NewTextIndexIncludeChars, bool OverwriteExisting, uint16_t NumberOfFields,
+    TFieldDefinition *FieldDefinitions, uint8_t NumberOfIndexes, TIndexDefinition *IndexDefinitions,
+    bool LeaveOpen)
 {
     CheckTransaction();
     CheckExclusive();

@@ -69,13 +69,11 @@ void TDataCursor::FreeIndexPages(int32_t PageNumber, int Depth)
 void TDataCursor::AddPrimaryIndex(TIndexDefinition NewIndexDefinition, bool SuppressKeyViolation,
                                   bool SendProgress, bool SendDataLost)
 {
-    AddIndex(std::move(NewIndexDefinition), true, SuppressKeyViolation, SendProgress,
-             SendDataLost);
+    AddIndex(std::move(NewIndexDefinition), true, SuppressKeyViolation, SendProgress, SendDataLost);
 }
 
-void TDataCursor::AddSecondaryIndex(TIndexDefinition NewIndexDefinition,
-                                    bool SuppressKeyViolation, bool SendProgress,
-                                    bool SendDataLost)
+void TDataCursor::AddSecondaryIndex(TIndexDefinition NewIndexDefinition, bool SuppressKeyViolation,
+                                    bool SendProgress, bool SendDataLost)
 {
     AddIndex(std::move(NewIndexDefinition), false, SuppressKeyViolation, SendProgress,
              SendDataLost);

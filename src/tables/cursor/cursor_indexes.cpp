@@ -6,7 +6,6 @@
 #include "tables/cursor/read_access.h"
 #include "tables/storage/engine.h"
 #include "tables/storage/number_utils.h"
-#include "tables/storage/number_utils.h"
 #include "tables/storage/string_utils.h"
 
 #include <cstring>
@@ -49,7 +48,8 @@ void TDataCursor::LoadIndexInfo()
             break;
         FKeyFields[static_cast<size_t>(i)] = Number;
         FKeyFieldDefinitions[static_cast<size_t>(i)] = Field;
-        FKeyDescendingFields[static_cast<size_t>(i)] = Definition.KeyDescendingFields[static_cast<size_t>(i)];
+        FKeyDescendingFields[static_cast<size_t>(i)] =
+            Definition.KeyDescendingFields[static_cast<size_t>(i)];
         ++FKeyFieldCount;
     }
     // A key longer than the buffers could hold comes from a damaged file.

@@ -203,8 +203,8 @@ bool TDataCursor::TryGotoLast()
     TPage *Leaf = nullptr;
     int Entry = 0;
     int32_t Sequence = 1;
-    if (!Descend(FRangeInEffect ? TDescentRule::UpperBound : TDescentRule::Last,
-                 FEndBuffer.data(), Leaf, Entry, Sequence))
+    if (!Descend(FRangeInEffect ? TDescentRule::UpperBound : TDescentRule::Last, FEndBuffer.data(),
+                 Leaf, Entry, Sequence))
         return false;
     if (!Leaf) {
         ClearPosition();
@@ -262,8 +262,7 @@ bool TDataCursor::TrySkip(int32_t Count, bool &Restart)
 {
     Restart = false;
     TPage *Page = nullptr;
-    if (!GetPage(FCurrentPage->Number(), Page) || Page->NumberOfKeys() == 0 ||
-        !Page->IsLeaf()) {
+    if (!GetPage(FCurrentPage->Number(), Page) || Page->NumberOfKeys() == 0 || !Page->IsLeaf()) {
         PutPage(Page);
         Restart = true;
         return false;
@@ -274,8 +273,8 @@ bool TDataCursor::TrySkip(int32_t Count, bool &Restart)
     bool AtEnd = false;
     for (int32_t Step = 0; Step < std::abs(Count); ++Step) {
         bool Failed = false;
-        const bool Moved = Forward ? StepNext(Page, KeyCounter, Failed)
-                                   : StepPrior(Page, KeyCounter, Failed);
+        const bool Moved =
+            Forward ? StepNext(Page, KeyCounter, Failed) : StepPrior(Page, KeyCounter, Failed);
         if (Failed) {
             PutPage(Page);
             Restart = true;
@@ -288,8 +287,8 @@ bool TDataCursor::TrySkip(int32_t Count, bool &Restart)
         Sequence += Forward ? 1 : -1;
         if (!InRange(Page->GetKey(KeyCounter))) {
             // One step too far: back onto the last key in the range.
-            const bool Back = Forward ? StepPrior(Page, KeyCounter, Failed)
-                                      : StepNext(Page, KeyCounter, Failed);
+            const bool Back =
+                Forward ? StepPrior(Page, KeyCounter, Failed) : StepNext(Page, KeyCounter, Failed);
             if (Failed) {
                 PutPage(Page);
                 Restart = true;

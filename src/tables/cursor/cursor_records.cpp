@@ -264,10 +264,10 @@ uint16_t TDataCursor::GetCurrentRecord(uint8_t *RecordBuffer, bool LockIt)
             LockRecord(Number);
         if (!FExclusive) {
             RefreshCurrentRecord(rdNone);
-            const bool Changed = PhysicalRecordNumber() != Number ||
-                                 GetRecordStatus(FCurrentRecord->Buffer()) == rsFree ||
-                                 !(GetRecordHash(RecordBuffer) ==
-                                   GetRecordHash(FCurrentRecord->Buffer()));
+            const bool Changed =
+                PhysicalRecordNumber() != Number ||
+                GetRecordStatus(FCurrentRecord->Buffer()) == rsFree ||
+                !(GetRecordHash(RecordBuffer) == GetRecordHash(FCurrentRecord->Buffer()));
             if (Changed) {
                 if (Pessimistic)
                     UnlockRecord(Number);

@@ -56,8 +56,7 @@ bool TDataCursor::FindKeyPosition(const uint8_t *Key, bool SoftSeek, bool KeepEn
             ClearPosition();
             return true;
         }
-        if (Entry <= Leaf->NumberOfKeys() &&
-            CompareKeys(Leaf->GetKey(Entry), Key, FKeySize) == 0) {
+        if (Entry <= Leaf->NumberOfKeys() && CompareKeys(Leaf->GetKey(Entry), Key, FKeySize) == 0) {
             StorePosition(*Leaf, Entry, Sequence);
             Found = true;
         } else if (SoftSeek) {
@@ -156,8 +155,8 @@ bool TDataCursor::Find(bool KeyProvided, const uint8_t *Buffer, int SearchFieldC
 }
 
 bool TDataCursor::CompareIndexDefinitions(const TIndexDefinition &First,
-                                          const TIndexDefinition &Second,
-                                          bool PartialFieldsMatch, bool DescendingFieldsMatch)
+                                          const TIndexDefinition &Second, bool PartialFieldsMatch,
+                                          bool DescendingFieldsMatch)
 {
     const int Count = std::min<int>(First.KeyFieldCount, TIndexDefinition::MaxKeyFields);
     bool HasStrings = false;
@@ -191,8 +190,8 @@ bool TDataCursor::IndexAvailableForFields(uint16_t NumberOfFields, const uint16_
                                           int &AvailableIndexPos)
 {
     TIndexDefinition Wanted;
-    Wanted.KeyFieldCount = static_cast<uint8_t>(
-        std::min<int>(NumberOfFields, TIndexDefinition::MaxKeyFields));
+    Wanted.KeyFieldCount =
+        static_cast<uint8_t>(std::min<int>(NumberOfFields, TIndexDefinition::MaxKeyFields));
     for (int i = 0; i < Wanted.KeyFieldCount; ++i)
         Wanted.KeyFields[static_cast<size_t>(i)] = static_cast<int16_t>(Fields[i]);
     Wanted.KeyCaseInsensitive = IsCaseInsensitive;
@@ -217,10 +216,14 @@ bool TDataCursor::Locate(uint16_t NumberOfFields, const uint16_t *Fields,
     const bool ByIndex =
         IndexAvailableForFields(NumberOfFields, Fields, IsCaseInsensitive, false, IndexPos) &&
         (!FRangeInEffect || IndexPos == FIndexPos) && !IsPhysicalNavigation();
-    TSavedPosition Saved{std::make_unique<TPage>(nullptr), FCurKeyCounter, FSequenceNumber,
-                         FCurRecordNumber, FBOF, FEOF,
-                         std::vector<uint8_t>(FCurrentRecord->Buffer(),
-                                              FCurrentRecord->Buffer() + FRecordSize)};
+    TSavedPosition Saved{
+        std::make_unique<TPage>(nullptr),
+        FCurKeyCounter,
+        FSequenceNumber,
+        FCurRecordNumber,
+        FBOF,
+        FEOF,
+        std::vector<uint8_t>(FCurrentRecord->Buffer(), FCurrentRecord->Buffer() + FRecordSize)};
     Saved.Page->Copy(*FCurrentPage);
     const auto Restore = [&] {
         FCurrentPage->Copy(*Saved.Page);
@@ -280,11 +283,10 @@ bool TDataCursor::Locate(uint16_t NumberOfFields, const uint16_t *Fields,
                     Result = false;
                 } else if (Flag && Field->DataType == ftString) {
                     const bool Last = i == NumberOfFields - 1 && LastPartialLength != 0;
-                    Result = CompareLocaleStr(FLocaleID,
-                                              reinterpret_cast<const char *>(Current + 1),
-                                              reinterpret_cast<const char *>(RecordBuffer +
-                                                                             Field->Offset + 1),
-                                              IsCaseInsensitive, Last ? LastPartialLength : 0) == 0;
+                    Result = CompareLocaleStr(
+                                 FLocaleID, reinterpret_cast<const char *>(Current + 1),
+                                 reinterpret_cast<const char *>(RecordBuffer + Field->Offset + 1),
+                                 IsCaseInsensitive, Last ? LastPartialLength : 0) == 0;
                 } else if (Flag) {
                     Result = std::memcmp(Current + 1, RecordBuffer + Field->Offset + 1,
                                          Field->DataSize) == 0;

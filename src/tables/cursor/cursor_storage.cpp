@@ -75,7 +75,8 @@ uint16_t TDataCursor::UserMinorVersion() const
 
 std::string TDataCursor::VersionNum() const
 {
-    return TDataEngine::VersionToStr(FIsOpen ? FDataTable->VersionNum() : ClosedDataHeader(*this).VersionNum);
+    return TDataEngine::VersionToStr(FIsOpen ? FDataTable->VersionNum()
+                                             : ClosedDataHeader(*this).VersionNum);
 }
 
 int32_t TDataCursor::LastRecordID() const
@@ -216,8 +217,8 @@ void TDataCursor::AddToFreePageChain(TPage *Page)
 
 // ---- Records
 
-bool TDataCursor::GetRecord(int32_t RecordNum, bool ReadAhead, bool KeepOriginal,
-                            TRecord *&Record, int Direction)
+bool TDataCursor::GetRecord(int32_t RecordNum, bool ReadAhead, bool KeepOriginal, TRecord *&Record,
+                            int Direction)
 {
     if (!FDataTable->GetRecord(this, RecordNum, ReadAhead, Direction, Record))
         return false;

@@ -146,7 +146,8 @@ void TDataCursor::OpenCursor(bool, bool InitializeOnly)
 
         FHasAutoIncFields = FHasValidityChecks = FHasDefaultValues = FHasExpressionFields = false;
         for (int Pos = 1; Pos <= FFieldCount; ++Pos) {
-            auto Copy = std::make_unique<TFieldDefinition>(*FDataTable->GetFieldDefinitionByPos(Pos));
+            auto Copy =
+                std::make_unique<TFieldDefinition>(*FDataTable->GetFieldDefinitionByPos(Pos));
             if (Copy->DataType == ftInteger && Copy->SubType == fstAutoInc)
                 FHasAutoIncFields = true;
             if (Copy->Required || !Copy->Minimum.empty() || !Copy->Maximum.empty())
@@ -165,8 +166,8 @@ void TDataCursor::OpenCursor(bool, bool InitializeOnly)
         FLastRecord = FDataTable->CreateRecord();
         FScratchRecord = FDataTable->CreateRecord();
         FHashRecord = FDataTable->CreateRecord();
-        for (TRecord *Record : {FCurrentRecord.get(), FLastRecord.get(), FScratchRecord.get(),
-                                FHashRecord.get()})
+        for (TRecord *Record :
+             {FCurrentRecord.get(), FLastRecord.get(), FScratchRecord.get(), FHashRecord.get()})
             Record->SetSize(FRecordSize);
         FCurrentPage = FDataTable->CreatePage(0);
 

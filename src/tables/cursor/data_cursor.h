@@ -22,8 +22,8 @@
 #include "tables/storage/index_file.h"
 #include "tables/storage/locale_string_list.h"
 #include "tables/storage/md5.h"
-#include "tables/storage/string_utils.h"
 #include "tables/storage/storage_interfaces.h"
+#include "tables/storage/string_utils.h"
 
 namespace storage
 {
@@ -50,9 +50,8 @@ public:
 
 // Callbacks of long operations, each with the client data handed back.
 using pProgressCallback = void (*)(void *ClientData, uint16_t PercentDone);
-using pDataLostCallback = void (*)(void *ClientData, uint8_t Cause,
-                                   const std::string &ContextInfo, bool &Continue,
-                                   bool &StopAsking);
+using pDataLostCallback = void (*)(void *ClientData, uint8_t Cause, const std::string &ContextInfo,
+                                   bool &Continue, bool &StopAsking);
 enum TDataLossCause : uint8_t {
     dlUnknown = 0,
     dlKeyViolation = 1,
@@ -464,8 +463,9 @@ private:
     // ---- Records
     void CallTrigger(uint8_t TriggerType, uint8_t *OldRecord, uint8_t *Record, int32_t Number);
     // Runs one write; the error callback may ask to run it again.
-    template <class TWrite> void WriteWithErrorCallback(uint8_t ErrorType, uint8_t *RecordBuffer,
-                                                       int32_t RecordNumber, TWrite Write);
+    template <class TWrite>
+    void WriteWithErrorCallback(uint8_t ErrorType, uint8_t *RecordBuffer, int32_t RecordNumber,
+                                TWrite Write);
     void CheckKeysUnique(const uint8_t *RecordBuffer, const uint8_t *OldRecordBuffer);
     void CheckNotReadOnly() const;
     const TFieldDefinition &PhysicalField(int Pos) const;

@@ -23,7 +23,8 @@ struct TDefinitions {
 TDefinitions Sound()
 {
     TDefinitions d;
-    d.Fields = {Field("ID", ftInteger), Field("NOME", ftString, 20), Field("NOTE", ftBlob, 0, fstMemo)};
+    d.Fields = {Field("ID", ftInteger), Field("NOME", ftString, 20),
+                Field("NOTE", ftBlob, 0, fstMemo)};
     for (size_t i = 0; i < d.Fields.size(); ++i)
         d.Fields[i].FieldNum = static_cast<int16_t>(i + 1);
     d.Indexes[1].IndexName = "PERNOME";
@@ -56,33 +57,47 @@ TEST_F(CursorCreateTest, DefinitionsAreCheckedInOrderBeforeAnyFileIsMade)
         std::function<void(TDefinitions &)> Spoil;
         uint16_t Code;
     } cases[] = {
-        {"password", [](TDefinitions &d) { d.Encrypted = true; d.Password = "  "; }, ARCA_INVALIDPASSWORD},
+        {"password",
+         [](TDefinitions &d) {
+             d.Encrypted = true;
+             d.Password = "  ";
+         },
+         ARCA_INVALIDPASSWORD},
         {"locale", [](TDefinitions &d) { d.Locale = 987654; }, ARCA_CANNOTLOADLDDRV},
         {"no fields", [](TDefinitions &d) { d.Fields.clear(); }, ARCA_FLDLIMIT},
         {"page size", [](TDefinitions &d) { d.PageSize = 512; }, ARCA_INDEXLIMIT},
         {"block size", [](TDefinitions &d) { d.BlockSize = 32; }, ARCA_BLOBLIMIT},
         {"empty name", [](TDefinitions &d) { d.Fields[1].FieldName = " "; }, ARCA_INVALIDFIELDNAME},
-        {"reserved name", [](TDefinitions &d) { d.Fields[1].FieldName = "recordid"; }, ARCA_INVALIDFIELDNAME},
-        {"twin name", [](TDefinitions &d) { d.Fields[1].FieldName = " id "; }, ARCA_INVALIDFIELDNAME},
-        {"digit first", [](TDefinitions &d) { d.Fields[1].FieldName = "1NOME"; }, ARCA_INVALIDFIELDNAME},
+        {"reserved name", [](TDefinitions &d) { d.Fields[1].FieldName = "recordid"; },
+         ARCA_INVALIDFIELDNAME},
+        {"twin name", [](TDefinitions &d) { d.Fields[1].FieldName = " id "; },
+         ARCA_INVALIDFIELDNAME},
+        {"digit first", [](TDefinitions &d) { d.Fields[1].FieldName = "1NOME"; },
+         ARCA_INVALIDFIELDNAME},
         {"twin number", [](TDefinitions &d) { d.Fields[1].FieldNum = 1; }, ARCA_INVALIDFLDTYPE},
         {"no type", [](TDefinitions &d) { d.Fields[1].DataType = 0; }, ARCA_INVALIDFLDTYPE},
         {"long text", [](TDefinitions &d) { d.Fields[1].Length = 513; }, ARCA_INVALIDFLDTYPE},
-        {"default", [](TDefinitions &d) { d.Fields[0].Default = "dodici"; }, ARCA_INVALIDVCHKSTRUCT},
+        {"default", [](TDefinitions &d) { d.Fields[0].Default = "dodici"; },
+         ARCA_INVALIDVCHKSTRUCT},
         {"compression", [](TDefinitions &d) { d.Fields[1].Compression = 5; }, ARCA_INVALIDFLDTYPE},
         {"index name", [](TDefinitions &d) { d.Indexes[1].IndexName = ""; }, ARCA_INVALIDINDEXNAME},
-        {"twin index", [](TDefinitions &d) {
+        {"twin index",
+         [](TDefinitions &d) {
              d.Indexes[2] = d.Indexes[1];
              d.Indexes[2].IndexName = "pernome";
              d.Secondaries = 2;
-         }, ARCA_INDEXEXISTS},
+         },
+         ARCA_INDEXEXISTS},
         {"key field", [](TDefinitions &d) { d.Indexes[1].KeyFields[0] = 9; }, ARCA_INVALIDIDXDESC},
         {"blob key", [](TDefinitions &d) { d.Indexes[1].KeyFields[0] = 3; }, ARCA_SEARCHCOLREQD},
-        {"key size", [](TDefinitions &d) {
+        {"key size",
+         [](TDefinitions &d) {
              d.PageSize = 1024;
              d.Fields[1].Length = 400;
-         }, ARCA_INVALIDKEY},
-        {"text key", [](TDefinitions &d) { d.Indexes[TextIndexSlot].KeyFields[0] = 1; }, ARCA_SEARCHCOLREQD},
+         },
+         ARCA_INVALIDKEY},
+        {"text key", [](TDefinitions &d) { d.Indexes[TextIndexSlot].KeyFields[0] = 1; },
+         ARCA_SEARCHCOLREQD},
     };
     for (const auto &c : cases) {
         TDefinitions d = Sound();

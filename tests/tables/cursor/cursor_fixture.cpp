@@ -96,8 +96,8 @@ std::vector<uint8_t> CursorTest::Blank(TDataCursor &Cursor)
     return record;
 }
 
-void CursorTest::SetInt(TDataCursor &Cursor, std::vector<uint8_t> &Record,
-                        const std::string &Name, int32_t Value)
+void CursorTest::SetInt(TDataCursor &Cursor, std::vector<uint8_t> &Record, const std::string &Name,
+                        int32_t Value)
 {
     uint8_t bytes[4];
     base::putI32(bytes, Value);
@@ -105,15 +105,14 @@ void CursorTest::SetInt(TDataCursor &Cursor, std::vector<uint8_t> &Record,
     Cursor.PutField(field->FieldNum, Record.data(), bytes);
 }
 
-void CursorTest::SetText(TDataCursor &Cursor, std::vector<uint8_t> &Record,
-                         const std::string &Name, const std::string &Value)
+void CursorTest::SetText(TDataCursor &Cursor, std::vector<uint8_t> &Record, const std::string &Name,
+                         const std::string &Value)
 {
     const TFieldDefinition *field = Cursor.GetFieldDefinitionByName(Name);
     Cursor.PutField(field->FieldNum, Record.data(), Value.c_str());
 }
 
-void CursorTest::SetNull(TDataCursor &Cursor, std::vector<uint8_t> &Record,
-                         const std::string &Name)
+void CursorTest::SetNull(TDataCursor &Cursor, std::vector<uint8_t> &Record, const std::string &Name)
 {
     const TFieldDefinition *field = Cursor.GetFieldDefinitionByName(Name);
     Cursor.PutField(field->FieldNum, Record.data(), nullptr);
@@ -127,8 +126,7 @@ int32_t CursorTest::GetInt(TDataCursor &Cursor, const uint8_t *Record, const std
     return base::getI32(bytes);
 }
 
-std::string CursorTest::GetText(TDataCursor &Cursor, const uint8_t *Record,
-                                const std::string &Name)
+std::string CursorTest::GetText(TDataCursor &Cursor, const uint8_t *Record, const std::string &Name)
 {
     const TFieldDefinition *field = Cursor.GetFieldDefinitionByName(Name);
     std::vector<char> text(field->DataSize + 1u, 0);
@@ -154,7 +152,8 @@ std::vector<int32_t> CursorTest::Walk(TDataCursor &Cursor)
     std::vector<uint8_t> record(static_cast<size_t>(Cursor.RecordSize()));
     Cursor.SetToBegin();
     while (Cursor.GetNextRecord(record.data()) == ARCA_NONE)
-        numbers.push_back(GetInt(Cursor, record.data(), Cursor.GetFieldDefinitionByPos(1)->FieldName));
+        numbers.push_back(
+            GetInt(Cursor, record.data(), Cursor.GetFieldDefinitionByPos(1)->FieldName));
     return numbers;
 }
 

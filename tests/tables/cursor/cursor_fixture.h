@@ -50,13 +50,11 @@ protected:
     static std::vector<uint8_t> Blank(TDataCursor &Cursor);
     static void SetInt(TDataCursor &Cursor, std::vector<uint8_t> &Record, const std::string &Name,
                        int32_t Value);
-    static void SetText(TDataCursor &Cursor, std::vector<uint8_t> &Record,
-                        const std::string &Name, const std::string &Value);
-    static void SetNull(TDataCursor &Cursor, std::vector<uint8_t> &Record,
-                        const std::string &Name);
+    static void SetText(TDataCursor &Cursor, std::vector<uint8_t> &Record, const std::string &Name,
+                        const std::string &Value);
+    static void SetNull(TDataCursor &Cursor, std::vector<uint8_t> &Record, const std::string &Name);
     static int32_t GetInt(TDataCursor &Cursor, const uint8_t *Record, const std::string &Name);
-    static std::string GetText(TDataCursor &Cursor, const uint8_t *Record,
-                               const std::string &Name);
+    static std::string GetText(TDataCursor &Cursor, const uint8_t *Record, const std::string &Name);
     // Appends a record with the given integer and text in fields 1 and 2.
     static void Append(TDataCursor &Cursor, int32_t Number, const std::string &Text = {});
     // The integers of field 1 in the cursor's order, from the start.

@@ -67,8 +67,9 @@ TEST_F(CursorIndexBuildTest, BuildsNeedAnExclusiveWritableCursorAndAKeyThatFits)
     FCursor.reset();
     shared->SetTableName("ANAGRAFE");
     shared->OpenCursor();
-    EXPECT_EQ(ErrorCodeOf([&] { shared->AddSecondaryIndex(Definition("PERNOME", {2}), false,
-                                                          false, false); }),
+    EXPECT_EQ(ErrorCodeOf([&] {
+                  shared->AddSecondaryIndex(Definition("PERNOME", {2}), false, false, false);
+              }),
               ARCA_NEEDEXCLACCESS);
     EXPECT_EQ(ErrorCodeOf([&] { shared->DeleteIndex("PERNOME"); }), ARCA_NEEDEXCLACCESS);
     shared.reset();
@@ -80,12 +81,13 @@ TEST_F(CursorIndexBuildTest, BuildsNeedAnExclusiveWritableCursorAndAKeyThatFits)
     ASSERT_EQ(wide->IndexPageBufferSize() / 3, 1361);
     wide->AddSecondaryIndex(Definition("GIUSTA", {1, 2, 3}), false, false, false);
     EXPECT_EQ(wide->IndexCount(), 1);
-    EXPECT_EQ(ErrorCodeOf([&] { wide->AddSecondaryIndex(Definition("TROPPO", {1, 2, 4}), false,
-                                                        false, false); }),
+    EXPECT_EQ(ErrorCodeOf([&] {
+                  wide->AddSecondaryIndex(Definition("TROPPO", {1, 2, 4}), false, false, false);
+              }),
               ARCA_INVALIDKEY);
-    EXPECT_EQ(ErrorCodeOf([&] { wide->AddSecondaryIndex(Definition("VUOTA", {}), false, false,
-                                                        false); }),
-              ARCA_INVALIDKEY);
+    EXPECT_EQ(
+        ErrorCodeOf([&] { wide->AddSecondaryIndex(Definition("VUOTA", {}), false, false, false); }),
+        ARCA_INVALIDKEY);
     EXPECT_EQ(wide->IndexCount(), 1);
 }
 
@@ -107,8 +109,9 @@ TEST_F(CursorIndexBuildTest, ANewIndexCoversEveryRecordAndReportsItsProgress)
 
 TEST_F(CursorIndexBuildTest, DuplicateKeysOfAUniqueIndexFailTheBuildOrLoseTheirRecords)
 {
-    EXPECT_EQ(ErrorCodeOf([&] { FCursor->AddSecondaryIndex(Definition("UNICO", {2}, true), false,
-                                                           false, false); }),
+    EXPECT_EQ(ErrorCodeOf([&] {
+                  FCursor->AddSecondaryIndex(Definition("UNICO", {2}, true), false, false, false);
+              }),
               ARCA_KEYVIOL);
     EXPECT_EQ(FCursor->IndexCount(), 0);
     EXPECT_EQ(FCursor->TotalRecordCount(), 5);

@@ -84,8 +84,8 @@ protected:
 
     std::string RandomName()
     {
-        static const char *const pieces[] = {"", "a", "B", "ab", "AB", "abc", "Rossi", "rossi",
-                                             "Verdi", "zz", "Bianchi", "b"};
+        static const char *const pieces[] = {"",      "a",     "B",     "ab", "AB",      "abc",
+                                             "Rossi", "rossi", "Verdi", "zz", "Bianchi", "b"};
         std::string name = pieces[FRandom() % 12];
         if (FRandom() % 3 == 0)
             name += std::to_string(FRandom() % 50);

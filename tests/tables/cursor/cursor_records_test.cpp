@@ -196,8 +196,8 @@ struct TCallbackLog {
     uint8_t Response = erFail;
 };
 
-void LogTrigger(void *Client, uint8_t TriggerType, TDataSession *, TDataDirectory *,
-                TDataCursor *, int32_t, void *, void *)
+void LogTrigger(void *Client, uint8_t TriggerType, TDataSession *, TDataDirectory *, TDataCursor *,
+                int32_t, void *, void *)
 {
     static_cast<TCallbackLog *>(Client)->Triggers.push_back(TriggerType);
 }

@@ -48,12 +48,11 @@ TEST_F(CursorSearchTest, FindByWholeKeysPrefixesAndNearestKeys)
         bool Found;
         int32_t Reached;
     } cases[] = {
-        {"ABD", 0, false, true, 2},  // a whole unique key
-        {"AB", 2, false, true, 1},   // the first key starting AB
-        {"AZ", 2, true, false, 3},   // nearest: the first key above AZ
-        {"BA", 0, false, true, 4},
-        {"BB", 0, true, false, 5},
-        {"ZZ", 0, true, false, 5},   // past the end: the last record
+        {"ABD", 0, false, true, 2}, // a whole unique key
+        {"AB", 2, false, true, 1},  // the first key starting AB
+        {"AZ", 2, true, false, 3},  // nearest: the first key above AZ
+        {"BA", 0, false, true, 4},  {"BB", 0, true, false, 5},
+        {"ZZ", 0, true, false, 5}, // past the end: the last record
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -185,7 +184,10 @@ TEST_F(CursorLocaleTest, KeysOfATableWithALocaleFollowItsCollation)
     MakeTable("ITALIANA", {Field("ID", ftInteger), Field("NOME", ftString, 10)},
               {{"PERNOME", {2}}, {"MAIUSCOLE", {2}, false, false, true}}, {}, 4096, 0x0410);
     auto cursor = Open("ITALIANA");
-    const std::vector<std::string> names = {"Zucca", "\xE0" "baco", "zeta", "Abete", "abete"};
+    const std::vector<std::string> names = {"Zucca",
+                                            "\xE0"
+                                            "baco",
+                                            "zeta", "Abete", "abete"};
     for (size_t i = 0; i < names.size(); ++i)
         Append(*cursor, static_cast<int32_t>(i + 1), names[i]);
     // In byte order the accented word would come last and "Zucca" first.
