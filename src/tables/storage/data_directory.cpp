@@ -47,10 +47,19 @@ TDataDirectory::~TDataDirectory()
     } catch (...) {
         // Freeing goes on: the objects below close their own files.
     }
-    FFreeing = true;
-    for (DirectoryCursor *Cursor : FDataCursorList)
-        delete Cursor;
+    // The cursors belong to their makers: they are closed, giving their
+    // tables back while the directory still keeps its lists, and let go.
+    const std::vector<DirectoryCursor *> Cursors = FDataCursorList;
     FDataCursorList.clear();
+    for (DirectoryCursor *Cursor : Cursors) {
+        try {
+            Cursor->Reset();
+        } catch (...) {
+            // A cursor that fails to close still lets go of the directory.
+        }
+        Cursor->DetachFromDirectory();
+    }
+    FFreeing = true;
     FTransactionDataTableList.clear();
     for (TDataTable *Table : FDataTableList)
         delete Table;

@@ -24,13 +24,17 @@ class TDataTable;
 class TEngineFile;
 
 // What the directory needs of a cursor registered with it (the cursor layer
-// implements it). The directory owns registered cursors.
+// implements it). A cursor belongs to whoever made it; the directory only
+// knows the cursors registered with it.
 class DirectoryCursor
 {
 public:
     virtual ~DirectoryCursor() = default;
-    // Closes the cursor: its directory is going away.
+    // Closes the cursor and strips it of its parts.
     virtual void Reset() = 0;
+    // The directory is going away: after a Reset the cursor forgets it and
+    // never touches it again.
+    virtual void DetachFromDirectory() = 0;
     virtual void CheckCallbacks(void *NewClientData) = 0;
 };
 

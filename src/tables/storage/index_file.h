@@ -75,6 +75,9 @@ public:
     bool AutoPrimaryIndex() const { return FIndexDefinitions[0].KeyFields[0] == -1; }
     bool HeaderIsDirty() const { return FHeader.IsDirty; }
     bool IndexesAreDirty() const { return FIndexesAreDirty; }
+    // The indexes were rebuilt from the records: their definitions are
+    // written again at the next flush.
+    void MarkIndexesRebuilt() { FIndexesAreDirty = true; }
 
     // The automatic primary index: the record ID as the only key.
     static TIndexDefinition AutomaticPrimaryIndex();

@@ -94,6 +94,27 @@ void PutText(void *Buffer, const std::string &Text)
     std::memcpy(Buffer, Text.c_str(), Text.size() + 1);
 }
 
+bool IsDateTimeType(uint8_t DataType)
+{
+    return DataType == ftDate || DataType == ftTime || DataType == ftTimeStamp;
+}
+
+template <class TParse>
+bool TextToNativeDateTime(const std::string &Text, uint8_t DataType, void *Dest, TParse Parse)
+{
+    if (!IsDateTimeType(DataType))
+        return true;
+    try {
+        PutDateTime(Dest, DataType, Parse(Text));
+        return true;
+    } catch (const EConvertError &) {
+        PutDateTime(Dest, DataType, 0);
+        return false;
+    }
+}
+
+} // namespace
+
 void PutDateTime(void *Buffer, uint8_t DataType, TDateTime Value)
 {
     auto *Bytes = static_cast<uint8_t *>(Buffer);
@@ -127,27 +148,6 @@ TDateTime GetDateTime(const void *Buffer, uint8_t DataType)
     }
     }
 }
-
-bool IsDateTimeType(uint8_t DataType)
-{
-    return DataType == ftDate || DataType == ftTime || DataType == ftTimeStamp;
-}
-
-template <class TParse>
-bool TextToNativeDateTime(const std::string &Text, uint8_t DataType, void *Dest, TParse Parse)
-{
-    if (!IsDateTimeType(DataType))
-        return true;
-    try {
-        PutDateTime(Dest, DataType, Parse(Text));
-        return true;
-    } catch (const EConvertError &) {
-        PutDateTime(Dest, DataType, 0);
-        return false;
-    }
-}
-
-} // namespace
 
 namespace
 {

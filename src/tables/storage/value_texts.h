@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "tables/storage/date_utils.h"
 #include "tables/storage/number_utils.h"
 
 namespace storage
@@ -50,6 +51,10 @@ bool StrToNativeDateTimeFmt(void *Buffer, uint8_t DataType, const std::string &D
                             const std::string &TimeFormat);
 bool NativeDateTimeToStrFmt(void *Buffer, uint8_t DataType, const std::string &DateFormat,
                             const std::string &TimeFormat);
+// A date, time or timestamp in its stored form (DATE: day number; TIME:
+// milliseconds of the day; TIMESTAMP: milliseconds as a double) and back.
+void PutDateTime(void *Buffer, uint8_t DataType, TDateTime Value);
+TDateTime GetDateTime(const void *Buffer, uint8_t DataType);
 bool StrToNativeNumber(void *Buffer, uint8_t DataType, int Decimals, char DecSeparator);
 bool NativeNumberToStr(void *Buffer, uint8_t DataType, char DecSeparator);
 

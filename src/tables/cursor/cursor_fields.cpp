@@ -1,0 +1,126 @@
+// Field values inside record buffers and the cursor's field definitions.
+
+#include "tables/cursor/data_cursor.h"
+#include "tables/storage/locales.h"
+#include "tables/storage/number_utils.h"
+#include "tables/storage/string_utils.h"
+
+#include "base/little_endian.h"
+
+#include <cstring>
+
+namespace storage
+{
+
+TFieldDefinition *TDataCursor::GetFieldDefinitionByPos(int FieldIndex) const
+{
+    if (FieldIndex < 1 || FieldIndex > FFieldCount)
+        RaiseError(ARCA_OUTOFRANGE, std::to_string(FieldIndex));
+    return FFieldDefinitions[static_cast<size_t>(FieldIndex - 1)].get();
+}
+
+TFieldDefinition *TDataCursor::GetFieldDefinitionByName(const std::string &NameOfField) const
+{
+    for (const auto &Field : FFieldDefinitions)
+        if (CompareTableName(Field->FieldName, NameOfField) == 0)
+            return Field.get();
+    RaiseError(ARCA_OUTOFRANGE, NameOfField);
+}
+
+bool TDataCursor::FieldExists(const std::string &NameOfField) const
+{
+    for (const auto &Field : FFieldDefinitions)
+        if (CompareTableName(Field->FieldName, NameOfField) == 0)
+            return true;
+    return false;
+}
+
+const TFieldDefinition &TDataCursor::PhysicalField(int Pos) const
+{
+    const TFieldDefinition *Field = FDataTable->GetFieldDefinitionByPos(Pos);
+    if (!Field)
+        RaiseError(ARCA_OUTOFRANGE, std::to_string(Pos));
+    return *Field;
+}
+
+namespace
+{
+
+bool IsPseudoField(const TFieldDefinition &Field)
+{
+    return Field.FieldNum < 0;
+}
+
+int ValueSize(const TFieldDefinition &Field)
+{
+    return Field.DataType == ftBlob ? 4 : Field.DataSize;
+}
+
+} // namespace
+
+bool TDataCursor::GetField(int FieldNum, const uint8_t *RecordBuffer, bool &IsBlank,
+                           void *FieldBuffer) const
+{
+    const TFieldDefinition &Field = *GetFieldDefinitionByPos(FieldNum);
+    if (IsPseudoField(Field)) {
+        IsBlank = false;
+        if (FieldBuffer)
+            std::memcpy(FieldBuffer, RecordBuffer + Field.Offset, Field.DataSize);
+        return true;
+    }
+    IsBlank = RecordBuffer[Field.Offset] == 0;
+    if (FieldBuffer)
+        std::memcpy(FieldBuffer, RecordBuffer + Field.Offset + 1,
+                    static_cast<size_t>(ValueSize(Field)));
+    return !IsBlank;
+}
+
+void TDataCursor::PutField(int FieldNum, uint8_t *RecordBuffer, const void *FieldBuffer,
+                           bool BlobEmpty) const
+{
+    const TFieldDefinition &Field = *GetFieldDefinitionByPos(FieldNum);
+    if (IsPseudoField(Field) || Field.ExpressionField)
+        return;
+    uint8_t *Flag = RecordBuffer + Field.Offset;
+    uint8_t *Value = Flag + 1;
+    if (!FieldBuffer) {
+        if (Field.DataType != ftBlob)
+            std::memset(Value, 0, Field.DataSize);
+        *Flag = 0;
+        return;
+    }
+    switch (Field.DataType) {
+    case ftString: {
+        const auto *Text = static_cast<const char *>(FieldBuffer);
+        std::string Stored(Text, strnlen(Text, Field.DataSize > 0 ? Field.DataSize - 1u : 0u));
+        if (Field.SubType != fstFixedChar)
+            while (!Stored.empty() && Stored.back() == ' ')
+                Stored.pop_back();
+        if (Field.CharCase == 1)
+            LocaleLowerCase(FLocaleID, Stored);
+        else if (Field.CharCase == 2)
+            LocaleUpperCase(FLocaleID, Stored);
+        std::memset(Value, 0, Field.DataSize);
+        std::memcpy(Value, Stored.data(), Stored.size());
+        *Flag = Stored.empty() ? 0 : 1;
+        break;
+    }
+    case ftBlob: {
+        std::memcpy(Value, FieldBuffer, 4);
+        if (base::getI32(Value) < 0)
+            *Flag = BlobEmpty ? 0 : 1;
+        break;
+    }
+    case ftBoolean: {
+        base::putU16(Value, base::getU16(static_cast<const uint8_t *>(FieldBuffer)) != 0);
+        *Flag = 1;
+        break;
+    }
+    default:
+        std::memcpy(Value, FieldBuffer, Field.DataSize);
+        *Flag = 1;
+        break;
+    }
+}
+
+} // namespace storage

@@ -1,0 +1,573 @@
+#pragma once
+// TDataCursor: one open view of one table of a database directory. Cursors
+// of one directory on the same table share its TDataTable (files, caches,
+// locks, header values); each keeps its own position, current index, key
+// range, record buffers and copies of the table's three update stamps, and
+// through those notices what other cursors and processes changed.
+//
+// The cursor has one owner: whoever created it. A directory that goes away
+// resets and detaches the cursors still registered with it; a detached
+// cursor no longer touches its directory.
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "tables/storage/bitmaps.h"
+#include "tables/storage/data_directory.h"
+#include "tables/storage/data_file.h"
+#include "tables/storage/data_table.h"
+#include "tables/storage/index_file.h"
+#include "tables/storage/locale_string_list.h"
+#include "tables/storage/md5.h"
+#include "tables/storage/storage_interfaces.h"
+#include "tables/storage/string_utils.h"
+
+namespace storage
+{
+
+// The largest stored key: 4,106 bytes of fields and the 4-byte record-ID
+// tail of a non-unique index. Key, range, bookmark and scratch buffers all
+// take this size.
+constexpr int KeyBufferSize = MaxKeyLength + 4;
+using TKeyBuffer = std::array<uint8_t, KeyBufferSize>;
+
+constexpr uint8_t PhysicalOrderPos = 255;
+constexpr uint8_t NoIndexLoadedPos = 128;
+constexpr int MaxIndexLevels = 64;
+// A fetch that fails because another process changed the table restarts the
+// operation; after this many restarts the operation keeps the read lock.
+constexpr int MaxFetchRestarts = 3;
+
+// The silent end of a write that the error callback chose to abort.
+class EAbort : public std::exception
+{
+public:
+    const char *what() const noexcept override { return "Operation aborted"; }
+};
+
+// Callbacks of long operations, each with the client data handed back.
+using pProgressCallback = void (*)(void *ClientData, uint16_t PercentDone);
+using pDataLostCallback = void (*)(void *ClientData, uint8_t Cause, const std::string &ContextInfo,
+                                   bool &Continue, bool &StopAsking);
+enum TDataLossCause : uint8_t {
+    dlUnknown = 0,
+    dlKeyViolation = 1,
+    dlValidityCheckFail = 2,
+    dlFieldDeletion = 3,
+    dlFieldConversion = 4
+};
+
+// What a flush writes, by name: the table's FlushBuffers takes them in an
+// order of its own.
+struct TFlushRequest {
+    bool ForceFlush = false;
+    bool AdjustBuffers = false;
+    bool ForceDataHeader = false;
+    bool ForceIndexHeader = false;
+    bool ForceBlobHeader = false;
+    bool ForceOSFlush = false;
+};
+
+class TDataCursor : public THandleObject, public StorageCursor, public DirectoryCursor
+{
+public:
+    explicit TDataCursor(TDataDirectory *Owner, bool NoRemoteCall = false);
+    ~TDataCursor() override;
+    TDataCursor(const TDataCursor &) = delete;
+    TDataCursor &operator=(const TDataCursor &) = delete;
+
+    // ---- Life cycle (data_cursor.cpp)
+    void Reset() override;
+    // Gives every callback that is set the new client data.
+    void CheckCallbacks(void *NewClientData) override;
+    // The directory is going away: the cursor is reset and forgets it.
+    void DetachFromDirectory() override;
+    void OpenCursor(bool NoRemoteCall = false, bool InitializeOnly = false);
+    void CloseCursor(bool FreeIfTemporary);
+    void SetTableName(const std::string &Value);
+    void SetErrorTableName(const std::string &Value);
+    const std::string &TableName() const { return FTableName; }
+    std::string ProperTableName() const;
+    std::string ProperDataDirectoryName() const;
+    [[noreturn]] void RaiseError(uint16_t ErrorCode, const std::string &Field = {},
+                                 const std::string &Index = {}) const;
+    void CheckError(uint16_t ErrorCode, const std::string &ErrorMsg) const;
+
+    // ---- Change detection and read access
+    void SynchLastUpdateStamps();
+    bool PerformChangeDetection() const;
+    void DetectChanges();
+    void BeginReadAccess();
+    void Refresh();
+    void ForceRefresh();
+
+    // ---- Locks (cursor_locks.cpp)
+    void ReadLockTable();
+    void ReadUnlockTable();
+    bool TryReadLockTable() override;
+    void WriteLockTable();
+    void WriteUnlockTable();
+    void LockTable();
+    void UnlockTable();
+    void LockRecord(int32_t RecordToLock);
+    void UnlockRecord(int32_t RecordToUnlock);
+    bool RecordIsLocked() const;
+    bool TableIsLocked() const;
+    bool LockSemaphore(int32_t SemaphoreToLock);
+    bool UnlockSemaphore(int32_t SemaphoreToUnlock);
+    void FlushBuffers(const TFlushRequest &Request);
+    void FreeBuffers(bool AdjustBuffers, bool ReadHeaders, bool ReadIndexes);
+    int64_t TableSize() const;
+
+    // ---- What the table files ask
+    int32_t GetReadAheadRecordCount(int32_t Limit, int Direction) override;
+    int32_t GetReadAheadBlockCount(int32_t Limit) override;
+    void DoLog(const std::string &Message) override;
+
+    // ---- Header values, also of a closed cursor (cursor_header.cpp)
+    int32_t LastAutoIncID() const;
+    void SetLastAutoIncID(int32_t Value);
+    int32_t BlobBlockSize() const;
+    int32_t BlobBlockBufferSize() const { return BlobBlockSize() - TBlockHeader::Size; }
+    int32_t IndexPageSize() const;
+    int32_t IndexPageBufferSize() const { return IndexPageSize() - TPageHeader::Size; }
+    int32_t LocaleID() const;
+    uint16_t UserMajorVersion() const;
+    uint16_t UserMinorVersion() const;
+    std::string VersionNum() const;
+    int32_t LastRecordID() const;
+    int32_t NextFreeRecordNumber() const;
+
+    // ---- Record headers of caller buffers
+    static uint8_t GetRecordStatus(const uint8_t *RecordBuffer) { return RecordBuffer[0]; }
+    static void PutRecordStatus(uint8_t Status, uint8_t *RecordBuffer) { RecordBuffer[0] = Status; }
+    static int32_t GetRecordNo(const uint8_t *RecordBuffer);
+    static void PutRecordNo(int32_t Value, uint8_t *RecordBuffer);
+    static int32_t GetRecordID(const uint8_t *RecordBuffer);
+    static void PutRecordID(int32_t Value, uint8_t *RecordBuffer);
+    static TMD5Digest GetRecordHash(const uint8_t *RecordBuffer);
+    static void PutRecordHash(const TMD5Digest &Value, uint8_t *RecordBuffer);
+
+    // ---- Navigation (cursor_navigation.cpp)
+    bool IsPhysicalNavigation() const { return FIndexPos == PhysicalOrderPos; }
+    int32_t RecordCount() const;
+    int32_t TotalRecordCount() const;
+    int32_t RecordNumber() const;
+    int32_t PhysicalRecordNumber() const;
+    int32_t SequenceNumber() const { return FSequenceNumber; }
+    void SetToBegin();
+    void SetToEnd();
+    bool SetToRecordNumber(int32_t Value);
+    uint16_t GetNextRecord(uint8_t *RecordBuffer);
+    uint16_t GetPriorRecord(uint8_t *RecordBuffer);
+    void SetCurrentRecord(int32_t RecNumber);
+    void SkipRecords(int32_t Count);
+    void SetToSequenceNumber(int32_t Value);
+    void RefreshCurrentRecord(int Direction);
+    void VerifyCurrentRecord(int Direction);
+    void RepositionCurrentRecord();
+    void RefreshRangeAndFilters();
+    // The same after one record was written or deleted: only its bit of
+    // physical order changes.
+    void RefreshRangeAndFilterUpdate(int32_t RecordNumber, bool InUse);
+    bool IsEOF() const { return FEOF; }
+    bool IsBOF() const { return FBOF; }
+
+    // ---- Key search and ranges (cursor_search.cpp)
+    bool Find(bool KeyProvided, const uint8_t *Buffer, int SearchFieldCount, bool IsSoftSeek,
+              uint16_t PartialLength, uint8_t *NewRecordBuffer);
+    bool Locate(uint16_t NumberOfFields, const uint16_t *Fields, const uint8_t *RecordBuffer,
+                bool IsCaseInsensitive, uint16_t LastPartialLength, uint8_t *NewRecordBuffer);
+    bool IndexAvailableForFields(uint16_t NumberOfFields, const uint16_t *Fields,
+                                 bool IsCaseInsensitive, bool MatchDescending,
+                                 int &AvailableIndexPos);
+    bool CompareIndexDefinitions(const TIndexDefinition &First, const TIndexDefinition &Second,
+                                 bool PartialFieldsMatch, bool DescendingFieldsMatch);
+    bool CompareCurrentRecordToKey(const uint8_t *KeyBuffer, int CompareLength);
+    void SetRange(bool KeysProvided, const uint8_t *BeginBuffer, int BeginFieldCount,
+                  const uint8_t *EndBuffer, int EndFieldCount);
+    void ResetRange();
+    bool RangeInEffect() const { return FRangeInEffect; }
+    bool FindKeyPosition(const uint8_t *Key, bool SoftSeek, bool KeepEnds);
+    bool KeyExists(const uint8_t *Key);
+    // Stands on the record another cursor of the table stands on (8710 when
+    // this cursor's order does not hold it).
+    void SetToDataCursor(TDataCursor &Source);
+
+    // ---- Keys and the B-trees (cursor_btree.cpp)
+    // Negative, 0 or positive over Length bytes of two keys of the current
+    // index.
+    int CompareKeys(const uint8_t *First, const uint8_t *Second, int Length) const;
+    void AddKey(const uint8_t *Key, int32_t RecordNumber);
+    void RemoveKey(const uint8_t *Key);
+    void ReplaceKey(const uint8_t *OldKey, const uint8_t *NewKey, int32_t RecordNumber);
+    [[noreturn]] void RaiseDuplicateKey() const;
+    bool VerifyKey(const uint8_t *Key, int32_t RecordNumber);
+    bool VerifyIndexPage(int32_t PageNumber, const uint8_t *FirstKey, int64_t ExpectedCount);
+    std::string DumpIndex(int IndexPosToDump);
+    int32_t GetRootPageNumber() const;
+
+    // ---- Indexes (cursor_indexes.cpp)
+    uint8_t IndexPos() const { return FIndexPos; }
+    void SetIndexPos(uint8_t Value);
+    const std::string &IndexName() const { return FIndexName; }
+    void SetIndexName(const std::string &Value);
+    int IndexCount() const;
+    uint16_t KeySize() const { return FKeySize; }
+    bool KeyUnique() const { return FKeyUnique; }
+    void GetKeyValues(const uint8_t *RecordBuffer, uint8_t *KeyBuffer) const;
+    // The compare length of the first FieldCount key fields and a prefix
+    // of PartialLength characters of the next one.
+    int PartialKeyLength(int FieldCount, uint16_t PartialLength) const;
+    // Fills the key beyond Length with the lowest or highest values.
+    void FillKey(uint8_t *Key, int Length, bool Highest) const;
+
+    // ---- Index management (cursor_index_builds.cpp)
+    void AddPrimaryIndex(TIndexDefinition NewIndexDefinition, bool SuppressKeyViolation,
+                         bool SendProgress, bool SendDataLost);
+    void AddSecondaryIndex(TIndexDefinition NewIndexDefinition, bool SuppressKeyViolation,
+                           bool SendProgress, bool SendDataLost);
+    void DeleteIndex(const std::string &DeleteIndexName);
+    void DeleteIndexByPos(int CurIndexPos, bool AddPrimaryIfNeeded, bool AdjustIndexDefinitions);
+    void DeleteAllIndexes();
+    void InternalBackupIndex();
+    void InternalRestoreIndex(bool RemoveOnly, bool RemoveBackup);
+    // Removes a record with its keys in the indexes before position
+    // IndexCountToPurge.
+    void PurgeRecord(int32_t RecordNumber, int IndexCountToPurge);
+
+    // ---- Creating, deleting and renaming tables (cursor_create.cpp)
+    void CheckExclusive() const;
+    void CheckNotOpen() const;
+    void CheckTransaction() const;
+    // The definitions passed in are normalised in place.
+    void CreateTable(int32_t NewLocaleID, uint16_t NewUserMajorVersion,
+                     uint16_t NewUserMinorVersion, bool NewEncrypted,
+                     const std::string &NewPassword, const std::string &NewDescription,
+                     int32_t NewIndexPageSize, int32_t NewBlobBlockSize, int32_t NewLastAutoIncID,
+                     const std::vector<std::string> *NewTextIndexStopWords,
+                     const TCharSet &NewTextIndexSpaceChars,
+                     const TCharSet &NewTextIndexIncludeChars, bool OverwriteExisting,
+                     uint16_t NumberOfFields, TFieldDefinition *FieldDefinitions,
+                     uint8_t NumberOfIndexes, TIndexDefinition *IndexDefinitions, bool LeaveOpen);
+    void DeleteTable();
+    void RenameTable(const std::string &NewTableName);
+    void InternalBackupTable();
+    void InternalRestoreTable(TDataDirectory *ActualDataDirectory,
+                              const std::string &ActualTableName);
+    int32_t GetMaxPageSize(uint16_t NumberOfFields, const TFieldDefinition *FieldDefinitions,
+                           uint8_t NumberOfIndexes, TIndexDefinition *IndexDefinitions) const;
+    void CheckTableDefinitions(int32_t LocaleID, bool Encrypted, const std::string &Password,
+                               int32_t IndexPageSize, int32_t BlobBlockSize,
+                               uint16_t NumberOfFields, TFieldDefinition *FieldDefinitions,
+                               uint8_t NumberOfIndexes, TIndexDefinition *IndexDefinitions,
+                               bool ExpressionFieldsAllowed) const;
+    void CheckFieldDefinitions(bool AssignOffsets, uint16_t NumberOfFields,
+                               bool ExpressionFieldsAllowed,
+                               TFieldDefinition *FieldDefinitions) const;
+    void CheckIndexDefinitions(int32_t IndexPageSize, uint8_t NumberOfIndexes,
+                               TIndexDefinition *IndexDefinitions, uint16_t NumberOfFields,
+                               const TFieldDefinition *FieldDefinitions) const;
+
+    // ---- Callbacks of long operations
+    void SetSteppedProgressCallback(void *ClientData, pSteppedProgressCallback Callback);
+    void SetLogCallback(void *ClientData, pLogCallback Callback);
+    void SetProgressCallback(void *ClientData, pProgressCallback Callback);
+    void SetDataLostCallback(void *ClientData, pDataLostCallback Callback);
+    void DoSteppedProgress(const std::string &Step, uint16_t PercentDone);
+    void DoProgress(uint16_t PercentDone);
+    void DoDataLost(uint8_t Cause, const std::string &ContextInfo, bool &Continue,
+                    bool &StopAsking);
+    uint16_t ProgressPercent() const;
+
+    // ---- Text-index parameters (cursor_text_params.cpp)
+    void GetTextIndexParams();
+    const TLocaleStringList &TextStopWords();
+    TCharSet TextSpaceChars();
+    TCharSet TextIncludeChars();
+    // An absent list clears the stop words.
+    void SetTextIndexParams(const std::vector<std::string> *StopWords, const TCharSet &SpaceChars,
+                            const TCharSet &IncludeChars);
+    void ReadTextIndexParams();
+    void WriteTextIndexParams();
+
+    // ---- The reply copy: length-prefixed items after a 27-byte header
+    static constexpr int ReplyHeaderSize = 27;
+    void SetLocalReply(std::vector<uint8_t> Reply);
+    // The next item into Destination (at most Capacity bytes); its length.
+    int32_t LocalUnpack(void *Destination, int32_t Capacity);
+    int32_t LocalSkip();
+    int32_t LocalRemaining() const;
+
+    // ---- Records (cursor_records.cpp)
+    void ClearRecord(uint8_t *RecordBuffer) const;
+    void InitRecord(uint8_t *RecordBuffer);
+    void CheckRecordValidity(const uint8_t *RecordBuffer);
+    void SetAutoIncFields(uint8_t *RecordBuffer, bool Increment);
+    void SetRecordID(uint8_t *RecordBuffer, bool Increment);
+    TMD5Digest CalcRecordHash(const uint8_t *RecordBuffer);
+    uint16_t GetCurrentRecord(uint8_t *RecordBuffer, bool LockIt);
+    // The current record's values without its AUTOINC values: 0 or 8709.
+    uint16_t CloneCurrentRecord(uint8_t *RecordBuffer);
+    void AppendRecord(uint8_t *RecordBuffer, bool RefreshFilter = true, bool SetRecordHash = true,
+                      bool SkipKeyChecks = false, bool SkipAutoInc = false,
+                      bool CopyRecordNo = false);
+    void ModifyRecord(uint8_t *RecordBuffer, bool UnlockIt = true, bool RefreshFilter = true,
+                      bool SkipKeyChecks = false);
+    void CancelRecord();
+    void DeleteRecord(uint8_t *RecordBuffer, bool RefreshFilter = true);
+
+    // ---- Bookmarks (cursor_bookmarks.cpp)
+    int BookmarkSize() const { return IsPhysicalNavigation() ? 4 : FKeySize; }
+    void GetBookmark(uint8_t *BookmarkBuffer) const;
+    void ClearBookmark(uint8_t *BookmarkBuffer) const;
+    int CompareBookmarks(const uint8_t *First, const uint8_t *Second) const;
+    bool SetToBookmark(const uint8_t *BookmarkBuffer, bool NearSet,
+                       bool SuppressChangeDetection = false);
+
+    // ---- Fields (cursor_fields.cpp)
+    int FieldCount() const { return FFieldCount; }
+    int RecordSize() const { return FRecordSize; }
+    bool GetField(int FieldNum, const uint8_t *RecordBuffer, bool &IsBlank,
+                  void *FieldBuffer) const;
+    void PutField(int FieldNum, uint8_t *RecordBuffer, const void *FieldBuffer,
+                  bool BlobEmpty = false) const;
+    TFieldDefinition *GetFieldDefinitionByPos(int FieldIndex) const;
+    TFieldDefinition *GetFieldDefinitionByName(const std::string &NameOfField) const;
+    bool FieldExists(const std::string &NameOfField) const;
+    bool HasValidityChecks() const { return FHasValidityChecks; }
+    bool HasDefaultValues() const { return FHasDefaultValues; }
+    bool HasAutoIncFields() const { return FHasAutoIncFields; }
+
+    // ---- Properties
+    TDataDirectory *DataDirectory() const { return FDataDirectory; }
+    TDataTable *DataTable() const { return FDataTable; }
+    bool IsOpen() const { return FIsOpen; }
+    bool Exclusive() const { return FExclusive; }
+    void SetExclusive(bool Value) { FExclusive = Value; }
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value) { FReadOnly = Value; }
+    bool MarkedReadOnly() const { return FMarkedReadOnly; }
+    bool SourceTable() const { return FSourceTable; }
+    void SetSourceTable(bool Value) { FSourceTable = Value; }
+    bool ResultSet() const { return FResultSet; }
+    void SetResultSet(bool Value) { FResultSet = Value; }
+    bool Temporary() const { return FTemporary; }
+    void SetTemporary(bool Value) { FTemporary = Value; }
+    bool SystemOpen() const { return FSystemOpen; }
+    void SetSystemOpen(bool Value) { FSystemOpen = Value; }
+    void SetRepairing(bool Value) { FRepairing = Value; }
+    void SetSuppressRecordIDs(bool Value) { FSuppressRecordIDs = Value; }
+    void SetSuppressTriggers(bool Value) { FSuppressTriggers = Value; }
+    void SetNoCursorChangeDetection(bool Value) { FNoCursorChangeDetection = Value; }
+    bool FiltersInEffect() const { return FFiltersInEffect; }
+    const uint8_t *CurrentRecordBuffer() const { return FCurrentRecord->Buffer(); }
+    int32_t ReadAheadRecords() const { return FReadAheadRecords; }
+    void SetReadAheadRecords(int32_t Value) { FReadAheadRecords = Value; }
+    int32_t TotalReadAheads() const { return FTotalReadAheads; }
+    bool Detached() const { return FDataDirectory == nullptr; }
+
+private:
+    friend class TCursorReadAccess;
+    friend class TCursorWriteAccess;
+
+    // ---- Storage access (cursor_storage.cpp)
+    bool GetPage(int32_t PageNum, TPage *&Page);
+    // For the writers, who hold the write lock: a fetch cannot fail.
+    TPage *FetchPage(int32_t PageNum);
+    void PutPage(TPage *Page);
+    bool GetRootPage(TPage *&Page, bool &Retry);
+    void SetRootPageNumber(int32_t Value);
+    TPage *AllocatePage();
+    TPage *AllocateParamPage();
+    TPage *FetchParamPage(int32_t PageNum);
+    int32_t LocalItemLength() const;
+    void AddToFreePageChain(TPage *Page);
+    bool GetRecord(int32_t RecordNum, bool ReadAhead, bool KeepOriginal, TRecord *&Record,
+                   int Direction);
+    TRecord *FetchRecord(int32_t RecordNum);
+    void PutRecord(TRecord *Record);
+    TRecord *AllocateRecord();
+    void AddToFreeRecordChain(TRecord *Record);
+    [[noreturn]] void RaiseIndexCorrupt() const;
+    // Runs Body until it succeeds (true); a false answer means a fetch
+    // failed because another process changed the table.
+    template <class TBody> void WithRestarts(TBody Body);
+    void EnsureOperationReadLock();
+
+    // ---- Navigation internals
+    void ClearPosition();
+    void GotoFirstRecord();
+    void GotoLastRecord();
+    bool TryGotoFirst();
+    bool TryGotoLast();
+    bool TrySkip(int32_t Count, bool &Restart);
+    bool TrySetToSequenceNumber(int32_t Value);
+    void SetToPhysicalRecord(int32_t Value);
+    void RepositionPhysical();
+    void RepositionByKey();
+    bool RecordPasses() const;
+    bool StepNext(TPage *&Page, int &KeyCounter, bool &Failed);
+    bool StepPrior(TPage *&Page, int &KeyCounter, bool &Failed);
+    bool InRange(const uint8_t *Key) const;
+    void StorePosition(const TPage &Leaf, int KeyCounter, int32_t Sequence);
+    void RefreshPhysicalBitmap();
+    void RefreshRange();
+    void ClearRange();
+    int32_t CountPhysicalReadAhead(int32_t Limit, int Direction) const;
+
+    // ---- Descents
+    enum class TDescentRule { First, Last, LowerBound, UpperBound };
+    // Descends to a leaf. Entry is 1..keys, or keys + 1 (LowerBound: every
+    // key of the leaf lies below Key) or 0 (UpperBound: every key lies
+    // above it). The leaf comes back fetched.
+    bool Descend(TDescentRule Rule, const uint8_t *Key, TPage *&Leaf, int &Entry,
+                 int32_t &Sequence);
+    // Moves a LowerBound or UpperBound answer that lies outside its leaf
+    // onto the neighbouring leaf; false when there is none (the position
+    // stays at the leaf's edge).
+    bool SettleEntry(TPage *&Leaf, int &Entry, int32_t &Sequence, bool &Failed);
+    int LastEntryNotAbove(const TPage &Page, const uint8_t *Key) const;
+    int FirstEntryNotBelow(const TPage &Page, const uint8_t *Key) const;
+
+    // ---- B-tree internals
+    int GetLevelKeyCounter() const { return FIndexKeyCounters[FCurIndexLevel]; }
+    void SetLevelKeyCounter(int Value) { FIndexKeyCounters[FCurIndexLevel] = Value; }
+    int32_t GetLevelParentPage() const { return FParentPages[FCurIndexLevel]; }
+    void SetLevelParentPage(int32_t Value) { FParentPages[FCurIndexLevel] = Value; }
+    void IncIndexLevel();
+    void DecIndexLevel();
+    void ClearLevelPath();
+    void InsertIntoPage(TPage *Page, const uint8_t *Key, int32_t LowerKeyCount, int32_t Number);
+    void UpdateParentKey(const uint8_t *Key);
+    void SplitPage(TPage *Page);
+    void FitCompressedSplit(TPage *Old, TPage *New);
+    void DeleteFromPage(TPage *Page);
+    void RebalanceBranch(TPage *Page);
+    void DumpPage(int32_t PageNumber, std::string &Out, int Depth);
+
+    // ---- Indexes
+    void AddIndex(TIndexDefinition Definition, bool Primary, bool SuppressKeyViolation,
+                  bool SendProgress, bool SendDataLost);
+    void CheckExclusiveWritable() const;
+    void FreeIndexPages(int32_t PageNumber, int Depth);
+    void RebuildAutomaticPrimaryIndex();
+    void SwitchIndex(uint8_t Position);
+    void LoadIndexInfo();
+    void RebuildPrimaryIndex();
+    bool KeyDescendingField(int KeyField) const;
+
+    // ---- Records
+    void CallTrigger(uint8_t TriggerType, uint8_t *OldRecord, uint8_t *Record, int32_t Number);
+    // Runs one write; the error callback may ask to run it again.
+    template <class TWrite>
+    void WriteWithErrorCallback(uint8_t ErrorType, uint8_t *RecordBuffer, int32_t RecordNumber,
+                                TWrite Write);
+    void CheckKeysUnique(const uint8_t *RecordBuffer, const uint8_t *OldRecordBuffer);
+    void CheckNotReadOnly() const;
+    const TFieldDefinition &PhysicalField(int Pos) const;
+
+    TDataDirectory *FDataDirectory;
+    TDataTable *FDataTable = nullptr;
+    std::string FTableName;
+    std::string FErrorTableName;
+    int32_t FLastDataUpdateStamp = 0;
+    int32_t FLastIndexUpdateStamp = 0;
+    int32_t FLastBlobUpdateStamp = 0;
+    bool FIsOpen = false;
+    bool FExclusive = false;
+    bool FReadOnly = false;
+    bool FMarkedReadOnly = false;
+    bool FResultSet = false;
+    bool FSourceTable = false;
+    bool FTemporary = false;
+    bool FSystemOpen = false;
+    bool FRepairing = false;
+    bool FAlteringStructure = false;
+    bool FSuppressRecordIDs = false;
+    bool FSuppressTriggers = false;
+    std::unique_ptr<TRecord> FCurrentRecord;
+    std::unique_ptr<TRecord> FLastRecord;
+    std::unique_ptr<TRecord> FScratchRecord;
+    std::unique_ptr<TRecord> FHashRecord;
+    int32_t FSequenceNumber = 0;
+    std::unique_ptr<TPage> FCurrentPage;
+    int FCurKeyCounter = 0;
+    int FCurIndexLevel = 1;
+    std::array<int32_t, MaxIndexLevels + 1> FParentPages{};
+    std::array<int32_t, MaxIndexLevels + 1> FIndexKeyCounters{};
+    int32_t FCurRecordNumber = 0;
+    std::string FIndexName;
+    uint8_t FIndexPos = NoIndexLoadedPos;
+    uint16_t FKeySize = 0;
+    uint8_t FKeyFieldCount = 0;
+    std::array<int16_t, TIndexDefinition::MaxKeyFields> FKeyFields{};
+    uint8_t FKeyCompressionType = 0;
+    bool FKeyDescending = false;
+    bool FKeyUnique = false;
+    bool FKeyCaseInsensitive = false;
+    std::array<const TFieldDefinition *, TIndexDefinition::MaxKeyFields> FKeyFieldDefinitions{};
+    std::array<bool, TIndexDefinition::MaxKeyFields> FKeyDescendingFields{};
+    bool FNoKeyStatistics = false;
+    bool FEOF = false;
+    bool FBOF = false;
+    int32_t FBeginSequenceNumber = 0;
+    int32_t FEndSequenceNumber = 0;
+    int32_t FFilterRecordCount = 0;
+    TKeyBuffer FBeginBuffer{};
+    TKeyBuffer FEndBuffer{};
+    bool FRangeInEffect = false;
+    bool FFiltersInEffect = false;
+    TDataBitmap FFilterBitmap;
+    std::vector<std::unique_ptr<TFieldDefinition>> FFieldDefinitions;
+    int32_t FLocaleID = 0;
+    int FFieldCount = 0;
+    int FRecordSize = 0;
+    bool FHasValidityChecks = false;
+    bool FHasDefaultValues = false;
+    bool FHasExpressionFields = false;
+    bool FHasAutoIncFields = false;
+    int32_t FRecordsToRead = 1;
+    int32_t FReadAheadRecords = 1;
+    int32_t FReadAheadBlocks = 0;
+    int32_t FTotalReadAheads = 0;
+    int32_t FTotalSizeReadAheads = 0;
+    bool FNoCursorChangeDetection = false;
+    pSteppedProgressCallback FSteppedProgressCallback = nullptr;
+    void *FSteppedProgressClientData = nullptr;
+    pLogCallback FLogCallback = nullptr;
+    void *FLogClientData = nullptr;
+    pProgressCallback FProgressCallback = nullptr;
+    void *FProgressClientData = nullptr;
+    pDataLostCallback FDataLostCallback = nullptr;
+    void *FDataLostClientData = nullptr;
+    TLocaleStringList FTextStopWords;
+    TCharSet FTextSpaceChars;
+    TCharSet FTextIncludeChars;
+    bool FTextParamsDirty = false;
+    bool FTextParamsRead = false;
+    int32_t FLocalUnpackPos = 0;
+    std::vector<uint8_t> FLocalReceiveBuffer;
+    // Locks this cursor holds on its table for the operation under way.
+    bool FReadLocked = false;
+    int FWriteLocks = 0;
+};
+
+template <class TBody> void TDataCursor::WithRestarts(TBody Body)
+{
+    for (int Attempt = 0;; ++Attempt) {
+        // After a few restarts the operation keeps the read lock to its
+        // end, so that nobody can change the table under it again.
+        if (Attempt == MaxFetchRestarts)
+            EnsureOperationReadLock();
+        if (Body())
+            return;
+        if (Attempt > 2 * MaxFetchRestarts)
+            RaiseIndexCorrupt();
+    }
+}
+
+} // namespace storage

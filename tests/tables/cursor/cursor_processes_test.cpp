@@ -1,0 +1,124 @@
+// Two processes on one table, each opening its own files after the fork:
+// every change of one is seen by the other at its next read.
+
+#include "cursor_fixture.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace storage::testing
+{
+namespace
+{
+
+class CursorProcessesTest : public CursorTest
+{
+protected:
+    void SetUp() override
+    {
+        MakeTable("CONDIVISA", {Field("ID", ftInteger), Field("NOME", ftString, 10)},
+                  {{"PERID", {1}, true}});
+    }
+    // A cursor of a new session of this process on the scratch folder.
+    struct TOwnCursor {
+        std::unique_ptr<TDataSession> Session;
+        std::unique_ptr<TDataCursor> Cursor;
+    };
+    TOwnCursor OpenOwn()
+    {
+        TOwnCursor own;
+        own.Session = std::make_unique<TDataSession>(StartedEngine());
+        own.Session->SetLockRetries(50);
+        own.Session->SetLockWait(1);
+        TDataDirectory *directory =
+            own.Session->OpenDataDirectory("CONDIVISA", FFolder.string(), false, false, false);
+        own.Cursor = std::make_unique<TDataCursor>(directory);
+        own.Cursor->SetTableName("CONDIVISA");
+        own.Cursor->OpenCursor();
+        own.Cursor->SetIndexName("PERID");
+        return own;
+    }
+};
+
+TEST_F(CursorProcessesTest, EachProcessSeesTheOthersChangesAtItsNextRead)
+{
+    auto cursor = Open("CONDIVISA");
+    cursor->SetIndexName("PERID");
+    Append(*cursor, 10);
+    TOwnCursor child;
+    ChildProcess process([&](int Step) {
+        if (Step == 1)
+            child = OpenOwn();
+        if (Step == 2)
+            for (int32_t id : {5, 20, 15})
+                Append(*child.Cursor, id);
+        if (Step == 3) {
+            std::vector<uint8_t> record(static_cast<size_t>(child.Cursor->RecordSize()));
+            child.Cursor->SetToBegin();
+            child.Cursor->GetNextRecord(record.data());
+            child.Cursor->DeleteRecord(record.data());
+        }
+        if (Step == 4) {
+            child.Cursor->Refresh();
+            return static_cast<int>(Walk(*child.Cursor).size());
+        }
+        return 0;
+    });
+    ASSERT_EQ(process.Step(1), 0);
+    ASSERT_TRUE(cursor->SetToRecordNumber(1));
+    ASSERT_EQ(process.Step(2), 0);
+    // Everything the cursor needs is cached: only a lock asks the files
+    // whether another process changed them.
+    FSession->SetStrictChangeDetection(true);
+    std::vector<uint8_t> record(static_cast<size_t>(cursor->RecordSize()));
+    // The cursor stood on 10: the next record is the child's 15.
+    ASSERT_EQ(cursor->GetNextRecord(record.data()), ARCA_NONE);
+    EXPECT_EQ(GetInt(*cursor, record.data(), "ID"), 15);
+    EXPECT_EQ(cursor->RecordCount(), 4);
+    ASSERT_EQ(process.Step(3), 0);
+    FSession->SetStrictChangeDetection(false);
+    cursor->Refresh();
+    EXPECT_EQ(Walk(*cursor), (std::vector<int32_t>{10, 15, 20}));
+    Append(*cursor, 1);
+    EXPECT_EQ(process.Step(4), 4);
+}
+
+TEST_F(CursorProcessesTest, AReaderFinishesItsWalksWhileAWriterKeepsPosting)
+{
+    constexpr int Posts = 400;
+    auto cursor = Open("CONDIVISA");
+    cursor->SetIndexName("PERID");
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        int status = 0;
+        try {
+            TOwnCursor own = OpenOwn();
+            for (int32_t id = 1; id <= Posts; ++id)
+                Append(*own.Cursor, id * 7 % Posts + 1);
+        } catch (...) {
+            status = 1;
+        }
+        ::_exit(status);
+    }
+    int walks = 0;
+    int status = -1;
+    while (::waitpid(writer, &status, WNOHANG) == 0) {
+        // Every walk sees an ordered table, whatever was posted meanwhile.
+        cursor->Refresh();
+        const std::vector<int32_t> ids = Walk(*cursor);
+        ASSERT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+        ASSERT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+        ++walks;
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_GT(walks, 0);
+    cursor->Refresh();
+    const std::vector<int32_t> ids = Walk(*cursor);
+    EXPECT_EQ(ids.size(), static_cast<size_t>(Posts));
+    EXPECT_EQ(cursor->RecordCount(), Posts);
+    EXPECT_TRUE(cursor->VerifyIndexPage(cursor->GetRootPageNumber(), nullptr, Posts));
+}
+
+} // namespace
+} // namespace storage::testing
