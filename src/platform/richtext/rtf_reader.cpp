@@ -1237,8 +1237,12 @@ void RtfReader::startRow()
         m_table = m_cursor.insertTable(1, columns, format);
         m_row = 0;
     } else {
-        m_table->appendRows(1);
-        m_row = m_table->rows() - 1;
+        // Qt rebuilds a table's cell grid after each change of its rows,
+        // so rows are added in growing batches and the spare ones removed
+        // when the table ends: one row at a time made reading quadratic.
+        ++m_row;
+        if (m_row >= m_table->rows())
+            m_table->appendRows(std::min(m_table->rows(), 4096));
         if (columns > m_table->columns())
             m_table->appendColumns(columns - m_table->columns());
     }
@@ -1335,6 +1339,9 @@ void RtfReader::endRow()
 
 void RtfReader::leaveTable()
 {
+    const int used = m_row + 1;
+    if (used < m_table->rows())
+        m_table->removeRows(used, m_table->rows() - used);
     m_cursor.setPosition(m_table->lastPosition() + 1);
     m_table = nullptr;
     m_inCell = false;
