@@ -74,7 +74,7 @@ struct GroupState {
 
 struct FontEntry {
     QString name;
-    int charset = 0;
+    int charset = -1; // -1: the font table gives none
     int codepage = 0;
 };
 
@@ -168,6 +168,8 @@ char16_t wingdingsToUnicode(uint8_t byte)
 int charsetCodepage(int charset, int ansiCodepage)
 {
     switch (charset) {
+    case 0:
+        return 1252;
     case 77:
         return 10000;
     case 128:
@@ -243,6 +245,26 @@ const char *codepageName(int codepage)
     }
 }
 
+bool isDoubleByteCodepage(int codepage)
+{
+    return codepage == 932 || codepage == 936 || codepage == 949 || codepage == 950;
+}
+
+bool isLeadByte(int codepage, uint8_t byte)
+{
+    if (codepage == 932)
+        return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    return isDoubleByteCodepage(codepage) && byte >= 0x81 && byte <= 0xFE;
+}
+
+// Characters that no writer means as text: C0 and C1 controls (the tab
+// aside). They come from \u0, \u1 or bytes the code page leaves undefined,
+// and would not survive being written and read again.
+bool isDroppedControl(char16_t c)
+{
+    return (c < 0x20 && c != u'\t') || (c >= 0x7F && c <= 0x9F);
+}
+
 QString decodeCp1252(const char *data, int size)
 {
     QString text;
@@ -309,12 +331,15 @@ private:
     void groupClose();
 
     void appendChar(QChar c);
-    void appendText(const QString &text);
+    void appendText(QString text);
+    void appendByte(char byte);
     void flushBytes();
     void flushText();
     bool consumeSkip();
-    QString decodeBytes(const QByteArray &bytes) const;
+    QString decodeBytes(const QByteArray &bytes, const FontEntry *font) const;
+    const FontEntry *fontEntry(int index) const;
     const FontEntry *currentFont() const;
+    int codepageOf(const FontEntry *font) const;
 
     void prepareContent();
     void endParagraph();
@@ -349,6 +374,7 @@ private:
     QString m_text;
     CharState m_textState;
     QByteArray m_bytes;
+    bool m_leadBytePending = false; // m_bytes ends with the first byte of a double-byte character
     int m_skip = 0;
 
     // A paragraph mark is turned into a new block only when something
@@ -433,7 +459,7 @@ RtfPageSetup RtfReader::run()
         case RtfToken::HexByte:
             if (state().destination == Destination::Text) {
                 if (!consumeSkip())
-                    m_bytes.append(char(t.param));
+                    appendByte(char(t.param));
             } else if (state().destination == Destination::FontTable) {
                 m_fontName.append(char(t.param));
             }
@@ -755,6 +781,10 @@ void RtfReader::handleTextWord(const RtfToken &t)
         m_ansiCodepage = t.param;
         return;
     }
+    if (w == "mac" || w == "pc" || w == "pca") {
+        m_ansiCodepage = w == "mac" ? 10000 : w == "pc" ? 437 : 850;
+        return;
+    }
     if (w == "paperw" || w == "paperh" || w == "margl" || w == "margt" || w == "margr" ||
         w == "margb") {
         int *target = w == "paperw"   ? &m_page.paperWidth
@@ -956,44 +986,43 @@ void RtfReader::handleText(const char *data, int size)
         --m_skip;
         ++start;
     }
-    if (start >= size)
-        return;
     const char *p = data + start;
     const int n = size - start;
-    bool ascii = true;
-    for (int i = 0; i < n; ++i) {
-        if (uint8_t(p[i]) >= 0x80 || uint8_t(p[i]) < 0x20) {
-            ascii = false;
-            break;
-        }
-    }
+    bool ascii = !m_leadBytePending;
+    for (int i = 0; i < n && ascii; ++i)
+        ascii = uint8_t(p[i]) < 0x80 && uint8_t(p[i]) >= 0x20;
     if (ascii) {
         flushBytes();
         appendText(QString::fromLatin1(p, n));
         return;
     }
+    const bool doubleByte = isDoubleByteCodepage(codepageOf(currentFont()));
     for (int i = 0; i < n;) {
         const auto c = uint8_t(p[i]);
+        // A double-byte character may end in a plain ASCII byte: "\'83e".
+        if (m_leadBytePending && c >= 0x40 && c != 0x7F) {
+            appendByte(char(c));
+            ++i;
+            continue;
+        }
         if (c >= 0x80) {
             int j = i;
             while (j < n && uint8_t(p[j]) >= 0x80)
                 ++j;
             // Raw bytes are the text's code page, unless they are UTF-8
             // (values inserted into templates without escaping).
-            if (isUtf8(p + i, j - i)) {
+            if (!doubleByte && isUtf8(p + i, j - i)) {
                 flushBytes();
                 appendText(QString::fromUtf8(p + i, j - i));
             } else {
-                m_bytes.append(p + i, j - i);
+                for (int k = i; k < j; ++k)
+                    appendByte(p[k]);
             }
             i = j;
             continue;
         }
         flushBytes();
-        if (c == '\t')
-            appendChar(u'\t');
-        else if (c >= 0x20)
-            appendChar(QChar::fromLatin1(char(c)));
+        appendChar(QChar::fromLatin1(char(c)));
         ++i;
     }
 }
@@ -1034,9 +1063,14 @@ void RtfReader::handleFontTableText(const char *data, int size)
 // font tables that TextEdit writes have no group per font).
 void RtfReader::finishFontName()
 {
-    if (m_fontNumber >= 0 && !m_fontName.isEmpty())
-        m_fonts[m_fontNumber].name =
-            decodeCp1252(m_fontName.constData(), int(m_fontName.size())).trimmed();
+    if (m_fontNumber >= 0 && !m_fontName.isEmpty()) {
+        FontEntry &font = m_fonts[m_fontNumber];
+        // A symbol font's name is plain ASCII, not in its own glyph order.
+        FontEntry named = font;
+        if (named.charset == 2)
+            named.charset = -1;
+        font.name = decodeBytes(m_fontName, &named).trimmed();
+    }
     m_fontName.clear();
 }
 
@@ -1048,15 +1082,37 @@ bool RtfReader::consumeSkip()
     return true;
 }
 
-const FontEntry *RtfReader::currentFont() const
+const FontEntry *RtfReader::fontEntry(int index) const
 {
-    const auto it = m_fonts.find(m_stack.empty() ? m_defaultFont : m_stack.back().chars.font);
+    // A run without \f, or with a font the table lacks, is in the default font.
+    auto it = m_fonts.find(index);
+    if (it == m_fonts.end())
+        it = m_fonts.find(m_defaultFont);
     return it == m_fonts.end() ? nullptr : &it->second;
 }
 
-QString RtfReader::decodeBytes(const QByteArray &bytes) const
+// The font whose code page decodes the current bytes. A run that names no
+// font has the default font's family but, as LibreOffice reads it, the
+// document's code page.
+const FontEntry *RtfReader::currentFont() const
 {
-    const FontEntry *font = currentFont();
+    const int font = m_stack.empty() ? -1 : m_stack.back().chars.font;
+    return font < 0 ? nullptr : fontEntry(font);
+}
+
+// A byte is in the code page of its font's charset; only a font without
+// one, or with the "default" charset, follows the document's \ansicpg.
+int RtfReader::codepageOf(const FontEntry *font) const
+{
+    if (!font)
+        return m_ansiCodepage;
+    if (font->codepage)
+        return font->codepage;
+    return charsetCodepage(font->charset, m_ansiCodepage);
+}
+
+QString RtfReader::decodeBytes(const QByteArray &bytes, const FontEntry *font) const
+{
     if (font && font->charset == 2) {
         const bool wingdings = font->name.contains(QLatin1String("Wingdings"), Qt::CaseInsensitive);
         QString text;
@@ -1065,28 +1121,41 @@ QString RtfReader::decodeBytes(const QByteArray &bytes) const
                 QChar(wingdings ? wingdingsToUnicode(uint8_t(b)) : symbolToUnicode(uint8_t(b))));
         return text;
     }
-    const int codepage =
-        font ? (font->codepage ? font->codepage : charsetCodepage(font->charset, m_ansiCodepage))
-             : m_ansiCodepage;
-    if (const char *name = codepageName(codepage)) {
+    QString text;
+    if (const char *name = codepageName(codepageOf(font))) {
         QStringDecoder decoder(name);
         if (decoder.isValid())
-            return decoder.decode(bytes);
+            text = decoder.decode(bytes);
     }
-    return decodeCp1252(bytes.constData(), int(bytes.size()));
+    if (text.isEmpty())
+        text = decodeCp1252(bytes.constData(), int(bytes.size()));
+    // Bytes the code page cannot decode are dropped rather than shown as
+    // replacement characters.
+    text.remove(QChar::ReplacementCharacter);
+    return text;
+}
+
+void RtfReader::appendByte(char byte)
+{
+    if (m_leadBytePending)
+        m_leadBytePending = false;
+    else
+        m_leadBytePending = isLeadByte(codepageOf(currentFont()), uint8_t(byte));
+    m_bytes.append(byte);
 }
 
 void RtfReader::flushBytes()
 {
+    m_leadBytePending = false;
     if (m_bytes.isEmpty())
         return;
     const QByteArray bytes = std::exchange(m_bytes, QByteArray());
-    appendText(decodeBytes(bytes));
+    appendText(decodeBytes(bytes, currentFont()));
 }
 
 void RtfReader::appendChar(QChar c)
 {
-    if (state().chars.hidden)
+    if (state().chars.hidden || isDroppedControl(c.unicode()))
         return;
     if (!m_text.isEmpty() && !(m_textState == state().chars))
         flushText();
@@ -1095,8 +1164,9 @@ void RtfReader::appendChar(QChar c)
     m_text.append(c);
 }
 
-void RtfReader::appendText(const QString &text)
+void RtfReader::appendText(QString text)
 {
+    text.removeIf([](QChar c) { return isDroppedControl(c.unicode()); });
     if (text.isEmpty() || state().chars.hidden)
         return;
     if (!m_text.isEmpty() && !(m_textState == state().chars))
@@ -1154,12 +1224,14 @@ void RtfReader::applyBlockFormat()
 QTextCharFormat RtfReader::charFormat(const CharState &c) const
 {
     QTextCharFormat f;
-    // A run that names no font keeps the document's default one.
-    const auto font = m_fonts.find(c.font);
     // Symbol fonts were turned into Unicode above: their own family would
     // only map the characters back to the wrong glyphs.
-    if (font != m_fonts.end() && !font->second.name.isEmpty() && font->second.charset != 2)
-        f.setFontFamilies({font->second.name});
+    // A run in the document's own default family names none, so that it
+    // keeps following the document's default as it did when written.
+    const FontEntry *font = fontEntry(c.font);
+    if (font && !font->name.isEmpty() && font->charset != 2 &&
+        font->name != m_cursor.document()->defaultFont().family())
+        f.setFontFamilies({font->name});
     f.setFontPointSize(c.halfPoints / 2.0);
     f.setFontWeight(c.bold ? QFont::Bold : QFont::Normal);
     f.setFontItalic(c.italic);

@@ -202,6 +202,24 @@ TEST(RtfReader, TextEditFontTableWithoutBraces)
     EXPECT_EQ(formatOf(doc, "text").fontFamilies().toStringList(), QStringList{"Helvetica"});
 }
 
+TEST(RtfReader, FontNamesAndDefaultFont)
+{
+    // Names in the font table are in their own charset; runs without \f
+    // are in the \deff font.
+    QTextDocument doc;
+    readRtf(&doc, "{\\rtf1\\ansi\\ansicpg1252\\deff1{\\fonttbl{\\f0\\fcharset0 Arial;}"
+                  "{\\f1\\fnil\\fcharset128 \\'82\\'6c\\'82\\'72 \\'96\\'be\\'92\\'a9;}"
+                  "{\\f2\\fcharset204 \\'c0\\'f0\\'e8\\'e0\\'eb;}}"
+                  "default {\\f0 arial} {\\f2 cyr} {\\f7 unknown}}");
+    EXPECT_EQ(formatOf(doc, "default").fontFamilies().toStringList(),
+              QStringList{QStringLiteral("ＭＳ 明朝")});
+    EXPECT_EQ(formatOf(doc, "arial").fontFamilies().toStringList(), QStringList{"Arial"});
+    EXPECT_EQ(formatOf(doc, "cyr").fontFamilies().toStringList(),
+              QStringList{QStringLiteral("Ариал")});
+    EXPECT_EQ(formatOf(doc, "unknown").fontFamilies().toStringList(),
+              QStringList{QStringLiteral("ＭＳ 明朝")});
+}
+
 TEST(RtfReader, ParagraphPropertiesTakeEffectAtParagraphEnd)
 {
     QTextDocument doc;
