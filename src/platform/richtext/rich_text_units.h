@@ -26,4 +26,19 @@ enum PictureProperty {
     PictureHeight,    // int: \pich
 };
 
+// What the RTF holds beyond the laid-out text, kept with the document so
+// that it is written back: hidden text (one zero-width object per run of
+// \v text, see hidden_text.h) and footnotes (on their mark's characters).
+enum KeptRtfProperty {
+    HiddenText = QTextFormat::UserProperty + 0x5210, // QString: the hidden run's text
+    FootnoteRtf,                                     // QByteArray: the footnote's group, as read
+    FootnoteAutoMark, // bool: the mark is the footnote's number (\chftn)
+};
+
+constexpr int HiddenTextObject = QTextFormat::UserObject + 0x52;
+
+// Dynamic property of the QTextDocument (QByteArray): the header and footer
+// groups of the RTF it was read from, as read.
+inline constexpr char HeadersFootersProperty[] = "richtextHeadersFooters";
+
 } // namespace richtext

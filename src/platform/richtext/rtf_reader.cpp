@@ -1,6 +1,7 @@
 #include "platform/richtext/rtf_reader.h"
 
 #include "base/codepages.h"
+#include "platform/richtext/hidden_text.h"
 #include "platform/richtext/rich_text_units.h"
 #include "platform/richtext/rtf_lexer.h"
 #include "platform/richtext/rtf_picture.h"
@@ -47,6 +48,7 @@ struct CharState {
     int halfPoints = 24;
     bool bold = false, italic = false, underline = false, strike = false, hidden = false;
     int vertical = 0; // 1 superscript, -1 subscript
+    QFont::Capitalization caps = QFont::MixedCase;
     int color = 0;
     int background = 0;
     bool operator==(const CharState &) const = default;
@@ -311,6 +313,7 @@ public:
     RtfReader(QTextCursor &cursor, const QByteArray &input) : m_cursor(cursor), m_lexer(input) {}
 
     RtfPageSetup run();
+    bool hasHiddenText() const { return m_hasHiddenText; }
 
 private:
     GroupState &state() { return m_stack.back(); }
@@ -398,6 +401,7 @@ private:
 
     RtfPageSetup m_page;
     ParaState m_finalPara;
+    bool m_hasHiddenText = false;
 };
 
 RtfPageSetup RtfReader::run()
@@ -824,6 +828,10 @@ bool RtfReader::handleCharWord(const QByteArray &w, bool hasParam, int param)
         c.strike = on;
     } else if (w == "v") {
         c.hidden = on;
+    } else if (w == "caps") {
+        c.caps = on ? QFont::AllUppercase : QFont::MixedCase;
+    } else if (w == "scaps") {
+        c.caps = on ? QFont::SmallCaps : QFont::MixedCase;
     } else if (w == "super") {
         c.vertical = on ? 1 : 0;
     } else if (w == "sub") {
@@ -1155,7 +1163,7 @@ void RtfReader::flushBytes()
 
 void RtfReader::appendChar(QChar c)
 {
-    if (state().chars.hidden || isDroppedControl(c.unicode()))
+    if (isDroppedControl(c.unicode()))
         return;
     if (!m_text.isEmpty() && !(m_textState == state().chars))
         flushText();
@@ -1167,7 +1175,7 @@ void RtfReader::appendChar(QChar c)
 void RtfReader::appendText(QString text)
 {
     text.removeIf([](QChar c) { return isDroppedControl(c.unicode()); });
-    if (text.isEmpty() || state().chars.hidden)
+    if (text.isEmpty())
         return;
     if (!m_text.isEmpty() && !(m_textState == state().chars))
         flushText();
@@ -1181,7 +1189,12 @@ void RtfReader::flushText()
     if (m_text.isEmpty())
         return;
     prepareContent();
-    m_cursor.insertText(m_text, charFormat(m_textState));
+    m_hasHiddenText = m_hasHiddenText || m_textState.hidden;
+    if (m_textState.hidden)
+        m_cursor.insertText(QString(QChar::ObjectReplacementCharacter),
+                            hiddenTextFormat(charFormat(m_textState), m_text));
+    else
+        m_cursor.insertText(m_text, charFormat(m_textState));
     m_text.clear();
     m_blockTouched = true;
 }
@@ -1237,6 +1250,8 @@ QTextCharFormat RtfReader::charFormat(const CharState &c) const
     f.setFontItalic(c.italic);
     f.setFontUnderline(c.underline);
     f.setFontStrikeOut(c.strike);
+    if (c.caps != QFont::MixedCase)
+        f.setFontCapitalization(c.caps);
     f.setVerticalAlignment(c.vertical > 0   ? QTextCharFormat::AlignSuperScript
                            : c.vertical < 0 ? QTextCharFormat::AlignSubScript
                                             : QTextCharFormat::AlignNormal);
@@ -1468,6 +1483,10 @@ RtfReadResult readInto(QTextCursor &cursor, const QByteArray &rtf)
     result.wasRtf = true;
     RtfReader reader(cursor, rtf);
     result.page = reader.run();
+    // Only after reading: a document laid out while it is being filled is
+    // laid out again at every insertion.
+    if (reader.hasHiddenText())
+        layOutHiddenText(cursor.document());
     return result;
 }
 

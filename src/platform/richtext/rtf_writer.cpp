@@ -40,6 +40,8 @@ private:
     void writeTable(const QTextTable *table);
     void writeBlock(const QTextBlock &block, bool inTable);
     void writeFragment(const QTextFragment &fragment);
+    void writeCharFormat(const QTextCharFormat &format);
+    void appendEscapedText(const QString &text);
     void writePicture(const QTextImageFormat &format);
     void writeWord(const char *word, int value);
     int fontIndex(const QString &family);
@@ -203,6 +205,24 @@ void RtfWriter::writeFragment(const QTextFragment &fragment)
             writePicture(image);
         return;
     }
+    if (f.objectType() == HiddenTextObject) {
+        for (int i = 0; i < fragment.length(); ++i) {
+            writeCharFormat(f);
+            m_body.append("\\v ");
+            appendEscapedText(f.stringProperty(HiddenText));
+            m_body.append('}');
+        }
+        return;
+    }
+    writeCharFormat(f);
+    m_body.append(' ');
+    appendEscapedText(fragment.text());
+    m_body.append('}');
+}
+
+// Opens the run's group with its character format.
+void RtfWriter::writeCharFormat(const QTextCharFormat &f)
+{
     const QString family = f.fontFamilies().toStringList().value(0);
     const double points =
         f.fontPointSize() > 0 ? f.fontPointSize() : m_doc->defaultFont().pointSizeF();
@@ -218,6 +238,10 @@ void RtfWriter::writeFragment(const QTextFragment &fragment)
         m_body.append("\\ul");
     if (f.fontStrikeOut())
         m_body.append("\\strike");
+    if (f.fontCapitalization() == QFont::AllUppercase)
+        m_body.append("\\caps");
+    else if (f.fontCapitalization() == QFont::SmallCaps)
+        m_body.append("\\scaps");
     if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
         m_body.append("\\super");
     else if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
@@ -226,13 +250,14 @@ void RtfWriter::writeFragment(const QTextFragment &fragment)
         writeWord("cf", colorIndex(f.foreground().color()));
     if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
         writeWord("highlight", colorIndex(f.background().color()));
-    m_body.append(' ');
-    const QString text = fragment.text();
+}
+
+void RtfWriter::appendEscapedText(const QString &text)
+{
     for (QChar c : text) {
         if (c.unicode() != QChar::ObjectReplacementCharacter)
             appendEscapedChar(m_body, c.unicode());
     }
-    m_body.append('}');
 }
 
 void RtfWriter::writePicture(const QTextImageFormat &format)

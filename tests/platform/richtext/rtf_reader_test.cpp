@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QImage>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTextTable>
 #include <QUrl>
 
@@ -181,7 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "link"},
         TextCase{"BinarySkipped", "{\\rtf1 a{\\*\\blob\\bin3 }}}}b}", "ab"},
         TextCase{"UprReadsUnicodeCopy", "{\\rtf1{\\upr{x\\'e0}{\\*\\ud{x\\u224?}}}}", "xà"},
-        TextCase{"HiddenText", "{\\rtf1 a{\\v hidden}b}", "ab"},
+        TextCase{"HiddenTextIsOneObject", "{\\rtf1 a{\\v hidden}b}",
+                 "a\xEF\xBF\xBC"
+                 "b"},
         TextCase{"ListTextKept", "{\\rtf1{\\listtext 1.\\tab}item}", "1.\titem"},
         TextCase{"NotRtfIsPlainText", "just text\r\nsecond", "just text\nsecond"},
         TextCase{"TruncatedKeepsText", "{\\rtf1 a\\par b{\\b c", "a\nbc"},
@@ -218,6 +221,22 @@ TEST(RtfReader, FontNamesAndDefaultFont)
               QStringList{QStringLiteral("Ариал")});
     EXPECT_EQ(formatOf(doc, "unknown").fontFamilies().toStringList(),
               QStringList{QStringLiteral("ＭＳ 明朝")});
+}
+
+TEST(RtfReader, HiddenTextTakesNoRoomAndCapitalsAreShown)
+{
+    QTextDocument doc;
+    readRtf(&doc, "{\\rtf1 a{\\v\\b nascosto}b {\\caps maiu} {\\scaps picc}\\v0 x}");
+    const QTextCharFormat hidden = formatOfExact(doc, QString(QChar::ObjectReplacementCharacter));
+    EXPECT_EQ(hidden.objectType(), HiddenTextObject);
+    EXPECT_EQ(hidden.stringProperty(HiddenText), "nascosto");
+    EXPECT_EQ(hidden.fontWeight(), QFont::Bold);
+    doc.setTextWidth(400);
+    const QTextLine line = doc.begin().layout()->lineAt(0);
+    EXPECT_EQ(line.cursorToX(1), line.cursorToX(2));
+    EXPECT_EQ(formatOf(doc, "maiu").fontCapitalization(), QFont::AllUppercase);
+    EXPECT_EQ(formatOf(doc, "picc").fontCapitalization(), QFont::SmallCaps);
+    EXPECT_EQ(formatOf(doc, "x").fontCapitalization(), QFont::MixedCase);
 }
 
 TEST(RtfReader, ParagraphPropertiesTakeEffectAtParagraphEnd)

@@ -1,3 +1,4 @@
+#include "platform/richtext/hidden_text.h"
 #include "platform/richtext/rich_text_units.h"
 #include "platform/richtext/rtf_escape.h"
 #include "platform/richtext/rtf_reader.h"
@@ -58,6 +59,10 @@ std::string describe(const QTextCharFormat &f)
         .arg(int(f.verticalAlignment()))
         .arg(f.foreground().style() == Qt::NoBrush ? QString() : f.foreground().color().name())
         .arg(f.background().style() == Qt::NoBrush ? QString() : f.background().color().name())
+        .append(QStringLiteral("/caps%1").arg(int(f.fontCapitalization())))
+        .append(f.objectType() == HiddenTextObject
+                    ? QStringLiteral("/hidden:") + f.stringProperty(HiddenText)
+                    : QString())
         .toStdString();
 }
 
@@ -189,6 +194,14 @@ TEST(RtfWriter, FormatsSurviveRoundTrip)
     f.setBackground(QColor(255, 255, 0));
     f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     c.insertText(QStringLiteral("barrato"), f);
+    f = QTextCharFormat();
+    f.setFontPointSize(9);
+    f.setFontCapitalization(QFont::AllUppercase);
+    c.insertText(QStringLiteral(" maiuscolo"), f);
+    f.setFontCapitalization(QFont::SmallCaps);
+    c.insertText(QStringLiteral(" maiuscoletto"), f);
+    c.insertText(QString(QChar::ObjectReplacementCharacter),
+                 hiddenTextFormat(f, QStringLiteral("nascosto {\\}")));
     QTextBlockFormat second;
     second.setAlignment(Qt::AlignRight);
     second.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);

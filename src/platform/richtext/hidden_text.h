@@ -1,0 +1,20 @@
+#pragma once
+// Hidden text (RTF \v) stays in the document as one object per run that
+// carries the run's text and takes no room on the page, so it is neither
+// shown nor printed, and it is written back where it was.
+
+#include <QString>
+#include <QTextCharFormat>
+
+class QTextDocument;
+
+namespace richtext
+{
+
+// The object's format: the run's character format with its text.
+QTextCharFormat hiddenTextFormat(QTextCharFormat format, const QString &text);
+
+// Makes the document's layout give hidden-text objects no width.
+void layOutHiddenText(QTextDocument *document);
+
+} // namespace richtext
