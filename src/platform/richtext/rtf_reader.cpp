@@ -9,6 +9,7 @@
 #include <QAtomicInt>
 #include <QColor>
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -41,6 +42,7 @@ enum class Destination {
     // \upr holds an 8-bit copy of its text and a \*\ud group with the
     // Unicode one: only the latter is read.
     UprSkip,
+    FieldInstruction,
 };
 
 struct CharState {
@@ -51,6 +53,7 @@ struct CharState {
     QFont::Capitalization caps = QFont::MixedCase;
     int color = 0;
     int background = 0;
+    QString href; // inside the result of a HYPERLINK field
     bool operator==(const CharState &) const = default;
 };
 
@@ -72,6 +75,7 @@ struct GroupState {
     int unicodeSkip = 1;
     bool ownsPicture = false;
     bool ownsFont = false;
+    bool ownsInstruction = false;
 };
 
 struct FontEntry {
@@ -305,6 +309,34 @@ bool isUtf8(const char *data, int size)
     return multiByte;
 }
 
+// The target of a HYPERLINK field instruction: its address, or "#" and the
+// bookmark of a \l switch; empty for any other field.
+QString hyperlinkTarget(const QString &instruction)
+{
+    QStringList words;
+    // Arguments are separated by blanks; quotes hold blanks in.
+    static const QRegularExpression argument(QStringLiteral("\"([^\"]*)\"?|(\\S+)"));
+    for (auto it = argument.globalMatch(instruction); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        words.append(m.captured(0).startsWith(u'"') ? m.captured(1) : m.captured(2));
+    }
+    if (words.isEmpty() || words[0].compare(QLatin1String("HYPERLINK"), Qt::CaseInsensitive))
+        return {};
+    QString address, bookmark;
+    for (int i = 1; i < words.size(); ++i) {
+        const QString &w = words[i];
+        if (w == QLatin1String("\\l") && i + 1 < words.size())
+            bookmark = words[++i];
+        else if ((w == QLatin1String("\\o") || w == QLatin1String("\\t")) && i + 1 < words.size())
+            ++i;
+        else if (!w.startsWith(u'\\') && address.isEmpty())
+            address = w;
+    }
+    if (!bookmark.isEmpty())
+        address += QLatin1Char('#') + bookmark;
+    return address;
+}
+
 QAtomicInt pictureCounter;
 
 class RtfReader
@@ -399,6 +431,8 @@ private:
     RtfPicture m_picture;
     int m_hexHigh = -1;
 
+    QString m_instruction; // of the field being read
+
     RtfPageSetup m_page;
     ParaState m_finalPara;
     bool m_hasHiddenText = false;
@@ -445,6 +479,13 @@ RtfPageSetup RtfReader::run()
                     state().destination = Destination::Text;
                     break;
                 }
+                if (t.word == "fldinst" && state().destination == Destination::Text) {
+                    flushText();
+                    state().destination = Destination::FieldInstruction;
+                    state().ownsInstruction = true;
+                    m_instruction.clear();
+                    break;
+                }
                 state().destination = Destination::Skip;
                 break;
             }
@@ -466,6 +507,9 @@ RtfPageSetup RtfReader::run()
                     appendByte(char(t.param));
             } else if (state().destination == Destination::FontTable) {
                 m_fontName.append(char(t.param));
+            } else if (state().destination == Destination::FieldInstruction) {
+                if (!consumeSkip())
+                    m_instruction.append(QChar(base::cp1252ToUnicode(uint8_t(t.param))));
             }
             break;
         case RtfToken::Text:
@@ -473,6 +517,12 @@ RtfPageSetup RtfReader::run()
             case Destination::Text:
                 handleText(t.data, t.size);
                 break;
+            case Destination::FieldInstruction: {
+                const int skipped = std::min(m_skip, t.size);
+                m_skip -= skipped;
+                m_instruction.append(decodeCp1252(t.data + skipped, t.size - skipped));
+                break;
+            }
             case Destination::Picture:
                 handlePictureText(t.data, t.size);
                 break;
@@ -525,6 +575,7 @@ void RtfReader::groupOpen()
         GroupState copy = state();
         copy.ownsPicture = false;
         copy.ownsFont = false;
+        copy.ownsInstruction = false;
         m_stack.push_back(std::move(copy));
     }
     m_groupStart = true;
@@ -553,7 +604,12 @@ void RtfReader::groupClose()
     if (closing.ownsFont)
         finishFontName();
     const bool leavesText = closing.destination == Destination::Text;
+    const bool endsInstruction = closing.ownsInstruction;
     m_stack.pop_back();
+    // The field's result, which follows its instruction in the field's
+    // group, is the link's text.
+    if (endsInstruction && !m_stack.empty())
+        state().chars.href = hyperlinkTarget(m_instruction);
     // A group's end also ends a pending \uc skip.
     m_skip = 0;
     if (leavesText && !m_stack.empty() && state().destination != Destination::Text)
@@ -590,7 +646,6 @@ bool RtfReader::handleDestination(const QByteArray &word)
         "listtable",
         "listoverridetable",
         "pgdsctbl",
-        "fldinst",
         "themedata",
         "colorschememapping",
         "datastore",
@@ -671,6 +726,13 @@ void RtfReader::handleWord(const RtfToken &t)
     const Destination d = state().destination;
     if (d == Destination::Skip || d == Destination::UprSkip)
         return;
+    if (d == Destination::FieldInstruction) {
+        if (t.word == "u") {
+            m_instruction.append(QChar(char16_t(t.param)));
+            m_skip = state().unicodeSkip;
+        }
+        return;
+    }
     if (d == Destination::FontTable) {
         if (t.word == "f") {
             finishFontName();
@@ -948,6 +1010,10 @@ void RtfReader::handleSymbol(char symbol)
     const Destination d = state().destination;
     if (d == Destination::FontTable && (symbol == '\\' || symbol == '{' || symbol == '}')) {
         m_fontName.append(symbol);
+        return;
+    }
+    if (d == Destination::FieldInstruction) {
+        m_instruction.append(QLatin1Char(symbol));
         return;
     }
     if (d != Destination::Text)
@@ -1255,6 +1321,10 @@ QTextCharFormat RtfReader::charFormat(const CharState &c) const
     f.setVerticalAlignment(c.vertical > 0   ? QTextCharFormat::AlignSuperScript
                            : c.vertical < 0 ? QTextCharFormat::AlignSubScript
                                             : QTextCharFormat::AlignNormal);
+    if (!c.href.isEmpty()) {
+        f.setAnchor(true);
+        f.setAnchorHref(c.href);
+    }
     const QColor fore = tableColor(c.color);
     if (fore.isValid())
         f.setForeground(fore);

@@ -41,6 +41,7 @@ private:
     void writeBlock(const QTextBlock &block, bool inTable);
     void writeFragment(const QTextFragment &fragment);
     void writeCharFormat(const QTextCharFormat &format);
+    void writeFieldStart(const QString &href);
     void appendEscapedText(const QString &text);
     void writePicture(const QTextImageFormat &format);
     void writeWord(const char *word, int value);
@@ -192,8 +193,41 @@ void RtfWriter::writeBlock(const QTextBlock &block, bool inTable)
     if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         m_body.append("\\pagebb");
     m_body.append(' ');
-    for (auto it = block.begin(); !it.atEnd(); ++it)
+    // A link is a HYPERLINK field around the runs that share its target.
+    QString link;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat f = it.fragment().charFormat();
+        const QString href = f.isAnchor() ? f.anchorHref() : QString();
+        if (href != link) {
+            if (!link.isEmpty())
+                m_body.append("}}");
+            if (!href.isEmpty())
+                writeFieldStart(href);
+            link = href;
+        }
         writeFragment(it.fragment());
+    }
+    if (!link.isEmpty())
+        m_body.append("}}");
+}
+
+void RtfWriter::writeFieldStart(const QString &href)
+{
+    m_body.append("{\\field{\\*\\fldinst HYPERLINK ");
+    const qsizetype hash = href.indexOf(u'#');
+    const QString address = hash < 0 ? href : href.left(hash);
+    // The instruction's arguments are quoted: a quote cannot be in one.
+    if (!address.isEmpty()) {
+        m_body.append('"');
+        m_body.append(escapeRtfText(QString(address).replace(u'"', QLatin1String("%22"))));
+        m_body.append("\" ");
+    }
+    if (hash >= 0) {
+        m_body.append("\\\\l \"");
+        m_body.append(escapeRtfText(href.mid(hash + 1).replace(u'"', QLatin1String("%22"))));
+        m_body.append('"');
+    }
+    m_body.append("}{\\fldrslt ");
 }
 
 void RtfWriter::writeFragment(const QTextFragment &fragment)

@@ -70,6 +70,10 @@ const PeerCase kPeerCases[] = {
      "Àá Аб"},
     // \u0 and \u1 take their fallback character with them, as for any \u.
     {"ControlCharactersDropped", "{\\rtf1\\ansi a\\u0 b\\u1 c\\'01d\\'07e\\par}", "ade"},
+    {"HyperlinkShowsItsResult",
+     "{\\rtf1\\ansi Testo {\\field{\\*\\fldinst {\\rtlch HYPERLINK \"http://www.example.it/a\" }}"
+     "{\\fldrslt {\\ul link}}} fine\\par}",
+     "Testo link fine"},
     {"InvalidBytesDropped",
      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset128 MS Gothic;}}x\\'81y\\'8dz "
      "{\\f1 \\'82\\'a0\\'83}w\\par}",

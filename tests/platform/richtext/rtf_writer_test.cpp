@@ -219,6 +219,33 @@ TEST(RtfWriter, FormatsSurviveRoundTrip)
     EXPECT_EQ(contents(again), contents(doc));
 }
 
+TEST(RtfWriter, HyperlinksAreReadAsAnchorsAndWrittenAsFields)
+{
+    QTextDocument doc;
+    readRtf(&doc, "{\\rtf1 a {\\field{\\*\\fldinst {HYPERLINK \"http://example.it/caff\\u232?\" "
+                  "\\\\o \"tip\"}}{\\fldrslt {\\b sito} web}} b {\\field{\\*\\fldinst HYPERLINK "
+                  "\\\\l \"capo 2\"}{\\fldrslt capo}} {\\field{\\*\\fldinst PAGE}{\\fldrslt 7}}}");
+    EXPECT_EQ(doc.toPlainText(), "a sito web b capo 7");
+    const QString address = QStringLiteral("http://example.it/caffè");
+    for (const char *text : {"sito", "web"}) {
+        EXPECT_TRUE(formatOf(doc, text).isAnchor()) << text;
+        EXPECT_EQ(formatOf(doc, text).anchorHref(), address) << text;
+    }
+    EXPECT_EQ(formatOf(doc, "capo").anchorHref(), "#capo 2");
+    EXPECT_FALSE(formatOf(doc, "7").isAnchor());
+    EXPECT_FALSE(formatOfExact(doc, " b ").isAnchor());
+
+    QTextDocument again;
+    const QByteArray rtf = roundTrip(doc, again);
+    // One field for the two runs of the first link.
+    EXPECT_EQ(rtf.count("HYPERLINK"), 2) << rtf.toStdString();
+    EXPECT_EQ(again.toPlainText(), doc.toPlainText());
+    EXPECT_EQ(formatOf(again, "web").anchorHref(), address);
+    EXPECT_EQ(formatOf(again, "sito").fontWeight(), QFont::Bold);
+    EXPECT_EQ(formatOf(again, "capo").anchorHref(), "#capo 2");
+    EXPECT_FALSE(formatOfExact(again, " b ").isAnchor());
+}
+
 TEST(RtfWriter, TablesSurviveRoundTrip)
 {
     QTextDocument doc;
