@@ -388,6 +388,7 @@ private:
     void ensureColumn();
     void endRow();
     void leaveTable();
+    int minimumColumnTwips() const;
     void insertPicture();
 
     QTextCursor &m_cursor;
@@ -427,6 +428,8 @@ private:
     CellDef m_cellDef;
     Side m_side = Side::None;
     int m_rowGap = 0;
+    int m_rowLeft = 0; // \trleft: where the row starts, twips from the margin
+    Qt::Alignment m_rowAlignment = Qt::AlignLeft;
 
     RtfPicture m_picture;
     int m_hexHigh = -1;
@@ -964,6 +967,14 @@ bool RtfReader::handleTableWord(const QByteArray &w, int param)
         m_rowDef.clear();
         m_cellDef = CellDef();
         m_side = Side::None;
+        m_rowLeft = 0;
+        m_rowAlignment = Qt::AlignLeft;
+    } else if (w == "trleft") {
+        m_rowLeft = std::clamp(param, -31680, 31680);
+    } else if (w == "trql" || w == "trqr" || w == "trqc") {
+        m_rowAlignment = w == "trqr"   ? Qt::AlignRight
+                         : w == "trqc" ? Qt::AlignHCenter
+                                       : Qt::AlignLeft;
     } else if (w == "trgaph") {
         m_rowGap = std::clamp(param, 0, 1440);
     } else if (w == "cellx") {
@@ -1388,7 +1399,8 @@ void RtfReader::startRow()
         format.setBorder(0);
         format.setCellSpacing(0);
         format.setCellPadding(twipsToUnits(m_cursor.document(), m_rowGap > 0 ? m_rowGap : 108));
-        format.setAlignment(Qt::AlignLeft);
+        format.setAlignment(m_rowAlignment);
+        format.setLeftMargin(twipsToUnits(m_cursor.document(), m_rowLeft));
         // The paragraph that the table follows is already complete.
         m_pendingBlock = false;
         m_table = m_cursor.insertTable(1, columns, format);
@@ -1451,10 +1463,10 @@ void RtfReader::endRow()
     // row with fewer cells than the table spreads its last one.
     if (used < m_table->columns() && int(m_rowDef.size()) <= used)
         m_table->mergeCells(m_row, used - 1, 1, m_table->columns() - used + 1);
-    int left = 0;
+    int left = m_rowLeft;
     QList<QTextLength> widths = m_table->format().columnWidthConstraints();
-    const bool setWidths =
-        int(m_rowDef.size()) == m_table->columns() && widths.size() != m_table->columns();
+    // The widths come from the first row that defines the most columns.
+    const bool setWidths = std::min(int(m_rowDef.size()), m_table->columns()) > widths.size();
     for (int i = 0; i < int(m_rowDef.size()) && i < m_table->columns(); ++i) {
         const CellDef &def = m_rowDef[size_t(i)];
         QTextTableCell cell = m_table->cellAt(m_row, i);
@@ -1479,12 +1491,13 @@ void RtfReader::endRow()
         if (setWidths) {
             if (i == 0)
                 widths.clear();
-            widths.append(QTextLength(QTextLength::FixedLength,
-                                      twipsToUnits(doc, std::max(1, def.rightEdge - left))));
+            widths.append(QTextLength(
+                QTextLength::FixedLength,
+                twipsToUnits(doc, std::max(minimumColumnTwips(), def.rightEdge - left))));
         }
-        left = def.rightEdge;
+        left = std::max(left, def.rightEdge);
     }
-    if (setWidths && widths.size() == m_table->columns()) {
+    if (setWidths) {
         QTextTableFormat tableFormat = m_table->format();
         tableFormat.setColumnWidthConstraints(widths);
         m_table->setFormat(tableFormat);
@@ -1494,11 +1507,28 @@ void RtfReader::endRow()
     m_blockTouched = false;
 }
 
+// A column must keep room for a character besides its padding, however
+// its edges are given: else Qt squeezes its text into nothing.
+int RtfReader::minimumColumnTwips() const
+{
+    return 2 * (m_rowGap > 0 ? m_rowGap : 108) + 120;
+}
+
 void RtfReader::leaveTable()
 {
     const int used = m_row + 1;
     if (used < m_table->rows())
         m_table->removeRows(used, m_table->rows() - used);
+    // Cells beyond every row's definition get a width too, or Qt leaves
+    // them whatever the defined ones leave over.
+    QTextTableFormat format = m_table->format();
+    QList<QTextLength> widths = format.columnWidthConstraints();
+    if (!widths.isEmpty() && widths.size() < m_table->columns()) {
+        while (widths.size() < m_table->columns())
+            widths.append(widths.back());
+        format.setColumnWidthConstraints(widths);
+        m_table->setFormat(format);
+    }
     m_cursor.setPosition(m_table->lastPosition() + 1);
     m_table = nullptr;
     m_inCell = false;

@@ -366,10 +366,18 @@ void RtfWriter::writeTable(const QTextTable *table)
             widths[size_t(c)] = std::max(360, (available - fixed) / std::max(1, variable));
     }
     const int gap = twips(tf.cellPadding());
+    const int left = twips(tf.leftMargin());
+    const Qt::Alignment alignment = tf.alignment() & Qt::AlignHorizontal_Mask;
     for (int r = 0; r < table->rows(); ++r) {
         m_body.append("\\trowd");
         writeWord("trgaph", gap);
-        int edge = 0;
+        if (left != 0)
+            writeWord("trleft", left);
+        if (alignment & Qt::AlignHCenter)
+            m_body.append("\\trqc");
+        else if (alignment & Qt::AlignRight)
+            m_body.append("\\trqr");
+        int edge = left;
         for (int c = 0; c < columns; ++c) {
             const QTextTableCell cell = table->cellAt(r, c);
             edge += widths[size_t(c)];

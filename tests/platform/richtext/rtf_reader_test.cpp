@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
@@ -322,6 +323,62 @@ TEST(RtfReader, TablesRowByRow)
     EXPECT_TRUE(doc.toPlainText().startsWith(QLatin1String("before\n")));
     EXPECT_TRUE(doc.toPlainText().endsWith(QLatin1String("\nafter")));
     EXPECT_EQ(doc.begin().text(), "before");
+}
+
+TEST(RtfReader, RowPositionAlignmentAndColumnWidths)
+{
+    struct Case {
+        const char *row; // the row definition
+        int left;        // twips
+        Qt::Alignment alignment;
+        std::vector<int> widths; // twips
+    };
+    // The smallest column: its padding on both sides and room for a character.
+    const int least = 2 * 108 + 120;
+    const Case cases[] = {
+        {"\\trowd\\trgaph108\\trleft-108\\cellx2000\\cellx5000", -108, Qt::AlignLeft, {2108, 3000}},
+        {"\\trowd\\trgaph108\\trleft720\\trqc\\cellx2000\\cellx5000",
+         720,
+         Qt::AlignHCenter,
+         {1280, 3000}},
+        {"\\trowd\\trgaph108\\trqr\\cellx2000\\cellx2000\\cellx1500\\cellx3000",
+         0,
+         Qt::AlignRight,
+         {2000, least, least, 1000}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.row);
+        QByteArray rtf = QByteArray("{\\rtf1 ") + c.row + "\\pard\\intbl ";
+        for (size_t i = 0; i < c.widths.size(); ++i)
+            rtf += "c" + QByteArray::number(int(i)) + "\\cell ";
+        rtf += "\\row}";
+        QTextDocument doc;
+        readRtf(&doc, rtf);
+        QTextTable *table = firstTable(doc);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(unitsToTwips(&doc, table->format().leftMargin()), c.left);
+        EXPECT_EQ(table->format().alignment() & Qt::AlignHorizontal_Mask, c.alignment);
+        std::vector<int> widths;
+        for (const QTextLength &l : table->format().columnWidthConstraints())
+            widths.push_back(unitsToTwips(&doc, l.rawValue()));
+        EXPECT_EQ(widths, c.widths);
+    }
+
+    // A row with more cells than its definition: the extra cell is as wide
+    // as the last defined one.
+    QTextDocument doc;
+    readRtf(&doc,
+            "{\\rtf1\\trowd\\cellx3000\\cellx6000\\pard\\intbl a\\cell b\\cell c\\cell\\row}");
+    QTextTable *table = firstTable(doc);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->columns(), 3);
+    const auto constraints = table->format().columnWidthConstraints();
+    ASSERT_EQ(constraints.size(), 3);
+    EXPECT_EQ(unitsToTwips(&doc, constraints[2].rawValue()), 3000);
+    doc.setTextWidth(400);
+    const QRectF c =
+        doc.documentLayout()->blockBoundingRect(table->cellAt(0, 2).firstCursorPosition().block());
+    EXPECT_GT(c.width(), 100);
 }
 
 TEST(RtfReader, RowWithMoreCellsThanWordAllows)

@@ -253,6 +253,8 @@ TEST(RtfWriter, TablesSurviveRoundTrip)
     c.insertText(QStringLiteral("prima"));
     QTextTableFormat tf;
     tf.setBorderCollapse(true);
+    tf.setLeftMargin(twipsToUnits(&doc, -108));
+    tf.setAlignment(Qt::AlignHCenter);
     tf.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, twipsToUnits(&doc, 2000)),
                                   QTextLength(QTextLength::FixedLength, twipsToUnits(&doc, 3000))});
     QTextTable *table = c.insertTable(2, 2, tf);
@@ -271,13 +273,17 @@ TEST(RtfWriter, TablesSurviveRoundTrip)
 
     QTextDocument again;
     const QByteArray rtf = roundTrip(doc, again);
-    EXPECT_TRUE(rtf.contains("\\cellx2000")) << rtf.toStdString();
-    EXPECT_TRUE(rtf.contains("\\cellx5000"));
+    EXPECT_TRUE(rtf.contains("\\trleft-108\\trqc")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("\\cellx1892"));
+    EXPECT_TRUE(rtf.contains("\\cellx4892"));
     EXPECT_EQ(again.toPlainText(), doc.toPlainText());
     QTextTable *read = firstTable(again);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->rows(), 2);
     EXPECT_EQ(read->columns(), 2);
+    EXPECT_EQ(unitsToTwips(&again, read->format().leftMargin()), -108);
+    EXPECT_EQ(read->format().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(read->format().columnWidthConstraints(), tf.columnWidthConstraints());
     const QTextTableCellFormat rcf = read->cellAt(0, 1).format().toTableCellFormat();
     EXPECT_EQ(unitsToTwips(&again, rcf.topBorder()), 30);
     EXPECT_EQ(unitsToTwips(&again, rcf.rightBorder()), 15);
