@@ -76,6 +76,9 @@ struct GroupState {
     bool ownsPicture = false;
     bool ownsFont = false;
     bool ownsInstruction = false;
+    // A group kept as read, to be written back: where it starts in the input.
+    enum class Kept { None, Footnote, HeaderFooter } kept = Kept::None;
+    int64_t start = 0;
 };
 
 struct FontEntry {
@@ -342,10 +345,14 @@ QAtomicInt pictureCounter;
 class RtfReader
 {
 public:
-    RtfReader(QTextCursor &cursor, const QByteArray &input) : m_cursor(cursor), m_lexer(input) {}
+    RtfReader(QTextCursor &cursor, const QByteArray &input)
+        : m_cursor(cursor), m_input(input), m_lexer(input)
+    {
+    }
 
     RtfPageSetup run();
     bool hasHiddenText() const { return m_hasHiddenText; }
+    const QByteArray &headersFooters() const { return m_headersFooters; }
 
 private:
     GroupState &state() { return m_stack.back(); }
@@ -377,6 +384,8 @@ private:
     int codepageOf(const FontEntry *font) const;
 
     void prepareContent();
+    void insertFootnoteMark();
+    void attachFootnote(const QByteArray &footnote);
     void endParagraph();
     void applyBlockFormat();
     QTextCharFormat charFormat(const CharState &c) const;
@@ -392,6 +401,7 @@ private:
     void insertPicture();
 
     QTextCursor &m_cursor;
+    const QByteArray &m_input;
     RtfLexer m_lexer;
     std::vector<GroupState> m_stack;
     int m_foldedGroups = 0;
@@ -439,6 +449,9 @@ private:
     RtfPageSetup m_page;
     ParaState m_finalPara;
     bool m_hasHiddenText = false;
+    QByteArray m_headersFooters;
+    int m_footnotes = 0;
+    int m_markStart = -1, m_markEnd = -1; // the last \chftn mark
 };
 
 RtfPageSetup RtfReader::run()
@@ -579,8 +592,10 @@ void RtfReader::groupOpen()
         copy.ownsPicture = false;
         copy.ownsFont = false;
         copy.ownsInstruction = false;
+        copy.kept = GroupState::Kept::None;
         m_stack.push_back(std::move(copy));
     }
+    state().start = m_lexer.offset() - 1;
     m_groupStart = true;
     m_starPending = false;
 }
@@ -608,7 +623,16 @@ void RtfReader::groupClose()
         finishFontName();
     const bool leavesText = closing.destination == Destination::Text;
     const bool endsInstruction = closing.ownsInstruction;
+    const GroupState::Kept kept = closing.kept;
+    const QByteArray keptBytes =
+        kept == GroupState::Kept::None
+            ? QByteArray()
+            : m_input.mid(qsizetype(closing.start), qsizetype(m_lexer.offset() - closing.start));
     m_stack.pop_back();
+    if (kept == GroupState::Kept::HeaderFooter)
+        m_headersFooters.append(keptBytes);
+    else if (kept == GroupState::Kept::Footnote && !m_stack.empty())
+        attachFootnote(keptBytes);
     // The field's result, which follows its instruction in the field's
     // group, is the link's text.
     if (endsInstruction && !m_stack.empty())
@@ -624,15 +648,6 @@ bool RtfReader::handleDestination(const QByteArray &word)
     static const QByteArray skipped[] = {
         "stylesheet",
         "info",
-        "header",
-        "headerl",
-        "headerr",
-        "headerf",
-        "footer",
-        "footerl",
-        "footerr",
-        "footerf",
-        "footnote",
         "nonshppict",
         "objdata",
         "annotation",
@@ -705,6 +720,17 @@ bool RtfReader::handleDestination(const QByteArray &word)
         state().ownsPicture = true;
         m_picture = RtfPicture();
         m_hexHigh = -1;
+        return true;
+    }
+    // What QTextDocument cannot lay out is kept as read.
+    static const QByteArray headersFooters[] = {"header", "headerl", "headerr", "headerf",
+                                                "footer", "footerl", "footerr", "footerf"};
+    const bool headerFooter = std::find(std::begin(headersFooters), std::end(headersFooters),
+                                        word) != std::end(headersFooters);
+    if ((headerFooter || word == "footnote") && state().destination == Destination::Text) {
+        flushText();
+        state().destination = Destination::Skip;
+        state().kept = headerFooter ? GroupState::Kept::HeaderFooter : GroupState::Kept::Footnote;
         return true;
     }
     if (word == "upr") {
@@ -823,6 +849,15 @@ void RtfReader::handleTextWord(const RtfToken &t)
     if (w == "page") {
         endParagraph();
         m_pageBreakNext = true;
+        return;
+    }
+    if (w == "chftn") {
+        insertFootnoteMark();
+        return;
+    }
+    if (w == "titlepg" || w == "facingp") {
+        // They choose which of the kept headers and footers apply.
+        m_headersFooters.prepend("\\" + w + ' ');
         return;
     }
     static const std::pair<const char *, char16_t> specials[] = {
@@ -1276,6 +1311,38 @@ void RtfReader::flushText()
     m_blockTouched = true;
 }
 
+// \chftn: the footnote's number, counted through the document.
+void RtfReader::insertFootnoteMark()
+{
+    flushText();
+    prepareContent();
+    m_markStart = m_cursor.position();
+    QTextCharFormat format = charFormat(state().chars);
+    format.setProperty(FootnoteAutoMark, true);
+    m_cursor.insertText(QString::number(++m_footnotes), format);
+    m_markEnd = m_cursor.position();
+    m_blockTouched = true;
+}
+
+// The footnote goes onto the \chftn mark just before it; as LibreOffice
+// reads it, a footnote without one is numbered where it stands.
+void RtfReader::attachFootnote(const QByteArray &footnote)
+{
+    flushText();
+    if (m_pendingBlock || m_cursor.position() != m_markEnd || m_markEnd <= m_markStart) {
+        const int vertical = std::exchange(state().chars.vertical, 1);
+        insertFootnoteMark();
+        state().chars.vertical = vertical;
+    }
+    QTextCursor mark(m_cursor.document());
+    mark.setPosition(m_markStart);
+    mark.setPosition(m_markEnd, QTextCursor::KeepAnchor);
+    QTextCharFormat format;
+    format.setProperty(FootnoteRtf, footnote);
+    mark.mergeCharFormat(format);
+    m_markStart = m_markEnd = -1;
+}
+
 void RtfReader::prepareContent()
 {
     const bool inTable = state().para.inTable;
@@ -1587,6 +1654,10 @@ RtfReadResult readInto(QTextCursor &cursor, const QByteArray &rtf)
     // laid out again at every insertion.
     if (reader.hasHiddenText())
         layOutHiddenText(cursor.document());
+    // An RTF inserted into a document with headers of its own leaves them.
+    QTextDocument *doc = cursor.document();
+    if (!reader.headersFooters().isEmpty() && !doc->property(HeadersFootersProperty).isValid())
+        doc->setProperty(HeadersFootersProperty, reader.headersFooters());
     return result;
 }
 
@@ -1602,6 +1673,7 @@ RtfReadResult readRtf(QTextDocument *document, const QByteArray &rtf)
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
     document->clear();
+    document->setProperty(HeadersFootersProperty, QVariant());
     QTextCursor cursor(document);
     const RtfReadResult result = readInto(cursor, rtf);
     document->setUndoRedoEnabled(undo);

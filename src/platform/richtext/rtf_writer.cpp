@@ -120,6 +120,7 @@ QByteArray RtfWriter::run()
                    QByteArray::number(m_page->marginTop) + "\\margb" +
                    QByteArray::number(m_page->marginBottom) + "\n");
     }
+    out.append(m_doc->property(HeadersFootersProperty).toByteArray());
     out.append("\\viewkind4\n");
     out.append(m_body);
     out.append("}\n");
@@ -249,9 +250,14 @@ void RtfWriter::writeFragment(const QTextFragment &fragment)
         return;
     }
     writeCharFormat(f);
-    m_body.append(' ');
-    appendEscapedText(fragment.text());
+    if (f.boolProperty(FootnoteAutoMark)) {
+        m_body.append("\\chftn");
+    } else {
+        m_body.append(' ');
+        appendEscapedText(fragment.text());
+    }
     m_body.append('}');
+    m_body.append(f.property(FootnoteRtf).toByteArray());
 }
 
 // Opens the run's group with its character format.

@@ -74,6 +74,14 @@ const PeerCase kPeerCases[] = {
      "{\\rtf1\\ansi Testo {\\field{\\*\\fldinst {\\rtlch HYPERLINK \"http://www.example.it/a\" }}"
      "{\\fldrslt {\\ul link}}} fine\\par}",
      "Testo link fine"},
+    // Headers, footers and footnotes are not body text; the footnotes'
+    // numbers are.
+    {"FootnoteMarksHeadersAndFooters",
+     "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\header\\pard Intestazione\\par}"
+     "{\\footer\\pard Pagina\\par}Corpo{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn}"
+     " Nota uno.} poi{\\super\\chftn{\\footnote\\pard{\\super\\chftn} Nota due.}} fine"
+     "*{\\footnote\\pard * Nota tre.}\\par}",
+     "Corpo1 poi2 fine*3"},
     {"InvalidBytesDropped",
      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset128 MS Gothic;}}x\\'81y\\'8dz "
      "{\\f1 \\'82\\'a0\\'83}w\\par}",

@@ -246,6 +246,46 @@ TEST(RtfWriter, HyperlinksAreReadAsAnchorsAndWrittenAsFields)
     EXPECT_FALSE(formatOfExact(again, " b ").isAnchor());
 }
 
+TEST(RtfWriter, HeadersFootersAndFootnotesGoBackAsRead)
+{
+    const QByteArray header = "{\\header\\pard\\qc{\\b Studio Rossi}\\par}";
+    const QByteArray footer = "{\\footerf\\pard Pagina {\\field{\\*\\fldinst PAGE}}\\par}";
+    const QByteArray numbered = "{\\footnote\\pard\\plain{\\super\\chftn} Nota {\\i uno}.}";
+    const QByteArray starred = "{\\footnote\\pard * Nota due.}";
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\titlepg " + header + footer +
+                           "Corpo{\\super\\chftn}" + numbered + " poi*" + starred + " fine}";
+    QTextDocument doc;
+    readRtf(&doc, rtf);
+    // A footnote without a \\chftn before it gets its number all the same.
+    EXPECT_EQ(doc.toPlainText(), "Corpo1 poi*2 fine");
+    EXPECT_TRUE(formatOfExact(doc, "1").boolProperty(FootnoteAutoMark));
+    EXPECT_EQ(formatOfExact(doc, "1").property(FootnoteRtf).toByteArray(), numbered);
+    EXPECT_EQ(formatOfExact(doc, "2").property(FootnoteRtf).toByteArray(), starred);
+    EXPECT_EQ(formatOfExact(doc, "2").verticalAlignment(), QTextCharFormat::AlignSuperScript);
+    EXPECT_FALSE(formatOf(doc, "poi").hasProperty(FootnoteRtf));
+
+    QTextDocument again;
+    const QByteArray written = roundTrip(doc, again);
+    for (const QByteArray &group : {header, footer, numbered, starred})
+        EXPECT_TRUE(written.contains(group)) << group.toStdString() << "\n"
+                                             << written.toStdString();
+    EXPECT_TRUE(written.contains("\\titlepg"));
+    EXPECT_EQ(again.toPlainText(), doc.toPlainText());
+    EXPECT_EQ(again.property(HeadersFootersProperty), doc.property(HeadersFootersProperty));
+    // Writing what was read back gives the same file again.
+    EXPECT_EQ(writeRtf(&again), written);
+
+    // An RTF inserted into the document keeps the document's own headers.
+    QTextCursor end(&again);
+    end.movePosition(QTextCursor::End);
+    insertRtf(end, "{\\rtf1{\\header Altro}x}");
+    EXPECT_EQ(again.property(HeadersFootersProperty), doc.property(HeadersFootersProperty));
+    QTextDocument plain;
+    readRtf(&plain, "{\\rtf1 x}");
+    readRtf(&again, "{\\rtf1 x}");
+    EXPECT_FALSE(again.property(HeadersFootersProperty).isValid());
+}
+
 TEST(RtfWriter, TablesSurviveRoundTrip)
 {
     QTextDocument doc;
