@@ -41,4 +41,12 @@ constexpr int HiddenTextObject = QTextFormat::UserObject + 0x52;
 // groups of the RTF it was read from, as read.
 inline constexpr char HeadersFootersProperty[] = "richtextHeadersFooters";
 
+// Dynamic properties of a QTextDocument that keeps such groups: they name
+// fonts and colours by their numbers in the file's tables, so the RTF we
+// write keeps those numbers. The font table as a QStringList ("number
+// charset name" each, charset -1 when the file gives none); the colour
+// table from its second entry as a QVariantList of QColor.
+inline constexpr char RtfFontTableProperty[] = "richtextFontTable";
+inline constexpr char RtfColorTableProperty[] = "richtextColorTable";
+
 } // namespace richtext

@@ -353,6 +353,9 @@ public:
     RtfPageSetup run();
     bool hasHiddenText() const { return m_hasHiddenText; }
     const QByteArray &headersFooters() const { return m_headersFooters; }
+    bool keepsGroups() const { return !m_headersFooters.isEmpty() || m_keptFootnotes; }
+    QStringList fontTable() const;
+    QVariantList colorTable() const;
 
 private:
     GroupState &state() { return m_stack.back(); }
@@ -451,6 +454,7 @@ private:
     bool m_hasHiddenText = false;
     QByteArray m_headersFooters;
     int m_footnotes = 0;
+    bool m_keptFootnotes = false;
     int m_markStart = -1, m_markEnd = -1; // the last \chftn mark
 };
 
@@ -1311,6 +1315,22 @@ void RtfReader::flushText()
     m_blockTouched = true;
 }
 
+QStringList RtfReader::fontTable() const
+{
+    QStringList table;
+    for (const auto &[number, font] : m_fonts)
+        table.append(QStringLiteral("%1 %2 %3").arg(number).arg(font.charset).arg(font.name));
+    return table;
+}
+
+QVariantList RtfReader::colorTable() const
+{
+    QVariantList table;
+    for (size_t i = 1; i < m_colors.size(); ++i)
+        table.append(m_colors[i]);
+    return table;
+}
+
 // \chftn: the footnote's number, counted through the document.
 void RtfReader::insertFootnoteMark()
 {
@@ -1340,6 +1360,7 @@ void RtfReader::attachFootnote(const QByteArray &footnote)
     QTextCharFormat format;
     format.setProperty(FootnoteRtf, footnote);
     mark.mergeCharFormat(format);
+    m_keptFootnotes = true;
     m_markStart = m_markEnd = -1;
 }
 
@@ -1658,6 +1679,10 @@ RtfReadResult readInto(QTextCursor &cursor, const QByteArray &rtf)
     QTextDocument *doc = cursor.document();
     if (!reader.headersFooters().isEmpty() && !doc->property(HeadersFootersProperty).isValid())
         doc->setProperty(HeadersFootersProperty, reader.headersFooters());
+    if (reader.keepsGroups() && !doc->property(RtfFontTableProperty).isValid()) {
+        doc->setProperty(RtfFontTableProperty, reader.fontTable());
+        doc->setProperty(RtfColorTableProperty, reader.colorTable());
+    }
     return result;
 }
 
@@ -1673,7 +1698,8 @@ RtfReadResult readRtf(QTextDocument *document, const QByteArray &rtf)
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
     document->clear();
-    document->setProperty(HeadersFootersProperty, QVariant());
+    for (const char *kept : {HeadersFootersProperty, RtfFontTableProperty, RtfColorTableProperty})
+        document->setProperty(kept, QVariant());
     QTextCursor cursor(document);
     const RtfReadResult result = readInto(cursor, rtf);
     document->setUndoRedoEnabled(undo);

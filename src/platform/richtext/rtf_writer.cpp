@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <map>
 
 namespace richtext
 {
@@ -46,6 +47,7 @@ private:
     void writePicture(const QTextImageFormat &format);
     void writeWord(const char *word, int value);
     int fontIndex(const QString &family);
+    void keepReadTables();
     int colorIndex(const QColor &color);
     int twips(double units) const { return unitsToTwips(m_doc, units); }
     int textWidthTwips() const;
@@ -53,7 +55,11 @@ private:
     const QTextDocument *m_doc;
     const RtfPageSetup *m_page;
     QByteArray m_body;
-    QStringList m_fonts;
+    struct Font {
+        QString name;
+        int charset = 0;
+    };
+    std::map<int, Font> m_fonts; // by number
     QList<QRgb> m_colors;
     QTextBlock m_finalBlock;
 };
@@ -65,13 +71,30 @@ void RtfWriter::writeWord(const char *word, int value)
     m_body.append(QByteArray::number(value));
 }
 
+// A run's family goes into a Western font of that name: our text is
+// escaped Unicode whatever the font.
 int RtfWriter::fontIndex(const QString &family)
 {
-    const int i = int(m_fonts.indexOf(family));
-    if (i >= 0)
-        return i;
-    m_fonts.append(family);
-    return int(m_fonts.size()) - 1;
+    for (const auto &[number, font] : m_fonts) {
+        if (font.name == family && font.charset <= 1)
+            return number;
+    }
+    const int number = m_fonts.empty() ? 0 : m_fonts.rbegin()->first + 1;
+    m_fonts[number] = Font{family, 0};
+    return number;
+}
+
+// The font and colour numbers that the kept groups of the document use.
+void RtfWriter::keepReadTables()
+{
+    for (const QString &entry : m_doc->property(RtfFontTableProperty).toStringList()) {
+        bool numbered = false;
+        const int number = entry.section(u' ', 0, 0).toInt(&numbered);
+        if (numbered && number >= 0)
+            m_fonts[number] = Font{entry.section(u' ', 2), entry.section(u' ', 1, 1).toInt()};
+    }
+    for (const QVariant &color : m_doc->property(RtfColorTableProperty).toList())
+        m_colors.append(color.value<QColor>().rgb());
 }
 
 int RtfWriter::colorIndex(const QColor &color)
@@ -93,16 +116,21 @@ int RtfWriter::textWidthTwips() const
 
 QByteArray RtfWriter::run()
 {
-    m_fonts.append(m_doc->defaultFont().family());
+    keepReadTables();
+    const int defaultFont = fontIndex(m_doc->defaultFont().family());
     m_finalBlock = m_doc->lastBlock();
     writeFrame(m_doc->rootFrame(), false);
 
     QByteArray out;
     out.reserve(m_body.size() + 512);
-    out.append("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl");
-    for (int i = 0; i < m_fonts.size(); ++i) {
-        out.append("{\\f" + QByteArray::number(i) + "\\fnil\\fcharset0 ");
-        out.append(escapeRtfText(m_fonts[i]));
+    out.append("{\\rtf1\\ansi\\ansicpg1252\\deff" + QByteArray::number(defaultFont) +
+               "\\uc1\n{\\fonttbl");
+    for (const auto &[number, font] : m_fonts) {
+        out.append("{\\f" + QByteArray::number(number) + "\\fnil");
+        if (font.charset >= 0)
+            out.append("\\fcharset" + QByteArray::number(font.charset));
+        out.append(' ');
+        out.append(escapeRtfText(font.name));
         out.append(";}");
     }
     out.append("}\n{\\colortbl;");

@@ -248,12 +248,16 @@ TEST(RtfWriter, HyperlinksAreReadAsAnchorsAndWrittenAsFields)
 
 TEST(RtfWriter, HeadersFootersAndFootnotesGoBackAsRead)
 {
-    const QByteArray header = "{\\header\\pard\\qc{\\b Studio Rossi}\\par}";
+    const QByteArray header =
+        "{\\header\\pard\\qc{\\f3\\cf1\\b Studio \\'d0\\'ee\\'f1\\'f1\\'e8}\\par}";
     const QByteArray footer = "{\\footerf\\pard Pagina {\\field{\\*\\fldinst PAGE}}\\par}";
     const QByteArray numbered = "{\\footnote\\pard\\plain{\\super\\chftn} Nota {\\i uno}.}";
     const QByteArray starred = "{\\footnote\\pard * Nota due.}";
-    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\titlepg " + header + footer +
-                           "Corpo{\\super\\chftn}" + numbered + " poi*" + starred + " fine}";
+    const QByteArray rtf =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f3\\fcharset204 Arial "
+        "Cyr;}}{\\colortbl;\\red200\\green0\\blue0;}\\titlepg " +
+        header + footer + "Corpo{\\super\\chftn}" + numbered + " poi*" + starred +
+        " {\\f0\\cf1 fine}}";
     QTextDocument doc;
     readRtf(&doc, rtf);
     // A footnote without a \\chftn before it gets its number all the same.
@@ -270,6 +274,10 @@ TEST(RtfWriter, HeadersFootersAndFootnotesGoBackAsRead)
         EXPECT_TRUE(written.contains(group)) << group.toStdString() << "\n"
                                              << written.toStdString();
     EXPECT_TRUE(written.contains("\\titlepg"));
+    // The numbers the kept groups use still name their font and colour.
+    EXPECT_TRUE(written.contains("{\\f3\\fnil\\fcharset204 Arial Cyr;}"));
+    EXPECT_TRUE(written.contains("{\\colortbl;\\red200\\green0\\blue0;"));
+    EXPECT_TRUE(written.contains("{\\f0\\fs24\\cf1 fine}")) << written.toStdString();
     EXPECT_EQ(again.toPlainText(), doc.toPlainText());
     EXPECT_EQ(again.property(HeadersFootersProperty), doc.property(HeadersFootersProperty));
     // Writing what was read back gives the same file again.
