@@ -14,7 +14,9 @@ namespace richtext
 // The object's format: the run's character format with its text.
 QTextCharFormat hiddenTextFormat(QTextCharFormat format, const QString &text);
 
-// Makes the document's layout give hidden-text objects no width.
+// Makes the document's layout give hidden-text objects no width. The
+// reader calls it for a document that has a layout; whoever lays out a
+// document without one calls it after creating it.
 void layOutHiddenText(QTextDocument *document);
 
 } // namespace richtext

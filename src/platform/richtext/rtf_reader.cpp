@@ -6,6 +6,7 @@
 #include "platform/richtext/rtf_lexer.h"
 #include "platform/richtext/rtf_picture.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAtomicInt>
 #include <QColor>
 #include <QHash>
@@ -401,6 +402,7 @@ private:
     void endRow();
     void leaveTable();
     int minimumColumnTwips() const;
+    void appendColumns(int count);
     void insertPicture();
 
     QTextCursor &m_cursor;
@@ -1501,7 +1503,7 @@ void RtfReader::startRow()
         if (m_row >= m_table->rows())
             m_table->appendRows(std::min(m_table->rows(), 4096));
         if (columns > m_table->columns())
-            m_table->appendColumns(columns - m_table->columns());
+            appendColumns(columns - m_table->columns());
     }
     m_column = 0;
     m_inCell = true;
@@ -1535,7 +1537,7 @@ void RtfReader::ensureColumn()
     // A row with more cells than its definition widens the table.
     if (m_column < m_table->columns())
         return;
-    m_table->appendColumns(m_column - m_table->columns() + 1);
+    appendColumns(m_column - m_table->columns() + 1);
     m_cursor = m_table->cellAt(m_row, m_column).firstCursorPosition();
     m_pendingBlock = false;
 }
@@ -1595,6 +1597,28 @@ void RtfReader::endRow()
     m_blockTouched = false;
 }
 
+// Qt copies a table's last width for each column it adds from a reference
+// into the list it grows, which reads freed memory: the widths are taken
+// off the table while it grows and given back with the new ones.
+void RtfReader::appendColumns(int count)
+{
+    QTextTableFormat format = m_table->format();
+    QList<QTextLength> widths = format.columnWidthConstraints();
+    if (!widths.isEmpty()) {
+        format.clearColumnWidthConstraints();
+        m_table->setFormat(format);
+    }
+    m_table->appendColumns(count);
+    if (widths.isEmpty())
+        return;
+    const QTextLength last = widths.back();
+    while (widths.size() < m_table->columns())
+        widths.append(last);
+    format = m_table->format();
+    format.setColumnWidthConstraints(widths);
+    m_table->setFormat(format);
+}
+
 // A column must keep room for a character besides its padding, however
 // its edges are given: else Qt squeezes its text into nothing.
 int RtfReader::minimumColumnTwips() const
@@ -1612,8 +1636,9 @@ void RtfReader::leaveTable()
     QTextTableFormat format = m_table->format();
     QList<QTextLength> widths = format.columnWidthConstraints();
     if (!widths.isEmpty() && widths.size() < m_table->columns()) {
+        const QTextLength last = widths.back();
         while (widths.size() < m_table->columns())
-            widths.append(widths.back());
+            widths.append(last);
         format.setColumnWidthConstraints(widths);
         m_table->setFormat(format);
     }
@@ -1671,12 +1696,14 @@ RtfReadResult readInto(QTextCursor &cursor, const QByteArray &rtf)
     result.wasRtf = true;
     RtfReader reader(cursor, rtf);
     result.page = reader.run();
-    // Only after reading: a document laid out while it is being filled is
-    // laid out again at every insertion.
-    if (reader.hasHiddenText())
-        layOutHiddenText(cursor.document());
-    // An RTF inserted into a document with headers of its own leaves them.
+    // A layout is not created here: a document laid out while it is being
+    // filled is laid out again at every insertion, and a layout loads the
+    // fonts, which reading alone has no need of.
     QTextDocument *doc = cursor.document();
+    if (reader.hasHiddenText() &&
+        doc->findChild<QAbstractTextDocumentLayout *>(QString(), Qt::FindDirectChildrenOnly))
+        layOutHiddenText(doc);
+    // An RTF inserted into a document with headers of its own leaves them.
     if (!reader.headersFooters().isEmpty() && !doc->property(HeadersFootersProperty).isValid())
         doc->setProperty(HeadersFootersProperty, reader.headersFooters());
     if (reader.keepsGroups() && !doc->property(RtfFontTableProperty).isValid()) {

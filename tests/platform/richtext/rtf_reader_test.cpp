@@ -1,3 +1,4 @@
+#include "platform/richtext/fixed_layout_device.h"
 #include "platform/richtext/rich_text_units.h"
 #include "platform/richtext/rtf_reader.h"
 
@@ -227,15 +228,28 @@ TEST(RtfReader, FontNamesAndDefaultFont)
 
 TEST(RtfReader, HiddenTextTakesNoRoomAndCapitalsAreShown)
 {
+    const char *rtf = "{\\rtf1 a{\\v\\b nascosto}b {\\caps maiu} {\\scaps picc}\\v0 x}";
+    // Read into a document that an editor already lays out, and into one
+    // put onto the fixed device after reading.
+    for (const bool laidOutBefore : {true, false}) {
+        SCOPED_TRACE(laidOutBefore);
+        FixedLayoutDevice device;
+        QTextDocument doc;
+        if (laidOutBefore)
+            doc.documentLayout();
+        readRtf(&doc, rtf);
+        if (!laidOutBefore)
+            device.attach(&doc);
+        doc.setTextWidth(400);
+        const QTextLine line = doc.begin().layout()->lineAt(0);
+        EXPECT_EQ(line.cursorToX(1), line.cursorToX(2));
+    }
     QTextDocument doc;
-    readRtf(&doc, "{\\rtf1 a{\\v\\b nascosto}b {\\caps maiu} {\\scaps picc}\\v0 x}");
+    readRtf(&doc, rtf);
     const QTextCharFormat hidden = formatOfExact(doc, QString(QChar::ObjectReplacementCharacter));
     EXPECT_EQ(hidden.objectType(), HiddenTextObject);
     EXPECT_EQ(hidden.stringProperty(HiddenText), "nascosto");
     EXPECT_EQ(hidden.fontWeight(), QFont::Bold);
-    doc.setTextWidth(400);
-    const QTextLine line = doc.begin().layout()->lineAt(0);
-    EXPECT_EQ(line.cursorToX(1), line.cursorToX(2));
     EXPECT_EQ(formatOf(doc, "maiu").fontCapitalization(), QFont::AllUppercase);
     EXPECT_EQ(formatOf(doc, "picc").fontCapitalization(), QFont::SmallCaps);
     EXPECT_EQ(formatOf(doc, "x").fontCapitalization(), QFont::MixedCase);
