@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QObject>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextObjectInterface>
 
@@ -40,6 +41,21 @@ void layOutHiddenText(QTextDocument *document)
 {
     static HiddenTextHandler handler;
     document->documentLayout()->registerHandler(HiddenTextObject, &handler);
+}
+
+QString visibleText(const QTextDocument *document)
+{
+    // One character of the plain text for each position of the document.
+    QString text = document->toPlainText();
+    for (QTextBlock block = document->lastBlock(); block.isValid(); block = block.previous()) {
+        for (auto it = block.end(); it != block.begin();) {
+            --it;
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().objectType() == HiddenTextObject)
+                text.remove(fragment.position(), fragment.length());
+        }
+    }
+    return text;
 }
 
 } // namespace richtext

@@ -19,4 +19,8 @@ QTextCharFormat hiddenTextFormat(QTextCharFormat format, const QString &text);
 // document without one calls it after creating it.
 void layOutHiddenText(QTextDocument *document);
 
+// The document's plain text, as QTextDocument::toPlainText gives it, without
+// the hidden text's objects.
+QString visibleText(const QTextDocument *document);
+
 } // namespace richtext

@@ -3,6 +3,7 @@
 #include "base/codepages.h"
 #include "platform/office/office_converter.h"
 #include "platform/richtext/fixed_layout_device.h"
+#include "platform/richtext/hidden_text.h"
 #include "platform/richtext/rich_text_units.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/richtext/rtf_writer.h"
@@ -499,7 +500,7 @@ QByteArray WpDocument::saveBytes(int format, bool *ok)
 {
     *ok = true;
     if (format == WpPlainText) {
-        QString text = m_doc->toPlainText();
+        QString text = visibleText(m_doc.get());
         text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
         const QByteArray utf8 = text.toUtf8();
         const std::string cp1252 =
