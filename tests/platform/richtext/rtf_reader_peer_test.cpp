@@ -82,6 +82,9 @@ const PeerCase kPeerCases[] = {
      " Nota uno.} poi{\\super\\chftn{\\footnote\\pard{\\super\\chftn} Nota due.}} fine"
      "*{\\footnote\\pard * Nota tre.}\\par}",
      "Corpo1 poi2 fine*3"},
+    // Capitals are a format: the text keeps its letters.
+    {"CapitalsAndSmallCapitals", "{\\rtf1\\ansi Il {\\caps venditore} e {\\scaps Rossi}\\par}",
+     "Il venditore e Rossi"},
     {"InvalidBytesDropped",
      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset128 MS Gothic;}}x\\'81y\\'8dz "
      "{\\f1 \\'82\\'a0\\'83}w\\par}",
