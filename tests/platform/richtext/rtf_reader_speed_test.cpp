@@ -4,15 +4,24 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QTextDocument>
 #include <QTextTable>
+
+#include <chrono>
+#include <ctime>
 
 using namespace richtext;
 using namespace richtext_test;
 
 namespace
 {
+
+std::chrono::nanoseconds threadTime()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
 
 // Adding the rows of a long table one by one made Qt rebuild the table's
 // cell grid each time, so reading grew with the square of the rows.
@@ -27,10 +36,11 @@ TEST(RtfReaderSpeed, LongTableReadsInLinearTime)
     }
     rtf += "\\pard after\\par}";
     QTextDocument doc;
-    QElapsedTimer timer;
-    timer.start();
+    // Processor time, so that other work on the machine does not count.
+    const auto started = threadTime();
     readRtf(&doc, rtf);
-    const qint64 elapsed = timer.elapsed();
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(threadTime() - started).count();
     QTextTable *table = firstTable(doc);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->rows(), Rows);
