@@ -1,5 +1,6 @@
 #include "platform/richtext/fixed_layout_device.h"
 
+#include "platform/richtext/hidden_text.h"
 #include "platform/system/windows_fonts.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -20,6 +21,7 @@ void FixedLayoutDevice::attach(QTextDocument *document)
 {
     document->setUseDesignMetrics(true);
     document->documentLayout()->setPaintDevice(&m_image);
+    layOutHiddenText(document);
 }
 
 QStringList FixedLayoutDevice::unmatchedFonts(const QTextDocument *document)

@@ -32,6 +32,8 @@ public:
     RtfToken next();
     // Takes the next `count` bytes raw (the data of \binN), fewer at the end.
     RtfToken binary(int64_t count);
+    // Bytes read so far.
+    int64_t offset() const { return m_pos - m_begin; }
 
 private:
     const char *m_begin;

@@ -1,12 +1,17 @@
 #include "platform/richtext/rtf_reader.h"
 
 #include "base/codepages.h"
+#include "platform/richtext/hidden_text.h"
 #include "platform/richtext/rich_text_units.h"
+#include "platform/richtext/rtf_charsets.h"
 #include "platform/richtext/rtf_lexer.h"
 #include "platform/richtext/rtf_picture.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QAtomicInt>
 #include <QColor>
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -44,6 +49,7 @@ enum class Destination {
     Shape,
     ShapePropertyName,
     ShapePropertyValue,
+    FieldInstruction,
 };
 
 struct CharState {
@@ -51,8 +57,10 @@ struct CharState {
     int halfPoints = 24;
     bool bold = false, italic = false, underline = false, strike = false, hidden = false;
     int vertical = 0; // 1 superscript, -1 subscript
+    QFont::Capitalization caps = QFont::MixedCase;
     int color = 0;
     int background = 0;
+    QString href; // inside the result of a HYPERLINK field
     bool operator==(const CharState &) const = default;
 };
 
@@ -74,11 +82,15 @@ struct GroupState {
     int unicodeSkip = 1;
     bool ownsPicture = false;
     bool ownsFont = false;
+    bool ownsInstruction = false;
+    // A group kept as read, to be written back: where it starts in the input.
+    enum class Kept { None, Footnote, HeaderFooter } kept = Kept::None;
+    int64_t start = 0;
 };
 
 struct FontEntry {
     QString name;
-    int charset = 0;
+    int charset = -1; // -1: the font table gives none
     int codepage = 0;
 };
 
@@ -91,206 +103,48 @@ struct CellDef {
     int shadingPercent = 0;        // \clshdng, hundredths of a per cent
 };
 
-// Glyph positions of the Symbol font that documents use for bullets and
-// signs; the letters are the Greek alphabet in Symbol's own order.
-char16_t symbolToUnicode(uint8_t byte)
+// The target of a HYPERLINK field instruction: its address, or "#" and the
+// bookmark of a \l switch; empty for any other field.
+QString hyperlinkTarget(const QString &instruction)
 {
-    static const char16_t upper[] = u"ΑΒΧΔΕΦΓΗΙϑΚΛΜΝΟΠΘΡΣΤΥςΩΞΨΖ";
-    static const char16_t lower[] = u"αβχδεφγηιϕκλμνοπθρστυϖωξψζ";
-    if (byte >= 'A' && byte <= 'Z')
-        return upper[byte - 'A'];
-    if (byte >= 'a' && byte <= 'z')
-        return lower[byte - 'a'];
-    switch (byte) {
-    case 0xB7:
-        return u'\u2022';
-    case 0xA7:
-        return u'\u2663';
-    case 0xA8:
-        return u'\u2666';
-    case 0xA9:
-        return u'\u2665';
-    case 0xAA:
-        return u'\u2660';
-    case 0xAE:
-        return u'\u2192';
-    case 0xAC:
-        return u'\u2190';
-    case 0xB0:
-        return u'\u00B0';
-    case 0xB1:
-        return u'\u00B1';
-    case 0xB4:
-        return u'\u00D7';
-    case 0xB8:
-        return u'\u00F7';
-    case 0xA3:
-        return u'\u2264';
-    case 0xB3:
-        return u'\u2265';
-    case 0xB9:
-        return u'\u2260';
-    case 0xA5:
-        return u'\u221E';
-    case 0xD8:
-        return u'\u00AC';
-    case 0xE0:
-        return u'\u25CA';
-    default:
-        return base::cp1252ToUnicode(byte);
+    QStringList words;
+    // Arguments are separated by blanks; quotes hold blanks in.
+    static const QRegularExpression argument(QStringLiteral("\"([^\"]*)\"?|(\\S+)"));
+    for (auto it = argument.globalMatch(instruction); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        words.append(m.captured(0).startsWith(u'"') ? m.captured(1) : m.captured(2));
     }
-}
-
-char16_t wingdingsToUnicode(uint8_t byte)
-{
-    switch (byte) {
-    case 0x6C:
-        return u'\u25CF';
-    case 0x6E:
-        return u'\u25A0';
-    case 0x71:
-        return u'\u2751';
-    case 0x75:
-        return u'\u25C6';
-    case 0x76:
-        return u'\u2756';
-    case 0xA7:
-        return u'\u25AA';
-    case 0xD8:
-        return u'\u27A2';
-    case 0xFC:
-        return u'\u2713';
-    case 0xFB:
-        return u'\u2717';
-    case 0xE0:
-        return u'\u2192';
-    default:
-        return u'\u2022';
+    if (words.isEmpty() || words[0].compare(QLatin1String("HYPERLINK"), Qt::CaseInsensitive))
+        return {};
+    QString address, bookmark;
+    for (int i = 1; i < words.size(); ++i) {
+        const QString &w = words[i];
+        if (w == QLatin1String("\\l") && i + 1 < words.size())
+            bookmark = words[++i];
+        else if ((w == QLatin1String("\\o") || w == QLatin1String("\\t")) && i + 1 < words.size())
+            ++i;
+        else if (!w.startsWith(u'\\') && address.isEmpty())
+            address = w;
     }
-}
-
-int charsetCodepage(int charset, int ansiCodepage)
-{
-    switch (charset) {
-    case 77:
-        return 10000;
-    case 128:
-        return 932;
-    case 129:
-        return 949;
-    case 134:
-        return 936;
-    case 136:
-        return 950;
-    case 161:
-        return 1253;
-    case 162:
-        return 1254;
-    case 163:
-        return 1258;
-    case 177:
-        return 1255;
-    case 178:
-        return 1256;
-    case 186:
-        return 1257;
-    case 204:
-        return 1251;
-    case 222:
-        return 874;
-    case 238:
-        return 1250;
-    case 255:
-        return 437;
-    default:
-        return ansiCodepage;
-    }
-}
-
-const char *codepageName(int codepage)
-{
-    switch (codepage) {
-    case 10000:
-        return "macintosh";
-    case 932:
-        return "Shift_JIS";
-    case 949:
-        return "EUC-KR";
-    case 936:
-        return "GBK";
-    case 950:
-        return "Big5";
-    case 874:
-        return "windows-874";
-    case 437:
-        return "IBM437";
-    case 850:
-        return "IBM850";
-    case 1250:
-        return "windows-1250";
-    case 1251:
-        return "windows-1251";
-    case 1253:
-        return "windows-1253";
-    case 1254:
-        return "windows-1254";
-    case 1255:
-        return "windows-1255";
-    case 1256:
-        return "windows-1256";
-    case 1257:
-        return "windows-1257";
-    case 1258:
-        return "windows-1258";
-    default:
-        return nullptr;
-    }
-}
-
-QString decodeCp1252(const char *data, int size)
-{
-    QString text;
-    text.reserve(size);
-    for (int i = 0; i < size; ++i)
-        text.append(QChar(base::cp1252ToUnicode(uint8_t(data[i]))));
-    return text;
-}
-
-// True when every byte from 0x80 up belongs to a well-formed UTF-8 sequence.
-bool isUtf8(const char *data, int size)
-{
-    bool multiByte = false;
-    for (int i = 0; i < size;) {
-        const auto c = uint8_t(data[i]);
-        int follow = 0;
-        if (c < 0x80)
-            follow = 0;
-        else if (c >= 0xC2 && c <= 0xDF)
-            follow = 1;
-        else if (c >= 0xE0 && c <= 0xEF)
-            follow = 2;
-        else if (c >= 0xF0 && c <= 0xF4)
-            follow = 3;
-        else
-            return false;
-        if (i + follow >= size + (follow ? 0 : 1))
-            return false;
-        for (int k = 1; k <= follow; ++k) {
-            if ((uint8_t(data[i + k]) & 0xC0) != 0x80)
-                return false;
-        }
-        multiByte = multiByte || follow > 0;
-        i += follow + 1;
-    }
-    return multiByte;
+    if (!bookmark.isEmpty())
+        address += QLatin1Char('#') + bookmark;
+    return address;
 }
 
 class RtfReader
 {
 public:
-    RtfReader(QTextCursor &cursor, const QByteArray &input) : m_cursor(cursor), m_lexer(input) {}
+    RtfReader(QTextCursor &cursor, const QByteArray &input)
+        : m_cursor(cursor), m_input(input), m_lexer(input)
+    {
+    }
 
     RtfPageSetup run();
+    bool hasHiddenText() const { return m_hasHiddenText; }
+    const QByteArray &headersFooters() const { return m_headersFooters; }
+    bool keepsGroups() const { return !m_headersFooters.isEmpty() || m_keptFootnotes; }
+    QStringList fontTable() const;
+    QVariantList colorTable() const;
 
 private:
     GroupState &state() { return m_stack.back(); }
@@ -312,14 +166,19 @@ private:
     void groupClose();
 
     void appendChar(QChar c);
-    void appendText(const QString &text);
+    void appendText(QString text);
+    void appendByte(char byte);
     void flushBytes();
     void flushText();
     bool consumeSkip();
-    QString decodeBytes(const QByteArray &bytes) const;
+    QString decodeBytes(const QByteArray &bytes, const FontEntry *font) const;
+    const FontEntry *fontEntry(int index) const;
     const FontEntry *currentFont() const;
+    int codepageOf(const FontEntry *font) const;
 
     void prepareContent();
+    void insertFootnoteMark();
+    void attachFootnote(const QByteArray &footnote);
     void endParagraph();
     void applyBlockFormat();
     QTextCharFormat charFormat(const CharState &c) const;
@@ -331,9 +190,12 @@ private:
     void ensureColumn();
     void endRow();
     void leaveTable();
+    int minimumColumnTwips() const;
+    void appendColumns(int count);
     void insertPicture();
 
     QTextCursor &m_cursor;
+    const QByteArray &m_input;
     RtfLexer m_lexer;
     std::vector<GroupState> m_stack;
     int m_foldedGroups = 0;
@@ -352,6 +214,7 @@ private:
     QString m_text;
     CharState m_textState;
     QByteArray m_bytes;
+    bool m_leadBytePending = false; // m_bytes ends with the first byte of a double-byte character
     int m_skip = 0;
 
     // A paragraph mark is turned into a new block only when something
@@ -369,14 +232,23 @@ private:
     CellDef m_cellDef;
     Side m_side = Side::None;
     int m_rowGap = 0;
+    int m_rowLeft = 0; // \trleft: where the row starts, twips from the margin
+    Qt::Alignment m_rowAlignment = Qt::AlignLeft;
 
     RtfPicture m_picture;
     int m_hexHigh = -1;
     QByteArray m_shapeProperty;
     bool m_shapeHadPicture = false; // its \shprslt copy is then not read
 
+    QString m_instruction; // of the field being read
+
     RtfPageSetup m_page;
     ParaState m_finalPara;
+    bool m_hasHiddenText = false;
+    QByteArray m_headersFooters;
+    int m_footnotes = 0;
+    bool m_keptFootnotes = false;
+    int m_markStart = -1, m_markEnd = -1; // the last \chftn mark
 };
 
 RtfPageSetup RtfReader::run()
@@ -422,6 +294,13 @@ RtfPageSetup RtfReader::run()
                 }
                 if (t.word == "shpinst" && handleShapeDestination(t.word))
                     break;
+                if (t.word == "fldinst" && state().destination == Destination::Text) {
+                    flushText();
+                    state().destination = Destination::FieldInstruction;
+                    state().ownsInstruction = true;
+                    m_instruction.clear();
+                    break;
+                }
                 state().destination = Destination::Skip;
                 break;
             }
@@ -440,9 +319,12 @@ RtfPageSetup RtfReader::run()
         case RtfToken::HexByte:
             if (state().destination == Destination::Text) {
                 if (!consumeSkip())
-                    m_bytes.append(char(t.param));
+                    appendByte(char(t.param));
             } else if (state().destination == Destination::FontTable) {
                 m_fontName.append(char(t.param));
+            } else if (state().destination == Destination::FieldInstruction) {
+                if (!consumeSkip())
+                    m_instruction.append(QChar(base::cp1252ToUnicode(uint8_t(t.param))));
             }
             break;
         case RtfToken::Text:
@@ -450,6 +332,12 @@ RtfPageSetup RtfReader::run()
             case Destination::Text:
                 handleText(t.data, t.size);
                 break;
+            case Destination::FieldInstruction: {
+                const int skipped = std::min(m_skip, t.size);
+                m_skip -= skipped;
+                m_instruction.append(decodeCp1252(t.data + skipped, t.size - skipped));
+                break;
+            }
             case Destination::Picture:
                 handlePictureText(t.data, t.size);
                 break;
@@ -505,8 +393,11 @@ void RtfReader::groupOpen()
         GroupState copy = state();
         copy.ownsPicture = false;
         copy.ownsFont = false;
+        copy.ownsInstruction = false;
+        copy.kept = GroupState::Kept::None;
         m_stack.push_back(std::move(copy));
     }
+    state().start = m_lexer.offset() - 1;
     m_groupStart = true;
     m_starPending = false;
 }
@@ -533,7 +424,21 @@ void RtfReader::groupClose()
     if (closing.ownsFont)
         finishFontName();
     const bool leavesText = closing.destination == Destination::Text;
+    const bool endsInstruction = closing.ownsInstruction;
+    const GroupState::Kept kept = closing.kept;
+    const QByteArray keptBytes =
+        kept == GroupState::Kept::None
+            ? QByteArray()
+            : m_input.mid(qsizetype(closing.start), qsizetype(m_lexer.offset() - closing.start));
     m_stack.pop_back();
+    if (kept == GroupState::Kept::HeaderFooter)
+        m_headersFooters.append(keptBytes);
+    else if (kept == GroupState::Kept::Footnote && !m_stack.empty())
+        attachFootnote(keptBytes);
+    // The field's result, which follows its instruction in the field's
+    // group, is the link's text.
+    if (endsInstruction && !m_stack.empty())
+        state().chars.href = hyperlinkTarget(m_instruction);
     // A group's end also ends a pending \uc skip.
     m_skip = 0;
     if (leavesText && !m_stack.empty() && state().destination != Destination::Text)
@@ -545,15 +450,6 @@ bool RtfReader::handleDestination(const QByteArray &word)
     static const QByteArray skipped[] = {
         "stylesheet",
         "info",
-        "header",
-        "headerl",
-        "headerr",
-        "headerf",
-        "footer",
-        "footerl",
-        "footerr",
-        "footerf",
-        "footnote",
         "nonshppict",
         "objdata",
         "annotation",
@@ -570,7 +466,6 @@ bool RtfReader::handleDestination(const QByteArray &word)
         "listtable",
         "listoverridetable",
         "pgdsctbl",
-        "fldinst",
         "themedata",
         "colorschememapping",
         "datastore",
@@ -629,6 +524,17 @@ bool RtfReader::handleDestination(const QByteArray &word)
         state().ownsPicture = true;
         m_picture = RtfPicture();
         m_hexHigh = -1;
+        return true;
+    }
+    // What QTextDocument cannot lay out is kept as read.
+    static const QByteArray headersFooters[] = {"header", "headerl", "headerr", "headerf",
+                                                "footer", "footerl", "footerr", "footerf"};
+    const bool headerFooter = std::find(std::begin(headersFooters), std::end(headersFooters),
+                                        word) != std::end(headersFooters);
+    if ((headerFooter || word == "footnote") && state().destination == Destination::Text) {
+        flushText();
+        state().destination = Destination::Skip;
+        state().kept = headerFooter ? GroupState::Kept::HeaderFooter : GroupState::Kept::Footnote;
         return true;
     }
     if (word == "upr") {
@@ -701,6 +607,13 @@ void RtfReader::handleWord(const RtfToken &t)
     if (d == Destination::Skip || d == Destination::UprSkip || d == Destination::Shape ||
         d == Destination::ShapePropertyName || d == Destination::ShapePropertyValue)
         return;
+    if (d == Destination::FieldInstruction) {
+        if (t.word == "u") {
+            m_instruction.append(QChar(char16_t(t.param)));
+            m_skip = state().unicodeSkip;
+        }
+        return;
+    }
     if (d == Destination::FontTable) {
         if (t.word == "f") {
             finishFontName();
@@ -790,6 +703,15 @@ void RtfReader::handleTextWord(const RtfToken &t)
         m_pageBreakNext = true;
         return;
     }
+    if (w == "chftn") {
+        insertFootnoteMark();
+        return;
+    }
+    if (w == "titlepg" || w == "facingp") {
+        // They choose which of the kept headers and footers apply.
+        m_headersFooters.prepend("\\" + w + ' ');
+        return;
+    }
     static const std::pair<const char *, char16_t> specials[] = {
         {"rquote", u'\u2019'},    {"lquote", u'\u2018'},  {"ldblquote", u'\u201C'},
         {"rdblquote", u'\u201D'}, {"emdash", u'\u2014'},  {"endash", u'\u2013'},
@@ -813,6 +735,10 @@ void RtfReader::handleTextWord(const RtfToken &t)
     }
     if (w == "ansicpg") {
         m_ansiCodepage = t.param;
+        return;
+    }
+    if (w == "mac" || w == "pc" || w == "pca") {
+        m_ansiCodepage = w == "mac" ? 10000 : w == "pc" ? 437 : 850;
         return;
     }
     if (w == "paperw" || w == "paperh" || w == "margl" || w == "margt" || w == "margr" ||
@@ -854,6 +780,10 @@ bool RtfReader::handleCharWord(const QByteArray &w, bool hasParam, int param)
         c.strike = on;
     } else if (w == "v") {
         c.hidden = on;
+    } else if (w == "caps") {
+        c.caps = on ? QFont::AllUppercase : QFont::MixedCase;
+    } else if (w == "scaps") {
+        c.caps = on ? QFont::SmallCaps : QFont::MixedCase;
     } else if (w == "super") {
         c.vertical = on ? 1 : 0;
     } else if (w == "sub") {
@@ -924,6 +854,14 @@ bool RtfReader::handleTableWord(const QByteArray &w, int param)
         m_rowDef.clear();
         m_cellDef = CellDef();
         m_side = Side::None;
+        m_rowLeft = 0;
+        m_rowAlignment = Qt::AlignLeft;
+    } else if (w == "trleft") {
+        m_rowLeft = std::clamp(param, -31680, 31680);
+    } else if (w == "trql" || w == "trqr" || w == "trqc") {
+        m_rowAlignment = w == "trqr"   ? Qt::AlignRight
+                         : w == "trqc" ? Qt::AlignHCenter
+                                       : Qt::AlignLeft;
     } else if (w == "trgaph") {
         m_rowGap = std::clamp(param, 0, 1440);
     } else if (w == "cellx") {
@@ -972,6 +910,10 @@ void RtfReader::handleSymbol(char symbol)
         m_fontName.append(symbol);
         return;
     }
+    if (d == Destination::FieldInstruction) {
+        m_instruction.append(QLatin1Char(symbol));
+        return;
+    }
     if (d != Destination::Text)
         return;
     if (consumeSkip())
@@ -1016,44 +958,43 @@ void RtfReader::handleText(const char *data, int size)
         --m_skip;
         ++start;
     }
-    if (start >= size)
-        return;
     const char *p = data + start;
     const int n = size - start;
-    bool ascii = true;
-    for (int i = 0; i < n; ++i) {
-        if (uint8_t(p[i]) >= 0x80 || uint8_t(p[i]) < 0x20) {
-            ascii = false;
-            break;
-        }
-    }
+    bool ascii = !m_leadBytePending;
+    for (int i = 0; i < n && ascii; ++i)
+        ascii = uint8_t(p[i]) < 0x80 && uint8_t(p[i]) >= 0x20;
     if (ascii) {
         flushBytes();
         appendText(QString::fromLatin1(p, n));
         return;
     }
+    const bool doubleByte = isDoubleByteCodepage(codepageOf(currentFont()));
     for (int i = 0; i < n;) {
         const auto c = uint8_t(p[i]);
+        // A double-byte character may end in a plain ASCII byte: "\'83e".
+        if (m_leadBytePending && c >= 0x40 && c != 0x7F) {
+            appendByte(char(c));
+            ++i;
+            continue;
+        }
         if (c >= 0x80) {
             int j = i;
             while (j < n && uint8_t(p[j]) >= 0x80)
                 ++j;
             // Raw bytes are the text's code page, unless they are UTF-8
             // (values inserted into templates without escaping).
-            if (isUtf8(p + i, j - i)) {
+            if (!doubleByte && isUtf8(p + i, j - i)) {
                 flushBytes();
                 appendText(QString::fromUtf8(p + i, j - i));
             } else {
-                m_bytes.append(p + i, j - i);
+                for (int k = i; k < j; ++k)
+                    appendByte(p[k]);
             }
             i = j;
             continue;
         }
         flushBytes();
-        if (c == '\t')
-            appendChar(u'\t');
-        else if (c >= 0x20)
-            appendChar(QChar::fromLatin1(char(c)));
+        appendChar(QChar::fromLatin1(char(c)));
         ++i;
     }
 }
@@ -1094,9 +1035,14 @@ void RtfReader::handleFontTableText(const char *data, int size)
 // font tables that TextEdit writes have no group per font).
 void RtfReader::finishFontName()
 {
-    if (m_fontNumber >= 0 && !m_fontName.isEmpty())
-        m_fonts[m_fontNumber].name =
-            decodeCp1252(m_fontName.constData(), int(m_fontName.size())).trimmed();
+    if (m_fontNumber >= 0 && !m_fontName.isEmpty()) {
+        FontEntry &font = m_fonts[m_fontNumber];
+        // A symbol font's name is plain ASCII, not in its own glyph order.
+        FontEntry named = font;
+        if (named.charset == 2)
+            named.charset = -1;
+        font.name = decodeBytes(m_fontName, &named).trimmed();
+    }
     m_fontName.clear();
 }
 
@@ -1108,15 +1054,37 @@ bool RtfReader::consumeSkip()
     return true;
 }
 
-const FontEntry *RtfReader::currentFont() const
+const FontEntry *RtfReader::fontEntry(int index) const
 {
-    const auto it = m_fonts.find(m_stack.empty() ? m_defaultFont : m_stack.back().chars.font);
+    // A run without \f, or with a font the table lacks, is in the default font.
+    auto it = m_fonts.find(index);
+    if (it == m_fonts.end())
+        it = m_fonts.find(m_defaultFont);
     return it == m_fonts.end() ? nullptr : &it->second;
 }
 
-QString RtfReader::decodeBytes(const QByteArray &bytes) const
+// The font whose code page decodes the current bytes. A run that names no
+// font has the default font's family but, as LibreOffice reads it, the
+// document's code page.
+const FontEntry *RtfReader::currentFont() const
 {
-    const FontEntry *font = currentFont();
+    const int font = m_stack.empty() ? -1 : m_stack.back().chars.font;
+    return font < 0 ? nullptr : fontEntry(font);
+}
+
+// A byte is in the code page of its font's charset; only a font without
+// one, or with the "default" charset, follows the document's \ansicpg.
+int RtfReader::codepageOf(const FontEntry *font) const
+{
+    if (!font)
+        return m_ansiCodepage;
+    if (font->codepage)
+        return font->codepage;
+    return charsetCodepage(font->charset, m_ansiCodepage);
+}
+
+QString RtfReader::decodeBytes(const QByteArray &bytes, const FontEntry *font) const
+{
     if (font && font->charset == 2) {
         const bool wingdings = font->name.contains(QLatin1String("Wingdings"), Qt::CaseInsensitive);
         QString text;
@@ -1125,28 +1093,41 @@ QString RtfReader::decodeBytes(const QByteArray &bytes) const
                 QChar(wingdings ? wingdingsToUnicode(uint8_t(b)) : symbolToUnicode(uint8_t(b))));
         return text;
     }
-    const int codepage =
-        font ? (font->codepage ? font->codepage : charsetCodepage(font->charset, m_ansiCodepage))
-             : m_ansiCodepage;
-    if (const char *name = codepageName(codepage)) {
+    QString text;
+    if (const char *name = codepageName(codepageOf(font))) {
         QStringDecoder decoder(name);
         if (decoder.isValid())
-            return decoder.decode(bytes);
+            text = decoder.decode(bytes);
     }
-    return decodeCp1252(bytes.constData(), int(bytes.size()));
+    if (text.isEmpty())
+        text = decodeCp1252(bytes.constData(), int(bytes.size()));
+    // Bytes the code page cannot decode are dropped rather than shown as
+    // replacement characters.
+    text.remove(QChar::ReplacementCharacter);
+    return text;
+}
+
+void RtfReader::appendByte(char byte)
+{
+    if (m_leadBytePending)
+        m_leadBytePending = false;
+    else
+        m_leadBytePending = isLeadByte(codepageOf(currentFont()), uint8_t(byte));
+    m_bytes.append(byte);
 }
 
 void RtfReader::flushBytes()
 {
+    m_leadBytePending = false;
     if (m_bytes.isEmpty())
         return;
     const QByteArray bytes = std::exchange(m_bytes, QByteArray());
-    appendText(decodeBytes(bytes));
+    appendText(decodeBytes(bytes, currentFont()));
 }
 
 void RtfReader::appendChar(QChar c)
 {
-    if (state().chars.hidden)
+    if (isDroppedControl(c.unicode()))
         return;
     if (!m_text.isEmpty() && !(m_textState == state().chars))
         flushText();
@@ -1155,9 +1136,10 @@ void RtfReader::appendChar(QChar c)
     m_text.append(c);
 }
 
-void RtfReader::appendText(const QString &text)
+void RtfReader::appendText(QString text)
 {
-    if (text.isEmpty() || state().chars.hidden)
+    text.removeIf([](QChar c) { return isDroppedControl(c.unicode()); });
+    if (text.isEmpty())
         return;
     if (!m_text.isEmpty() && !(m_textState == state().chars))
         flushText();
@@ -1171,9 +1153,63 @@ void RtfReader::flushText()
     if (m_text.isEmpty())
         return;
     prepareContent();
-    m_cursor.insertText(m_text, charFormat(m_textState));
+    m_hasHiddenText = m_hasHiddenText || m_textState.hidden;
+    if (m_textState.hidden)
+        m_cursor.insertText(QString(QChar::ObjectReplacementCharacter),
+                            hiddenTextFormat(charFormat(m_textState), m_text));
+    else
+        m_cursor.insertText(m_text, charFormat(m_textState));
     m_text.clear();
     m_blockTouched = true;
+}
+
+QStringList RtfReader::fontTable() const
+{
+    QStringList table;
+    for (const auto &[number, font] : m_fonts)
+        table.append(QStringLiteral("%1 %2 %3").arg(number).arg(font.charset).arg(font.name));
+    return table;
+}
+
+QVariantList RtfReader::colorTable() const
+{
+    QVariantList table;
+    for (size_t i = 1; i < m_colors.size(); ++i)
+        table.append(m_colors[i]);
+    return table;
+}
+
+// \chftn: the footnote's number, counted through the document.
+void RtfReader::insertFootnoteMark()
+{
+    flushText();
+    prepareContent();
+    m_markStart = m_cursor.position();
+    QTextCharFormat format = charFormat(state().chars);
+    format.setProperty(FootnoteAutoMark, true);
+    m_cursor.insertText(QString::number(++m_footnotes), format);
+    m_markEnd = m_cursor.position();
+    m_blockTouched = true;
+}
+
+// The footnote goes onto the \chftn mark just before it; as LibreOffice
+// reads it, a footnote without one is numbered where it stands.
+void RtfReader::attachFootnote(const QByteArray &footnote)
+{
+    flushText();
+    if (m_pendingBlock || m_cursor.position() != m_markEnd || m_markEnd <= m_markStart) {
+        const int vertical = std::exchange(state().chars.vertical, 1);
+        insertFootnoteMark();
+        state().chars.vertical = vertical;
+    }
+    QTextCursor mark(m_cursor.document());
+    mark.setPosition(m_markStart);
+    mark.setPosition(m_markEnd, QTextCursor::KeepAnchor);
+    QTextCharFormat format;
+    format.setProperty(FootnoteRtf, footnote);
+    mark.mergeCharFormat(format);
+    m_keptFootnotes = true;
+    m_markStart = m_markEnd = -1;
 }
 
 void RtfReader::prepareContent()
@@ -1214,20 +1250,28 @@ void RtfReader::applyBlockFormat()
 QTextCharFormat RtfReader::charFormat(const CharState &c) const
 {
     QTextCharFormat f;
-    // A run that names no font keeps the document's default one.
-    const auto font = m_fonts.find(c.font);
     // Symbol fonts were turned into Unicode above: their own family would
     // only map the characters back to the wrong glyphs.
-    if (font != m_fonts.end() && !font->second.name.isEmpty() && font->second.charset != 2)
-        f.setFontFamilies({font->second.name});
+    // A run in the document's own default family names none, so that it
+    // keeps following the document's default as it did when written.
+    const FontEntry *font = fontEntry(c.font);
+    if (font && !font->name.isEmpty() && font->charset != 2 &&
+        font->name != m_cursor.document()->defaultFont().family())
+        f.setFontFamilies({font->name});
     f.setFontPointSize(c.halfPoints / 2.0);
     f.setFontWeight(c.bold ? QFont::Bold : QFont::Normal);
     f.setFontItalic(c.italic);
     f.setFontUnderline(c.underline);
     f.setFontStrikeOut(c.strike);
+    if (c.caps != QFont::MixedCase)
+        f.setFontCapitalization(c.caps);
     f.setVerticalAlignment(c.vertical > 0   ? QTextCharFormat::AlignSuperScript
                            : c.vertical < 0 ? QTextCharFormat::AlignSubScript
                                             : QTextCharFormat::AlignNormal);
+    if (!c.href.isEmpty()) {
+        f.setAnchor(true);
+        f.setAnchorHref(c.href);
+    }
     const QColor fore = tableColor(c.color);
     if (fore.isValid())
         f.setForeground(fore);
@@ -1291,16 +1335,21 @@ void RtfReader::startRow()
         format.setBorder(0);
         format.setCellSpacing(0);
         format.setCellPadding(twipsToUnits(m_cursor.document(), m_rowGap > 0 ? m_rowGap : 108));
-        format.setAlignment(Qt::AlignLeft);
+        format.setAlignment(m_rowAlignment);
+        format.setLeftMargin(twipsToUnits(m_cursor.document(), m_rowLeft));
         // The paragraph that the table follows is already complete.
         m_pendingBlock = false;
         m_table = m_cursor.insertTable(1, columns, format);
         m_row = 0;
     } else {
-        m_table->appendRows(1);
-        m_row = m_table->rows() - 1;
+        // Qt rebuilds a table's cell grid after each change of its rows,
+        // so rows are added in growing batches and the spare ones removed
+        // when the table ends: one row at a time made reading quadratic.
+        ++m_row;
+        if (m_row >= m_table->rows())
+            m_table->appendRows(std::min(m_table->rows(), 4096));
         if (columns > m_table->columns())
-            m_table->appendColumns(columns - m_table->columns());
+            appendColumns(columns - m_table->columns());
     }
     m_column = 0;
     m_inCell = true;
@@ -1334,7 +1383,7 @@ void RtfReader::ensureColumn()
     // A row with more cells than its definition widens the table.
     if (m_column < m_table->columns())
         return;
-    m_table->appendColumns(m_column - m_table->columns() + 1);
+    appendColumns(m_column - m_table->columns() + 1);
     m_cursor = m_table->cellAt(m_row, m_column).firstCursorPosition();
     m_pendingBlock = false;
 }
@@ -1350,10 +1399,10 @@ void RtfReader::endRow()
     // row with fewer cells than the table spreads its last one.
     if (used < m_table->columns() && int(m_rowDef.size()) <= used)
         m_table->mergeCells(m_row, used - 1, 1, m_table->columns() - used + 1);
-    int left = 0;
+    int left = m_rowLeft;
     QList<QTextLength> widths = m_table->format().columnWidthConstraints();
-    const bool setWidths =
-        int(m_rowDef.size()) == m_table->columns() && widths.size() != m_table->columns();
+    // The widths come from the first row that defines the most columns.
+    const bool setWidths = std::min(int(m_rowDef.size()), m_table->columns()) > widths.size();
     for (int i = 0; i < int(m_rowDef.size()) && i < m_table->columns(); ++i) {
         const CellDef &def = m_rowDef[size_t(i)];
         QTextTableCell cell = m_table->cellAt(m_row, i);
@@ -1378,12 +1427,13 @@ void RtfReader::endRow()
         if (setWidths) {
             if (i == 0)
                 widths.clear();
-            widths.append(QTextLength(QTextLength::FixedLength,
-                                      twipsToUnits(doc, std::max(1, def.rightEdge - left))));
+            widths.append(QTextLength(
+                QTextLength::FixedLength,
+                twipsToUnits(doc, std::max(minimumColumnTwips(), def.rightEdge - left))));
         }
-        left = def.rightEdge;
+        left = std::max(left, def.rightEdge);
     }
-    if (setWidths && widths.size() == m_table->columns()) {
+    if (setWidths) {
         QTextTableFormat tableFormat = m_table->format();
         tableFormat.setColumnWidthConstraints(widths);
         m_table->setFormat(tableFormat);
@@ -1393,8 +1443,51 @@ void RtfReader::endRow()
     m_blockTouched = false;
 }
 
+// Qt copies a table's last width for each column it adds from a reference
+// into the list it grows, which reads freed memory: the widths are taken
+// off the table while it grows and given back with the new ones.
+void RtfReader::appendColumns(int count)
+{
+    QTextTableFormat format = m_table->format();
+    QList<QTextLength> widths = format.columnWidthConstraints();
+    if (!widths.isEmpty()) {
+        format.clearColumnWidthConstraints();
+        m_table->setFormat(format);
+    }
+    m_table->appendColumns(count);
+    if (widths.isEmpty())
+        return;
+    const QTextLength last = widths.back();
+    while (widths.size() < m_table->columns())
+        widths.append(last);
+    format = m_table->format();
+    format.setColumnWidthConstraints(widths);
+    m_table->setFormat(format);
+}
+
+// A column must keep room for a character besides its padding, however
+// its edges are given: else Qt squeezes its text into nothing.
+int RtfReader::minimumColumnTwips() const
+{
+    return 2 * (m_rowGap > 0 ? m_rowGap : 108) + 120;
+}
+
 void RtfReader::leaveTable()
 {
+    const int used = m_row + 1;
+    if (used < m_table->rows())
+        m_table->removeRows(used, m_table->rows() - used);
+    // Cells beyond every row's definition get a width too, or Qt leaves
+    // them whatever the defined ones leave over.
+    QTextTableFormat format = m_table->format();
+    QList<QTextLength> widths = format.columnWidthConstraints();
+    if (!widths.isEmpty() && widths.size() < m_table->columns()) {
+        const QTextLength last = widths.back();
+        while (widths.size() < m_table->columns())
+            widths.append(last);
+        format.setColumnWidthConstraints(widths);
+        m_table->setFormat(format);
+    }
     m_cursor.setPosition(m_table->lastPosition() + 1);
     m_table = nullptr;
     m_inCell = false;
@@ -1443,6 +1536,20 @@ RtfReadResult readInto(QTextCursor &cursor, const QByteArray &rtf)
     result.wasRtf = true;
     RtfReader reader(cursor, rtf);
     result.page = reader.run();
+    // A layout is not created here: a document laid out while it is being
+    // filled is laid out again at every insertion, and a layout loads the
+    // fonts, which reading alone has no need of.
+    QTextDocument *doc = cursor.document();
+    if (reader.hasHiddenText() &&
+        doc->findChild<QAbstractTextDocumentLayout *>(QString(), Qt::FindDirectChildrenOnly))
+        layOutHiddenText(doc);
+    // An RTF inserted into a document with headers of its own leaves them.
+    if (!reader.headersFooters().isEmpty() && !doc->property(HeadersFootersProperty).isValid())
+        doc->setProperty(HeadersFootersProperty, reader.headersFooters());
+    if (reader.keepsGroups() && !doc->property(RtfFontTableProperty).isValid()) {
+        doc->setProperty(RtfFontTableProperty, reader.fontTable());
+        doc->setProperty(RtfColorTableProperty, reader.colorTable());
+    }
     return result;
 }
 
@@ -1459,6 +1566,8 @@ RtfReadResult readRtf(QTextDocument *document, const QByteArray &rtf)
     document->setUndoRedoEnabled(false);
     document->clear();
     clearPictureResources(document);
+    for (const char *kept : {HeadersFootersProperty, RtfFontTableProperty, RtfColorTableProperty})
+        document->setProperty(kept, QVariant());
     QTextCursor cursor(document);
     const RtfReadResult result = readInto(cursor, rtf);
     document->setUndoRedoEnabled(undo);

@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <map>
 
 namespace richtext
 {
@@ -40,9 +41,13 @@ private:
     void writeTable(const QTextTable *table);
     void writeBlock(const QTextBlock &block, bool inTable);
     void writeFragment(const QTextFragment &fragment);
+    void writeCharFormat(const QTextCharFormat &format);
+    void writeFieldStart(const QString &href);
+    void appendEscapedText(const QString &text);
     void writePicture(const QTextImageFormat &format);
     void writeWord(const char *word, int value);
     int fontIndex(const QString &family);
+    void keepReadTables();
     int colorIndex(const QColor &color);
     int twips(double units) const { return unitsToTwips(m_doc, units); }
     int textWidthTwips() const;
@@ -50,7 +55,11 @@ private:
     const QTextDocument *m_doc;
     const RtfPageSetup *m_page;
     QByteArray m_body;
-    QStringList m_fonts;
+    struct Font {
+        QString name;
+        int charset = 0;
+    };
+    std::map<int, Font> m_fonts; // by number
     QList<QRgb> m_colors;
     QTextBlock m_finalBlock;
 };
@@ -62,13 +71,30 @@ void RtfWriter::writeWord(const char *word, int value)
     m_body.append(QByteArray::number(value));
 }
 
+// A run's family goes into a Western font of that name: our text is
+// escaped Unicode whatever the font.
 int RtfWriter::fontIndex(const QString &family)
 {
-    const int i = int(m_fonts.indexOf(family));
-    if (i >= 0)
-        return i;
-    m_fonts.append(family);
-    return int(m_fonts.size()) - 1;
+    for (const auto &[number, font] : m_fonts) {
+        if (font.name == family && font.charset <= 1)
+            return number;
+    }
+    const int number = m_fonts.empty() ? 0 : m_fonts.rbegin()->first + 1;
+    m_fonts[number] = Font{family, 0};
+    return number;
+}
+
+// The font and colour numbers that the kept groups of the document use.
+void RtfWriter::keepReadTables()
+{
+    for (const QString &entry : m_doc->property(RtfFontTableProperty).toStringList()) {
+        bool numbered = false;
+        const int number = entry.section(u' ', 0, 0).toInt(&numbered);
+        if (numbered && number >= 0)
+            m_fonts[number] = Font{entry.section(u' ', 2), entry.section(u' ', 1, 1).toInt()};
+    }
+    for (const QVariant &color : m_doc->property(RtfColorTableProperty).toList())
+        m_colors.append(color.value<QColor>().rgb());
 }
 
 int RtfWriter::colorIndex(const QColor &color)
@@ -90,16 +116,21 @@ int RtfWriter::textWidthTwips() const
 
 QByteArray RtfWriter::run()
 {
-    m_fonts.append(m_doc->defaultFont().family());
+    keepReadTables();
+    const int defaultFont = fontIndex(m_doc->defaultFont().family());
     m_finalBlock = m_doc->lastBlock();
     writeFrame(m_doc->rootFrame(), false);
 
     QByteArray out;
     out.reserve(m_body.size() + 512);
-    out.append("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl");
-    for (int i = 0; i < m_fonts.size(); ++i) {
-        out.append("{\\f" + QByteArray::number(i) + "\\fnil\\fcharset0 ");
-        out.append(escapeRtfText(m_fonts[i]));
+    out.append("{\\rtf1\\ansi\\ansicpg1252\\deff" + QByteArray::number(defaultFont) +
+               "\\uc1\n{\\fonttbl");
+    for (const auto &[number, font] : m_fonts) {
+        out.append("{\\f" + QByteArray::number(number) + "\\fnil");
+        if (font.charset >= 0)
+            out.append("\\fcharset" + QByteArray::number(font.charset));
+        out.append(' ');
+        out.append(escapeRtfText(font.name));
         out.append(";}");
     }
     out.append("}\n{\\colortbl;");
@@ -117,6 +148,7 @@ QByteArray RtfWriter::run()
                    QByteArray::number(m_page->marginTop) + "\\margb" +
                    QByteArray::number(m_page->marginBottom) + "\n");
     }
+    out.append(m_doc->property(HeadersFootersProperty).toByteArray());
     out.append("\\viewkind4\n");
     out.append(m_body);
     out.append("}\n");
@@ -190,8 +222,41 @@ void RtfWriter::writeBlock(const QTextBlock &block, bool inTable)
     if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         m_body.append("\\pagebb");
     m_body.append(' ');
-    for (auto it = block.begin(); !it.atEnd(); ++it)
+    // A link is a HYPERLINK field around the runs that share its target.
+    QString link;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat f = it.fragment().charFormat();
+        const QString href = f.isAnchor() ? f.anchorHref() : QString();
+        if (href != link) {
+            if (!link.isEmpty())
+                m_body.append("}}");
+            if (!href.isEmpty())
+                writeFieldStart(href);
+            link = href;
+        }
         writeFragment(it.fragment());
+    }
+    if (!link.isEmpty())
+        m_body.append("}}");
+}
+
+void RtfWriter::writeFieldStart(const QString &href)
+{
+    m_body.append("{\\field{\\*\\fldinst HYPERLINK ");
+    const qsizetype hash = href.indexOf(u'#');
+    const QString address = hash < 0 ? href : href.left(hash);
+    // The instruction's arguments are quoted: a quote cannot be in one.
+    if (!address.isEmpty()) {
+        m_body.append('"');
+        m_body.append(escapeRtfText(QString(address).replace(u'"', QLatin1String("%22"))));
+        m_body.append("\" ");
+    }
+    if (hash >= 0) {
+        m_body.append("\\\\l \"");
+        m_body.append(escapeRtfText(href.mid(hash + 1).replace(u'"', QLatin1String("%22"))));
+        m_body.append('"');
+    }
+    m_body.append("}{\\fldrslt ");
 }
 
 void RtfWriter::writeFragment(const QTextFragment &fragment)
@@ -203,6 +268,29 @@ void RtfWriter::writeFragment(const QTextFragment &fragment)
             writePicture(image);
         return;
     }
+    if (f.objectType() == HiddenTextObject) {
+        for (int i = 0; i < fragment.length(); ++i) {
+            writeCharFormat(f);
+            m_body.append("\\v ");
+            appendEscapedText(f.stringProperty(HiddenText));
+            m_body.append('}');
+        }
+        return;
+    }
+    writeCharFormat(f);
+    if (f.boolProperty(FootnoteAutoMark)) {
+        m_body.append("\\chftn");
+    } else {
+        m_body.append(' ');
+        appendEscapedText(fragment.text());
+    }
+    m_body.append('}');
+    m_body.append(f.property(FootnoteRtf).toByteArray());
+}
+
+// Opens the run's group with its character format.
+void RtfWriter::writeCharFormat(const QTextCharFormat &f)
+{
     const QString family = f.fontFamilies().toStringList().value(0);
     const double points =
         f.fontPointSize() > 0 ? f.fontPointSize() : m_doc->defaultFont().pointSizeF();
@@ -218,6 +306,10 @@ void RtfWriter::writeFragment(const QTextFragment &fragment)
         m_body.append("\\ul");
     if (f.fontStrikeOut())
         m_body.append("\\strike");
+    if (f.fontCapitalization() == QFont::AllUppercase)
+        m_body.append("\\caps");
+    else if (f.fontCapitalization() == QFont::SmallCaps)
+        m_body.append("\\scaps");
     if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
         m_body.append("\\super");
     else if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
@@ -226,13 +318,14 @@ void RtfWriter::writeFragment(const QTextFragment &fragment)
         writeWord("cf", colorIndex(f.foreground().color()));
     if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
         writeWord("highlight", colorIndex(f.background().color()));
-    m_body.append(' ');
-    const QString text = fragment.text();
+}
+
+void RtfWriter::appendEscapedText(const QString &text)
+{
     for (QChar c : text) {
         if (c.unicode() != QChar::ObjectReplacementCharacter)
             appendEscapedChar(m_body, c.unicode());
     }
-    m_body.append('}');
 }
 
 void RtfWriter::writePicture(const QTextImageFormat &format)
@@ -310,10 +403,18 @@ void RtfWriter::writeTable(const QTextTable *table)
             widths[size_t(c)] = std::max(360, (available - fixed) / std::max(1, variable));
     }
     const int gap = twips(tf.cellPadding());
+    const int left = twips(tf.leftMargin());
+    const Qt::Alignment alignment = tf.alignment() & Qt::AlignHorizontal_Mask;
     for (int r = 0; r < table->rows(); ++r) {
         m_body.append("\\trowd");
         writeWord("trgaph", gap);
-        int edge = 0;
+        if (left != 0)
+            writeWord("trleft", left);
+        if (alignment & Qt::AlignHCenter)
+            m_body.append("\\trqc");
+        else if (alignment & Qt::AlignRight)
+            m_body.append("\\trqr");
+        int edge = left;
         for (int c = 0; c < columns; ++c) {
             const QTextTableCell cell = table->cellAt(r, c);
             edge += widths[size_t(c)];

@@ -3,6 +3,7 @@
 #include "base/codepages.h"
 #include "platform/office/office_converter.h"
 #include "platform/richtext/fixed_layout_device.h"
+#include "platform/richtext/hidden_text.h"
 #include "platform/richtext/rich_text_units.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/richtext/rtf_writer.h"
@@ -518,7 +519,7 @@ QByteArray WpDocument::saveBytes(int format, bool *ok)
 {
     *ok = true;
     if (format == WpPlainText) {
-        QString text = m_doc->toPlainText();
+        QString text = visibleText(m_doc.get());
         // A picture stands in the text as one object character, which has
         // no place in plain text.
         text.remove(QChar::ObjectReplacementCharacter);

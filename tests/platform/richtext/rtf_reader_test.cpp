@@ -1,3 +1,4 @@
+#include "platform/richtext/fixed_layout_device.h"
 #include "platform/richtext/rich_text_units.h"
 #include "platform/richtext/rtf_reader.h"
 
@@ -7,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTextTable>
 #include <QUrl>
 
@@ -167,10 +170,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"LastParagraphWithoutPar", "{\\rtf1 a\\par b}", "a\nb"},
         TextCase{"TrailingParGivesEmptyParagraph", "{\\rtf1 a\\par}", "a\n"},
         TextCase{"StarredGroupsSkipped", "{\\rtf1{\\*\\generator x;}{\\*\\unknownthing y}z}", "z"},
+        // A footnote leaves only its number in the text.
         TextCase{"DestinationsSkipped",
                  "{\\rtf1{\\info{\\title T}}{\\stylesheet{\\s0 Normal;}}{\\header H}{\\footer F}"
                  "{\\footnote N}body}",
-                 "body"},
+                 "1body"},
         TextCase{
             "NonShapePictureSkipped",
             "{\\rtf1 a{\\*\\shppict{\\pict\\pngblip 00}}{\\nonshppict{\\pict\\wmetafile8 00}}b}",
@@ -184,7 +188,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "link"},
         TextCase{"BinarySkipped", "{\\rtf1 a{\\*\\blob\\bin3 }}}}b}", "ab"},
         TextCase{"UprReadsUnicodeCopy", "{\\rtf1{\\upr{x\\'e0}{\\*\\ud{x\\u224?}}}}", "xà"},
-        TextCase{"HiddenText", "{\\rtf1 a{\\v hidden}b}", "ab"},
+        TextCase{"HiddenTextIsOneObject", "{\\rtf1 a{\\v hidden}b}",
+                 "a\xEF\xBF\xBC"
+                 "b"},
         TextCase{"ListTextKept", "{\\rtf1{\\listtext 1.\\tab}item}", "1.\titem"},
         TextCase{"NotRtfIsPlainText", "just text\r\nsecond", "just text\nsecond"},
         TextCase{"TruncatedKeepsText", "{\\rtf1 a\\par b{\\b c", "a\nbc"},
@@ -203,6 +209,53 @@ TEST(RtfReader, TextEditFontTableWithoutBraces)
                   "code\\f0  text}");
     EXPECT_EQ(formatOf(doc, "code").fontFamilies().toStringList(), QStringList{"Courier"});
     EXPECT_EQ(formatOf(doc, "text").fontFamilies().toStringList(), QStringList{"Helvetica"});
+}
+
+TEST(RtfReader, FontNamesAndDefaultFont)
+{
+    // Names in the font table are in their own charset; runs without \f
+    // are in the \deff font.
+    QTextDocument doc;
+    readRtf(&doc, "{\\rtf1\\ansi\\ansicpg1252\\deff1{\\fonttbl{\\f0\\fcharset0 Arial;}"
+                  "{\\f1\\fnil\\fcharset128 \\'82\\'6c\\'82\\'72 \\'96\\'be\\'92\\'a9;}"
+                  "{\\f2\\fcharset204 \\'c0\\'f0\\'e8\\'e0\\'eb;}}"
+                  "default {\\f0 arial} {\\f2 cyr} {\\f7 unknown}}");
+    EXPECT_EQ(formatOf(doc, "default").fontFamilies().toStringList(),
+              QStringList{QStringLiteral("ＭＳ 明朝")});
+    EXPECT_EQ(formatOf(doc, "arial").fontFamilies().toStringList(), QStringList{"Arial"});
+    EXPECT_EQ(formatOf(doc, "cyr").fontFamilies().toStringList(),
+              QStringList{QStringLiteral("Ариал")});
+    EXPECT_EQ(formatOf(doc, "unknown").fontFamilies().toStringList(),
+              QStringList{QStringLiteral("ＭＳ 明朝")});
+}
+
+TEST(RtfReader, HiddenTextTakesNoRoomAndCapitalsAreShown)
+{
+    const char *rtf = "{\\rtf1 a{\\v\\b nascosto}b {\\caps maiu} {\\scaps picc}\\v0 x}";
+    // Read into a document that an editor already lays out, and into one
+    // put onto the fixed device after reading.
+    for (const bool laidOutBefore : {true, false}) {
+        SCOPED_TRACE(laidOutBefore);
+        FixedLayoutDevice device;
+        QTextDocument doc;
+        if (laidOutBefore)
+            doc.documentLayout();
+        readRtf(&doc, rtf);
+        if (!laidOutBefore)
+            device.attach(&doc);
+        doc.setTextWidth(400);
+        const QTextLine line = doc.begin().layout()->lineAt(0);
+        EXPECT_EQ(line.cursorToX(1), line.cursorToX(2));
+    }
+    QTextDocument doc;
+    readRtf(&doc, rtf);
+    const QTextCharFormat hidden = formatOfExact(doc, QString(QChar::ObjectReplacementCharacter));
+    EXPECT_EQ(hidden.objectType(), HiddenTextObject);
+    EXPECT_EQ(hidden.stringProperty(HiddenText), "nascosto");
+    EXPECT_EQ(hidden.fontWeight(), QFont::Bold);
+    EXPECT_EQ(formatOf(doc, "maiu").fontCapitalization(), QFont::AllUppercase);
+    EXPECT_EQ(formatOf(doc, "picc").fontCapitalization(), QFont::SmallCaps);
+    EXPECT_EQ(formatOf(doc, "x").fontCapitalization(), QFont::MixedCase);
 }
 
 TEST(RtfReader, ParagraphPropertiesTakeEffectAtParagraphEnd)
@@ -288,6 +341,62 @@ TEST(RtfReader, TablesRowByRow)
     EXPECT_TRUE(doc.toPlainText().startsWith(QLatin1String("before\n")));
     EXPECT_TRUE(doc.toPlainText().endsWith(QLatin1String("\nafter")));
     EXPECT_EQ(doc.begin().text(), "before");
+}
+
+TEST(RtfReader, RowPositionAlignmentAndColumnWidths)
+{
+    struct Case {
+        const char *row; // the row definition
+        int left;        // twips
+        Qt::Alignment alignment;
+        std::vector<int> widths; // twips
+    };
+    // The smallest column: its padding on both sides and room for a character.
+    const int least = 2 * 108 + 120;
+    const Case cases[] = {
+        {"\\trowd\\trgaph108\\trleft-108\\cellx2000\\cellx5000", -108, Qt::AlignLeft, {2108, 3000}},
+        {"\\trowd\\trgaph108\\trleft720\\trqc\\cellx2000\\cellx5000",
+         720,
+         Qt::AlignHCenter,
+         {1280, 3000}},
+        {"\\trowd\\trgaph108\\trqr\\cellx2000\\cellx2000\\cellx1500\\cellx3000",
+         0,
+         Qt::AlignRight,
+         {2000, least, least, 1000}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.row);
+        QByteArray rtf = QByteArray("{\\rtf1 ") + c.row + "\\pard\\intbl ";
+        for (size_t i = 0; i < c.widths.size(); ++i)
+            rtf += "c" + QByteArray::number(int(i)) + "\\cell ";
+        rtf += "\\row}";
+        QTextDocument doc;
+        readRtf(&doc, rtf);
+        QTextTable *table = firstTable(doc);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(unitsToTwips(&doc, table->format().leftMargin()), c.left);
+        EXPECT_EQ(table->format().alignment() & Qt::AlignHorizontal_Mask, c.alignment);
+        std::vector<int> widths;
+        for (const QTextLength &l : table->format().columnWidthConstraints())
+            widths.push_back(unitsToTwips(&doc, l.rawValue()));
+        EXPECT_EQ(widths, c.widths);
+    }
+
+    // A row with more cells than its definition: the extra cell is as wide
+    // as the last defined one.
+    QTextDocument doc;
+    readRtf(&doc,
+            "{\\rtf1\\trowd\\cellx3000\\cellx6000\\pard\\intbl a\\cell b\\cell c\\cell\\row}");
+    QTextTable *table = firstTable(doc);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->columns(), 3);
+    const auto constraints = table->format().columnWidthConstraints();
+    ASSERT_EQ(constraints.size(), 3);
+    EXPECT_EQ(unitsToTwips(&doc, constraints[2].rawValue()), 3000);
+    doc.setTextWidth(400);
+    const QRectF c =
+        doc.documentLayout()->blockBoundingRect(table->cellAt(0, 2).firstCursorPosition().block());
+    EXPECT_GT(c.width(), 100);
 }
 
 TEST(RtfReader, RowWithMoreCellsThanWordAllows)

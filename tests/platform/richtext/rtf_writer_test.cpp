@@ -1,3 +1,4 @@
+#include "platform/richtext/hidden_text.h"
 #include "platform/richtext/rich_text_units.h"
 #include "platform/richtext/rtf_escape.h"
 #include "platform/richtext/rtf_reader.h"
@@ -60,6 +61,10 @@ std::string describe(const QTextCharFormat &f)
         .arg(int(f.verticalAlignment()))
         .arg(f.foreground().style() == Qt::NoBrush ? QString() : f.foreground().color().name())
         .arg(f.background().style() == Qt::NoBrush ? QString() : f.background().color().name())
+        .append(QStringLiteral("/caps%1").arg(int(f.fontCapitalization())))
+        .append(f.objectType() == HiddenTextObject
+                    ? QStringLiteral("/hidden:") + f.stringProperty(HiddenText)
+                    : QString())
         .toStdString();
 }
 
@@ -192,6 +197,14 @@ TEST(RtfWriter, FormatsSurviveRoundTrip)
     f.setBackground(QColor(255, 255, 0));
     f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     c.insertText(QStringLiteral("barrato"), f);
+    f = QTextCharFormat();
+    f.setFontPointSize(9);
+    f.setFontCapitalization(QFont::AllUppercase);
+    c.insertText(QStringLiteral(" maiuscolo"), f);
+    f.setFontCapitalization(QFont::SmallCaps);
+    c.insertText(QStringLiteral(" maiuscoletto"), f);
+    c.insertText(QString(QChar::ObjectReplacementCharacter),
+                 hiddenTextFormat(f, QStringLiteral("nascosto {\\}")));
     QTextBlockFormat second;
     second.setAlignment(Qt::AlignRight);
     second.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
@@ -209,6 +222,81 @@ TEST(RtfWriter, FormatsSurviveRoundTrip)
     EXPECT_EQ(contents(again), contents(doc));
 }
 
+TEST(RtfWriter, HyperlinksAreReadAsAnchorsAndWrittenAsFields)
+{
+    QTextDocument doc;
+    readRtf(&doc, "{\\rtf1 a {\\field{\\*\\fldinst {HYPERLINK \"http://example.it/caff\\u232?\" "
+                  "\\\\o \"tip\"}}{\\fldrslt {\\b sito} web}} b {\\field{\\*\\fldinst HYPERLINK "
+                  "\\\\l \"capo 2\"}{\\fldrslt capo}} {\\field{\\*\\fldinst PAGE}{\\fldrslt 7}}}");
+    EXPECT_EQ(doc.toPlainText(), "a sito web b capo 7");
+    const QString address = QStringLiteral("http://example.it/caffè");
+    for (const char *text : {"sito", "web"}) {
+        EXPECT_TRUE(formatOf(doc, text).isAnchor()) << text;
+        EXPECT_EQ(formatOf(doc, text).anchorHref(), address) << text;
+    }
+    EXPECT_EQ(formatOf(doc, "capo").anchorHref(), "#capo 2");
+    EXPECT_FALSE(formatOf(doc, "7").isAnchor());
+    EXPECT_FALSE(formatOfExact(doc, " b ").isAnchor());
+
+    QTextDocument again;
+    const QByteArray rtf = roundTrip(doc, again);
+    // One field for the two runs of the first link.
+    EXPECT_EQ(rtf.count("HYPERLINK"), 2) << rtf.toStdString();
+    EXPECT_EQ(again.toPlainText(), doc.toPlainText());
+    EXPECT_EQ(formatOf(again, "web").anchorHref(), address);
+    EXPECT_EQ(formatOf(again, "sito").fontWeight(), QFont::Bold);
+    EXPECT_EQ(formatOf(again, "capo").anchorHref(), "#capo 2");
+    EXPECT_FALSE(formatOfExact(again, " b ").isAnchor());
+}
+
+TEST(RtfWriter, HeadersFootersAndFootnotesGoBackAsRead)
+{
+    const QByteArray header =
+        "{\\header\\pard\\qc{\\f3\\cf1\\b Studio \\'d0\\'ee\\'f1\\'f1\\'e8}\\par}";
+    const QByteArray footer = "{\\footerf\\pard Pagina {\\field{\\*\\fldinst PAGE}}\\par}";
+    const QByteArray numbered = "{\\footnote\\pard\\plain{\\super\\chftn} Nota {\\i uno}.}";
+    const QByteArray starred = "{\\footnote\\pard * Nota due.}";
+    const QByteArray rtf =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f3\\fcharset204 Arial "
+        "Cyr;}}{\\colortbl;\\red200\\green0\\blue0;}\\titlepg " +
+        header + footer + "Corpo{\\super\\chftn}" + numbered + " poi*" + starred +
+        " {\\f0\\cf1 fine}}";
+    QTextDocument doc;
+    readRtf(&doc, rtf);
+    // A footnote without a \\chftn before it gets its number all the same.
+    EXPECT_EQ(doc.toPlainText(), "Corpo1 poi*2 fine");
+    EXPECT_TRUE(formatOfExact(doc, "1").boolProperty(FootnoteAutoMark));
+    EXPECT_EQ(formatOfExact(doc, "1").property(FootnoteRtf).toByteArray(), numbered);
+    EXPECT_EQ(formatOfExact(doc, "2").property(FootnoteRtf).toByteArray(), starred);
+    EXPECT_EQ(formatOfExact(doc, "2").verticalAlignment(), QTextCharFormat::AlignSuperScript);
+    EXPECT_FALSE(formatOf(doc, "poi").hasProperty(FootnoteRtf));
+
+    QTextDocument again;
+    const QByteArray written = roundTrip(doc, again);
+    for (const QByteArray &group : {header, footer, numbered, starred})
+        EXPECT_TRUE(written.contains(group)) << group.toStdString() << "\n"
+                                             << written.toStdString();
+    EXPECT_TRUE(written.contains("\\titlepg"));
+    // The numbers the kept groups use still name their font and colour.
+    EXPECT_TRUE(written.contains("{\\f3\\fnil\\fcharset204 Arial Cyr;}"));
+    EXPECT_TRUE(written.contains("{\\colortbl;\\red200\\green0\\blue0;"));
+    EXPECT_TRUE(written.contains("{\\f0\\fs24\\cf1 fine}")) << written.toStdString();
+    EXPECT_EQ(again.toPlainText(), doc.toPlainText());
+    EXPECT_EQ(again.property(HeadersFootersProperty), doc.property(HeadersFootersProperty));
+    // Writing what was read back gives the same file again.
+    EXPECT_EQ(writeRtf(&again), written);
+
+    // An RTF inserted into the document keeps the document's own headers.
+    QTextCursor end(&again);
+    end.movePosition(QTextCursor::End);
+    insertRtf(end, "{\\rtf1{\\header Altro}x}");
+    EXPECT_EQ(again.property(HeadersFootersProperty), doc.property(HeadersFootersProperty));
+    QTextDocument plain;
+    readRtf(&plain, "{\\rtf1 x}");
+    readRtf(&again, "{\\rtf1 x}");
+    EXPECT_FALSE(again.property(HeadersFootersProperty).isValid());
+}
+
 TEST(RtfWriter, TablesSurviveRoundTrip)
 {
     QTextDocument doc;
@@ -216,6 +304,8 @@ TEST(RtfWriter, TablesSurviveRoundTrip)
     c.insertText(QStringLiteral("prima"));
     QTextTableFormat tf;
     tf.setBorderCollapse(true);
+    tf.setLeftMargin(twipsToUnits(&doc, -108));
+    tf.setAlignment(Qt::AlignHCenter);
     tf.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, twipsToUnits(&doc, 2000)),
                                   QTextLength(QTextLength::FixedLength, twipsToUnits(&doc, 3000))});
     QTextTable *table = c.insertTable(2, 2, tf);
@@ -234,13 +324,17 @@ TEST(RtfWriter, TablesSurviveRoundTrip)
 
     QTextDocument again;
     const QByteArray rtf = roundTrip(doc, again);
-    EXPECT_TRUE(rtf.contains("\\cellx2000")) << rtf.toStdString();
-    EXPECT_TRUE(rtf.contains("\\cellx5000"));
+    EXPECT_TRUE(rtf.contains("\\trleft-108\\trqc")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("\\cellx1892"));
+    EXPECT_TRUE(rtf.contains("\\cellx4892"));
     EXPECT_EQ(again.toPlainText(), doc.toPlainText());
     QTextTable *read = firstTable(again);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->rows(), 2);
     EXPECT_EQ(read->columns(), 2);
+    EXPECT_EQ(unitsToTwips(&again, read->format().leftMargin()), -108);
+    EXPECT_EQ(read->format().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(read->format().columnWidthConstraints(), tf.columnWidthConstraints());
     const QTextTableCellFormat rcf = read->cellAt(0, 1).format().toTableCellFormat();
     EXPECT_EQ(unitsToTwips(&again, rcf.topBorder()), 30);
     EXPECT_EQ(unitsToTwips(&again, rcf.rightBorder()), 15);

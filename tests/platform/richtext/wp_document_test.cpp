@@ -236,6 +236,24 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveCase{"Html", WpHtml, "<!DOCTYPE"}, SaveCase{"Pdf", WpPdf, "%PDF-"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST(WpDocument, HiddenTextAndFootnotesInTheSavedFiles)
+{
+    QTemporaryDir dir;
+    WpDocument wp;
+    ASSERT_TRUE(
+        wp.insertRtf("{\\rtf1 a{\\v nascosto} b{\\super\\chftn}{\\footnote\\pard Nota.}\\par "
+                     "{\\trowd\\cellx2000\\pard\\intbl c{\\v x}d\\cell\\row}}"));
+    const QString txt = dir.filePath(QStringLiteral("d.txt"));
+    ASSERT_TRUE(wp.Save(txt, 0, WpPlainText));
+    // Hidden text is neither shown nor saved as text; the footnote's number is.
+    EXPECT_EQ(readFile(txt).toStdString(), "a b1\r\ncd\r\n");
+    const QString rtf = dir.filePath(QStringLiteral("d.rtf"));
+    ASSERT_TRUE(wp.Save(rtf, 0, WpRtf));
+    const QByteArray bytes = readFile(rtf);
+    EXPECT_TRUE(bytes.contains("\\v nascosto}"));
+    EXPECT_TRUE(bytes.contains("\\chftn}{\\footnote\\pard Nota.}"));
+}
+
 TEST(WpDocument, SaveAppendsAndReportsFailures)
 {
     QTemporaryDir dir;
