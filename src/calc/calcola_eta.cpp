@@ -1,5 +1,6 @@
 #include "calc/calcola_eta.h"
 
+#include "common/formato_italiano.h"
 #include "common/messaggi.h"
 #include "platform/system/clock.h"
 
@@ -7,27 +8,12 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <memory>
-
-namespace
-{
-
-// The birth-date editor shows its minimum as an empty field.
-const QDate kNessunaData(1800, 1, 1);
-
-QDateEdit *editorData(QWidget *parent)
-{
-    auto *edit = new QDateEdit(parent);
-    edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    edit->setCalendarPopup(true);
-    edit->setMinimumDate(kNessunaData);
-    return edit;
-}
-
-} // namespace
 
 int EtaAllaData(const QDate &nascita, const QDate &data)
 {
@@ -43,10 +29,11 @@ TCalcolaEtaForm::TCalcolaEtaForm(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Calcola età usufruttuario"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
 
-    cxDateEditDATA = editorData(this);
-    cxDateEditDATA->setSpecialValueText(QStringLiteral(" "));
-    cxDateEditDATA->setDate(kNessunaData);
-    cxDateEditROGITO = editorData(this);
+    cxDateEditDATA = new QLineEdit(this);
+    cxDateEditDATA->setInputMask(QStringLiteral("99/99/9999"));
+    cxDateEditROGITO = new QDateEdit(this);
+    cxDateEditROGITO->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    cxDateEditROGITO->setCalendarPopup(true);
     cxLabelTIPOCONTRATTO = new QLabel(QStringLiteral("Data del rogito:"), this);
     cxLabelTIPOCONTRATTO->setBuddy(cxDateEditROGITO);
 
@@ -75,12 +62,13 @@ TCalcolaEtaForm::TCalcolaEtaForm(QWidget *parent) : QDialog(parent)
 
 QDate TCalcolaEtaForm::DataNascita() const
 {
-    return cxDateEditDATA->date() == kNessunaData ? QDate() : cxDateEditDATA->date();
+    QDate data;
+    return textToDateItalian(cxDateEditDATA->text(), data) ? data : QDate();
 }
 
 void TCalcolaEtaForm::SetDataNascita(const QDate &data)
 {
-    cxDateEditDATA->setDate(data.isValid() ? data : kNessunaData);
+    cxDateEditDATA->setText(dateToTextItalian(data));
 }
 
 void TCalcolaEtaForm::showEvent(QShowEvent *event)
@@ -93,7 +81,9 @@ void TCalcolaEtaForm::cxButtonOKClick()
 {
     const QDate nascita = DataNascita();
     if (!nascita.isValid()) {
-        Messaggio(QStringLiteral("Inserire la data di nascita dell'usufruttuario"));
+        Messaggio(cxDateEditDATA->text().contains(QRegularExpression(QStringLiteral("\\d")))
+                      ? QStringLiteral("La data di nascita dell'usufruttuario non è valida")
+                      : QStringLiteral("Inserire la data di nascita dell'usufruttuario"));
         cxDateEditDATA->setFocus();
         return;
     }

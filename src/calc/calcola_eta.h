@@ -7,6 +7,7 @@
 
 class QDateEdit;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 // The age at `data` of someone born on `nascita`: the new year counts from
@@ -21,7 +22,8 @@ class TCalcolaEtaForm : public QDialog
 public:
     explicit TCalcolaEtaForm(QWidget *parent = nullptr);
 
-    QDateEdit *cxDateEditDATA;
+    // The birth date may be empty, so it is typed as dd/mm/yyyy.
+    QLineEdit *cxDateEditDATA;
     QDateEdit *cxDateEditROGITO;
     QLabel *cxLabelTIPOCONTRATTO;
     QPushButton *cxButtonOK;
@@ -30,7 +32,7 @@ public:
     // The age; 0 when cancelled.
     int nResult = 0;
 
-    // The birth date; null while the editor is empty.
+    // The birth date; null while the editor is empty or holds no date.
     QDate DataNascita() const;
     void SetDataNascita(const QDate &data);
 

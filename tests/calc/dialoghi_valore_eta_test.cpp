@@ -4,6 +4,7 @@
 
 #include "platform/data/client_dataset.h"
 #include "platform/system/clock.h"
+#include "quando_modale.h"
 #include "tabelle_sandbox.h"
 
 #include <QApplication>
@@ -45,16 +46,6 @@ TEST(EtaAllaData, CompletedYearsAtTheDate)
                                         << c.data.toString(Qt::ISODate).toStdString());
         EXPECT_EQ(EtaAllaData(c.nascita, c.data), c.eta);
     }
-}
-
-// Runs `azione` on the modal dialog of type T as soon as it is shown.
-template <typename T> void quandoModale(std::function<void(T &)> azione)
-{
-    QTimer::singleShot(0, [azione] {
-        T *form = qobject_cast<T *>(QApplication::activeModalWidget());
-        ASSERT_NE(form, nullptr);
-        azione(*form);
-    });
 }
 
 class DialoghiTest : public TabelleSandbox
@@ -111,16 +102,19 @@ TEST_F(DialoghiTest, AgeDialogRefusesOkWithoutBirthDate)
     bool ancoraAperto = false;
     quandoModale<TCalcolaEtaForm>([&](TCalcolaEtaForm &form) {
         form.cxButtonOK->click();
+        form.cxDateEditDATA->setText("31/02/1952");
+        form.cxButtonOK->click();
         ancoraAperto = form.isVisible();
-        form.SetDataNascita({1952, 2, 29});
+        form.cxDateEditDATA->setText("29/2/1952");
         form.cxDateEditROGITO->setDate({2021, 3, 1});
         form.cxButtonOK->click();
     });
     EXPECT_EQ(EseguiCalcolaEta(1), 69);
     EXPECT_TRUE(ancoraAperto);
-    ASSERT_EQ(script.asked().size(), 1);
-    EXPECT_EQ(script.asked().constFirst().message.text,
-              "Inserire la data di nascita dell'usufruttuario.");
+    ASSERT_EQ(script.asked().size(), 2);
+    EXPECT_EQ(script.asked()[0].message.text, "Inserire la data di nascita dell'usufruttuario.");
+    EXPECT_EQ(script.asked()[1].message.text,
+              "La data di nascita dell'usufruttuario non è valida.");
 
     // Escape is a cancel too.
     quandoModale<TCalcolaEtaForm>([](TCalcolaEtaForm &form) {
