@@ -2,6 +2,7 @@
 #include "calc/calcolo_valore_catastale.h"
 #include "calc/importo_campo.h"
 
+#include "base/database_error.h"
 #include "platform/data/client_dataset.h"
 #include "platform/system/clock.h"
 #include "quando_modale.h"
@@ -19,6 +20,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -243,6 +245,11 @@ TEST(ScriviImporto, StoresTheAmountItStandsFor)
         ScriviImporto(*campo, c.importo);
         EXPECT_EQ(campo->AsDecimalUnits(), c.unita);
     }
+    // A division by zero upstream is refused, not stored.
+    TField *importo = d.FieldByName("IMPORTO");
+    EXPECT_THROW(ScriviImporto(*importo, std::numeric_limits<long double>::quiet_NaN()),
+                 EDatabaseError);
+    EXPECT_EQ(importo->AsDecimalUnits(), 1300);
 }
 
 } // namespace
