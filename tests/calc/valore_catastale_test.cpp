@@ -298,4 +298,30 @@ TEST_F(AssegnaValoreTest, NothingIsAskedWithoutProperties)
     EXPECT_TRUE(script.asked().isEmpty());
 }
 
+TEST_F(ValoreCatastaleTest, TheShippedTablesGiveTheValues)
+{
+    SystemPath = LANTICA_SOURCE_DIR "/resources/system";
+    struct Caso {
+        const char *categoria, *diritto;
+        double rendita, divore;
+        int eta;
+        bool primaCasa;
+        double atteso;
+    };
+    const Caso casi[] = {
+        {"A/2", "PIENA PROPRIETA'", 1000, 2, 0, true, 57750.00},
+        {"A/2", "PIENA PROPRIETA'", 1000, 2, 0, false, 63000.00},
+        {"C/1", "PIENA PROPRIETA'", 1000, 1, 0, false, 42840.00},
+        {"TERRENI", "PIENA PROPRIETA'", 500, 1, 0, false, 56250.00},
+        {"A/2", "USUFRUTTO", 1000, 2, 65, true, 28875.00},
+        {"A/2", "NUDA PROPRIETA'", 1000, 2, 10, true, 2887.50},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(testing::Message() << c.categoria << ' ' << c.diritto << ' ' << c.eta);
+        EXPECT_DOUBLE_EQ(ValoreCatastaleQuota(c.categoria, 1, c.rendita, c.divore, c.diritto, c.eta,
+                                              c.primaCasa),
+                         c.atteso);
+    }
+}
+
 } // namespace
