@@ -59,15 +59,10 @@ QSpinBox *editorQuota(QWidget *parent)
     return spin;
 }
 
-// The whole number at the start of the text (after blanks); 0 when there
-// is none.
+// The age typed as a whole number; 0 for a text that is none.
 int etaDelTesto(const QString &testo)
 {
-    const QString t = testo.trimmed();
-    qsizetype fine = 0;
-    while (fine < t.size() && t[fine].isDigit())
-        ++fine;
-    return t.left(fine).toInt();
+    return testo.trimmed().toInt();
 }
 
 } // namespace

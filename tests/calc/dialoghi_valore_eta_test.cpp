@@ -150,7 +150,7 @@ TEST_F(DialoghiTest, ValueDialogFollowsItsInputs)
     form.cxButtonEditETA->setText("65");
     EXPECT_DOUBLE_EQ(form.cxSpinEditVALORE->value(), 28875.00);
     // A text that is no number is age 0, covered by no row here.
-    form.cxButtonEditETA->setText("anni");
+    form.cxButtonEditETA->setText("65 anni");
     EXPECT_DOUBLE_EQ(form.cxSpinEditVALORE->value(), 57750.00);
     form.cxButtonEditETA->setText("65");
 
