@@ -27,6 +27,17 @@ double arrotondaEuroSuperiore(double nValore)
     return euro;
 }
 
+// What the right is worth of the value with the usufruct coefficient of the
+// age: the bare ownership what is left after the usufruct, any other right
+// the usufruct; the value itself when no coefficient covers the age (-1).
+double valoreConCoefficiente(const QString &cDiritto, double coeff, double nValore)
+{
+    if (!(coeff > -1))
+        return nValore;
+    const double usufrutto = coeff / 100 * nValore;
+    return cDiritto == kNudaProprieta ? nValore - usufrutto : usufrutto;
+}
+
 } // namespace
 
 double ArrotondaCentesimoSuperiore(double nValore)
@@ -49,12 +60,8 @@ double ArrotondaCentesimoSuperiore(double nValore)
 
 double ValoreDiritto(const QString &cDiritto, int nEta, double nValore)
 {
-    const double coeff = CoefficienteUsufrutto(nEta);
-    if (coeff > -1) {
-        const double usufrutto = coeff / 100 * nValore;
-        nValore = cDiritto == kNudaProprieta ? nValore - usufrutto : usufrutto;
-    }
-    return nValore > 0 ? ArrotondaCentesimoSuperiore(nValore) : nValore;
+    return ArrotondaCentesimoSuperiore(
+        valoreConCoefficiente(cDiritto, CoefficienteUsufrutto(nEta), nValore));
 }
 
 double ValoreCatastaleQuota(const QString &cCategoria, double nDivendo, double nRendita,
@@ -71,15 +78,9 @@ double ValoreCatastaleQuota(const QString &cCategoria, double nDivendo, double n
     if (moltiplicatore > 0 && nDivore > 0)
         valore = double(static_cast<long double>(nRendita) * moltiplicatore * rivalutazione *
                         (static_cast<long double>(nDivendo) / nDivore));
-    if (cDiritto == kNudaProprieta || cDiritto == kUsufrutto) {
-        const double coeff = CoefficienteUsufrutto(nEta);
-        if (coeff > -1) {
-            const double usufrutto = coeff / 100 * valore;
-            valore = cDiritto == kNudaProprieta ? valore - usufrutto : usufrutto;
-        }
-    }
-    if (valore > 0)
-        valore = ArrotondaCentesimoSuperiore(valore);
+    if (cDiritto == kNudaProprieta || cDiritto == kUsufrutto)
+        valore = valoreConCoefficiente(cDiritto, CoefficienteUsufrutto(nEta), valore);
+    valore = ArrotondaCentesimoSuperiore(valore);
     if (ArrotondaImmobiliEuro)
         valore = arrotondaEuroSuperiore(valore);
     return valore;
