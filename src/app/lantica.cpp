@@ -4,6 +4,7 @@
 
 #include "app/main_form.h"
 #include "app/qt_translations.h"
+#include "calc/avvio_ravvedimento.h"
 #include "common/global_settings.h"
 #include "common/morvel_blue_2015.h"
 #include "common/program_logo.h"
@@ -35,6 +36,8 @@ int EseguiLantica(int argc, char **argv)
     // The practice side fills its start-up steps (settings upgrades, shared
     // datasets, options, File menu, recent files, command-line document).
     RegistraAvvioPratica();
+    // What the practice window runs of the calculations.
+    RegistraAvvioRavvedimento();
 
     int exitCode = 0;
     {
