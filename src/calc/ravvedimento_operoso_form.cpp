@@ -3,14 +3,17 @@
 #include "base/database_error.h"
 #include "common/formato_italiano.h"
 #include "common/messaggi.h"
+#include "platform/system/clock.h"
 #include "practice/pratica.h"
 
+#include <QCalendarWidget>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace
@@ -48,8 +51,10 @@ TRavvedimentoOperosoForm::TRavvedimentoOperosoForm(TPratica &pratica, int nTipo,
 
     auto *parametri = new QGroupBox(QStringLiteral("Parametri di calcolo"));
     auto *formParametri = new QFormLayout(parametri);
-    formParametri->addRow(QStringLiteral("Data di scadenza:"), cxDBDateEditRAVVOPEDDISCA);
-    formParametri->addRow(QStringLiteral("Data di versamento:"), cxDBDateEditRAVVOPEDDIVER);
+    formParametri->addRow(QStringLiteral("Data di scadenza:"),
+                          conCalendario(cxDBDateEditRAVVOPEDDISCA, "RAVVOPEDDISCA"));
+    formParametri->addRow(QStringLiteral("Data di versamento:"),
+                          conCalendario(cxDBDateEditRAVVOPEDDIVER, "RAVVOPEDDIVER"));
     formParametri->addRow(QStringLiteral("Giorni:"), cxDBTextEditRAVVOPEGG);
 
     auto *risultati = new QGroupBox(QStringLiteral("Risultati del calcolo:"));
@@ -117,11 +122,79 @@ void TRavvedimentoOperosoForm::esegui(const std::function<void()> &passo)
     mostraDati();
 }
 
+QLayout *TRavvedimentoOperosoForm::conCalendario(QLineEdit *edit, const char *radice)
+{
+    auto *pulsante = new QToolButton;
+    pulsante->setArrowType(Qt::DownArrow);
+    pulsante->setFocusPolicy(Qt::NoFocus);
+    pulsante->setToolTip(QStringLiteral("Calendario (Alt+Giù)"));
+    connect(pulsante, &QToolButton::clicked, this, [this, edit, radice] {
+        edit->setFocus();
+        apriCalendario(edit, radice);
+    });
+    auto *riga = new QHBoxLayout;
+    riga->setSpacing(2);
+    riga->addWidget(edit);
+    riga->addWidget(pulsante);
+    return riga;
+}
+
+void TRavvedimentoOperosoForm::apriCalendario(QLineEdit *edit, const char *radice)
+{
+    QDialog calendario(this, Qt::Popup);
+    auto *mese = new QCalendarWidget;
+    mese->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
+    mese->setFirstDayOfWeek(Qt::Monday);
+    mese->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    QDate data;
+    const QString testo = edit->text().trimmed();
+    if (testo.isEmpty() || !textToDateItalian(testo, data))
+        data = platform::Clock::today();
+    mese->setSelectedDate(data);
+    auto *oggi = new QPushButton(QStringLiteral("Oggi"));
+    auto *cancella = new QPushButton(QStringLiteral("Cancella"));
+    QString scelta = testo;
+    const auto scegli = [&](const QString &valore) {
+        scelta = valore;
+        calendario.accept();
+    };
+    connect(mese, &QCalendarWidget::activated, &calendario,
+            [&](QDate giorno) { scegli(dateToTextItalian(giorno)); });
+    connect(mese, &QCalendarWidget::clicked, &calendario,
+            [&](QDate giorno) { scegli(dateToTextItalian(giorno)); });
+    connect(oggi, &QPushButton::clicked, &calendario,
+            [&] { scegli(dateToTextItalian(platform::Clock::today())); });
+    connect(cancella, &QPushButton::clicked, &calendario, [&] { scegli(QString()); });
+    auto *pulsanti = new QHBoxLayout;
+    pulsanti->addWidget(oggi);
+    pulsanti->addWidget(cancella);
+    auto *layout = new QVBoxLayout(&calendario);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(mese);
+    layout->addLayout(pulsanti);
+    calendario.move(edit->mapToGlobal(QPoint(0, edit->height())));
+    mese->setFocus();
+    if (calendario.exec() != QDialog::Accepted)
+        return;
+    edit->setText(scelta);
+    scriviData(edit, radice);
+}
+
 bool TRavvedimentoOperosoForm::eventFilter(QObject *watched, QEvent *event)
 {
-    // Enter moves on to the next control, as in every dialog of the program.
+    // Enter moves on to the next control, as in every dialog of the program;
+    // Alt+Down or F4 opens a date's calendar.
     if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
+        const auto *tasto = static_cast<QKeyEvent *>(event);
+        const int key = tasto->key();
+        if (key == Qt::Key_F4 || (key == Qt::Key_Down && tasto->modifiers() & Qt::AltModifier)) {
+            for (const Editor &e : fEditor) {
+                if (e.edit == watched && e.formato == Formato::Data) {
+                    apriCalendario(e.edit, e.radice);
+                    return true;
+                }
+            }
+        }
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             auto *edit = qobject_cast<QLineEdit *>(watched);
             for (const Editor &e : fEditor) {

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+class QLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -45,6 +46,11 @@ private:
         Formato formato;
     };
     void dataSetEvent(DataEvent event, TField *field) override;
+    // The date editor with the button of its calendar.
+    QLayout *conCalendario(QLineEdit *edit, const char *radice);
+    // The month of the editor's date (or of today), with "Oggi" and
+    // "Cancella"; the day chosen goes into the field.
+    void apriCalendario(QLineEdit *edit, const char *radice);
     void mostraDati();
     // Writes a date editor into its field; false (with the reason shown)
     // when its text is no date.

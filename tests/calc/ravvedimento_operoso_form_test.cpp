@@ -6,6 +6,7 @@
 #include "ravvedimento_fixture.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -125,6 +126,46 @@ TEST_F(RavvedimentoOperosoFormTest, AzzeraEmptiesChiudiKeeps)
         form.reset();
         EXPECT_FALSE(campo("RAVVOPEDDISCA")->OnChange);
         EXPECT_FALSE(campo("RAVVOPEDDIVER")->OnChange);
+    }
+}
+
+// F4 opens a date's calendar: "Oggi" is the program's today, "Cancella"
+// empties the date, a day of the month is that day; Escape keeps the date.
+TEST_F(RavvedimentoOperosoFormTest, CalendarOfADate)
+{
+    const struct {
+        const char *scelta;
+        const char *data;
+    } casi[] = {{"Oggi", "10/01/2026"},
+                {"Cancella", ""},
+                {"giorno", "15/03/2024"},
+                {"Escape", "01/03/2024"}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.scelta);
+        scriviData("RAVVOPEDDIVER", QDate(2024, 3, 1));
+        auto form = mostra();
+        form->cxDBDateEditRAVVOPEDDIVER->setFocus();
+        QTimer::singleShot(0, [&] {
+            QWidget *calendario = QApplication::activePopupWidget();
+            ASSERT_NE(calendario, nullptr);
+            const QString scelta = QLatin1String(c.scelta);
+            if (scelta == "giorno") {
+                auto *mese = calendario->findChild<QCalendarWidget *>();
+                EXPECT_EQ(mese->selectedDate(), QDate(2024, 3, 1));
+                emit mese->clicked(QDate(2024, 3, 15));
+            } else if (scelta == "Escape") {
+                premi(calendario, Qt::Key_Escape);
+            } else {
+                for (auto *pulsante : calendario->findChildren<QPushButton *>()) {
+                    if (pulsante->text() == scelta)
+                        pulsante->click();
+                }
+            }
+        });
+        premi(form->cxDBDateEditRAVVOPEDDIVER, Qt::Key_F4);
+        EXPECT_EQ(valore("RAVVOPEDDIVER"), QLatin1String(c.data));
+        EXPECT_EQ(form->cxDBDateEditRAVVOPEDDIVER->text(), QLatin1String(c.data));
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     }
 }
 
