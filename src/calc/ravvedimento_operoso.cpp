@@ -112,8 +112,14 @@ void TRavvedimentoOperoso::FormShow()
 
 void TRavvedimentoOperoso::FormDestroy()
 {
-    if (pratica.ClientDataSetDATI.Active())
-        agganciaDate(false);
+    // Also when DATI was closed or lost the fields meanwhile: this runs
+    // while the dialog goes away.
+    if (!pratica.ClientDataSetDATI.Active())
+        return;
+    for (const QString &radice : {kScadenza, kVersamento}) {
+        if (TField *data = pratica.ClientDataSetDATI.FindField(radice + QString::number(nTipo)))
+            data->OnChange = nullptr;
+    }
 }
 
 void TRavvedimentoOperoso::cxButtonSVUOTAClick()

@@ -1,3 +1,4 @@
+#include "calc/interessi_legali.h"
 #include "calc/ravvedimento_operoso.h"
 #include "calc/ravvedimento_operoso_form.h"
 
@@ -234,6 +235,30 @@ protected:
         t.SaveToFile(SystemPath + "/INTERESSILEGALI.CDS", dfBinary);
     }
 };
+
+// The days of each period between a due date and a payment date; a missing
+// due date counts every day of the periods up to the payment.
+TEST(GiorniPerPeriodo, DaysAfterTheDueDateUpToThePayment)
+{
+    const std::vector<PeriodoInteresseLegale> periodi = {
+        {QDate(2008, 1, 1), QDate(2009, 12, 31), 3}, {QDate(2010, 1, 1), QDate(), 1}};
+    const struct {
+        QDate scadenza, versamento;
+        std::vector<int> giorni;
+    } casi[] = {
+        {QDate(2009, 12, 30), QDate(2010, 1, 2), {1, 2}},
+        {QDate(), QDate(2010, 1, 2), {731, 2}},
+        {QDate(2007, 12, 1), QDate(2008, 1, 1), {1, 0}},
+        {QDate(2010, 3, 1), QDate(2010, 3, 1), {0, 0}},
+        {QDate(2010, 3, 1), QDate(2010, 2, 1), {0, 0}},
+        {QDate(2010, 3, 1), QDate(), {0, 0}},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE((c.scadenza.toString(Qt::ISODate) + " " + c.versamento.toString(Qt::ISODate))
+                         .toStdString());
+        EXPECT_EQ(GiorniPerPeriodo(periodi, c.scadenza, c.versamento), c.giorni);
+    }
+}
 
 // The rates are read at every computation: a new year's rate counts at
 // once, and rows kept out of order are described in date order.
