@@ -1,8 +1,10 @@
 #include "calc/registra_calcoli.h"
 
 #include "calc/calcola_eta.h"
+#include "calc/ravvedimento_operoso_form.h"
 #include "calc/valore_catastale.h"
 #include "practice/calcoli_pratica.h"
+#include "practice/ravvedimento_operoso_hook.h"
 
 void RegistraCalcoli()
 {
@@ -10,4 +12,5 @@ void RegistraCalcoli()
     calcoli.EseguiCalcolaEta = EseguiCalcolaEta;
     calcoli.MenuItemASSEGNAVALCATClick = MenuItemASSEGNAVALCATClick;
     RegistraCalcoliPratica(calcoli);
+    RegistraRavvedimentoOperoso(&EseguiRavvedimentoOperoso);
 }

@@ -5,8 +5,11 @@
 #include "platform/system/file_helpers.h"
 #include "practice/ricostruisci_tabella.h"
 
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
+
+#include <iterator>
 
 namespace
 {
@@ -270,6 +273,37 @@ void AggiornaArchivioOpzioniFirma()
                     {{"STAMPAFIRMAFSPZ", ftBoolean}, {"STAMPAFIRMAFSPZALLEGATI", ftBoolean}}, true);
 }
 
+void AggiornaArchivioInteressiLegali()
+{
+    const QString nome = QStringLiteral("INTERESSILEGALI.CDS");
+    if (platform::existsCaseInsensitive(SystemPath, nome))
+        return;
+    // The rates the program shipped with: each from 1 January of its year
+    // until the next year listed, the last one with no end.
+    static const struct {
+        int anno;
+        int centesimi;
+    } tassi[] = {{2008, 300}, {2010, 100}, {2011, 150}, {2012, 250}, {2014, 100}, {2015, 50},
+                 {2016, 20},  {2017, 10},  {2018, 30},  {2019, 80},  {2020, 5},   {2021, 1},
+                 {2022, 125}, {2023, 500}, {2024, 250}, {2025, 200}, {2026, 160}};
+    TClientDataSet tabella;
+    tabella.FieldDefs.Add(QStringLiteral("DADATA"), ftDate);
+    tabella.FieldDefs.Add(QStringLiteral("ADATA"), ftDate);
+    tabella.FieldDefs.Add(QStringLiteral("TASSO"), ftBCD, 2);
+    tabella.CreateDataSet();
+    const int ultimo = int(std::size(tassi)) - 1;
+    for (int i = 0; i <= ultimo; ++i) {
+        tabella.Append();
+        campo(tabella, "DADATA")->SetAsDate(QDate(tassi[i].anno, 1, 1));
+        if (i < ultimo)
+            campo(tabella, "ADATA")->SetAsDate(QDate(tassi[i + 1].anno, 1, 1).addDays(-1));
+        campo(tabella, "TASSO")->SetAsDecimalUnits(qint64(tassi[i].centesimi) * 100);
+        tabella.Post();
+    }
+    tabella.MergeChangeLog();
+    tabella.SaveToFile(platform::joinPath(SystemPath, nome), dfBinary);
+}
+
 void AggiornaArchivi()
 {
     EseguiTutti({AggiornaArchivioParametri, AggiornaArchivioOpzioniFascicolo,
@@ -278,5 +312,6 @@ void AggiornaArchivi()
                  AggiornaArchivioOpzioniAttestazione, AggiornaArchivioOpzioniTipoWP,
                  AggiornaTestiAttestazione, AggiornaArchivioOpzioniPDFA,
                  AggiornaArchivioOpzioniArrotondamento, AggiornaModelloPreliminareDeposito,
-                 AggiornaArchivioIntestazioneSesso, AggiornaArchivioOpzioniFirma});
+                 AggiornaArchivioIntestazioneSesso, AggiornaArchivioOpzioniFirma,
+                 AggiornaArchivioInteressiLegali});
 }

@@ -21,8 +21,10 @@ void AggiornaArchivioOpzioniArrotondamento();
 void AggiornaModelloPreliminareDeposito();
 void AggiornaArchivioIntestazioneSesso();
 void AggiornaArchivioOpzioniFirma();
+// The legal interest rates, when the system folder has no table of them.
+void AggiornaArchivioInteressiLegali();
 
-// The fourteen in their start-up order; one that fails does not stop the
+// The fifteen in their start-up order; one that fails does not stop the
 // others, and the failures are raised together at the end.
 void AggiornaArchivi();
 

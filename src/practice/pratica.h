@@ -68,6 +68,9 @@ public:
     int TagVARIABILI = 0;
     int TagIPOCATASTALE = 0;
     int TagACCONTI = 0;
+    // The document the registration page shows is Tag + 1 (its payments
+    // summary grid's Tag).
+    int TagRIEPILOGOACCONTI = 0;
 
     // The action list; the program's subsystems fill it at start-up.
     std::vector<TAzionePratica> ActionList1;

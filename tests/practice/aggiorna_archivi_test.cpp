@@ -285,6 +285,35 @@ namespace
 
 // The shipped tables give wide texts their width in bytes, two per
 // character; they must read back to the sizes in characters.
+// An installation from before the legal interest table gets the shipped
+// periods, row for row, in a table the program reads like the shipped one.
+TEST_F(AggiornaArchiviTest, MissingLegalInterestTableIsCreatedWithTheShippedPeriods)
+{
+    ASSERT_TRUE(QFile::remove(sys("INTERESSILEGALI.CDS")));
+    AggiornaArchivi();
+
+    const auto righe = [](const QString &file) {
+        TClientDataSet d;
+        CaricaTabella(d, file);
+        QStringList result;
+        for (d.First(); !d.Eof(); d.Next())
+            result << d.FieldByName("DADATA")->AsDate().toString(Qt::ISODate) + " " +
+                          d.FieldByName("ADATA")->AsDate().toString(Qt::ISODate) + " " +
+                          QString::number(d.FieldByName("TASSO")->AsDecimalUnits());
+        return result;
+    };
+    const QStringList creata = righe(sys("INTERESSILEGALI.CDS"));
+    EXPECT_EQ(creata,
+              righe(QStringLiteral(LANTICA_SOURCE_DIR "/resources/system/INTERESSILEGALI.CDS")));
+    ASSERT_EQ(creata.size(), 17);
+    EXPECT_EQ(creata.first(), "2008-01-01 2009-12-31 30000");
+    EXPECT_EQ(creata.last(), "2026-01-01  16000");
+
+    const quint64 inode = inodeOf(sys("INTERESSILEGALI.CDS"));
+    AggiornaArchivi();
+    EXPECT_EQ(inodeOf(sys("INTERESSILEGALI.CDS")), inode);
+}
+
 TEST_F(AggiornaArchiviTest, ShippedTablesReadToTheirFieldSizes)
 {
     const struct {

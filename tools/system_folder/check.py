@@ -5,6 +5,7 @@ municipalities keep the invariants the look-ups rely on."""
 
 from __future__ import annotations
 
+import datetime as _dt
 import os
 import re
 
@@ -33,6 +34,7 @@ EXPECTED_FIELDS = {
     "SEZCT.CDS": ["NOME", "SIGLA"],
     "MULTI.CDS": ["CATEGORIA", "MULTIPC", "MULTIALTRO", "RIVALUTA"],
     "USU.CDS": ["DAETA", "AETA", "COEFF"],
+    "INTERESSILEGALI.CDS": ["DADATA", "ADATA", "TASSO"],
     "VARIABILI.CDS": ["TIPO", "ORDINE", "IDUNICO", "DESCRIZIONE", "NOME", "SEPARATOR"],
     "DICHIARAZIONEPARTI.CDS": ["SELEZIONATO", "DESCRIZIONE", "NOTE"],
     "ALTRADOCUMENTAZIONE.CDS": ["SELEZIONATO", "DESCRIZIONE", "NOTE"],
@@ -90,6 +92,7 @@ def check_folder(root: str) -> list[str]:
     problems += _check_records(packets)
     problems += _check_models(packets)
     problems += _check_comuni(packets.get("COMUNI.CDS"))
+    problems += _check_interessi(packets.get("INTERESSILEGALI.CDS"))
     problems += _check_attestazione(os.path.join(root, ATTESTAZIONE))
     return problems
 
@@ -194,6 +197,38 @@ def _check_comuni(packet: datapacket.Packet | None) -> list[str]:
             elif key == previous[0] and previous[1] and not suppressed:
                 problems.append(f"COMUNI.CDS: current {row['COMUNE']!r} after a suppressed one of that name")
         previous = (key, suppressed)
+    return problems
+
+
+def _check_interessi(packet: datapacket.Packet | None) -> list[str]:
+    """The periods follow each other day after day, and only the last one is open."""
+    if packet is None:
+        return []
+    name = "INTERESSILEGALI.CDS"
+    rows = packet.rows
+    if not rows:
+        return [f"{name}: no period"]
+    problems = []
+    previous_end = None
+    for n, row in enumerate(rows):
+        start, end = row.get("DADATA"), row.get("ADATA")
+        label = f"{name}: period {start}"
+        if not start or not row.get("TASSO"):
+            problems.append(f"{name}: period {n + 1} without its start or its rate")
+            continue
+        first = _dt.datetime.strptime(start, "%Y%m%d").date()
+        if previous_end is not None and first != previous_end + _dt.timedelta(days=1):
+            problems.append(f"{label} does not follow the previous period")
+        if end is None:
+            if n + 1 < len(rows):
+                problems.append(f"{label} has no end but is not the last")
+            previous_end = None
+            continue
+        previous_end = _dt.datetime.strptime(end, "%Y%m%d").date()
+        if previous_end < first:
+            problems.append(f"{label} ends before it starts")
+    if rows[-1].get("ADATA") is not None:
+        problems.append(f"{name}: the last period must have no end")
     return problems
 
 

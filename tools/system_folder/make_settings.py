@@ -86,6 +86,39 @@ def usu_rows() -> list[dict]:
     return [{"DAETA": low, "AETA": high, "COEFF": coeff} for low, high, coeff in _USUFRUCT]
 
 
+# Legal interest: the yearly rate from 1 January of each year until the next
+# year listed; the last rate holds on.  A new rate is one more line.
+_LEGAL_INTEREST = [
+    (2008, "3.00"),
+    (2010, "1.00"),
+    (2011, "1.50"),
+    (2012, "2.50"),
+    (2014, "1.00"),
+    (2015, "0.50"),
+    (2016, "0.20"),
+    (2017, "0.10"),
+    (2018, "0.30"),
+    (2019, "0.80"),
+    (2020, "0.05"),
+    (2021, "0.01"),
+    (2022, "1.25"),
+    (2023, "5.00"),
+    (2024, "2.50"),
+    (2025, "2.00"),
+    (2026, "1.60"),
+]
+
+
+def interessi_rows() -> list[dict]:
+    rows = []
+    for n, (year, rate) in enumerate(_LEGAL_INTEREST):
+        row = {"DADATA": dt.date(year, 1, 1), "TASSO": rate}
+        if n + 1 < len(_LEGAL_INTEREST):
+            row["ADATA"] = dt.date(_LEGAL_INTEREST[n + 1][0], 1, 1) - dt.timedelta(days=1)
+        rows.append(row)
+    return rows
+
+
 # Land qualities: the abbreviation printed by cadastral surveys, and the name
 # the program shows and stores for the parcel.
 _LAND_QUALITIES = [
@@ -204,6 +237,7 @@ def tables() -> list[tuple[datapacket.Table, list[dict]]]:
     filled = [
         (schema.MULTI, multi_rows()),
         (schema.USU, usu_rows()),
+        (schema.INTERESSILEGALI, interessi_rows()),
         (schema.QUALITATERRENI, qualita_rows()),
         (schema.VARIABILI, variabili_rows()),
         (schema.OPZIONI, [opzioni_row()]),

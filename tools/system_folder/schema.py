@@ -132,6 +132,10 @@ MULTI = Table(
 
 USU = Table("USU.CDS", (integer("DAETA"), integer("AETA"), bcd("COEFF", 2)))
 
+# Yearly legal interest rate of each period, both ends included; the last
+# period has no end.
+INTERESSILEGALI = Table("INTERESSILEGALI.CDS", (date("DADATA"), date("ADATA"), bcd("TASSO", 2)))
+
 VARIABILI = Table(
     "VARIABILI.CDS",
     (

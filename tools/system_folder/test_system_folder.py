@@ -183,6 +183,29 @@ class CheckFindsFaultsTest(unittest.TestCase):
                 problems = check.check_folder(self.root)
                 self.assertTrue(any(finding in p for p in problems), problems)
 
+    def test_legal_interest_periods_out_of_order_or_broken_are_reported(self):
+        fields = [Field("DADATA", "date"), Field("ADATA", "date"), Field("TASSO", "bcd", 32, 2)]
+        year = lambda y: dt.date(y, 1, 1)  # noqa: E731
+        end = lambda y: dt.date(y, 12, 31)  # noqa: E731
+        cases = [
+            ([{"DADATA": year(2021), "ADATA": end(2021), "TASSO": "1"}, {"DADATA": year(2020), "TASSO": "2"}],
+             "does not follow"),
+            ([{"DADATA": year(2020), "ADATA": end(2020), "TASSO": "1"}, {"DADATA": year(2022), "TASSO": "2"}],
+             "does not follow"),
+            ([{"DADATA": year(2020), "TASSO": "1"}, {"DADATA": year(2021), "TASSO": "2"}], "is not the last"),
+            ([{"DADATA": year(2020), "ADATA": end(2020), "TASSO": "1"}], "must have no end"),
+            ([{"DADATA": year(2020), "ADATA": end(2019), "TASSO": "1"}, {"DADATA": year(2020), "TASSO": "2"}],
+             "ends before it starts"),
+            ([{"ADATA": end(2020), "TASSO": "1"}, {"DADATA": year(2021), "TASSO": "2"}], "without its start"),
+            ([], "no period"),
+        ]
+        for rows, finding in cases:
+            with self.subTest(finding=finding):
+                self.fresh_folder()
+                self._rewrite("INTERESSILEGALI.CDS", fields, rows)
+                problems = check.check_folder(self.root)
+                self.assertTrue(any(finding in p for p in problems), problems)
+
     def test_municipalities_out_of_order_are_reported(self):
         fields = [Field("AUTOINC", "autoinc"), Field("CODICE", "widetext", 4), Field("COMUNE", "widetext", 40),
                   Field("PROVINCIA", "widetext", 2), Field("CAP", "widetext", 5), Field("SOPPRESSO", "boolean")]
@@ -273,6 +296,23 @@ class ReferenceTablesTest(unittest.TestCase):
         for row in make_settings.usu_rows():
             covered.extend(range(row["DAETA"], row["AETA"] + 1))
         self.assertEqual(covered, list(range(0, 121)))
+
+    def test_legal_interest_runs_from_2008_one_period_a_rate(self):
+        rows = make_settings.interessi_rows()
+        cases = [
+            (0, dt.date(2008, 1, 1), dt.date(2009, 12, 31), "3.00"),
+            (3, dt.date(2012, 1, 1), dt.date(2013, 12, 31), "2.50"),
+            (11, dt.date(2021, 1, 1), dt.date(2021, 12, 31), "0.01"),
+            (12, dt.date(2022, 1, 1), dt.date(2022, 12, 31), "1.25"),
+            (13, dt.date(2023, 1, 1), dt.date(2023, 12, 31), "5.00"),
+            (14, dt.date(2024, 1, 1), dt.date(2024, 12, 31), "2.50"),
+            (15, dt.date(2025, 1, 1), dt.date(2025, 12, 31), "2.00"),
+            (16, dt.date(2026, 1, 1), None, "1.60"),
+        ]
+        self.assertEqual(len(rows), 17)
+        for n, start, end, rate in cases:
+            with self.subTest(period=start):
+                self.assertEqual((rows[n]["DADATA"], rows[n].get("ADATA"), rows[n]["TASSO"]), (start, end, rate))
 
     def test_land_qualities_are_unique(self):
         rows = make_settings.qualita_rows()

@@ -1,0 +1,26 @@
+#include "practice/ravvedimento_operoso_hook.h"
+
+#include "practice/pratica.h"
+
+namespace
+{
+
+RavvedimentoOperosoHook &registrato()
+{
+    static RavvedimentoOperosoHook hook;
+    return hook;
+}
+
+} // namespace
+
+void RegistraRavvedimentoOperoso(RavvedimentoOperosoHook hook)
+{
+    registrato() = std::move(hook);
+}
+
+void cxButtonRAVVOPEClick(TPratica &pratica, QWidget *parent)
+{
+    Q_ASSERT(registrato());
+    if (registrato())
+        registrato()(pratica, pratica.TagRIEPILOGOACCONTI + 1, true, parent);
+}
