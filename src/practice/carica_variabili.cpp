@@ -85,8 +85,6 @@ void svuota(QAbstractButton *button, QMenu *menu)
 
 void caricaTabella(TClientDataSet &tabella, const QString &file, const QString &indice)
 {
-    tabella.Close();
-    tabella.IndexDefs.Clear();
     tabella.LoadFromFile(file);
     if (!tabella.Active())
         tabella.Open();
@@ -130,14 +128,15 @@ void CaricaVariabili(const QString &cCodice, QAbstractButton *button, QMenu *men
 
     if (cCodice != QLatin1String("01") || cCartella.isEmpty())
         return;
-    caricaTabella(tabella, platform::resolveCaseInsensitive(cCartella, QStringLiteral("VARIABILI.XML")),
+    TClientDataSet libere;
+    caricaTabella(libere, platform::resolveCaseInsensitive(cCartella, QStringLiteral("VARIABILI.XML")),
                   QStringLiteral("TIPO;ORDINE;IDUNICO"));
-    const TField *tipoLibero = tabella.FieldByName(QStringLiteral("TIPO"));
-    const TField *nomeLibero = tabella.FieldByName(QStringLiteral("NOME"));
-    const TField *descrizioneLibera = tabella.FieldByName(QStringLiteral("DESCRIZIONE"));
+    const TField *tipoLibero = libere.FieldByName(QStringLiteral("TIPO"));
+    const TField *nomeLibero = libere.FieldByName(QStringLiteral("NOME"));
+    const TField *descrizioneLibera = libere.FieldByName(QStringLiteral("DESCRIZIONE"));
     for (int documento = 1; documento <= 2; ++documento) {
         bool prima = true;
-        for (tabella.First(); !tabella.Eof(); tabella.Next()) {
+        for (libere.First(); !libere.Eof(); libere.Next()) {
             if (tipoLibero->AsInteger() != documento)
                 continue;
             if (prima)
