@@ -110,7 +110,8 @@ void CaricaVariabili(const QString &cCodice, QAbstractButton *button, QMenu *men
     Costruttore costruttore(button, menu, cCodice == QLatin1String("01"));
 
     TClientDataSet tabella;
-    caricaTabella(tabella, platform::resolveCaseInsensitive(SystemPath, QStringLiteral("VARIABILI.CDS")),
+    caricaTabella(tabella,
+                  platform::resolveCaseInsensitive(SystemPath, QStringLiteral("VARIABILI.CDS")),
                   QStringLiteral("ORDINE;IDUNICO"));
     const TField *tipo = tabella.FieldByName(QStringLiteral("TIPO"));
     const TField *nome = tabella.FieldByName(QStringLiteral("NOME"));
@@ -129,7 +130,8 @@ void CaricaVariabili(const QString &cCodice, QAbstractButton *button, QMenu *men
     if (cCodice != QLatin1String("01") || cCartella.isEmpty())
         return;
     TClientDataSet libere;
-    caricaTabella(libere, platform::resolveCaseInsensitive(cCartella, QStringLiteral("VARIABILI.XML")),
+    caricaTabella(libere,
+                  platform::resolveCaseInsensitive(cCartella, QStringLiteral("VARIABILI.XML")),
                   QStringLiteral("TIPO;ORDINE;IDUNICO"));
     const TField *tipoLibero = libere.FieldByName(QStringLiteral("TIPO"));
     const TField *nomeLibero = libere.FieldByName(QStringLiteral("NOME"));

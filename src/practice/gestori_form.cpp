@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTableView>
 #include <QTextEdit>
 #include <QTreeView>
@@ -37,9 +38,17 @@ bool testoMultiriga(const QWidget *w)
 QWidget *prossimoControllo(QWidget *from)
 {
     for (QWidget *w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain())
-        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isVisible() &&
-            w->isEnabled() && w->window() == from->window() && !w->focusProxy())
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isVisible() && w->isEnabled() &&
+            w->window() == from->window() && !w->focusProxy())
             return w;
+    return nullptr;
+}
+
+QPushButton *pulsantePredefinito(const QWidget *sender)
+{
+    for (QPushButton *button : sender->window()->findChildren<QPushButton *>())
+        if (button->isDefault() && button->isVisible() && button->isEnabled())
+            return button;
     return nullptr;
 }
 
@@ -227,6 +236,11 @@ bool GestisciTastoInvio(QWidget *sender, QKeyEvent &key)
             return false;
         if (auto *view = qobject_cast<QAbstractItemView *>(sender)) {
             cellaSuccessiva(view);
+            return true;
+        }
+        // A default button takes Enter before the control does.
+        if (QPushButton *button = pulsantePredefinito(sender)) {
+            button->click();
             return true;
         }
         QWidget *active = sender->window()->focusWidget();

@@ -17,8 +17,10 @@ class TField;
 
 // Key press of `sender`; true when the key was consumed. Enter moves the
 // focus to the next tab stop of the sender's form, except in a multi-line
-// or rich-text editor (where it breaks the line), in a button (which it
-// presses) and in a grid (where it moves to the next cell). A "." typed in
+// or rich-text editor (where it breaks the line), in a button (which keeps
+// its own Enter) and in a grid (where it moves to the next cell); a form
+// with a default button presses that instead, as Enter always did on
+// dialogs with a default button. A "." typed in
 // an editor bound to a decimal or floating-point field, or in a spin box,
 // is typed as the decimal comma instead.
 bool GestisciTastoInvio(QWidget *sender, QKeyEvent &key);

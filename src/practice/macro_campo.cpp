@@ -51,7 +51,8 @@ int rigaComune(TDataSet &comuni, const QString &name)
 QString campoComune(TDataSet &comuni, int row, const char *fieldName)
 {
     QString value;
-    comuni.withRecordAt(row, [&] { value = comuni.FieldByName(QLatin1String(fieldName))->AsString(); });
+    comuni.withRecordAt(row,
+                        [&] { value = comuni.FieldByName(QLatin1String(fieldName))->AsString(); });
     return value;
 }
 

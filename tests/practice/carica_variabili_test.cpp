@@ -132,16 +132,16 @@ TEST_F(CaricaVariabiliTest, FreeVariablesOfThePracticeComeInTheirDocumentSection
     scriviVariabili(cartella + "/VARIABILI.XML",
                     {{"2", 2, "[DUE]", "", false}, {"2", 1, "[UNO]", "", false}}, false);
     CaricaVariabili("01", pulsante, &menu, cartella);
-    EXPECT_EQ(voci(menu), (QStringList{"[Contratto]", "[DATA]", "[PREZZO]",
-                                       "[Variabili libere Preliminare compravendita]", "[UNO]",
-                                       "[DUE]"}));
+    EXPECT_EQ(voci(menu),
+              (QStringList{"[Contratto]", "[DATA]", "[PREZZO]",
+                           "[Variabili libere Preliminare compravendita]", "[UNO]", "[DUE]"}));
 
     scriviVariabili(cartella + "/VARIABILI.XML",
                     {{"2", 1, "[B]", "", false}, {"1", 1, "[A]", "", false}}, false);
     CaricaVariabili("01", pulsante, &menu, cartella);
-    EXPECT_EQ(voci(menu).mid(3), (QStringList{"[Variabili libere Proposta di acquisto]", "[A]",
-                                              "[Variabili libere Preliminare compravendita]",
-                                              "[B]"}));
+    EXPECT_EQ(voci(menu).mid(3),
+              (QStringList{"[Variabili libere Proposta di acquisto]", "[A]",
+                           "[Variabili libere Preliminare compravendita]", "[B]"}));
     // Other editors never show the practice's variables.
     CaricaVariabili("10", pulsante, &menu, cartella);
     EXPECT_EQ(voci(menu).size(), 2);

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -143,6 +144,18 @@ TEST_F(GestoriFormTest, EnterMovesOnButKeepsLineBreaksAndMovesAlongGridCells)
     EXPECT_EQ(griglia->currentIndex(), model.index(1, 0));
     EXPECT_EQ(QApplication::focusWidget(), griglia);
 
+    // A default button of the form takes Enter first.
+    auto *ok = aggiungi<QPushButton>();
+    int clicks = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&] { ++clicks; });
+    ok->show();
+    ok->setDefault(true);
+    primo->setFocus();
+    QTest::keyClick(primo, Qt::Key_Return);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(QApplication::focusWidget(), primo);
+    ok->setDefault(false);
+
     // The valuation-detail grid keeps its own keys.
     dettaglio->setFocus();
     dettaglio->setCurrentIndex(model.index(0, 0));
@@ -177,8 +190,8 @@ TEST_F(GestoriFormTest, WheelMovesOneRowPerNotchOfAngle)
         griglia->setProperty("_restoRotella", 0);
         tabella.SetRecNo(3);
         griglia->setCurrentIndex(model.index(2, 0));
-        griglia->selectionModel()->select(model.index(0, 0), QItemSelectionModel::Select |
-                                                                 QItemSelectionModel::Rows);
+        griglia->selectionModel()->select(model.index(0, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
         for (int delta : c.deltas)
             ruota(griglia->viewport(), delta);
         EXPECT_EQ(griglia->currentIndex().row(), c.riga);

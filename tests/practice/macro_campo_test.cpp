@@ -103,7 +103,8 @@ TEST_F(MacroCampoTest, MunicipalityMacrosCopyProvinceAndPostalCode)
 TEST_F(MacroCampoTest, TaxOfficeCodeOfTheOfficeTown)
 {
     imposta({{"UFFICIO1", "Roma"}});
-    EseguiMacroCampo(editor<LookupComboBox>("UFFICIO1", "TROVACODICEUFFICIO;UFFICIO1;CODICEUFFICIO1"));
+    EseguiMacroCampo(
+        editor<LookupComboBox>("UFFICIO1", "TROVACODICEUFFICIO;UFFICIO1;CODICEUFFICIO1"));
     EXPECT_EQ(campo("CODICEUFFICIO1"), "TJN");
 }
 
@@ -184,8 +185,9 @@ TEST_F(MacroCampoTest, UnboundPostalCodeEditorShowsTheCodeOfTheChosenMunicipalit
 TEST_F(MacroCampoTest, CadastralValueGoesToTheRegisteredMacro)
 {
     QStringList calls;
-    RegistraMacroValoreImmobile(
-        [&](const QString &parametri, TDataSet &d) { calls << parametri + "@" + QString::number(d.FieldCount()); });
+    RegistraMacroValoreImmobile([&](const QString &parametri, TDataSet &d) {
+        calls << parametri + "@" + QString::number(d.FieldCount());
+    });
     auto *rendita = editor<QLineEdit>("NOME", "CALCOLAVALOREIMMOBILE;CATASTO;RENDITA");
     EseguiMacroCampo(rendita);
     EXPECT_EQ(calls, QStringList{"CATASTO;RENDITA@13"});

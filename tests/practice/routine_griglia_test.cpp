@@ -60,8 +60,8 @@ protected:
         vista.setCurrentIndex(model.index(rows.front(), 0));
         tabella.SetRecNo(rows.front() + 1);
         for (int r : rows)
-            vista.selectionModel()->select(model.index(r, 0), QItemSelectionModel::Select |
-                                                                  QItemSelectionModel::Rows);
+            vista.selectionModel()->select(model.index(r, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
     platform::ScriptedDialogService script;
