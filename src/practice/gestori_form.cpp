@@ -312,6 +312,19 @@ void TestoMemoSenzaRitorni(TField &field, QString &text)
     text.remove(QStringLiteral("\r\n"));
 }
 
+void ImpostaTestiCampi(TDataSet &dataSet)
+{
+    for (int i = 0; i < dataSet.FieldCount(); ++i) {
+        TField *field = dataSet.Fields(i);
+        if (field->DataType() == ftBCD)
+            field->OnGetText = TestoNumeroCampo;
+        else if (field->DataType() == ftWideMemo)
+            field->OnGetText = [](TField &f, QString &text, bool) {
+                TestoMemoSenzaRitorni(f, text);
+            };
+    }
+}
+
 void InstallaGestoriForm(QWidget *form, const QList<const QWidget *> &senzaTasti)
 {
     auto *filter = new GestoriForm(form, senzaTasti);

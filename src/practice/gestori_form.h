@@ -13,6 +13,7 @@ class QKeyEvent;
 class QObject;
 class QTreeView;
 class QWidget;
+class TDataSet;
 class TField;
 
 // Key press of `sender`; true when the key was consumed. Enter moves the
@@ -43,6 +44,10 @@ void RotellaAlbero(QObject *sender, int delta, bool &handled);
 void TestoNumeroCampo(TField &field, QString &text, bool display);
 // OnGetText of a wide memo field: the text with its line breaks removed.
 void TestoMemoSenzaRitorni(TField &field, QString &text);
+// Gives every decimal field of the dataset TestoNumeroCampo and every wide
+// memo field TestoMemoSenzaRitorni, as the practice window does with the
+// properties when it loads a practice.
+void ImpostaTestiCampi(TDataSet &dataSet);
 
 // Puts the handlers above on every control of `form` through one event
 // filter owned by the form. The controls of `senzaTasti` keep their own

@@ -298,6 +298,13 @@ TEST(TestiCampi, NumbersShowWithThousandsAndTheFieldsDecimals)
     QString text;
     TestoMemoSenzaRitorni(*memo, text);
     EXPECT_EQ(text, "prima rigaseconda");
+
+    // Put on the fields, the handlers give the display texts.
+    ImpostaTestiCampi(d);
+    d.FieldByName("IMPORTO")->SetAsFloat(1500);
+    EXPECT_EQ(d.FieldByName("IMPORTO")->DisplayText(), "1.500,00");
+    EXPECT_EQ(memo->DisplayText(), "prima rigaseconda");
+    EXPECT_FALSE(d.FieldByName("VALORE")->OnGetText);
 }
 
 } // namespace
