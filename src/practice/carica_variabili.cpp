@@ -1,5 +1,6 @@
 #include "practice/carica_variabili.h"
 
+#include "base/codepages.h"
 #include "common/format_bar.h"
 #include "common/global_settings.h"
 #include "platform/data/client_dataset.h"
@@ -30,7 +31,9 @@ QString corpoHtml(const QString &html)
 
 QString descrizioneHtml(const QString &descrizione)
 {
-    const QByteArray bytes = descrizione.toLatin1();
+    // The table holds the RTF as Windows-1252 text.
+    const QByteArray bytes =
+        QByteArray::fromStdString(base::utf8ToCp1252(descrizione.toUtf8().toStdString()));
     if (!richtext::looksLikeRtf(bytes))
         return descrizione.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"));
     QTextDocument document;

@@ -57,9 +57,9 @@ QString campoComune(TDataSet &comuni, int row, const char *fieldName)
 }
 
 // TROVAPROVINCIA and TROVACAP: the municipality named by item 0 gives the
-// value of its field `sorgente` to the field of item 1.
-void copiaDaComune(const QString &cParametri, TDataSet &dataSet, const char *sorgente,
-                   bool maiuscolo)
+// value of its field `sorgente` to the field of item 1. The name is looked
+// up without regard to case.
+void copiaDaComune(const QString &cParametri, TDataSet &dataSet, const char *sorgente)
 {
     if (dataSet.ReadOnly)
         return;
@@ -69,11 +69,10 @@ void copiaDaComune(const QString &cParametri, TDataSet &dataSet, const char *sor
     TDataSet &comuni = archiviCondivisi().ClientDataSetCOMUNI;
     if (!nome || !destinazione || !comuni.Active())
         return;
-    const QString valore = maiuscolo ? nome->AsString().toUpper() : nome->AsString();
     QString trovato;
     {
         const ControlliDisabilitati guard(comuni);
-        const int row = rigaComune(comuni, valore);
+        const int row = rigaComune(comuni, nome->AsString());
         if (row < 0)
             return;
         trovato = campoComune(comuni, row, sorgente);
@@ -184,12 +183,12 @@ void CalcolaCodiceFiscale(const QString &cParametri, TDataSet &dataSet)
 
 void TrovaProvincia(const QString &cParametri, TDataSet &dataSet)
 {
-    copiaDaComune(cParametri, dataSet, "PROVINCIA", false);
+    copiaDaComune(cParametri, dataSet, "PROVINCIA");
 }
 
 void TrovaCAP(const QString &cParametri, TDataSet &dataSet)
 {
-    copiaDaComune(cParametri, dataSet, "CAP", true);
+    copiaDaComune(cParametri, dataSet, "CAP");
 }
 
 void TrovaCodiceUfficio(const QString &cParametri, TDataSet &dataSet)

@@ -121,6 +121,10 @@ TEST_F(CaricaVariabiliTest, ScreenTipShowsTheRichDescriptionUnderTheName)
     QTextCursor oggi = shown.find("oggi");
     EXPECT_EQ(oggi.charFormat().fontWeight(), QFont::Bold);
 
+    // Letters beyond ASCII written straight into the RTF.
+    shown.setHtml(SuggerimentoVariabile("[EURO]", "{\\rtf1\\ansi Prezzo in € è}"));
+    EXPECT_EQ(shown.toPlainText().simplified(), "[EURO] Prezzo in € è");
+
     EXPECT_EQ(SuggerimentoVariabile("<A&B>", "riga uno\nriga <due>"),
               "<table width=\"300\"><tr><td><b>&lt;A&amp;B&gt;</b></td></tr><tr><td>riga "
               "uno<br>riga &lt;due&gt;</td></tr></table>");
