@@ -158,10 +158,11 @@ QString testoDecimale(qint64 units, int decimals)
 class GestoriForm : public QObject
 {
 public:
-    GestoriForm(QWidget *form, const QList<const QWidget *> &senzaTasti)
-        : QObject(form), fSenzaTasti(senzaTasti.begin(), senzaTasti.end())
-    {
-    }
+    static constexpr const char *kNome = "_gestoriForm";
+
+    explicit GestoriForm(QWidget *form) : QObject(form) { setObjectName(kNome); }
+
+    void aggiungiSenzaTasti(const QList<const QWidget *> &senzaTasti) { fSenzaTasti += senzaTasti; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -327,7 +328,12 @@ void ImpostaTestiCampi(TDataSet &dataSet)
 
 void InstallaGestoriForm(QWidget *form, const QList<const QWidget *> &senzaTasti)
 {
-    auto *filter = new GestoriForm(form, senzaTasti);
+    // A form installs once; running again covers the controls added since.
+    auto *filter = static_cast<GestoriForm *>(
+        form->findChild<QObject *>(GestoriForm::kNome, Qt::FindDirectChildrenOnly));
+    if (!filter)
+        filter = new GestoriForm(form);
+    filter->aggiungiSenzaTasti(senzaTasti);
     for (QWidget *w : form->findChildren<QWidget *>()) {
         if (parteInterna(w))
             continue;

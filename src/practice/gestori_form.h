@@ -52,4 +52,5 @@ void ImpostaTestiCampi(TDataSet &dataSet);
 // Puts the handlers above on every control of `form` through one event
 // filter owned by the form. The controls of `senzaTasti` keep their own
 // keys (the valuation-detail grid). Check boxes and buttons run no macro.
+// Called again, it covers the controls added since, with the same filter.
 void InstallaGestoriForm(QWidget *form, const QList<const QWidget *> &senzaTasti = {});

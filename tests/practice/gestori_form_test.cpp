@@ -258,6 +258,17 @@ TEST_F(GestoriFormTest, LeavingAnEditorRunsItsMacroButNotOnCheckBoxes)
     luogo->setFocus();
     QCoreApplication::processEvents();
     EXPECT_EQ(campo("CAPDIRES"), "");
+
+    // Installing again adds no second filter: the macro runs once.
+    InstallaGestoriForm(&form);
+    int volte = 0;
+    RegistraMacroValoreImmobile([&](const QString &, TDataSet &) { ++volte; });
+    ImpostaHint(cap, "CALCOLAVALOREIMMOBILE;CATASTO");
+    cap->setFocus();
+    luogo->setFocus();
+    QCoreApplication::processEvents();
+    RegistraMacroValoreImmobile({});
+    EXPECT_EQ(volte, 1);
 }
 
 TEST(TestiCampi, NumbersShowWithThousandsAndTheFieldsDecimals)
