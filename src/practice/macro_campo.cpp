@@ -42,9 +42,9 @@ TField *campo(TDataSet &dataSet, const QStringList &items, int i)
 
 // The row of the municipalities that `name` names, -1 when there is none
 // or the name fits several places.
-int rigaComune(TDataSet &comuni, const QString &name)
+int rigaComune(TDataSet &comuni, const QString &name, const QString &province = {})
 {
-    const MunicipalityMatch match = findMunicipality(comuni, name);
+    const MunicipalityMatch match = findMunicipality(comuni, name, province);
     return match.outcome == MunicipalityMatch::Found ? match.row : -1;
 }
 
@@ -59,7 +59,8 @@ QString campoComune(TDataSet &comuni, int row, const char *fieldName)
 // TROVAPROVINCIA and TROVACAP: the municipality named by item 0 gives the
 // value of its field `sorgente` to the field of item 1. The name is looked
 // up without regard to case.
-void copiaDaComune(const QString &cParametri, TDataSet &dataSet, const char *sorgente)
+void copiaDaComune(const QString &cParametri, TDataSet &dataSet, const char *sorgente,
+                   const QString &provincia)
 {
     if (dataSet.ReadOnly)
         return;
@@ -72,7 +73,7 @@ void copiaDaComune(const QString &cParametri, TDataSet &dataSet, const char *sor
     QString trovato;
     {
         const ControlliDisabilitati guard(comuni);
-        const int row = rigaComune(comuni, nome->AsString());
+        const int row = rigaComune(comuni, nome->AsString(), provincia);
         if (row < 0)
             return;
         trovato = campoComune(comuni, row, sorgente);
@@ -135,7 +136,7 @@ void EseguiMacroCampo(QWidget *sender)
             macroValoreImmobile()(*p, dataSet());
     } else if (const auto p = macro("TROVACAP")) {
         if (tipo == TipoEditor::TestoDB)
-            TrovaCAP(*p, dataSet());
+            TrovaCAP(*p, dataSet(), BinderDiEditor(sender)->field()->AsString());
         else if (tipo == TipoEditor::Testo)
             TrovaCAPEditor(*p, sender);
     } else if (const auto p = macro("TROVACODICEUFFICIO")) {
@@ -183,12 +184,12 @@ void CalcolaCodiceFiscale(const QString &cParametri, TDataSet &dataSet)
 
 void TrovaProvincia(const QString &cParametri, TDataSet &dataSet)
 {
-    copiaDaComune(cParametri, dataSet, "PROVINCIA");
+    copiaDaComune(cParametri, dataSet, "PROVINCIA", {});
 }
 
-void TrovaCAP(const QString &cParametri, TDataSet &dataSet)
+void TrovaCAP(const QString &cParametri, TDataSet &dataSet, const QString &cProvincia)
 {
-    copiaDaComune(cParametri, dataSet, "CAP");
+    copiaDaComune(cParametri, dataSet, "CAP", cProvincia);
 }
 
 void TrovaCodiceUfficio(const QString &cParametri, TDataSet &dataSet)

@@ -42,8 +42,11 @@ void EseguiMacroCampo(QWidget *sender);
 void CalcolaCodiceFiscale(const QString &cParametri, TDataSet &dataSet);
 //   TROVAPROVINCIA: municipality; province.
 void TrovaProvincia(const QString &cParametri, TDataSet &dataSet);
-//   TROVACAP: municipality; postal code.
-void TrovaCAP(const QString &cParametri, TDataSet &dataSet);
+//   TROVACAP: municipality; postal code. The forms put it on the editor of
+//   the municipality's province: its text, given as `cProvincia`, chooses
+//   among places of one name (a text that is no such province changes
+//   nothing).
+void TrovaCAP(const QString &cParametri, TDataSet &dataSet, const QString &cProvincia = {});
 //   TROVACODICEUFFICIO: office (its town); office code.
 void TrovaCodiceUfficio(const QString &cParametri, TDataSet &dataSet);
 // TROVACAP on an unbound editor: item 2 names a combo box of the editor's

@@ -88,6 +88,11 @@ TEST_F(MacroCampoTest, MunicipalityMacrosCopyProvinceAndPostalCode)
     EseguiMacroCampo(editor<LookupComboBox>("LDIRES", "TROVAPROVINCIA;LDIRES;PDIRES"));
     EXPECT_EQ(campo("PDIRES"), "MI");
 
+    // The province editor that carries TROVACAP tells the two CASTRO apart.
+    imposta({{"LDIRES", "Castro"}, {"PDIRES", "LE"}});
+    EseguiMacroCampo(editor<QLineEdit>("PDIRES", "TROVACAP;LDIRES;CAPDIRES"));
+    EXPECT_EQ(campo("CAPDIRES"), "73030");
+
     // A name that fits two places, or none, writes nothing.
     for (const char *luogo : {"CASTRO", "ATLANTIDE"}) {
         SCOPED_TRACE(luogo);
