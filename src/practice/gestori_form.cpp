@@ -117,7 +117,7 @@ void rotellaGriglia(QObject *sender, int delta, bool &handled, bool dataBound)
     view->clearSelection();
     const int steps = passiRotella(view, delta);
     const auto *model = view->model();
-    if (steps != 0 && model) {
+    if (steps != 0 && model && model->rowCount() > 0) {
         const auto *dataModel = qobject_cast<const DataSetModel *>(model);
         TDataSet *dataSet = dataModel ? dataModel->dataSet() : nullptr;
         const QModelIndex current = view->currentIndex();
@@ -134,8 +134,8 @@ void rotellaGriglia(QObject *sender, int delta, bool &handled, bool dataBound)
     SelezionaRigaCorrente(*view);
 }
 
-// Formats |units| (a value times 10^4) with `decimals` decimals, halves away
-// from zero, and thousands points.
+// The text of `units` (a value times 10^4) with `decimals` decimals, halves
+// away from zero, and thousands points; what rounds to zero has no sign.
 QString testoDecimale(qint64 units, int decimals)
 {
     decimals = std::clamp(decimals, 0, 4);
