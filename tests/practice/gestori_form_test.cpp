@@ -226,6 +226,14 @@ TEST_F(GestoriFormTest, WheelOnAnUnboundGridAndOnATree)
     EXPECT_EQ(griglia->currentIndex().row(), 1);
     EXPECT_EQ(righeSelezionate(*griglia), QList<int>{1});
 
+    // An empty grid takes the wheel and stays without a current row.
+    QStandardItemModel vuoto(0, 1);
+    griglia->setModel(&vuoto);
+    bool handled = false;
+    RotellaGriglia(griglia->viewport(), -120, handled);
+    EXPECT_TRUE(handled);
+    EXPECT_FALSE(griglia->currentIndex().isValid());
+
     tree->setCurrentIndex(albero.index(0, 0));
     for (int i = 0; i < 3; ++i)
         ruota(tree->viewport(), -120);
