@@ -136,6 +136,13 @@ void TDataSet::CheckActive() const
                   .arg(Name.isEmpty() ? QStringLiteral("Dataset") : Name));
 }
 
+void TDataSet::CheckCanModify() const
+{
+    if (ReadOnly)
+        raise(QStringLiteral("%1: il dataset è in sola lettura")
+                  .arg(Name.isEmpty() ? QStringLiteral("Dataset") : Name));
+}
+
 void TDataSet::CheckBrowseMode()
 {
     CheckActive();
@@ -293,6 +300,7 @@ void TDataSet::InternalInitRecord(std::vector<FieldValue> &buffer)
 
 void TDataSet::beginInsert(bool append)
 {
+    CheckCanModify();
     CheckBrowseMode();
     fireEvent(BeforeInsert);
     InternalInitRecord(fBuffer);
@@ -333,6 +341,7 @@ void TDataSet::Edit()
         Insert();
         return;
     }
+    CheckCanModify();
     CheckBrowseMode();
     fireEvent(BeforeEdit);
     const FieldValue *row = InternalRecord(fPos);
@@ -397,6 +406,7 @@ void TDataSet::Delete()
     }
     if (InternalRecordCount() == 0)
         raise(QStringLiteral("Impossibile eseguire l'operazione su un dataset vuoto"));
+    CheckCanModify();
     if (fState == dsEdit)
         Cancel();
     fireEvent(BeforeDelete);

@@ -87,7 +87,8 @@ public:
     int RecordCount();
     bool IsEmpty();
 
-    // Editing
+    // Editing. A read-only dataset refuses edits, inserts and deletes.
+    bool ReadOnly = false;
     void Append();
     void Insert();
     void Edit();
@@ -169,6 +170,7 @@ protected:
     void Resync(int pos, bool scrolled = true);
     void NotifyObservers(DataEvent event, TField *field = nullptr);
     void CheckActive() const;
+    void CheckCanModify() const;
     void CheckBrowseMode(); // posts a pending edit
     void SetState(TDataSetState state);
     int CurrentPos() const { return fPos; }
