@@ -4,6 +4,7 @@
 #include "calc/ravvedimento_operoso_form.h"
 #include "calc/valore_catastale.h"
 #include "practice/calcoli_pratica.h"
+#include "practice/macro_campo.h"
 #include "practice/ravvedimento_operoso_hook.h"
 
 void RegistraCalcoli()
@@ -13,4 +14,5 @@ void RegistraCalcoli()
     calcoli.MenuItemASSEGNAVALCATClick = MenuItemASSEGNAVALCATClick;
     RegistraCalcoliPratica(calcoli);
     RegistraRavvedimentoOperoso(&EseguiRavvedimentoOperoso);
+    RegistraMacroValoreImmobile(&CalcolaValoreImmobile);
 }
