@@ -11,11 +11,22 @@ QString descrizione(int n)
     return QStringLiteral("Quota n. %1").arg(n);
 }
 
+// The descriptions are the dialog's own: it writes them also while the grid
+// shows them read-only.
+void scriviDescrizione(TClientDataSet &quote, int n)
+{
+    TField *campo = quote.FieldByName(QStringLiteral("DESCRIZIONE"));
+    const bool readOnly = campo->ReadOnly;
+    campo->ReadOnly = false;
+    campo->SetAsString(descrizione(n));
+    campo->ReadOnly = readOnly;
+}
+
 void appendiQuota(TClientDataSet &quote, int nDivendo, int nDivore)
 {
     const int n = quote.RecordCount() + 1;
     quote.Append();
-    quote.FieldByName(QStringLiteral("DESCRIZIONE"))->SetAsString(descrizione(n));
+    scriviDescrizione(quote, n);
     quote.FieldByName(QStringLiteral("DIVENDO"))->SetAsInteger(nDivendo);
     quote.FieldByName(QStringLiteral("DIVORE"))->SetAsInteger(nDivore);
     quote.Post();
@@ -55,11 +66,10 @@ void DividiQuota::Elimina()
     quote.Delete();
     const TBookmark posizione = quote.GetBookmark();
     quote.DisableControls();
-    TField *campo = quote.FieldByName(QStringLiteral("DESCRIZIONE"));
     int n = 0;
     for (quote.First(); !quote.Eof(); quote.Next()) {
         quote.Edit();
-        campo->SetAsString(descrizione(++n));
+        scriviDescrizione(quote, ++n);
         quote.Post();
     }
     if (quote.BookmarkValid(posizione))
