@@ -10,7 +10,10 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTimer>
 #include <QTreeWidget>
+
+#include <functional>
 
 namespace
 {
@@ -18,6 +21,18 @@ namespace
 class QuoteFormsTest : public QuoteTest
 {
 protected:
+    // Runs `act` on the dialog of type T once the entry routine shows it.
+    template <class T> static void quandoAperto(std::function<void(T &)> act)
+    {
+        QTimer::singleShot(0, [act] {
+            auto *form = qobject_cast<T *>(QApplication::activeModalWidget());
+            if (!form) {
+                quandoAperto<T>(act);
+                return;
+            }
+            act(*form);
+        });
+    }
     // The form shown, as a user sees it.
     static void mostra(QDialog &form)
     {
@@ -114,6 +129,91 @@ TEST_F(QuoteFormsTest, SmallDialogsFollowTheirEditors)
     EXPECT_TRUE(ricerca.cxButtonOK->isEnabled());
     ricerca.cxTextEditSUB->clear();
     EXPECT_FALSE(ricerca.cxButtonOK->isEnabled());
+}
+
+TEST_F(QuoteFormsTest, EntryRoutinesWriteBackTheirResults)
+{
+    soggetto(2, "ROSSI", "MARIO");
+    soggetto(2, "BIANCHI", "ANNA");
+    QString cQuote = "1\t1\t1", cTesto = "x";
+    quandoAperto<TModificaQuoteForm>([](TModificaQuoteForm &f) { f.cxButtonANNULLA->click(); });
+    EXPECT_FALSE(EseguiModificaQuote(pratica.ClientDataSetSOGGETTI, cQuote, cTesto,
+                                     QStringLiteral("PIENA PROPRIETA'")));
+    EXPECT_EQ(cQuote, "1\t1\t1");
+    // ROSSI has the whole, BIANCHI nothing; giving BIANCHI a half each
+    // makes equal parts.
+    quandoAperto<TModificaQuoteForm>([](TModificaQuoteForm &f) {
+        TClientDataSet &q = f.logica.ClientDataSetQUOTE;
+        for (q.First(); !q.Eof(); q.Next()) {
+            q.Edit();
+            q.FieldByName("DIVENDO")->SetAsInteger(1);
+            q.FieldByName("DIVORE")->SetAsInteger(2);
+            q.Post();
+        }
+        f.cxButtonOK->click();
+    });
+    EXPECT_TRUE(EseguiModificaQuote(pratica.ClientDataSetSOGGETTI, cQuote, cTesto,
+                                    QStringLiteral("PIENA PROPRIETA'")));
+    EXPECT_TRUE(cQuote.isEmpty());
+    EXPECT_EQ(cTesto, "Parti uguali");
+
+    soggetto(1, "NERI");
+    soggetto(1, "GIALLI");
+    cQuote.clear();
+    quandoAperto<TModificaQuoteDivisioneForm>(
+        [](TModificaQuoteDivisioneForm &f) { f.cxButtonOK->click(); });
+    EXPECT_TRUE(EseguiModificaQuoteDivisione(pratica.ClientDataSetSOGGETTI, cQuote, cTesto,
+                                             QStringLiteral("PIENA PROPRIETA'")));
+    EXPECT_TRUE(cQuote.isEmpty());
+    EXPECT_EQ(cTesto, "Parti uguali");
+
+    int n = 1, d = 2;
+    quandoAperto<TCalcolaQuotaForm>([](TCalcolaQuotaForm &f) {
+        f.cxSpinEditDIVENDO->setValue(1);
+        f.cxSpinEditDIVORE->setValue(3);
+        f.cxButtonOK->click();
+    });
+    EXPECT_TRUE(EseguiCalcolaQuota(n, d));
+    EXPECT_EQ(std::pair(n, d), std::pair(1, 3));
+    quandoAperto<TCalcolaQuotaForm>([](TCalcolaQuotaForm &f) { f.reject(); });
+    EXPECT_FALSE(EseguiCalcolaQuota(n, d));
+    EXPECT_EQ(std::pair(n, d), std::pair(0, 1)); // the editors' start
+
+    QStringList dividendi, divisori;
+    quandoAperto<TDividiQuotaForm>([](TDividiQuotaForm &f) {
+        f.cxButtonADD->click();
+        QAbstractItemModel *m = f.cxGridQUOTEDIVISIONE->model();
+        for (int row : {0, 1}) {
+            m->setData(m->index(row, 1), 1);
+            m->setData(m->index(row, 2), 2);
+        }
+        f.cxButtonOK->click();
+    });
+    EXPECT_TRUE(EseguiDividiQuota(dividendi, divisori));
+    EXPECT_EQ(dividendi, (QStringList{"1", "1"}));
+    EXPECT_EQ(divisori, (QStringList{"2", "2"}));
+
+    TClientDataSet &immobili = pratica.ClientDataSetIMMOBILI;
+    for (const char *mappale : {"12", "120"}) {
+        immobili.Append();
+        immobili.FieldByName("MAPPALE")->SetAsString(mappale);
+        immobili.Post();
+    }
+    immobili.First();
+    quandoAperto<TRicercaImmobileForm>([](TRicercaImmobileForm &f) {
+        f.cxTextEditNUMERO->setText("120");
+        f.cxButtonOK->click();
+    });
+    EXPECT_TRUE(EseguiRicercaImmobile(immobili));
+    EXPECT_EQ(immobili.FieldByName("MAPPALE")->AsString(), "120");
+    immobili.First();
+    quandoAperto<TRicercaImmobileForm>([](TRicercaImmobileForm &f) {
+        f.cxTextEditNUMERO->setText("120");
+        f.cxButtonANNULLA->click();
+    });
+    EXPECT_FALSE(EseguiRicercaImmobile(immobili));
+    EXPECT_EQ(immobili.FieldByName("MAPPALE")->AsString(), "12");
+    EXPECT_TRUE(dialogs.asked().isEmpty());
 }
 
 } // namespace
