@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -166,6 +167,12 @@ TModificaQuoteForm::TModificaQuoteForm(QWidget *parent)
 
 void TModificaQuoteForm::showEvent(QShowEvent *event)
 {
+    // Loaded once: a window restored from the task bar is shown again.
+    if (event->spontaneous() || fCaricato) {
+        QDialog::showEvent(event);
+        return;
+    }
+    fCaricato = true;
     logica.FormShow();
     TClientDataSet &quote = logica.ClientDataSetQUOTE;
     QList<std::pair<const char *, QString>> colonne{{"SOGGETTO", QStringLiteral("Soggetto")}};
@@ -261,6 +268,11 @@ TModificaQuoteDivisioneForm::TModificaQuoteDivisioneForm(QWidget *parent)
 
 void TModificaQuoteDivisioneForm::showEvent(QShowEvent *event)
 {
+    if (event->spontaneous() || fCaricato) {
+        QDialog::showEvent(event);
+        return;
+    }
+    fCaricato = true;
     logica.FormShow();
     riempiAlbero();
     QDialog::showEvent(event);

@@ -35,6 +35,7 @@ protected:
 
 private:
     DataSetModel *fModel;
+    bool fCaricato = false;
 };
 
 class TModificaQuoteDivisioneForm : public QDialog
@@ -60,6 +61,7 @@ private:
     void rigaCorrente(QTreeWidgetItem *item);
     void scriviDettaglio();
     bool fAggiornando = false;
+    bool fCaricato = false;
 };
 
 class TCalcolaQuotaForm : public QDialog
