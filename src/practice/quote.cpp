@@ -100,6 +100,8 @@ QString NomeSoggettoQuote(const TDataSet &soggetti)
 void SommaQuote::aggiungi(qint64 nDivendo, qint64 nDivore)
 {
     Q_ASSERT(nDivore > 0);
+    if (nDivore <= 0)
+        return;
     fVista = true;
     fApprossimata += static_cast<long double>(nDivendo) / static_cast<long double>(nDivore);
     if (!fEsatta)
@@ -237,7 +239,7 @@ void LimitaFrazione(TDataSet &quote)
 {
     const auto minimo = [](int nMinimo, const QString &cMessaggio) {
         return [nMinimo, cMessaggio](TField &campo) {
-            if (!campo.IsNull() && campo.AsInteger() < nMinimo)
+            if (campo.IsNull() || campo.AsInteger() < nMinimo)
                 throw EDatabaseError(cMessaggio.toStdString());
         };
     };

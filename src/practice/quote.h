@@ -76,8 +76,9 @@ private:
     long double fApprossimata = 0;
 };
 
-// Makes the fields DIVENDO and DIVORE of an open shares dataset refuse a
-// dividend below 0 and a divisor below 1, whatever editor writes them.
+// Makes the fields DIVENDO and DIVORE of an open shares dataset refuse an
+// empty value, a dividend below 0 and a divisor below 1, whatever editor
+// writes them.
 void LimitaFrazione(TDataSet &quote);
 
 // The right a share takes when its editor is confirmed: the property's right,

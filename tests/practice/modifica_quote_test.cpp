@@ -198,6 +198,7 @@ TEST_F(ModificaQuoteTest, TheGridRefusesADivisorOfZero)
     q.Edit();
     EXPECT_THROW(q.FieldByName("DIVORE")->SetAsInteger(0), EDatabaseError);
     EXPECT_THROW(q.FieldByName("DIVENDO")->SetAsInteger(-1), EDatabaseError);
+    EXPECT_THROW(q.FieldByName("DIVORE")->Clear(), EDatabaseError);
     q.Cancel();
     EXPECT_EQ(rows(), (QStringList{"ROSSI 1/1"}));
 }
