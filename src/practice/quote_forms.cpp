@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -130,6 +131,22 @@ void preparaGriglia(QTableView *grid, DataSetModel *model,
         const int from = grid->horizontalHeader()->visualIndex(logical);
         grid->horizontalHeader()->moveSection(from, visual);
     }
+    // Read-only cells take no focus: the cursor goes on to the next cell.
+    QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, grid,
+                     [grid, model](const QModelIndex &current) {
+                         TField *field = model->fieldAt(current.column());
+                         if (!field || !field->ReadOnly)
+                             return;
+                         QHeaderView *header = grid->horizontalHeader();
+                         for (int v = header->visualIndex(current.column()) + 1;
+                              v < header->count(); ++v) {
+                             const int logical = header->logicalIndex(v);
+                             if (!model->fieldAt(logical)->ReadOnly) {
+                                 grid->setCurrentIndex(model->index(current.row(), logical));
+                                 return;
+                             }
+                         }
+                     });
     model->setRolePainter([](TDataSet &, TField &field, int role) -> QVariant {
         if (role == Qt::BackgroundRole && field.ReadOnly)
             return QColor(0xF0, 0xF0, 0xF0);

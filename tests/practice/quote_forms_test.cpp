@@ -70,6 +70,13 @@ TEST_F(QuoteFormsTest, SharesGridShowsTheRightOnlyInFullOwnership)
         QAbstractItemModel *model = form.cxGridQUOTE->model();
         EXPECT_EQ(model->rowCount(), 2);
         EXPECT_FALSE(model->flags(model->index(0, 0)) & Qt::ItemIsEditable);
+        // The name takes no focus: clicking it lands on the next column.
+        form.cxGridQUOTE->setCurrentIndex(
+            model->index(1, form.cxGridQUOTE->horizontalHeader()->logicalIndex(0)));
+        EXPECT_EQ(form.cxGridQUOTE->horizontalHeader()->visualIndex(
+                      form.cxGridQUOTE->currentIndex().column()),
+                  1);
+        EXPECT_EQ(form.cxGridQUOTE->currentIndex().row(), 1);
         // Editing through the grid posts into the rows.
         const QModelIndex dividendo =
             model->index(0, form.cxGridQUOTE->horizontalHeader()->logicalIndex(columns.size() - 2));
