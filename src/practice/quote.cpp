@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include <limits>
-#include <numeric>
 #include <optional>
 
 namespace
