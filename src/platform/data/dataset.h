@@ -38,11 +38,30 @@ enum class DataEvent {
     Destroying,     // the dataset and its fields are going away
 };
 
+// Which rows a post, an insert or a delete touched, for observers that keep
+// their own picture of the rows (item models). Positions are 0-based over the
+// visible rows; the record being inserted counts as a row at `from` while
+// the dataset is in insert state.
+struct RowChange {
+    enum Kind {
+        InsertStarted,  // a new record shows at `from` (before the row there, or at the end)
+        InsertCanceled, // the new record at `from` is gone
+        InsertPosted,   // the new record at `from` is stored and now at `to` (-1: hidden)
+        Posted,         // the edited row at `from` is stored and now at `to` (-1: hidden)
+        Deleted,        // the row at `from` is gone
+    };
+    Kind kind;
+    int from;
+    int to = -1;
+};
+
 class DataSetObserver
 {
 public:
     virtual ~DataSetObserver() = default;
     virtual void dataSetEvent(DataEvent event, TField *field) = 0;
+    // Observers that do not follow single rows show everything again.
+    virtual void rowsChanged(const RowChange &) { dataSetEvent(DataEvent::DataSetChanged, nullptr); }
 };
 
 class TDataSet
@@ -98,6 +117,8 @@ public:
 
     // Bookmarks
     TBookmark GetBookmark();
+    // The bookmark of visible row `pos` (0-based), without moving.
+    TBookmark BookmarkAt(int pos);
     void GotoBookmark(const TBookmark &bookmark);
     bool BookmarkValid(const TBookmark &bookmark);
     int CompareBookmarks(const TBookmark &a, const TBookmark &b);
@@ -168,6 +189,7 @@ protected:
     // range changed): show row `pos` (clamped), tell observers.
     void Resync(int pos, bool scrolled = true);
     void NotifyObservers(DataEvent event, TField *field = nullptr);
+    void NotifyRows(const RowChange &change);
     void CheckActive() const;
     void CheckBrowseMode(); // posts a pending edit
     void SetState(TDataSetState state);
@@ -182,6 +204,7 @@ private:
     void moveTo(int pos, bool notify);
     void calculate();
     void beginInsert(bool append);
+    int insertRow(); // where the record being inserted shows
     int locateRow(const QString &keyFields, const QVariant &keyValues, TLocateOptions options);
 
     std::vector<std::unique_ptr<TField>> fFields;

@@ -3,6 +3,7 @@
 
 #include "base/database_error.h"
 #include "platform/data/client_dataset.h"
+#include "platform/data/grid_column.h"
 
 #include <QString>
 #include <QVariantList>
@@ -17,3 +18,5 @@ void appendListRow(TClientDataSet &ds, int padre, int ordine, const QString &nom
 // The values of one field over the visible rows, in order, as text.
 QStringList columnOf(TClientDataSet &ds, const QString &field);
 QString tempPath(const QString &name);
+// A declared column of a grid.
+GridColumn gridColumn(const QString &caption, const QString &field, int width = 0);
