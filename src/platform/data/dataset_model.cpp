@@ -2,8 +2,6 @@
 
 #include "base/database_error.h"
 
-#include <QSize>
-
 
 DataSetModel::DataSetModel(TDataSet *dataSet, QObject *parent) : QAbstractTableModel(parent)
 {
@@ -186,15 +184,7 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
         return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
     if (section < 0 || section >= columnCount())
         return {};
-    const GridColumn &decl = fColumns[size_t(section)].decl;
-    switch (role) {
-    case Qt::DisplayRole:
-        return decl.caption;
-    case Qt::SizeHintRole:
-        return decl.width > 0 ? QVariant(QSize(decl.width, 0)) : QVariant();
-    default:
-        return {};
-    }
+    return role == Qt::DisplayRole ? QVariant(fColumns[size_t(section)].decl.caption) : QVariant();
 }
 
 Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const

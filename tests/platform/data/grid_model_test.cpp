@@ -246,7 +246,6 @@ TEST(DataSetModel, DeclaredColumnsShowTheirCaptionsTextsAndFlags)
     model.setColumns({nome, id, tipo});
     ASSERT_EQ(model.columnCount(), 3);
     EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nominativo"));
-    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::SizeHintRole).toSize().width(), 120);
     EXPECT_EQ(model.index(0, 0).data().toString(), QStringLiteral("BIANCHI"));
     EXPECT_EQ(model.index(0, 0).data(Qt::EditRole).toString(), QStringLiteral("Bianchi"));
     EXPECT_EQ(model.index(0, 1).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
