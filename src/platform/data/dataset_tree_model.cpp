@@ -259,12 +259,15 @@ void DataSetTreeModel::nodeRemoved(int from)
         reset();
         return;
     }
-    const int at = childIndex(node);
-    beginRemoveRows(indexOf(node->parent), at, at);
-    node->parent->children.erase(node->parent->children.begin() + at);
+    // The dataset has already lost the row: the others are numbered
+    // again before the views read them.
     std::unique_ptr<Node> gone = std::move(fNodes[size_t(from)]);
     fNodes.erase(fNodes.begin() + from);
     renumber();
+    node->row = -1;
+    const int at = childIndex(node);
+    beginRemoveRows(indexOf(node->parent), at, at);
+    node->parent->children.erase(node->parent->children.begin() + at);
     endRemoveRows();
 }
 

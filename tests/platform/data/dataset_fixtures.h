@@ -9,6 +9,7 @@
 #include <QVariantList>
 
 #include <initializer_list>
+#include <ostream>
 #include <memory>
 
 // A table IDUNICO (auto-increment), PADRE, ORDINE, NOME (text 40), TIPO.
@@ -20,3 +21,8 @@ QStringList columnOf(TClientDataSet &ds, const QString &field);
 QString tempPath(const QString &name);
 // A declared column of a grid.
 GridColumn gridColumn(const QString &caption, const QString &field, int width = 0);
+// Readable texts in the failures of comparisons.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
