@@ -3,9 +3,11 @@
 
 #include "dataset_fixtures.h"
 
+#include "platform/data/data_tree.h"
 #include "platform/data/dataset_tree_model.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QFont>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -189,5 +191,48 @@ INSTANTIATE_TEST_SUITE_P(
                 name += *c;
         return name;
     });
+
+TEST(DataTree, TheCurrentNodeAndTheCursorFollowEachOther)
+{
+    auto ds = makeSharesTree();
+    DataTree tree;
+    tree.treeModel()->setColumns({gridColumn("Soggetto", "NOME")});
+    tree.treeModel()->setBoldNode(
+        [](TDataSet &d) { return d.FieldByName("PADRE")->AsInteger() == 0; });
+    tree.setDataSet(ds.get());
+    tree.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    DataSetTreeModel &model = *tree.treeModel();
+    const QModelIndex rossi = model.index(1, 0);
+    EXPECT_TRUE(tree.isExpanded(rossi));
+    EXPECT_EQ(tree.currentIndex(), model.index(0, 0)); // BIANCHI, the first row
+
+    goToId(*ds, 4);
+    EXPECT_EQ(tree.currentIndex(), model.index(1, 0, rossi));
+    tree.setCurrentIndex(model.index(0, 0, model.index(0, 0)));
+    EXPECT_EQ(ds->FieldByName("IDUNICO")->AsInteger(), 5);
+
+    // A line appended under a node shows under it, the cursor on it.
+    appendListRow(*ds, 1, 0, QStringLiteral("1/8"));
+    EXPECT_EQ(tree.currentIndex().data().toString(), QStringLiteral("1/8"));
+    EXPECT_EQ(tree.currentIndex().parent(), rossi);
+
+    // Bianchi's line was chosen in the view; the append moved the cursor
+    // without touching the selection.
+    tree.selectionModel()->select(rossi, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QStringList names;
+    for (const TBookmark &mark : tree.selectedBookmarks()) {
+        ds->GotoBookmark(mark);
+        names << ds->FieldByName("NOME")->AsString();
+    }
+    EXPECT_EQ(names, QStringList({"ROSSI MARIO", "1/2"}));
+    EXPECT_EQ(tree.selectedBookmarks().size(), 2);
+
+    tree.resize(260, 200);
+    tree.show();
+    QApplication::processEvents();
+    const QString shot = qEnvironmentVariable("LANTICA_TREE_SHOT");
+    if (!shot.isEmpty())
+        tree.grab().save(shot);
+}
 
 } // namespace
