@@ -86,8 +86,8 @@ QModelIndex DataGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifier
         return next;
     // Pass over unfocusable cells in the direction of the move; at the
     // edge stay where the cursor was.
-    const bool back = cursorAction == MoveLeft || cursorAction == MovePrevious ||
-                      cursorAction == MoveHome;
+    const bool back =
+        cursorAction == MoveLeft || cursorAction == MovePrevious || cursorAction == MoveHome;
     const bool sideways = cursorAction == MoveLeft || cursorAction == MoveRight ||
                           cursorAction == MoveNext || cursorAction == MovePrevious ||
                           cursorAction == MoveHome || cursorAction == MoveEnd;

@@ -4,8 +4,7 @@
 
 #include <algorithm>
 
-DataTree::DataTree(QWidget *parent)
-    : QTreeView(parent), fModel(new DataSetTreeModel(nullptr, this))
+DataTree::DataTree(QWidget *parent) : QTreeView(parent), fModel(new DataSetTreeModel(nullptr, this))
 {
     setModel(fModel);
     setSelectionBehavior(QAbstractItemView::SelectRows);

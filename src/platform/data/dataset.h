@@ -61,7 +61,10 @@ public:
     virtual ~DataSetObserver() = default;
     virtual void dataSetEvent(DataEvent event, TField *field) = 0;
     // Observers that do not follow single rows show everything again.
-    virtual void rowsChanged(const RowChange &) { dataSetEvent(DataEvent::DataSetChanged, nullptr); }
+    virtual void rowsChanged(const RowChange &)
+    {
+        dataSetEvent(DataEvent::DataSetChanged, nullptr);
+    }
 };
 
 class TDataSet

@@ -2,7 +2,6 @@
 
 #include "base/database_error.h"
 
-
 DataSetModel::DataSetModel(TDataSet *dataSet, QObject *parent) : QAbstractTableModel(parent)
 {
     setDataSet(dataSet);

@@ -6,8 +6,7 @@
 
 #include <algorithm>
 
-DataSetTreeModel::DataSetTreeModel(TDataSet *dataSet, QObject *parent)
-    : QAbstractItemModel(parent)
+DataSetTreeModel::DataSetTreeModel(TDataSet *dataSet, QObject *parent) : QAbstractItemModel(parent)
 {
     setDataSet(dataSet);
 }
@@ -111,9 +110,8 @@ DataSetTreeModel::Node *DataSetTreeModel::parentFor(const Node &node) const
 
 bool DataSetTreeModel::adoptsOrphans(const Node &node) const
 {
-    return std::any_of(fRoot.children.begin(), fRoot.children.end(), [&](const Node *top) {
-        return top != &node && top->parentKey == node.key;
-    });
+    return std::any_of(fRoot.children.begin(), fRoot.children.end(),
+                       [&](const Node *top) { return top != &node && top->parentKey == node.key; });
 }
 
 int DataSetTreeModel::childIndex(const Node *node) const

@@ -41,8 +41,7 @@ QVariant gridCellData(const GridColumn &column, const TField &field, int role)
     case Qt::DisplayRole:
         if (check)
             return {};
-        return column.displayText ? column.displayText(field)
-                                  : field.DisplayText();
+        return column.displayText ? column.displayText(field) : field.DisplayText();
     case Qt::EditRole:
         if (check)
             return field.AsBoolean();

@@ -95,8 +95,8 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         break;
     }
     QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-    if (auto *line = qobject_cast<QLineEdit *>(editor); line && isTextType(field.DataType()) &&
-                                                        field.Size() > 0)
+    if (auto *line = qobject_cast<QLineEdit *>(editor);
+        line && isTextType(field.DataType()) && field.Size() > 0)
         line->setMaxLength(field.Size());
     return editor;
 }
@@ -134,8 +134,7 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
 void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                          const QModelIndex &index) const
 {
-    if (editorOf(index) != GridEditor::CheckBox &&
-        !index.data(Qt::CheckStateRole).isValid()) {
+    if (editorOf(index) != GridEditor::CheckBox && !index.data(Qt::CheckStateRole).isValid()) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }

@@ -9,8 +9,8 @@
 #include <QVariantList>
 
 #include <initializer_list>
-#include <ostream>
 #include <memory>
+#include <ostream>
 
 // A table IDUNICO (auto-increment), PADRE, ORDINE, NOME (text 40), TIPO.
 std::unique_ptr<TClientDataSet> makeListTable();

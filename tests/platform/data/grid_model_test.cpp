@@ -91,80 +91,91 @@ TEST_P(ModelRowChanges, TouchOnlyTheirRowsAndKeepTheSelection)
 
 INSTANTIATE_TEST_SUITE_P(
     DataSetModel, ModelRowChanges,
-    testing::Values(
-        RowCase{"an edit in place",
-                [](TClientDataSet &ds) {
-                    goTo(ds, "Rossi");
-                    ds.Edit();
-                    ds.FieldByName("TIPO")->SetAsInteger(3);
-                    ds.Post();
-                },
-                {"Bianchi", "Neri", "Rossi", "Verdi"}, {"Neri", "Verdi"}},
-        RowCase{"an edit that moves its row down",
-                [](TClientDataSet &ds) {
-                    goTo(ds, "Bianchi");
-                    ds.Edit();
-                    ds.FieldByName("NOME")->SetAsString("Zanetti");
-                    ds.Post();
-                },
-                {"Neri", "Rossi", "Verdi", "Zanetti"}, {"Neri", "Verdi"}},
-        RowCase{"an edit that moves its row up",
-                [](TClientDataSet &ds) {
-                    goTo(ds, "Verdi");
-                    ds.Edit();
-                    ds.FieldByName("NOME")->SetAsString("Amato");
-                    ds.Post();
-                },
-                {"Amato", "Bianchi", "Neri", "Rossi"}, {"Amato", "Neri"}},
-        RowCase{"an edit the filter hides",
-                [](TClientDataSet &ds) {
-                    goTo(ds, "Bianchi");
-                    ds.Edit();
-                    ds.FieldByName("TIPO")->SetAsInteger(9);
-                    ds.Post();
-                },
-                {"Neri", "Rossi", "Verdi"}, {"Neri", "Verdi"}},
-        RowCase{"an append", [](TClientDataSet &ds) { appendListRow(ds, 0, 0, "Gialli"); },
-                {"Bianchi", "Gialli", "Neri", "Rossi", "Verdi"}, {"Neri", "Verdi"}},
-        RowCase{"an insert before the current row",
-                [](TClientDataSet &ds) {
-                    goTo(ds, "Neri");
-                    ds.Insert();
-                    ds.FieldByName("TIPO")->SetAsInteger(0);
-                    ds.FieldByName("NOME")->SetAsString("Viola");
-                    ds.Post();
-                },
-                {"Bianchi", "Neri", "Rossi", "Verdi", "Viola"}, {"Neri", "Verdi"}},
-        RowCase{"an insert the filter hides",
-                [](TClientDataSet &ds) { appendListRow(ds, 0, 0, "Gialli", 7); },
-                {"Bianchi", "Neri", "Rossi", "Verdi"}, {"Neri", "Verdi"}},
-        RowCase{"a cancelled insert",
-                [](TClientDataSet &ds) {
-                    ds.Append();
-                    ds.FieldByName("NOME")->SetAsString("Gialli");
-                    ds.Cancel();
-                },
-                {"Bianchi", "Neri", "Rossi", "Verdi"}, {"Neri", "Verdi"}},
-        RowCase{"a cancelled edit",
-                [](TClientDataSet &ds) {
-                    goTo(ds, "Neri");
-                    ds.Edit();
-                    ds.FieldByName("NOME")->SetAsString("Zanetti");
-                    ds.Cancel();
-                },
-                {"Bianchi", "Neri", "Rossi", "Verdi"}, {"Neri", "Verdi"}},
-        RowCase{"a delete",
-                [](TClientDataSet &ds) {
-                    goTo(ds, "Rossi");
-                    ds.Delete();
-                },
-                {"Bianchi", "Neri", "Verdi"}, {"Neri", "Verdi"}},
-        RowCase{"a delete of the last row",
-                [](TClientDataSet &ds) {
-                    goTo(ds, "Verdi");
-                    ds.Delete();
-                },
-                {"Bianchi", "Neri", "Rossi"}, {"Neri"}}),
+    testing::Values(RowCase{"an edit in place",
+                            [](TClientDataSet &ds) {
+                                goTo(ds, "Rossi");
+                                ds.Edit();
+                                ds.FieldByName("TIPO")->SetAsInteger(3);
+                                ds.Post();
+                            },
+                            {"Bianchi", "Neri", "Rossi", "Verdi"},
+                            {"Neri", "Verdi"}},
+                    RowCase{"an edit that moves its row down",
+                            [](TClientDataSet &ds) {
+                                goTo(ds, "Bianchi");
+                                ds.Edit();
+                                ds.FieldByName("NOME")->SetAsString("Zanetti");
+                                ds.Post();
+                            },
+                            {"Neri", "Rossi", "Verdi", "Zanetti"},
+                            {"Neri", "Verdi"}},
+                    RowCase{"an edit that moves its row up",
+                            [](TClientDataSet &ds) {
+                                goTo(ds, "Verdi");
+                                ds.Edit();
+                                ds.FieldByName("NOME")->SetAsString("Amato");
+                                ds.Post();
+                            },
+                            {"Amato", "Bianchi", "Neri", "Rossi"},
+                            {"Amato", "Neri"}},
+                    RowCase{"an edit the filter hides",
+                            [](TClientDataSet &ds) {
+                                goTo(ds, "Bianchi");
+                                ds.Edit();
+                                ds.FieldByName("TIPO")->SetAsInteger(9);
+                                ds.Post();
+                            },
+                            {"Neri", "Rossi", "Verdi"},
+                            {"Neri", "Verdi"}},
+                    RowCase{"an append",
+                            [](TClientDataSet &ds) { appendListRow(ds, 0, 0, "Gialli"); },
+                            {"Bianchi", "Gialli", "Neri", "Rossi", "Verdi"},
+                            {"Neri", "Verdi"}},
+                    RowCase{"an insert before the current row",
+                            [](TClientDataSet &ds) {
+                                goTo(ds, "Neri");
+                                ds.Insert();
+                                ds.FieldByName("TIPO")->SetAsInteger(0);
+                                ds.FieldByName("NOME")->SetAsString("Viola");
+                                ds.Post();
+                            },
+                            {"Bianchi", "Neri", "Rossi", "Verdi", "Viola"},
+                            {"Neri", "Verdi"}},
+                    RowCase{"an insert the filter hides",
+                            [](TClientDataSet &ds) { appendListRow(ds, 0, 0, "Gialli", 7); },
+                            {"Bianchi", "Neri", "Rossi", "Verdi"},
+                            {"Neri", "Verdi"}},
+                    RowCase{"a cancelled insert",
+                            [](TClientDataSet &ds) {
+                                ds.Append();
+                                ds.FieldByName("NOME")->SetAsString("Gialli");
+                                ds.Cancel();
+                            },
+                            {"Bianchi", "Neri", "Rossi", "Verdi"},
+                            {"Neri", "Verdi"}},
+                    RowCase{"a cancelled edit",
+                            [](TClientDataSet &ds) {
+                                goTo(ds, "Neri");
+                                ds.Edit();
+                                ds.FieldByName("NOME")->SetAsString("Zanetti");
+                                ds.Cancel();
+                            },
+                            {"Bianchi", "Neri", "Rossi", "Verdi"},
+                            {"Neri", "Verdi"}},
+                    RowCase{"a delete",
+                            [](TClientDataSet &ds) {
+                                goTo(ds, "Rossi");
+                                ds.Delete();
+                            },
+                            {"Bianchi", "Neri", "Verdi"},
+                            {"Neri", "Verdi"}},
+                    RowCase{"a delete of the last row",
+                            [](TClientDataSet &ds) {
+                                goTo(ds, "Verdi");
+                                ds.Delete();
+                            },
+                            {"Bianchi", "Neri", "Rossi"},
+                            {"Neri"}}),
     [](const testing::TestParamInfo<RowCase> &info) {
         std::string name;
         for (const char *c = info.param.what; *c; ++c)

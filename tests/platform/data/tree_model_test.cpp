@@ -72,7 +72,8 @@ void setText(TClientDataSet &ds, int id, const char *field, const QVariant &valu
 TEST(DataSetTreeModel, NodesSitUnderTheirParentsInTheDataSetsOrder)
 {
     Tree t;
-    QAbstractItemModelTester tester(&t.model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester tester(&t.model,
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(t.shape(), QStringLiteral("BIANCHI ANNA(1/2) ROSSI MARIO(1/2 1/4)"));
     const QModelIndex rossi = t.model.index(1, 0);
     const QModelIndex quarter = t.model.index(1, 0, rossi);
@@ -98,7 +99,8 @@ TEST(DataSetTreeModel, MissingParentsAndLoopsLeaveNodesAtTheTop)
     appendListRow(*t.ds, 8, 0, QStringLiteral("A"));       // 7 under 8
     appendListRow(*t.ds, 7, 0, QStringLiteral("B"));       // 8 under 7
     t.model.setDataSet(t.ds.get());
-    QAbstractItemModelTester tester(&t.model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester tester(&t.model,
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     // B comes first in the dataset's order and goes under A, whose own
     // parent would close the loop.
     EXPECT_EQ(t.shape(), QStringLiteral("BIANCHI ANNA(1/2) ROSSI MARIO(1/2 1/4) A(B) ORFANO"));
@@ -123,7 +125,8 @@ class TreeChanges : public testing::TestWithParam<TreeCase>
 TEST_P(TreeChanges, MoveOnlyTheNodeTheyTouch)
 {
     Tree t;
-    QAbstractItemModelTester tester(&t.model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester tester(&t.model,
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy resets(&t.model, &QAbstractItemModel::modelReset);
     // Rossi's node, held the way a view holds its current item.
     const QPersistentModelIndex rossi = t.model.index(1, 0);
@@ -137,53 +140,53 @@ TEST_P(TreeChanges, MoveOnlyTheNodeTheyTouch)
 
 INSTANTIATE_TEST_SUITE_P(
     DataSetTreeModel, TreeChanges,
-    testing::Values(
-        TreeCase{"a line appended under a node",
-                 [](TClientDataSet &ds) { appendListRow(ds, 2, 0, "1/8"); },
-                 "BIANCHI ANNA(1/2 1/8) ROSSI MARIO(1/2 1/4)", 0},
-        TreeCase{"a new node", [](TClientDataSet &ds) { appendListRow(ds, 0, 0, "CARLI UGO"); },
-                 "BIANCHI ANNA(1/2) CARLI UGO ROSSI MARIO(1/2 1/4)", 0},
-        TreeCase{"a line moved to another node",
-                 [](TClientDataSet &ds) { setText(ds, 4, "PADRE", 2); },
-                 "BIANCHI ANNA(1/2 1/4) ROSSI MARIO(1/2)", 0},
-        TreeCase{"a line moved among its siblings",
-                 [](TClientDataSet &ds) { setText(ds, 3, "NOME", "3/4"); },
-                 "BIANCHI ANNA(1/2) ROSSI MARIO(1/4 3/4)", 0},
-        TreeCase{"a node moved among the top nodes",
-                 [](TClientDataSet &ds) { setText(ds, 2, "NOME", "VERDI ANNA"); },
-                 "ROSSI MARIO(1/2 1/4) VERDI ANNA(1/2)", 0},
-        TreeCase{"a node moved under another",
-                 [](TClientDataSet &ds) { setText(ds, 2, "PADRE", 1); },
-                 "ROSSI MARIO(1/2 1/4 BIANCHI ANNA(1/2))", 0},
-        TreeCase{"a node moved under its own line",
-                 [](TClientDataSet &ds) { setText(ds, 1, "PADRE", 3); },
-                 "BIANCHI ANNA(1/2) ROSSI MARIO(1/2 1/4)", 0},
-        TreeCase{"a line deleted",
-                 [](TClientDataSet &ds) {
-                     goToId(ds, 3);
-                     ds.Delete();
-                 },
-                 "BIANCHI ANNA(1/2) ROSSI MARIO(1/4)", 0},
-        TreeCase{"a cancelled insert",
-                 [](TClientDataSet &ds) {
-                     ds.Append();
-                     ds.FieldByName("NOME")->SetAsString("X");
-                     ds.Cancel();
-                 },
-                 "BIANCHI ANNA(1/2) ROSSI MARIO(1/2 1/4)", 0},
-        // Its lines would go to the top: the tree is read again.
-        TreeCase{"a node with lines deleted",
-                 [](TClientDataSet &ds) {
-                     goToId(ds, 2);
-                     ds.Delete();
-                 },
-                 "ROSSI MARIO(1/2 1/4) 1/2", 1},
-        TreeCase{"the parent of orphans arrives",
-                 [](TClientDataSet &ds) {
-                     appendListRow(ds, 7, 0, "ORFANO"); // 6, waiting for 7
-                     appendListRow(ds, 0, 0, "NUOVO");
-                 },
-                 "BIANCHI ANNA(1/2) NUOVO(ORFANO) ROSSI MARIO(1/2 1/4)", 1}),
+    testing::Values(TreeCase{"a line appended under a node",
+                             [](TClientDataSet &ds) { appendListRow(ds, 2, 0, "1/8"); },
+                             "BIANCHI ANNA(1/2 1/8) ROSSI MARIO(1/2 1/4)", 0},
+                    TreeCase{"a new node",
+                             [](TClientDataSet &ds) { appendListRow(ds, 0, 0, "CARLI UGO"); },
+                             "BIANCHI ANNA(1/2) CARLI UGO ROSSI MARIO(1/2 1/4)", 0},
+                    TreeCase{"a line moved to another node",
+                             [](TClientDataSet &ds) { setText(ds, 4, "PADRE", 2); },
+                             "BIANCHI ANNA(1/2 1/4) ROSSI MARIO(1/2)", 0},
+                    TreeCase{"a line moved among its siblings",
+                             [](TClientDataSet &ds) { setText(ds, 3, "NOME", "3/4"); },
+                             "BIANCHI ANNA(1/2) ROSSI MARIO(1/4 3/4)", 0},
+                    TreeCase{"a node moved among the top nodes",
+                             [](TClientDataSet &ds) { setText(ds, 2, "NOME", "VERDI ANNA"); },
+                             "ROSSI MARIO(1/2 1/4) VERDI ANNA(1/2)", 0},
+                    TreeCase{"a node moved under another",
+                             [](TClientDataSet &ds) { setText(ds, 2, "PADRE", 1); },
+                             "ROSSI MARIO(1/2 1/4 BIANCHI ANNA(1/2))", 0},
+                    TreeCase{"a node moved under its own line",
+                             [](TClientDataSet &ds) { setText(ds, 1, "PADRE", 3); },
+                             "BIANCHI ANNA(1/2) ROSSI MARIO(1/2 1/4)", 0},
+                    TreeCase{"a line deleted",
+                             [](TClientDataSet &ds) {
+                                 goToId(ds, 3);
+                                 ds.Delete();
+                             },
+                             "BIANCHI ANNA(1/2) ROSSI MARIO(1/4)", 0},
+                    TreeCase{"a cancelled insert",
+                             [](TClientDataSet &ds) {
+                                 ds.Append();
+                                 ds.FieldByName("NOME")->SetAsString("X");
+                                 ds.Cancel();
+                             },
+                             "BIANCHI ANNA(1/2) ROSSI MARIO(1/2 1/4)", 0},
+                    // Its lines would go to the top: the tree is read again.
+                    TreeCase{"a node with lines deleted",
+                             [](TClientDataSet &ds) {
+                                 goToId(ds, 2);
+                                 ds.Delete();
+                             },
+                             "ROSSI MARIO(1/2 1/4) 1/2", 1},
+                    TreeCase{"the parent of orphans arrives",
+                             [](TClientDataSet &ds) {
+                                 appendListRow(ds, 7, 0, "ORFANO"); // 6, waiting for 7
+                                 appendListRow(ds, 0, 0, "NUOVO");
+                             },
+                             "BIANCHI ANNA(1/2) NUOVO(ORFANO) ROSSI MARIO(1/2 1/4)", 1}),
     [](const testing::TestParamInfo<TreeCase> &info) {
         std::string name;
         for (const char *c = info.param.what; *c; ++c)
