@@ -497,6 +497,16 @@ void TDataSet::NotifyRows(const RowChange &change)
             o->rowsChanged(change);
 }
 
+void TDataSet::ResyncRows(int pos, const RowChange *change)
+{
+    if (!Active())
+        return;
+    moveTo(pos, false);
+    if (change)
+        NotifyRows(*change);
+    NotifyObservers(DataEvent::Scrolled);
+}
+
 void TDataSet::Resync(int pos, bool scrolled)
 {
     if (!Active())

@@ -49,6 +49,7 @@ struct RowChange {
         InsertPosted,   // the new record at `from` is stored and now at `to` (-1: hidden)
         Posted,         // the edited row at `from` is stored and now at `to` (-1: hidden)
         Deleted,        // the row at `from` is gone
+        Inserted,       // a row stored through another cursor shows at `to`
     };
     Kind kind;
     int from;
@@ -191,6 +192,9 @@ protected:
     // After rows changed underneath (another cursor posted, an index or a
     // range changed): show row `pos` (clamped), tell observers.
     void Resync(int pos, bool scrolled = true);
+    // After another cursor changed one row: show row `pos` and tell
+    // observers which rows the change touched (none when null).
+    void ResyncRows(int pos, const RowChange *change);
     void NotifyObservers(DataEvent event, TField *field = nullptr);
     void NotifyRows(const RowChange &change);
     void CheckActive() const;

@@ -83,6 +83,8 @@ int DataSetModel::dataSetRow(int row) const
 {
     if (fRemoved >= 0)
         return row == fRemoved ? -2 : row - (row > fRemoved);
+    if (fAdded >= 0)
+        return row + (row >= fAdded);
     if (fPending < 0 || row < fPending)
         return row;
     return row == fPending ? -1 : row - 1;
@@ -227,6 +229,17 @@ void DataSetModel::removeStoredRow(int row)
     endRemoveRows();
 }
 
+void DataSetModel::insertStoredRow(int row)
+{
+    // The dataset already holds the row: until the views are told, the
+    // rows from it on are read one place down.
+    fAdded = row;
+    beginInsertRows({}, row, row);
+    ++fRows;
+    fAdded = -1;
+    endInsertRows();
+}
+
 void DataSetModel::moveRow(int from, int to)
 {
     if (to != from) {
@@ -264,6 +277,9 @@ void DataSetModel::rowsChanged(const RowChange &change)
         break;
     case RowChange::Deleted:
         removeStoredRow(change.from);
+        break;
+    case RowChange::Inserted:
+        insertStoredRow(change.to);
         break;
     }
     // A dataset that changed more than it said is shown again whole.

@@ -73,6 +73,7 @@ private:
     void rowChanged(int row);
     void dropPending();
     void removeStoredRow(int row);
+    void insertStoredRow(int row);
     void moveRow(int from, int to);
 
     TDataSet *fDataSet = nullptr;
@@ -83,4 +84,5 @@ private:
     int fRows = 0;     // what the views were told
     int fPending = -1; // model row of the record being inserted
     int fRemoved = -1; // row the dataset lost, while the views are told
+    int fAdded = -1;   // row the dataset gained, while the views are told
 };

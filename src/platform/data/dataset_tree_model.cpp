@@ -315,6 +315,7 @@ void DataSetTreeModel::rowsChanged(const RowChange &change)
         // The tree shows stored rows only.
         return;
     case RowChange::InsertPosted:
+    case RowChange::Inserted:
         if (change.to >= 0)
             nodeInserted(change.to);
         break;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 namespace
 {
@@ -59,7 +60,8 @@ struct RowCase {
     QStringList selected; // Neri and Verdi were, wherever they went
 };
 
-class ModelRowChanges : public testing::TestWithParam<RowCase>
+// Each change made on the model's own cursor, and through a clone of it.
+class ModelRowChanges : public testing::TestWithParam<std::tuple<RowCase, bool>>
 {
 };
 
@@ -75,23 +77,29 @@ TEST_P(ModelRowChanges, TouchOnlyTheirRowsAndKeepTheSelection)
     selection.select(model.index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     selection.setCurrentIndex(model.index(2, nome), QItemSelectionModel::NoUpdate);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
-
-    GetParam().change(*ds);
+    const auto &[c, throughClone] = GetParam();
+    if (throughClone) {
+        TClientDataSet clone;
+        clone.CloneCursor(ds.get(), false);
+        c.change(clone);
+    } else {
+        c.change(*ds);
+    }
 
     EXPECT_EQ(resets.count(), 0);
-    EXPECT_EQ(shownNames(model), GetParam().shown);
-    EXPECT_EQ(selectedNames(selection, model), GetParam().selected);
-    if (GetParam().shown.contains(QStringLiteral("Rossi"))) {
+    EXPECT_EQ(shownNames(model), c.shown);
+    EXPECT_EQ(selectedNames(selection, model), c.selected);
+    if (c.shown.contains(QStringLiteral("Rossi"))) {
         EXPECT_EQ(selection.currentIndex().data().toString(), QStringLiteral("Rossi"));
         EXPECT_EQ(selection.currentIndex().column(), nome);
     }
     EXPECT_EQ(model.currentRow(), ds->RecNo() - 1);
-    EXPECT_EQ(columnOf(*ds, "NOME"), GetParam().shown);
+    EXPECT_EQ(columnOf(*ds, "NOME"), c.shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     DataSetModel, ModelRowChanges,
-    testing::Values(RowCase{"an edit in place",
+    testing::Combine(testing::Values(RowCase{"an edit in place",
                             [](TClientDataSet &ds) {
                                 goTo(ds, "Rossi");
                                 ds.Edit();
@@ -176,12 +184,13 @@ INSTANTIATE_TEST_SUITE_P(
                             },
                             {"Bianchi", "Neri", "Rossi"},
                             {"Neri"}}),
-    [](const testing::TestParamInfo<RowCase> &info) {
+                     testing::Bool()),
+    [](const testing::TestParamInfo<std::tuple<RowCase, bool>> &info) {
         std::string name;
-        for (const char *c = info.param.what; *c; ++c)
+        for (const char *c = std::get<0>(info.param).what; *c; ++c)
             if (std::isalnum(static_cast<unsigned char>(*c)))
                 name += *c;
-        return name;
+        return name + (std::get<1>(info.param) ? "ThroughAClone" : "");
     });
 
 TEST(DataSetModel, TheRecordBeingInsertedIsARowOfItsOwn)

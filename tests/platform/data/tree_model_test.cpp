@@ -195,6 +195,22 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+TEST(DataSetTreeModel, ChangesThroughACloneMoveOnlyTheirNodes)
+{
+    Tree t;
+    QAbstractItemModelTester tester(&t.model,
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(&t.model, &QAbstractItemModel::modelReset);
+    TClientDataSet clone;
+    clone.CloneCursor(t.ds.get(), false);
+    appendListRow(clone, 2, 0, QStringLiteral("1/8"));
+    setText(clone, 4, "PADRE", 2);
+    goToId(clone, 3);
+    clone.Delete();
+    EXPECT_EQ(t.shape(), QStringLiteral("BIANCHI ANNA(1/2 1/4 1/8) ROSSI MARIO"));
+    EXPECT_EQ(resets.count(), 0);
+}
+
 TEST(DataTree, TheCurrentNodeAndTheCursorFollowEachOther)
 {
     auto ds = makeSharesTree();
