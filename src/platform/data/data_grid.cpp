@@ -104,6 +104,12 @@ QModelIndex DataGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifier
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
+    // A click on an unfocusable cell lands on the row's first focusable one.
+    if (current.isValid() && !focusable(current.column()) && focusable(firstFocusableColumn())) {
+        selectionModel()->setCurrentIndex(fModel->index(current.row(), firstFocusableColumn()),
+                                          QItemSelectionModel::NoUpdate);
+        return;
+    }
     TDataSet *ds = dataSet();
     if (fFollowing || !current.isValid() || !ds || !ds->Active() ||
         current.row() == fModel->currentRow())

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -47,6 +48,14 @@ std::unique_ptr<TClientDataSet> makeSharesTable()
     }
     ds->First();
     return ds;
+}
+
+void appendListRowOfShares(TClientDataSet &ds, int k)
+{
+    ds.Append();
+    ds.FieldByName("NOME")->SetAsString(QStringLiteral("Soggetto %1").arg(k));
+    ds.FieldByName("DIVENDO")->SetAsInteger(k);
+    ds.Post();
 }
 
 std::vector<GridColumn> sharesColumns()
@@ -145,6 +154,32 @@ TEST(DataGrid, TheCellCursorPassesOverUnfocusableCells)
     QTest::keyClick(&g.grid, Qt::Key_Down);
     EXPECT_EQ(g.grid.currentIndex(), g.cell(3, "DIRITTO"));
     EXPECT_EQ(g.ds->RecNo(), 4);
+    g.grid.setCurrentIndex(g.cell(1, "IDUNICO"));
+    EXPECT_EQ(g.grid.currentIndex(), g.cell(1, "NOME"));
+    EXPECT_EQ(g.ds->RecNo(), 2);
+}
+
+TEST(DataGrid, APostKeepsTheScrollPositionAndTheCurrentCell)
+{
+    Grid g;
+    for (int k = 0; k < 60; ++k)
+        appendListRowOfShares(*g.ds, k);
+    g.grid.show();
+    QApplication::processEvents();
+    g.grid.setCurrentIndex(g.cell(50, "DIVENDO"));
+    g.grid.scrollTo(g.cell(50, "DIVENDO"), QAbstractItemView::PositionAtTop);
+    const int scrolled = g.grid.verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    EXPECT_TRUE(g.grid.dataModel()->setData(g.cell(50, "DIVENDO"), 7));
+    g.ds->SetRecNo(52);
+    g.ds->Edit();
+    g.ds->FieldByName("NOME")->SetAsString("Altro");
+    g.ds->Post();
+    g.ds->SetRecNo(51);
+    QApplication::processEvents();
+    EXPECT_EQ(g.grid.verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(g.grid.currentIndex(), g.cell(50, "DIVENDO"));
+    EXPECT_EQ(g.grid.currentIndex().data().toString(), QStringLiteral("7"));
 }
 
 TEST(DataGrid, SelectedRowsReadAsBookmarksInTheDataSetsOrder)
