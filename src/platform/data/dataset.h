@@ -32,7 +32,7 @@ using TBookmark = QByteArray;
 enum class DataEvent {
     ActiveChanged,  // opened or closed
     DataSetChanged, // rows, order or contents changed: show everything again
-    RecordChanged,  // a field of the active record changed (field given)
+    RecordChanged,  // a field of the active record changed (none given: all of it)
     Scrolled,       // another row became current
     StateChanged,   // edit, insert, browse...
     Destroying,     // the dataset and its fields are going away
