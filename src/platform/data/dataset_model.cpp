@@ -154,8 +154,11 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     const bool pending = index.row() == fPending;
     try {
         if (!pending) {
-            if (fDataSet->RecNo() != dataSetRow(index.row()) + 1)
-                fDataSet->SetRecNo(dataSetRow(index.row()) + 1);
+            // Leaving a record stores it first, which may move the rows: the
+            // edited row is found again by its bookmark.
+            const int row = dataSetRow(index.row());
+            if (fDataSet->State() != dsBrowse || fDataSet->RecNo() != row + 1)
+                fDataSet->GotoBookmark(fDataSet->BookmarkAt(row));
             fDataSet->Edit();
         }
         if (role == Qt::CheckStateRole)

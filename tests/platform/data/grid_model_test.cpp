@@ -223,13 +223,26 @@ TEST(DataSetModel, TheRecordBeingInsertedIsARowOfItsOwn)
     EXPECT_EQ(model.currentRow(), 1);
     EXPECT_EQ(ds->FieldByName("ORDINE")->AsInteger(), 4);
 
+    // Editing another row stores the new record first; it sorts before the
+    // edited row, which is still the one edited.
+    goTo(*ds, "Bianchi");
+    ds->Insert();
+    ds->FieldByName("TIPO")->SetAsInteger(1);
+    ds->FieldByName("NOME")->SetAsString(QStringLiteral("Amato"));
+    ASSERT_EQ(model.index(2, nome).data().toString(), QStringLiteral("Carli"));
+    EXPECT_TRUE(model.setData(model.index(2, model.columnOf("TIPO")), 2));
+    EXPECT_EQ(ds->FieldByName("NOME")->AsString(), QStringLiteral("Carli"));
+    EXPECT_EQ(ds->FieldByName("TIPO")->AsInteger(), 2);
+    EXPECT_EQ(shownNames(model),
+              QStringList({"Amato", "Bianchi", "Carli", "Neri", "Rossi", "Verdi"}));
+
     // The row being edited shows the edit buffer before it is posted.
     goTo(*ds, "Rossi");
     ds->Edit();
     ds->FieldByName("NOME")->SetAsString(QStringLiteral("Rosi"));
-    EXPECT_EQ(model.index(3, nome).data().toString(), QStringLiteral("Rosi"));
+    EXPECT_EQ(model.index(4, nome).data().toString(), QStringLiteral("Rosi"));
     ds->Cancel();
-    EXPECT_EQ(model.index(3, nome).data().toString(), QStringLiteral("Rossi"));
+    EXPECT_EQ(model.index(4, nome).data().toString(), QStringLiteral("Rossi"));
 }
 
 TEST(DataSetModel, ChangesMadeWithControlsDisabledShowOnceAtTheEnd)
