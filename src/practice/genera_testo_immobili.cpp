@@ -4,6 +4,7 @@
 #include "common/messaggi.h"
 #include "practice/descrizione_immobili.h"
 #include "practice/imposta_campo_testo.h"
+#include "practice/string_list_selection.h"
 
 namespace
 {
@@ -46,11 +47,11 @@ QString TestoUnitaImmobiliari(const QStringList &aScelti)
     return testo + QStringLiteral(" e ") + aScelti.last();
 }
 
-void MenuItemGENERATESTODAIMMOBILIClick(TPratica &pratica, TDataSet *pagina,
-                                        const SelezioneElenco &selezione)
+void MenuItemGENERATESTODAIMMOBILIClick(TPratica &pratica, TDataSet *pagina)
 {
     QString cSelezione;
-    selezione(elencoImmobili(pratica), true, QStringLiteral("Selezione valore"), cSelezione);
+    EseguiStringListSelection(elencoImmobili(pratica), true, QStringLiteral("Selezione valore"),
+                              cSelezione);
     const QStringList scelti = cSelezione.split(u';', Qt::SkipEmptyParts);
     if (scelti.isEmpty())
         return;

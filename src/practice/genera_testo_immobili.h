@@ -7,21 +7,12 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
-// The check-list dialog: the items, whether they have check boxes, the
-// caption; cSelezione receives the checked items joined by ";" (empty when
-// cancelled).
-using SelezioneElenco = std::function<void(const QStringList &aElementi, bool lSpunte,
-                                           const QString &cCaption, QString &cSelezione)>;
-
 // The sentence for the chosen items: "per l'unità immobiliare " + the item,
 // or "per le unità immobiliari " + the items joined by "; " and a final " e ".
 QString TestoUnitaImmobiliari(const QStringList &aScelti);
 
-// The command. `pagina` is the dataset of the page shown; its notes field
-// (NOTE, or NOTE2 of the deeds) receives the sentence, after the user
-// confirms the overwrite. Other pages, or a page without a record, get
-// nothing.
-void MenuItemGENERATESTODAIMMOBILIClick(TPratica &pratica, TDataSet *pagina,
-                                        const SelezioneElenco &selezione);
+// The command. The user checks properties in "Selezione valore"; `pagina` is
+// the dataset of the page shown, whose notes field (NOTE, or NOTE2 of the
+// deeds) receives the sentence, after the user confirms the overwrite. Other
+// pages, or a page without a record, get nothing.
+void MenuItemGENERATESTODAIMMOBILIClick(TPratica &pratica, TDataSet *pagina);

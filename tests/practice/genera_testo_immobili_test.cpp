@@ -1,4 +1,5 @@
 #include "practice/genera_testo_immobili.h"
+#include "practice/string_list_selection.h"
 
 #include "platform/ui/scripted_dialog_service.h"
 
@@ -45,14 +46,15 @@ protected:
     // Runs the command on a page with the user checking `scelta`.
     void run(TDataSet *pagina, const QString &scelta)
     {
-        MenuItemGENERATESTODAIMMOBILIClick(p, pagina,
-                                           [&](const QStringList &elementi, bool spunte,
-                                               const QString &caption, QString &selezione) {
-                                               offered = elementi;
-                                               checks = spunte;
-                                               this->caption = caption;
-                                               selezione = scelta;
-                                           });
+        setStringListSelectionRunner(
+            [&](TStringListSelection &selezione, const QString &caption) {
+                offered = selezione.Items();
+                checks = selezione.ShowChecks();
+                this->caption = caption;
+                selezione.cSelezione = scelta;
+            });
+        MenuItemGENERATESTODAIMMOBILIClick(p, pagina);
+        setStringListSelectionRunner({});
     }
     static QString notes(TDataSet &d, const char *field = "NOTE")
     {

@@ -81,12 +81,17 @@ TEST_F(QuoteFormsTest, SharesGridShowsTheRightOnlyInFullOwnership)
         const QModelIndex dividendo =
             model->index(0, form.cxGridQUOTE->horizontalHeader()->logicalIndex(columns.size() - 2));
         EXPECT_TRUE(model->setData(dividendo, 2));
-        EXPECT_EQ(form.logica.ClientDataSetQUOTE.FieldByName("DIVENDO")->AsInteger(), 2);
+        const auto dividendoDellaPrimaRiga = [&] {
+            TClientDataSet &quote = form.logica.ClientDataSetQUOTE;
+            quote.First();
+            return quote.FieldByName("DIVENDO")->AsInteger();
+        };
+        EXPECT_EQ(dividendoDellaPrimaRiga(), 2);
         // Shown again (restored from the task bar), it keeps what was typed.
         form.hide();
         form.show();
         QApplication::processEvents();
-        EXPECT_EQ(form.logica.ClientDataSetQUOTE.FieldByName("DIVENDO")->AsInteger(), 2);
+        EXPECT_EQ(dividendoDellaPrimaRiga(), 2);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace
 {
@@ -107,9 +108,11 @@ struct ClientStore {
 
     void endChange(TClientDataSet *origin)
     {
-        for (TClientDataSet *c : cursors)
+        for (TClientDataSet *c : cursors) {
             if (c != origin)
-                c->followRow(c->fSaved);
+                c->followChange(c->fSaved);
+            c->fTouched = {};
+        }
     }
 
     void add(const std::shared_ptr<ClientRow> &row)
@@ -118,8 +121,10 @@ struct ClientStore {
         if (row->id >= byId.size())
             byId.resize(row->id + 1, nullptr);
         byId[row->id] = row.get();
-        for (TClientDataSet *c : cursors)
+        for (TClientDataSet *c : cursors) {
             c->rowAdded(row.get());
+            c->fTouched = {true, -1, c->positionOf(row.get())};
+        }
     }
 
     std::shared_ptr<ClientRow> remove(ClientRow *row)
@@ -131,6 +136,7 @@ struct ClientStore {
                 c->fSaved = p >= 0 && p + 1 < c->count() ? c->rowAt(p + 1)
                                                          : (p > 0 ? c->rowAt(p - 1) : nullptr);
             }
+            c->fTouched = {true, c->positionOf(row), -1};
             c->rowRemoving(row);
         }
         const size_t at = indexOf(row);
@@ -142,11 +148,15 @@ struct ClientStore {
 
     void modify(ClientRow *row, std::vector<FieldValue> &&values)
     {
-        for (TClientDataSet *c : cursors)
+        for (TClientDataSet *c : cursors) {
+            c->fTouched = {true, c->positionOf(row), -1};
             c->rowRemoving(row);
+        }
         row->values = std::move(values);
-        for (TClientDataSet *c : cursors)
+        for (TClientDataSet *c : cursors) {
             c->rowAdded(row);
+            c->fTouched.after = c->positionOf(row);
+        }
     }
 
     void record(ChangeEntry::Kind kind, const std::shared_ptr<ClientRow> &row,
@@ -537,6 +547,26 @@ void TClientDataSet::followRow(ClientRow *row)
 {
     const int pos = positionOf(row);
     Resync(pos >= 0 ? pos : CurrentPos());
+}
+
+void TClientDataSet::followChange(ClientRow *row)
+{
+    const TouchedRow touched = fTouched;
+    // A cursor that is editing shows everything again, as does a change
+    // the store did not describe.
+    if (!touched.recorded || State() != dsBrowse) {
+        followRow(row);
+        return;
+    }
+    std::optional<RowChange> change;
+    if (touched.before < 0 && touched.after >= 0)
+        change = RowChange{RowChange::Inserted, -1, touched.after};
+    else if (touched.before >= 0 && touched.after < 0)
+        change = RowChange{RowChange::Deleted, touched.before};
+    else if (touched.before >= 0)
+        change = RowChange{RowChange::Posted, touched.before, touched.after};
+    const int pos = positionOf(row);
+    ResyncRows(pos >= 0 ? pos : CurrentPos(), change ? &*change : nullptr);
 }
 
 void TClientDataSet::SetIndexName(const QString &name)

@@ -147,6 +147,8 @@ private:
     void rowRemoving(ClientRow *row);
     ClientRow *currentRow() const;
     void followRow(ClientRow *row);
+    // Follows a change of one row made through another cursor.
+    void followChange(ClientRow *row);
     void beginKeyEdit(KeyTarget target, bool clear);
     void storeKeyBuffer();
     size_t keyPartsGiven(const std::vector<FieldValue> &key) const;
@@ -171,4 +173,11 @@ private:
     std::vector<FieldValue> fPendingStart, fPendingEnd;
     KeyTarget fKeyTarget = KeyTarget::Key;
     ClientRow *fSaved = nullptr; // current row across a change by another cursor
+    // Where the row changed by the store was visible before and after the
+    // change (-1: not visible), while the store tells the cursors.
+    struct TouchedRow {
+        bool recorded = false;
+        int before = -1;
+        int after = -1;
+    } fTouched;
 };

@@ -320,7 +320,12 @@ void TDataSet::beginInsert(bool append)
     // one of its fields after OnNewRecord.
     fModified = false;
     fireEvent(AfterInsert);
-    NotifyObservers(DataEvent::DataSetChanged);
+    NotifyRows({RowChange::InsertStarted, insertRow()});
+}
+
+int TDataSet::insertRow()
+{
+    return fInsertPos < 0 ? InternalRecordCount() : fInsertPos;
 }
 
 void TDataSet::Append()
@@ -367,6 +372,7 @@ void TDataSet::Post()
             raise(QStringLiteral("Il campo '%1' deve avere un valore").arg(f->FieldName()));
     const bool inserting = fState == dsInsert;
     const int oldPos = fPos;
+    const int from = inserting ? insertRow() : fPos;
     const int pos = InternalPost(fBuffer, inserting, inserting ? fInsertPos : fPos);
     fBuffer.clear();
     fModified = false;
@@ -374,7 +380,7 @@ void TDataSet::Post()
     moveTo(pos >= 0 ? pos : oldPos, false);
     fireEvent(AfterPost);
     NotifyObservers(DataEvent::StateChanged);
-    NotifyObservers(DataEvent::DataSetChanged);
+    NotifyRows({inserting ? RowChange::InsertPosted : RowChange::Posted, from, pos});
 }
 
 void TDataSet::Cancel()
@@ -388,13 +394,18 @@ void TDataSet::Cancel()
     if (fState != dsEdit && fState != dsInsert)
         return;
     fireEvent(BeforeCancel);
+    const bool inserting = fState == dsInsert;
+    const int from = inserting ? insertRow() : fPos;
     fBuffer.clear();
     fModified = false;
     fState = dsBrowse;
     moveTo(fPos, false);
     fireEvent(AfterCancel);
     NotifyObservers(DataEvent::StateChanged);
-    NotifyObservers(DataEvent::DataSetChanged);
+    if (inserting)
+        NotifyRows({RowChange::InsertCanceled, from});
+    else
+        NotifyObservers(DataEvent::RecordChanged);
 }
 
 void TDataSet::Delete()
@@ -410,16 +421,23 @@ void TDataSet::Delete()
     if (fState == dsEdit)
         Cancel();
     fireEvent(BeforeDelete);
+    const int from = fPos;
     InternalDelete(fPos);
     moveTo(fPos, false);
     fireEvent(AfterDelete);
-    NotifyObservers(DataEvent::DataSetChanged);
+    NotifyRows({RowChange::Deleted, from});
 }
 
 TBookmark TDataSet::GetBookmark()
 {
     CheckActive();
     return fPos < 0 ? TBookmark() : InternalBookmark(fPos);
+}
+
+TBookmark TDataSet::BookmarkAt(int pos)
+{
+    CheckActive();
+    return pos < 0 || pos >= InternalRecordCount() ? TBookmark() : InternalBookmark(pos);
 }
 
 bool TDataSet::BookmarkValid(const TBookmark &bookmark)
@@ -475,6 +493,28 @@ void TDataSet::NotifyObservers(DataEvent event, TField *field)
     for (DataSetObserver *o : observers)
         if (std::find(fObservers.begin(), fObservers.end(), o) != fObservers.end())
             o->dataSetEvent(event, field);
+}
+
+void TDataSet::NotifyRows(const RowChange &change)
+{
+    if (fDisableCount > 0) {
+        fChangedWhileDisabled = true;
+        return;
+    }
+    const std::vector<DataSetObserver *> observers = fObservers;
+    for (DataSetObserver *o : observers)
+        if (std::find(fObservers.begin(), fObservers.end(), o) != fObservers.end())
+            o->rowsChanged(change);
+}
+
+void TDataSet::ResyncRows(int pos, const RowChange *change)
+{
+    if (!Active())
+        return;
+    moveTo(pos, false);
+    if (change)
+        NotifyRows(*change);
+    NotifyObservers(DataEvent::Scrolled);
 }
 
 void TDataSet::Resync(int pos, bool scrolled)

@@ -32,10 +32,28 @@ using TBookmark = QByteArray;
 enum class DataEvent {
     ActiveChanged,  // opened or closed
     DataSetChanged, // rows, order or contents changed: show everything again
-    RecordChanged,  // a field of the active record changed (field given)
+    RecordChanged,  // a field of the active record changed (none given: all of it)
     Scrolled,       // another row became current
     StateChanged,   // edit, insert, browse...
     Destroying,     // the dataset and its fields are going away
+};
+
+// Which rows a post, an insert or a delete touched, for observers that keep
+// their own picture of the rows (item models). Positions are 0-based over the
+// visible rows; the record being inserted counts as a row at `from` while
+// the dataset is in insert state.
+struct RowChange {
+    enum Kind {
+        InsertStarted,  // a new record shows at `from` (before the row there, or at the end)
+        InsertCanceled, // the new record at `from` is gone
+        InsertPosted,   // the new record at `from` is stored and now at `to` (-1: hidden)
+        Posted,         // the edited row at `from` is stored and now at `to` (-1: hidden)
+        Deleted,        // the row at `from` is gone
+        Inserted,       // a row stored through another cursor shows at `to`
+    };
+    Kind kind;
+    int from;
+    int to = -1;
 };
 
 class DataSetObserver
@@ -43,6 +61,11 @@ class DataSetObserver
 public:
     virtual ~DataSetObserver() = default;
     virtual void dataSetEvent(DataEvent event, TField *field) = 0;
+    // Observers that do not follow single rows show everything again.
+    virtual void rowsChanged(const RowChange &)
+    {
+        dataSetEvent(DataEvent::DataSetChanged, nullptr);
+    }
 };
 
 class TDataSet
@@ -99,6 +122,8 @@ public:
 
     // Bookmarks
     TBookmark GetBookmark();
+    // The bookmark of visible row `pos` (0-based), without moving.
+    TBookmark BookmarkAt(int pos);
     void GotoBookmark(const TBookmark &bookmark);
     bool BookmarkValid(const TBookmark &bookmark);
     int CompareBookmarks(const TBookmark &a, const TBookmark &b);
@@ -168,7 +193,11 @@ protected:
     // After rows changed underneath (another cursor posted, an index or a
     // range changed): show row `pos` (clamped), tell observers.
     void Resync(int pos, bool scrolled = true);
+    // After another cursor changed one row: show row `pos` and tell
+    // observers which rows the change touched (none when null).
+    void ResyncRows(int pos, const RowChange *change);
     void NotifyObservers(DataEvent event, TField *field = nullptr);
+    void NotifyRows(const RowChange &change);
     void CheckActive() const;
     void CheckCanModify() const;
     void CheckBrowseMode(); // posts a pending edit
@@ -184,6 +213,7 @@ private:
     void moveTo(int pos, bool notify);
     void calculate();
     void beginInsert(bool append);
+    int insertRow(); // where the record being inserted shows
     int locateRow(const QString &keyFields, const QVariant &keyValues, TLocateOptions options);
 
     std::vector<std::unique_ptr<TField>> fFields;

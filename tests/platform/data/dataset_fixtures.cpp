@@ -44,3 +44,12 @@ QString tempPath(const QString &name)
     static QTemporaryDir dir;
     return QDir(dir.path()).filePath(name);
 }
+
+GridColumn gridColumn(const QString &caption, const QString &field, int width)
+{
+    GridColumn column;
+    column.caption = caption;
+    column.fieldName = field;
+    column.width = width;
+    return column;
+}

@@ -3,12 +3,14 @@
 
 #include "base/database_error.h"
 #include "platform/data/client_dataset.h"
+#include "platform/data/grid_column.h"
 
 #include <QString>
 #include <QVariantList>
 
 #include <initializer_list>
 #include <memory>
+#include <ostream>
 
 // A table IDUNICO (auto-increment), PADRE, ORDINE, NOME (text 40), TIPO.
 std::unique_ptr<TClientDataSet> makeListTable();
@@ -17,3 +19,10 @@ void appendListRow(TClientDataSet &ds, int padre, int ordine, const QString &nom
 // The values of one field over the visible rows, in order, as text.
 QStringList columnOf(TClientDataSet &ds, const QString &field);
 QString tempPath(const QString &name);
+// A declared column of a grid.
+GridColumn gridColumn(const QString &caption, const QString &field, int width = 0);
+// Readable texts in the failures of comparisons.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}

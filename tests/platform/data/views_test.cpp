@@ -63,7 +63,7 @@ TEST(DataSetModel, ShowsFieldsThroughTheirTextsAndPostsEdits)
     int resets = 0;
     QObject::connect(&model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
     appendListRow(*ds, 0, 3, QStringLiteral("Neri"));
-    EXPECT_GE(resets, 1);
+    EXPECT_EQ(resets, 0);
     EXPECT_EQ(model.rowCount(), 3);
     ds.reset();
     EXPECT_EQ(model.rowCount(), 0);

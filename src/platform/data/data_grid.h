@@ -1,0 +1,44 @@
+#pragma once
+// A grid over a dataset: the declared columns with their widths and
+// in-place editors, a cell cursor that passes over unfocusable cells, the
+// view's current row and the dataset's cursor following each other, and
+// the selected rows read as bookmarks.
+
+#include "platform/data/dataset_model.h"
+
+#include <QList>
+#include <QTableView>
+
+class DataGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget *parent = nullptr);
+
+    void setDataSet(TDataSet *dataSet);
+    TDataSet *dataSet() const { return fModel->dataSet(); }
+    void setColumns(std::vector<GridColumn> columns);
+    DataSetModel *dataModel() const { return fModel; }
+    // Several rows selected with Ctrl and Shift instead of one.
+    void setMultiSelect(bool multi);
+    // The selected rows, in the dataset's order (the record being inserted
+    // has no bookmark yet and is left out).
+    QList<TBookmark> selectedBookmarks() const;
+
+signals:
+    // The dataset refused an edit or a move; the message is the dataset's.
+    void editRefused(const QString &message);
+
+protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+
+private:
+    void applyWidths();
+    void followDataSet(int row);
+    int firstFocusableColumn() const;
+    bool focusable(int column) const;
+
+    DataSetModel *fModel;
+    bool fFollowing = false;
+};
