@@ -10,6 +10,7 @@
 #include "practice/pratica.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -53,9 +54,10 @@ void agganciaInput(TPratica &pratica, bool aggancia)
     pratica.ClientDataSetACCONTI.FieldByName(QStringLiteral("IMPOSTA"))->OnChange = gestore;
 }
 
-// The tax of the advances of document n subject to registration tax, read
-// through a cursor of its own: the window's cursor on the advances keeps its
-// row, index and range.
+// The tax of the advances of document n subject to registration tax (an
+// advance no longer subject may still hold its old tax, which is not due),
+// read through a cursor of its own: the window's cursor on the advances
+// keeps its row, index and range.
 qint64 impostaAcconti(TClientDataSet &acconti, int n)
 {
     TClientDataSet documento;

@@ -154,7 +154,8 @@ TEST_F(ImpostePreliminareTest, DepositAndAdvancesOfTheDocument)
 {
     acconto(2, 300, true, 9.0);
     acconto(2, 1234.5, true, 37.04);
-    acconto(2, 500, false, QVariant());
+    // No longer subject to the tax: what it still holds is not paid.
+    acconto(2, 500, false, 15.0);
     acconto(1, 500, true, 15.0);
     acconto(3, 100, true, 3.0);
     scrivi("CAPARRAIMPOSTA2", 50.0);
