@@ -1,6 +1,7 @@
 #include "calc/registra_calcoli.h"
 
 #include "calc/calcola_eta.h"
+#include "calc/imposte_preliminare.h"
 #include "calc/ravvedimento_operoso_form.h"
 #include "calc/valore_catastale.h"
 #include "practice/calcoli_pratica.h"
@@ -12,6 +13,7 @@ void RegistraCalcoli()
     CalcoliPratica calcoli;
     calcoli.EseguiCalcolaEta = EseguiCalcolaEta;
     calcoli.MenuItemASSEGNAVALCATClick = MenuItemASSEGNAVALCATClick;
+    calcoli.CalcolaImpostePreliminare = CalcolaImpostePreliminare;
     RegistraCalcoliPratica(calcoli);
     RegistraRavvedimentoOperoso(&EseguiRavvedimentoOperoso);
     RegistraMacroValoreImmobile(&CalcolaValoreImmobile);

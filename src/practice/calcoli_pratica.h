@@ -14,6 +14,10 @@ struct CalcoliPratica {
     std::function<int(int nTipoContratto, bool *lConfermato)> EseguiCalcolaEta;
     // "Assegnazione valore catastale a valore stimato" of the operations menu.
     std::function<void(TPratica &pratica)> MenuItemASSEGNAVALCATClick;
+    // Recomputes and stores the registration taxes and the stamp duty of
+    // document nTipo (1 proposal, 2 preliminary) and refreshes the totals of
+    // its registration page.
+    std::function<void(TPratica &pratica, int nTipo)> CalcolaImpostePreliminare;
 };
 
 void RegistraCalcoliPratica(const CalcoliPratica &calcoli);

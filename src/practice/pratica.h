@@ -15,6 +15,14 @@
 
 class TPratica;
 
+// The registration page's two boxes that no field holds, as the
+// registration-tax computation of document nTipo last filled them.
+struct TTotaliRegistrazione {
+    int nTipo = 0;
+    QString cxTextEditBOLLO;  // the stamp duty on the sheets of one copy
+    QString cxTextEditTOTALE; // every tax the registration pays
+};
+
 // A practice command: the 1-based position in the action list is its code.
 // The action reads its parameter from its own hint.
 struct TAzionePratica {
@@ -84,6 +92,8 @@ public:
     // Called around long operations, for the hourglass and the disabled
     // editors of a window.
     std::function<void(bool frozen)> OnCongela;
+    // The registration page shows its totals.
+    std::function<void(const TTotaliRegistrazione &totali)> MostraTotaliRegistrazione;
 
     // The saved datasets in the order of a save, with their table names.
     const std::vector<std::pair<const char *, TClientDataSet *>> &dataSetSalvati() const

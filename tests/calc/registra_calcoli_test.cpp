@@ -31,6 +31,7 @@ TEST_F(RegistraCalcoliTest, ThePracticeReachesTheCalculationsThroughItsHooks)
     const CalcoliPratica &calcoli = CalcoliPraticaRegistrati();
     ASSERT_TRUE(calcoli.EseguiCalcolaEta);
     ASSERT_TRUE(calcoli.MenuItemASSEGNAVALCATClick);
+    ASSERT_TRUE(calcoli.CalcolaImpostePreliminare);
 
     platform::Clock::setFixed(QDateTime(QDate(2021, 2, 28), QTime(9, 0)));
     QString etichetta;

@@ -1,0 +1,26 @@
+#include "practice/imposte_registrazione.h"
+
+#include "practice/calcoli_pratica.h"
+#include "practice/pratica.h"
+
+namespace
+{
+
+// The document a changed input belongs to: the advance's own for its tax,
+// else the suffix of the numbered field (only the proposal's fields hold a 1).
+int documentoDelCampo(TPratica &pratica, TField &sender)
+{
+    if (sender.DataSet() == &pratica.ClientDataSetACCONTI)
+        return sender.DataSet()->FieldByName(QStringLiteral("TIPO"))->AsInteger() == 1 ? 1 : 2;
+    return sender.FieldName().contains(QLatin1Char('1')) ? 1 : 2;
+}
+
+} // namespace
+
+void FieldNUMEROPAGINEDOCChange(TPratica &pratica, TField &sender)
+{
+    const auto &calcola = CalcoliPraticaRegistrati().CalcolaImpostePreliminare;
+    Q_ASSERT(calcola);
+    if (calcola)
+        calcola(pratica, documentoDelCampo(pratica, sender));
+}
