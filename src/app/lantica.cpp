@@ -4,6 +4,7 @@
 
 #include "app/main_form.h"
 #include "app/qt_translations.h"
+#include "calc/registra_calcoli.h"
 #include "common/global_settings.h"
 #include "common/morvel_blue_2015.h"
 #include "common/program_logo.h"
@@ -35,6 +36,8 @@ int EseguiLantica(int argc, char **argv)
     // The practice side fills its start-up steps (settings upgrades, shared
     // datasets, options, File menu, recent files, command-line document).
     RegistraAvvioPratica();
+    // The calculations put what the practice calls of them into its hooks.
+    RegistraCalcoli();
 
     int exitCode = 0;
     {
