@@ -317,7 +317,7 @@ TEST_F(CalcolaImposteTest, SummaryTree)
     pratica(1, {2013, 5, 5});
     soggetto(1);
     soggetto(2);
-    soggetto(2, {{"AGEVOLAZIONE", RequisitiPrimaCasa}});
+    const int conRequisiti = soggetto(2, {{"AGEVOLAZIONE", RequisitiPrimaCasa}});
     const int casa =
         immobile(TipologiaAbitativo, 100000, {{"AGEVOLAZIONI", AgevolazionePrimaCasa}});
     const int box = immobile(TipologiaPertinenza, 10001, {{"AGEVOLAZIONI", AgevolazionePrimaCasa}});
@@ -356,6 +356,15 @@ TEST_F(CalcolaImposteTest, SummaryTree)
                                                                                : 3));
     }
     EXPECT_EQ(r.RecordCount(), 5);
+    // The relief stays only on the rows of the transferee with the
+    // requirements.
+    TClientDataSet &q = p.ClientDataSetQUOTE;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const bool primaCasa = q.FieldByName("IDIMMOBILE")->AsInteger() != altra &&
+                               q.FieldByName("IDSOGGETTO")->AsInteger() == conRequisiti;
+        EXPECT_EQ(q.FieldByName("AGEVOLAZIONI")->AsString(),
+                  primaCasa ? AgevolazionePrimaCasa : QString());
+    }
     EXPECT_EQ(p.ClientDataSetNEGOZI.FieldByName("IVA")->DisplayText(), QString());
     EXPECT_EQ(p.ClientDataSetNEGOZI.FieldByName("REGISTRO")->DisplayText(),
               QStringLiteral("9.000,06"));
