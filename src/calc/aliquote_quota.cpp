@@ -1,6 +1,6 @@
 #include "calc/aliquote_quota.h"
 
-#include "calc/testi_fiscali.h"
+#include "practice/testi_fiscali.h"
 #include "calc/valore_catastale.h"
 #include "practice/quote.h"
 

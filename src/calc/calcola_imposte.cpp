@@ -4,7 +4,7 @@
 #include "calc/guardie_dataset.h"
 #include "calc/importo_campo.h"
 #include "calc/tabelle_calcolo.h"
-#include "calc/testi_fiscali.h"
+#include "practice/testi_fiscali.h"
 #include "common/dataset_helpers.h"
 #include "common/messaggi.h"
 #include "common/numeri_lettere.h"

@@ -1,6 +1,6 @@
 #include "calc/aliquote_quota.h"
 
-#include "calc/testi_fiscali.h"
+#include "practice/testi_fiscali.h"
 #include "common/global_settings.h"
 #include "tabelle_sandbox.h"
 

@@ -1,9 +1,9 @@
 #include "calc/calcola_imposte.h"
 
 #include "calc/tabelle_calcolo.h"
-#include "calc/testi_fiscali.h"
 #include "motore_fixture.h"
 #include "practice/quote.h"
+#include "practice/testi_fiscali.h"
 
 #include <stdexcept>
 #include <vector>
@@ -441,6 +441,21 @@ TEST_F(CalcolaImposteTest, OwnMovesStartNoComputation)
         EXPECT_FALSE(d->ControlsDisabled()) << d->Name.toStdString();
     negozi.Next();
     EXPECT_EQ(nScroll, 1);
+
+    // A failure while the deals are rebuilt starts no computation either,
+    // and leaves the handler attached.
+    nScroll = 0;
+    immobili.AfterScroll = [](TDataSet &d) {
+        if (d.RecNo() == 2)
+            throw std::runtime_error("fallito");
+    };
+    EXPECT_THROW(CreaNegozi(p), std::runtime_error);
+    immobili.AfterScroll = nullptr;
+    EXPECT_EQ(nScroll, 0);
+    EXPECT_FALSE(negozi.ControlsDisabled());
+    EXPECT_EQ(negozi.RecNo(), 1);
+    negozi.Last();
+    EXPECT_EQ(nScroll, 1);
 }
 
 // Deals: one per shares text, compared without regard to case; a property
@@ -517,6 +532,27 @@ TEST_F(CalcolaImposteTest, ShareRowsOfAProperty)
                       id == a ? RequisitiPrimaCasa : QString());
         }
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// Before the deals exist, and with no property, the computation leaves
+// empty work rows and summary and raises nothing.
+TEST_F(CalcolaImposteTest, NothingToCompute)
+{
+    pratica(1, {2015, 3, 10});
+    soggetto(2);
+    EXPECT_NO_THROW(CalcolaImposte(p, false));
+    EXPECT_TRUE(p.ClientDataSetQUOTE.Active());
+    EXPECT_TRUE(p.ClientDataSetQUOTE.IsEmpty());
+    EXPECT_TRUE(p.ClientDataSetRIEPILOGO.IsEmpty());
+    EXPECT_TRUE(CreaNegozi(p));
+    EXPECT_TRUE(p.ClientDataSetNEGOZI.IsEmpty());
+    EXPECT_NO_THROW(CalcolaImposte(p, false));
+    EXPECT_TRUE(script.messages().isEmpty());
 }
 
 } // namespace
