@@ -107,12 +107,7 @@ private:
     void calcola()
     {
         contaCedenti();
-        immobili.SetFiltered(false);
-        const QString filtro = campo(negozi, "FILTROIMMOBILI").AsString();
-        if (!filtro.isEmpty()) {
-            immobili.SetFilter(filtro);
-            immobili.SetFiltered(true);
-        }
+        filtraImmobili();
         righeLavoro();
         importi();
         albero();
@@ -138,6 +133,17 @@ private:
         if (quote.Active())
             quote.MergeChangeLog();
         quoteImmobile.Close();
+    }
+
+    // The deal's properties, or every property when the deal names none.
+    void filtraImmobili()
+    {
+        immobili.SetFiltered(false);
+        const QString filtro = campo(negozi, "FILTROIMMOBILI").AsString();
+        if (!filtro.isEmpty()) {
+            immobili.SetFilter(filtro);
+            immobili.SetFiltered(true);
+        }
     }
 
     void contaCedenti()
@@ -398,8 +404,7 @@ private:
     {
         soggetti.SetRange({kCessionari}, {kCessionari});
         for (soggetti.First(); !soggetti.Eof(); soggetti.Next()) {
-            immobili.SetFiltered(false);
-            immobili.SetFiltered(!immobili.Filter().isEmpty());
+            filtraImmobili();
             immobili.First();
             const int nImmobile = campo(immobili, "IDUNICO").AsInteger();
             const int nSoggetto = campo(soggetti, "IDUNICO").AsInteger();

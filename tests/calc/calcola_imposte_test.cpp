@@ -539,6 +539,24 @@ TEST_F(CalcolaImposteTest, ShareRowsOfAProperty)
 namespace
 {
 
+// Kept as the rules give it: the franchise of a donation applies in each
+// deal, so a child receiving 1.200.000,00 in each of two deals pays 8.000,00
+// twice instead of 56.000,00 on 2.400.000,00.
+TEST_F(CalcolaImposteTest, DonationFranchisePerDeal)
+{
+    pratica(3, {2015, 3, 10});
+    soggetto(1);
+    const int figlio = soggetto(2, {{"PARENTELA", QStringLiteral("0")}});
+    immobile(TipologiaAbitativo, 1200000);
+    immobile(TipologiaAbitativo, 1200000,
+             {{"QUOTE", QStringLiteral("%1\t1\t1\tPIENA PROPRIETA'").arg(figlio)}});
+    calcola();
+    EXPECT_DOUBLE_EQ(negozio("REGISTRO"), 8000);
+    p.ClientDataSetNEGOZI.Last();
+    CalcolaImposte(p, false);
+    EXPECT_DOUBLE_EQ(negozio("REGISTRO"), 8000);
+}
+
 // Before the deals exist, and with no property, the computation leaves
 // empty work rows and summary and raises nothing.
 TEST_F(CalcolaImposteTest, NothingToCompute)
