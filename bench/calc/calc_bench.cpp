@@ -4,11 +4,11 @@
 
 #include "calc/calcola_imposte.h"
 #include "calc/tabelle_calcolo.h"
-#include "practice/testi_fiscali.h"
 #include "common/global_settings.h"
 #include "platform/ui/scripted_dialog_service.h"
 #include "practice/crea_archivi.h"
 #include "practice/pratica.h"
+#include "practice/testi_fiscali.h"
 
 #include <QCoreApplication>
 #include <QDate>

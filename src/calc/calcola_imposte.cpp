@@ -4,13 +4,13 @@
 #include "calc/guardie_dataset.h"
 #include "calc/importo_campo.h"
 #include "calc/tabelle_calcolo.h"
-#include "practice/testi_fiscali.h"
 #include "common/dataset_helpers.h"
 #include "common/messaggi.h"
 #include "common/numeri_lettere.h"
 #include "practice/descrizione_immobili.h"
 #include "practice/opzioni_stampa.h"
 #include "practice/pratica.h"
+#include "practice/testi_fiscali.h"
 
 #include <QStringList>
 

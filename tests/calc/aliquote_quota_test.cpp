@@ -1,272 +1,91 @@
 #include "calc/aliquote_quota.h"
 
-#include "practice/testi_fiscali.h"
 #include "common/global_settings.h"
+#include "practice/testi_fiscali.h"
 #include "tabelle_sandbox.h"
 
 namespace
 {
 
+// Flags, as letters: f fixed-50, a farmer, s no requirements (the row loses
+// its relief); l is an input, a luxury dwelling seen before the row.
 struct Caso {
     int tipo;
     QDate data;
     const QString &tipologia;
-    QString immobile, soggetto; // reliefs
+    const QString &immobile, &soggetto; // reliefs
     int nat, altri;
     Aliquote atteso;
-    bool fisso50 = false, agricoltore = false, senzaRequisiti = false;
-    bool lussoVisto = false;
+    const char *flag;
 };
 
 const QDate k2013{2013, 5, 5}, k2015{2015, 3, 10}, k2016{2016, 2, 1};
 
 TEST(ValutaQuota, EveryRowOfTheTables)
 {
-    const QString nessuna;
+    const QString no;
+    const QString &ABI = TipologiaAbitativo, &PER = TipologiaPertinenza, &LUS = TipologiaLusso;
+    const QString &STR = TipologiaStrumentale, &TUP = TipologiaStrumentaleTupini;
+    const QString &AGR = TipologiaTerrenoAgricolo, &EDI = TipologiaTerrenoEdificabile,
+                  &ALT = TipologiaAltriTerreni;
+    const QString &PC = AgevolazionePrimaCasa, &CUL = AgevolazioneCulturaleVincolato,
+                  &ERP = AgevolazioneEdiliziaResidenziale, &PDR = AgevolazionePianiRecupero,
+                  &VIN = AgevolazioneVincoloPaesaggistico;
+    const QString &REQ = RequisitiPrimaCasa, &CD = ImprenditoreAgricoloColtivatore,
+                  &CDA = ColtivatoreConAgevolazioni, &NCD = ImprenditoreAgricoloNonColtivatore,
+                  &CDS = ColtivatoreSenzaAgevolazioni, &GIO = GiovaneImprenditoreAgricolo;
     const Caso casi[] = {
         // Sales subject to VAT.
-        {2,
-         k2015,
-         TipologiaAbitativo,
-         AgevolazionePrimaCasa,
-         RequisitiPrimaCasa,
-         1,
-         0,
-         {0.04, 200, 200, 200}},
-        {2,
-         {2013, 9, 30},
-         TipologiaAbitativo,
-         AgevolazionePrimaCasa,
-         RequisitiPrimaCasa,
-         1,
-         0,
-         {0.21, 168, 168, 168},
-         false,
-         false,
-         false,
-         true},
-        {2, k2015, TipologiaPertinenza, nessuna, nessuna, 1, 0, {0.10, 200, 200, 200}},
-        {2, k2015, TipologiaAbitativo, AgevolazionePrimaCasa, nessuna, 1, 0, {0.10, 200, 200, 200}},
-        {2, {2011, 9, 16}, TipologiaLusso, nessuna, nessuna, 1, 0, {0.20, 168, 168, 168}},
-        {2, {2013, 10, 1}, TipologiaStrumentale, nessuna, nessuna, 0, 1, {0.22, 168, 0.03, 0.01}},
-        {2,
-         {2014, 1, 1},
-         TipologiaStrumentaleTupini,
-         nessuna,
-         nessuna,
-         0,
-         1,
-         {0.10, 200, 0.03, 0.01}},
-        {2, k2016, TipologiaTerrenoAgricolo, nessuna, nessuna, 1, 0, {0.22, 200, 200, 200}},
+        {2, k2015, ABI, PC, REQ, 1, 0, {0.04, 200, 200, 200}, ""},
+        {2, {2013, 9, 30}, ABI, PC, REQ, 1, 0, {0.21, 168, 168, 168}, "l"},
+        {2, k2015, PER, no, no, 1, 0, {0.10, 200, 200, 200}, ""},
+        {2, k2015, ABI, PC, no, 1, 0, {0.10, 200, 200, 200}, ""},
+        {2, {2011, 9, 16}, LUS, no, no, 1, 0, {0.20, 168, 168, 168}, ""},
+        {2, {2013, 10, 1}, STR, no, no, 0, 1, {0.22, 168, 0.03, 0.01}, ""},
+        {2, {2014, 1, 1}, TUP, no, no, 0, 1, {0.10, 200, 0.03, 0.01}, ""},
+        {2, k2016, AGR, no, no, 1, 0, {0.22, 200, 200, 200}, ""},
         // Residential, sales and donations.
-        {3,
-         k2015,
-         TipologiaAbitativo,
-         AgevolazionePrimaCasa,
-         RequisitiPrimaCasa,
-         1,
-         0,
-         {0, 0.02, 200, 200}},
-        {1,
-         k2015,
-         TipologiaAbitativo,
-         AgevolazionePrimaCasa,
-         RequisitiPrimaCasa,
-         1,
-         0,
-         {0, 0.02, 50, 50},
-         true},
-        {1,
-         k2013,
-         TipologiaPertinenza,
-         AgevolazionePrimaCasa,
-         RequisitiPrimaCasa,
-         1,
-         0,
-         {0, 0.03, 168, 168}},
-        {1,
-         {2014, 1, 1},
-         TipologiaAbitativo,
-         AgevolazionePrimaCasa,
-         nessuna,
-         1,
-         0,
-         {0, 0.09, 50, 50},
-         true,
-         false,
-         true},
-        {3,
-         k2015,
-         TipologiaAbitativo,
-         AgevolazionePrimaCasa,
-         nessuna,
-         1,
-         0,
-         {0, 0.09, 0.02, 0.01},
-         false,
-         false,
-         true},
-        {1,
-         {2013, 12, 31},
-         TipologiaAbitativo,
-         AgevolazionePrimaCasa,
-         nessuna,
-         1,
-         0,
-         {0, 0.07, 0.02, 0.01},
-         false,
-         false,
-         true},
-        {1, k2015, TipologiaPertinenza, nessuna, RequisitiPrimaCasa, 1, 0, {0, 0.09, 50, 50}, true},
-        {1,
-         k2013,
-         TipologiaAbitativo,
-         AgevolazioneCulturaleVincolato,
-         nessuna,
-         1,
-         0,
-         {0, 0.03, 0.02, 0.01}},
-        {3, k2013, TipologiaAbitativo, nessuna, nessuna, 1, 0, {0, 0.07, 0.02, 0.01}},
-        {1,
-         k2015,
-         TipologiaLusso,
-         AgevolazionePrimaCasa,
-         RequisitiPrimaCasa,
-         1,
-         0,
-         {0, 0.09, 50, 50},
-         true},
-        {3, k2013, TipologiaLusso, nessuna, nessuna, 1, 0, {0, 0.07, 0.02, 0.01}},
-        // Instrumental, sales and donations.
-        {1, k2015, TipologiaStrumentale, nessuna, nessuna, 2, 0, {0, 0.09, 50, 50}, true},
-        {1, k2013, TipologiaStrumentale, nessuna, nessuna, 1, 0, {0, 0.07, 0.02, 0.01}},
-        {1, k2015, TipologiaStrumentaleTupini, nessuna, nessuna, 0, 2, {0, 200, 0.03, 0.01}},
-        {1, k2013, TipologiaStrumentale, nessuna, nessuna, 0, 1, {0, 168, 0.03, 0.01}},
-        {3, k2015, TipologiaStrumentale, nessuna, nessuna, 0, 3, {0, 0.09, 0.02, 0.01}},
-        // No transferor at all: rated as natural persons only.
-        {1, k2015, TipologiaStrumentale, nessuna, nessuna, 0, 0, {0, 0.09, 50, 50}, true},
+        {3, k2015, ABI, PC, REQ, 1, 0, {0, 0.02, 200, 200}, ""},
+        {1, k2015, ABI, PC, REQ, 1, 0, {0, 0.02, 50, 50}, "f"},
+        {1, k2013, PER, PC, REQ, 1, 0, {0, 0.03, 168, 168}, ""},
+        {1, {2014, 1, 1}, ABI, PC, no, 1, 0, {0, 0.09, 50, 50}, "fs"},
+        {3, k2015, ABI, PC, no, 1, 0, {0, 0.09, 0.02, 0.01}, "s"},
+        {1, {2013, 12, 31}, ABI, PC, no, 1, 0, {0, 0.07, 0.02, 0.01}, "s"},
+        {1, k2015, PER, no, REQ, 1, 0, {0, 0.09, 50, 50}, "f"},
+        {1, k2013, ABI, CUL, no, 1, 0, {0, 0.03, 0.02, 0.01}, ""},
+        {3, k2013, ABI, no, no, 1, 0, {0, 0.07, 0.02, 0.01}, ""},
+        {1, k2015, LUS, PC, REQ, 1, 0, {0, 0.09, 50, 50}, "f"},
+        {3, k2013, LUS, no, no, 1, 0, {0, 0.07, 0.02, 0.01}, ""},
+        // Instrumental, sales and donations; no transferor at all is rated
+        // as natural persons only.
+        {1, k2015, STR, no, no, 2, 0, {0, 0.09, 50, 50}, "f"},
+        {1, k2013, STR, no, no, 1, 0, {0, 0.07, 0.02, 0.01}, ""},
+        {1, k2015, TUP, no, no, 0, 2, {0, 200, 0.03, 0.01}, ""},
+        {1, k2013, STR, no, no, 0, 1, {0, 168, 0.03, 0.01}, ""},
+        {3, k2015, STR, no, no, 0, 3, {0, 0.09, 0.02, 0.01}, ""},
+        {1, k2015, STR, no, no, 0, 0, {0, 0.09, 50, 50}, "f"},
         // Building land.
-        {1,
-         k2015,
-         TipologiaTerrenoEdificabile,
-         AgevolazioneEdiliziaResidenziale,
-         nessuna,
-         1,
-         0,
-         {0, 0.09, 50, 50},
-         true},
-        {3,
-         k2015,
-         TipologiaTerrenoEdificabile,
-         AgevolazioneEdiliziaResidenziale,
-         nessuna,
-         1,
-         0,
-         {0, 0.01, 0.02, 0.01}},
-        {1,
-         k2013,
-         TipologiaTerrenoEdificabile,
-         AgevolazioneEdiliziaResidenziale,
-         nessuna,
-         1,
-         0,
-         {0, 0.01, 0.03, 0.01}},
-        {1,
-         k2013,
-         TipologiaTerrenoEdificabile,
-         AgevolazionePianiRecupero,
-         nessuna,
-         1,
-         0,
-         {0, 168, 168, 168}},
-        {1, k2013, TipologiaTerrenoEdificabile, nessuna, nessuna, 1, 0, {0, 0.08, 0.02, 0.01}},
-        {1,
-         k2013,
-         TipologiaTerrenoEdificabile,
-         AgevolazioneVincoloPaesaggistico,
-         nessuna,
-         1,
-         0,
-         {0, 0.03, 0.02, 0.01}},
+        {1, k2015, EDI, ERP, no, 1, 0, {0, 0.09, 50, 50}, "f"},
+        {3, k2015, EDI, ERP, no, 1, 0, {0, 0.01, 0.02, 0.01}, ""},
+        {1, k2013, EDI, ERP, no, 1, 0, {0, 0.01, 0.03, 0.01}, ""},
+        {1, k2013, EDI, PDR, no, 1, 0, {0, 168, 168, 168}, ""},
+        {1, k2013, EDI, no, no, 1, 0, {0, 0.08, 0.02, 0.01}, ""},
+        {1, k2013, EDI, VIN, no, 1, 0, {0, 0.03, 0.02, 0.01}, ""},
         // Agricultural land.
-        {1,
-         k2015,
-         TipologiaTerrenoAgricolo,
-         nessuna,
-         ImprenditoreAgricoloNonColtivatore,
-         1,
-         0,
-         {0, 0.09, 50, 50},
-         true},
-        {3,
-         k2015,
-         TipologiaTerrenoAgricolo,
-         nessuna,
-         ColtivatoreSenzaAgevolazioni,
-         1,
-         0,
-         {0, 0.08, 0.02, 0.01}},
-        {3,
-         {2020, 5, 5},
-         TipologiaTerrenoAgricolo,
-         nessuna,
-         ColtivatoreConAgevolazioni,
-         1,
-         0,
-         {0, 200, 0.02, 0.01},
-         false,
-         true},
-        {1,
-         k2015,
-         TipologiaTerrenoAgricolo,
-         nessuna,
-         ImprenditoreAgricoloColtivatore,
-         1,
-         0,
-         {0, 200, 200, 0.01},
-         false,
-         true},
-        {1,
-         k2013,
-         TipologiaTerrenoAgricolo,
-         nessuna,
-         ImprenditoreAgricoloColtivatore,
-         1,
-         0,
-         {0, 168, 168, 0.01}},
-        {1, k2015, TipologiaTerrenoAgricolo, nessuna, nessuna, 1, 0, {0, 0.12, 50, 50}, true},
-        {1,
-         k2016,
-         TipologiaTerrenoAgricolo,
-         nessuna,
-         GiovaneImprenditoreAgricolo,
-         1,
-         0,
-         {0, 0.15, 50, 50},
-         true},
-        {1, k2013, TipologiaTerrenoAgricolo, nessuna, nessuna, 1, 0, {0, 0.15, 0.02, 0.01}},
-        {3,
-         k2016,
-         TipologiaTerrenoAgricolo,
-         nessuna,
-         GiovaneImprenditoreAgricolo,
-         1,
-         0,
-         {0, 0.06, 0.02, 0.01}},
-        {1,
-         k2015,
-         TipologiaTerrenoAgricolo,
-         AgevolazioneVincoloPaesaggistico,
-         ImprenditoreAgricoloColtivatore,
-         1,
-         0,
-         {0, 0.09, 50, 50},
-         true,
-         true},
+        {1, k2015, AGR, no, NCD, 1, 0, {0, 0.09, 50, 50}, "f"},
+        {3, k2015, AGR, no, CDS, 1, 0, {0, 0.08, 0.02, 0.01}, ""},
+        {3, {2020, 5, 5}, AGR, no, CDA, 1, 0, {0, 200, 0.02, 0.01}, "a"},
+        {1, k2015, AGR, no, CD, 1, 0, {0, 200, 200, 0.01}, "a"},
+        {1, k2013, AGR, no, CD, 1, 0, {0, 168, 168, 0.01}, ""},
+        {1, k2015, AGR, no, no, 1, 0, {0, 0.12, 50, 50}, "f"},
+        {1, k2016, AGR, no, GIO, 1, 0, {0, 0.15, 50, 50}, "f"},
+        {1, k2013, AGR, no, no, 1, 0, {0, 0.15, 0.02, 0.01}, ""},
+        {3, k2016, AGR, no, GIO, 1, 0, {0, 0.06, 0.02, 0.01}, ""},
+        {1, k2015, AGR, VIN, CD, 1, 0, {0, 0.09, 50, 50}, "fa"},
         // Other land.
-        {1, k2016, TipologiaAltriTerreni, nessuna, nessuna, 1, 0, {0, 0.15, 50, 50}, true},
-        {1, k2013, TipologiaAltriTerreni, nessuna, nessuna, 1, 0, {0, 0.08, 0.02, 0.01}},
-        {3, k2016, TipologiaAltriTerreni, nessuna, nessuna, 1, 0, {0, 0.08, 0.02, 0.01}},
+        {1, k2016, ALT, no, no, 1, 0, {0, 0.15, 50, 50}, "f"},
+        {1, k2013, ALT, no, no, 1, 0, {0, 0.08, 0.02, 0.01}, ""},
+        {3, k2016, ALT, no, no, 1, 0, {0, 0.08, 0.02, 0.01}, ""},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(testing::Message()
@@ -284,7 +103,9 @@ TEST(ValutaQuota, EveryRowOfTheTables)
         q.nNat = c.nat;
         q.nAltri = c.altri;
         FlagNegozio flag;
-        flag.lLussoVisto = c.lussoVisto;
+        const std::string_view lettere(c.flag);
+        const auto ha = [&](char f) { return lettere.find(f) != std::string_view::npos; };
+        flag.lLussoVisto = ha('l');
         const ValutazioneQuota v = ValutaQuota(q, flag);
         EXPECT_TRUE(v.lValutata);
         EXPECT_DOUBLE_EQ(double(v.nImponibile), 100000);
@@ -292,10 +113,10 @@ TEST(ValutaQuota, EveryRowOfTheTables)
         EXPECT_DOUBLE_EQ(v.aliquote.nRegistro, c.atteso.nRegistro);
         EXPECT_DOUBLE_EQ(v.aliquote.nIpotecaria, c.atteso.nIpotecaria);
         EXPECT_DOUBLE_EQ(v.aliquote.nCatastale, c.atteso.nCatastale);
-        EXPECT_EQ(flag.lFisso50, c.fisso50);
-        EXPECT_EQ(flag.lAgricoltore, c.agricoltore);
-        EXPECT_EQ(flag.lSenzaRequisiti, c.senzaRequisiti);
-        EXPECT_EQ(v.lSenzaAgevolazione, c.senzaRequisiti);
+        EXPECT_EQ(flag.lFisso50, ha('f'));
+        EXPECT_EQ(flag.lAgricoltore, ha('a'));
+        EXPECT_EQ(flag.lSenzaRequisiti, ha('s'));
+        EXPECT_EQ(v.lSenzaAgevolazione, ha('s'));
         EXPECT_EQ(v.nParteFisiche, 0);
     }
 }
