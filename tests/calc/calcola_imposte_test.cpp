@@ -428,7 +428,25 @@ TEST_F(CalcolaImposteTest, OwnMovesStartNoComputation)
     EXPECT_EQ(negozi.FieldByName("TIPO")->AsInteger(), 2);
     EXPECT_DOUBLE_EQ(negozio("IMPONIBILE"), 20000);
 
+    // While a pass walks the properties no view follows the datasets it
+    // moves; NEGOZI's views follow again for the final pass.
     TClientDataSet &immobili = p.ClientDataSetIMMOBILI;
+    int nPassi = 0, nSeguiti = 0, nNegoziFermi = 0;
+    immobili.AfterScroll = [&](TDataSet &) {
+        ++nPassi;
+        for (TDataSet *d :
+             {static_cast<TDataSet *>(&immobili), static_cast<TDataSet *>(&p.ClientDataSetSOGGETTI),
+              static_cast<TDataSet *>(&p.ClientDataSetRIEPILOGO)})
+            nSeguiti += d->ControlsDisabled() ? 0 : 1;
+        nNegoziFermi += negozi.ControlsDisabled() ? 1 : 0;
+    };
+    CalcolaImposte(p, false);
+    EXPECT_GT(nPassi, 0);
+    EXPECT_EQ(nSeguiti, 0);
+    EXPECT_GT(nNegoziFermi, 0);
+    EXPECT_LT(nNegoziFermi, nPassi);
+    EXPECT_EQ(nScroll, 0);
+
     immobili.AfterScroll = [](TDataSet &) { throw std::runtime_error("fallito"); };
     EXPECT_THROW(CalcolaImposte(p, false), std::runtime_error);
     immobili.AfterScroll = nullptr;
