@@ -1,0 +1,24 @@
+#pragma once
+// The datasets of the tax engine, built in memory and never saved: the deals
+// of the practice (properties with the same shares text form one deal), the
+// work rows of the current deal, one per transferee and property, their
+// summary by typology, and the share rows of one property.
+
+class TClientDataSet;
+class TPratica;
+
+// Rebuilds NEGOZI from the properties, in the order of IMMOBILI's index,
+// then makes the first deal current with the after-scroll handler attached
+// (so the computation follows when the tax page shows). False when a
+// property has no typology: it belongs to no deal.
+bool CreaNegozi(TPratica &pratica);
+
+// Empties QUOTE and RIEPILOGO, creating them the first time, and creates the
+// share rows afresh.
+void CreaTabelleCalcolo(TPratica &pratica, TClientDataSet &quoteImmobile);
+
+// The share rows of the current property: one per transferee named by its
+// shares text (the first line when a transferee is named twice), or equal
+// parts among all transferees when the text is empty. Leaves SOGGETTI
+// ranged to the transferees.
+void EspandiQuote(TPratica &pratica, TClientDataSet &quoteImmobile);
