@@ -1,8 +1,8 @@
 #include "calc/tabelle_calcolo.h"
 
 #include "calc/guardie_dataset.h"
-#include "calc/testo_importo.h"
 #include "platform/data/client_dataset.h"
+#include "practice/gestori_form.h"
 #include "practice/pratica.h"
 #include "practice/quote.h"
 
@@ -107,7 +107,7 @@ bool CreaNegozi(TPratica &pratica)
             negozi.IndexDefs.Clear();
             negozi.IndexDefs.Add(kPrimaryIndex, QStringLiteral("TIPO;IDUNICO"), kPrimario);
             negozi.CreateDataSet();
-            MostraImporti(negozi);
+            ImpostaTestiCampi(negozi);
         }
         negozi.SetIndexName(kPrimaryIndex);
 
@@ -163,7 +163,7 @@ void CreaTabelleCalcolo(TPratica &pratica, TClientDataSet &quoteImmobile)
                 {{"PrimaryIndex", "PADRE;IDUNICO", kPrimario},
                  {"ImmobileIndex", "IDIMMOBILE;IDUNICO", ixUnique}});
     if (nuovo)
-        riepilogo.FieldByName(QStringLiteral("IMPONIBILE"))->OnGetText = TestoImporto;
+        riepilogo.FieldByName(QStringLiteral("IMPONIBILE"))->OnGetText = TestoNumeroCampo;
     quote.SetIndexName(kPrimaryIndex);
     riepilogo.SetIndexName(kPrimaryIndex);
 
