@@ -4,6 +4,7 @@
 #include "practice/crea_archivi.h"
 #include "practice/descrizione_lotto.h"
 #include "practice/ricostruisci_tabella.h"
+#include "practice/testi_fiscali.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -324,7 +325,7 @@ void AggiornaPraticaLotti(const QString &cPath)
             continue;
         }
         QString nome = campo(soggetti, "COGNOME-RAGSOC")->AsString();
-        if (campo(soggetti, "NATURA")->AsString() == QStringLiteral("PERSONA FISICA"))
+        if (campo(soggetti, "NATURA")->AsString() == NaturaPersonaFisica)
             nome += QStringLiteral("\r\n") + campo(soggetti, "NOME")->AsString();
 
         std::vector<std::pair<TField *, FieldValue>> valori;

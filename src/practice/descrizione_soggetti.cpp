@@ -1,10 +1,11 @@
 #include "practice/descrizione_soggetti.h"
 
+#include "common/clessidra.h"
 #include "common/date_lettere.h"
 #include "common/formato_italiano.h"
 #include "common/maiuscole.h"
 #include "common/testi_composti.h"
-#include "common/clessidra.h"
+#include "practice/testi_fiscali.h"
 #include "practice/text_output.h"
 
 #include <functional>
@@ -41,7 +42,7 @@ public:
     explicit Soggetto(const TDataSet &d) : fD(d) {}
     QString operator[](const char *name) const { return fieldText(fD, QLatin1String(name)); }
     QDate data(const char *name) const { return fieldDate(fD, QLatin1String(name)); }
-    bool personaFisica() const { return (*this)["NATURA"] == QLatin1String("PERSONA FISICA"); }
+    bool personaFisica() const { return (*this)["NATURA"] == NaturaPersonaFisica; }
     bool femmina() const { return (*this)["SESSO"] != QLatin1String("MASCHILE"); }
     QString nome() const
     {

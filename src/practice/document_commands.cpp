@@ -1,11 +1,11 @@
 #include "practice/document_commands.h"
 
 #include "base/database_error.h"
+#include "common/clessidra.h"
 #include "common/file_output.h"
 #include "common/global_settings.h"
 #include "common/messaggi.h"
 #include "platform/system/file_helpers.h"
-#include "common/clessidra.h"
 #include "practice/crea_archivi.h"
 #include "practice/document_file.h"
 #include "practice/pratica.h"
