@@ -37,7 +37,11 @@ QLabel *aggiungiContatto(QFormLayout *form, const QString &cCaption, const QStri
         valore->setText(cValore);
         valore->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
-    form->addRow(cCaption, valore);
+    // Company and address have no caption and take the whole width.
+    if (cCaption.isEmpty())
+        form->addRow(valore);
+    else
+        form->addRow(cCaption, valore);
     form->setRowVisible(valore, !cValore.isEmpty());
     return valore;
 }

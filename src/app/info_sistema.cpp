@@ -143,7 +143,7 @@ TInfoSistemaForm::TInfoSistemaForm(const FontiInfoSistema &fonti, QWidget *paren
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(ListViewINFO);
     layout->addWidget(buttons);
-    resize(620, 520);
+    resize(620, 440);
 }
 
 void TInfoSistemaForm::ListViewINFODblClick(QTreeWidgetItem *item)
