@@ -2,7 +2,7 @@
 # Both install what is missing, configure and build one tree under build/.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench fuzz fuzz-run clean
+.PHONY: all deps configure build run test package bench fuzz fuzz-run clean
 
 all: build
 
@@ -22,6 +22,10 @@ run: build
 test: build
 	@$(MAKE) --no-print-directory fuzz-run
 	@QT_QPA_PLATFORM=offscreen ctest --preset default -j $(JOBS)
+
+# The Debian package, under build/.
+package: build
+	@cmake --build --preset default --target package
 
 bench: deps
 	@cmake --preset release >/dev/null

@@ -435,14 +435,17 @@ void TMainForm::btnFinestreCascataClick()
 
 void TMainForm::btnManualeClick()
 {
-    const QString cFile = BinPath + QStringLiteral("/help.chm");
+    // The guide is an HTML page shipped beside the program; the browser
+    // shows it, as the help viewer did.
+    const QString cNome = QStringLiteral("help.html");
+    const QString cFile = BinPath + u'/' + cNome;
     // The desktop's own "not found" would not say which file was meant.
-    if (!platform::existsCaseInsensitive(BinPath, QStringLiteral("help.chm"))) {
+    if (!platform::existsCaseInsensitive(BinPath, cNome)) {
         MessaggioErrore(QStringLiteral("Impossibile aprire la guida: il file ") + cFile +
                         QStringLiteral(" non esiste"));
         return;
     }
-    ApriFile(platform::resolveCaseInsensitive(BinPath, QStringLiteral("help.chm")));
+    ApriFile(platform::resolveCaseInsensitive(BinPath, cNome));
 }
 
 void TMainForm::btnWindowsGetData()

@@ -183,13 +183,13 @@ TEST_F(MainWindowTest, WindowChosenFromTheListKeepsItsMaximizedState)
 
 TEST_F(MainWindowTest, F1OpensTheManualOfTheProgramFolder)
 {
-    ASSERT_TRUE(writeTestFile(programFolder() + "/HELP.CHM", "ITSF"));
+    ASSERT_TRUE(writeTestFile(programFolder() + "/HELP.HTML", "<html></html>"));
     start();
     platform::RecordingFileOpener opener;
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     QTest::keyClick(form.get(), Qt::Key_F1);
-    EXPECT_EQ(opener.files, QStringList{programFolder() + "/HELP.CHM"});
+    EXPECT_EQ(opener.files, QStringList{programFolder() + "/HELP.HTML"});
     EXPECT_TRUE(script.asked().isEmpty());
 }
 
@@ -201,6 +201,6 @@ TEST_F(MainWindowTest, F1WithoutTheManualNamesTheFileItLookedFor)
     EXPECT_TRUE(opener.files.isEmpty());
     ASSERT_EQ(script.messages().size(), 1);
     EXPECT_EQ(script.messages().at(0).message.text,
-              "Impossibile aprire la guida: il file " + programFolder() + "/help.chm non esiste.");
+              "Impossibile aprire la guida: il file " + programFolder() + "/help.html non esiste.");
     EXPECT_EQ(script.messages().at(0).message.kind, platform::MessageKind::Error);
 }

@@ -51,6 +51,8 @@ QString findResources(const QString &programFolder)
 {
     const QString candidates[] = {
         joined(programFolder, QStringLiteral("../share/lantica/resources")),
+        // Installed packages keep the program in lib/lantica.
+        joined(programFolder, QStringLiteral("../../share/lantica/resources")),
         joined(programFolder, QStringLiteral("../../resources"))};
     for (const QString &candidate : candidates) {
         if (QFileInfo(candidate).isDir())

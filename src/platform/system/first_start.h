@@ -26,8 +26,8 @@ struct ProgramFolders {
 ProgramFolders defaultFolders(const QString &programFolder);
 
 // The resources folder shipped with the program: share/lantica/resources of
-// the install prefix, or resources/ at the top of the build tree. Empty when
-// neither exists.
+// the install prefix (the program in bin/ or in lib/lantica/), or resources/
+// at the top of the build tree. Empty when none exists.
 QString findResources(const QString &programFolder);
 
 // Copies into `target` every file of `source` (sub-folders included) that

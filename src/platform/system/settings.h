@@ -32,6 +32,17 @@ inline constexpr char DataPath[] = "DataPath";
 inline constexpr char SystemPath[] = "SystemPath";
 inline constexpr char CommonPath[] = "CommonPath";
 inline constexpr char RecentFiles[] = "MAIN";
+
+// The maker's contacts, under MakerKey; the installer's system-wide file
+// gives them.
+inline constexpr char MakerCompany[] = "Societa";
+inline constexpr char MakerAddress[] = "Indirizzo";
+inline constexpr char MakerPhone[] = "Telefono";
+inline constexpr char MakerFax[] = "Fax";
+inline constexpr char MakerSupportPhone[] = "TelefonoAssistenza";
+inline constexpr char MakerWebSite[] = "SitoWeb";
+inline constexpr char MakerInfoEmail[] = "EmailInformazioni";
+inline constexpr char MakerSupportEmail[] = "EmailAssistenza";
 } // namespace registry
 
 class Settings

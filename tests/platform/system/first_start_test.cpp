@@ -57,6 +57,9 @@ TEST(FirstStart, ResourcesAreFoundBesideTheInstallPrefixOrAtTheTopOfTheBuildTree
     QDir().mkpath(dir.filePath("prefix/share/lantica/resources"));
     EXPECT_EQ(findResources(dir.filePath("prefix/bin")),
               dir.filePath("prefix/share/lantica/resources"));
+    QDir().mkpath(dir.filePath("prefix/lib/lantica"));
+    EXPECT_EQ(findResources(dir.filePath("prefix/lib/lantica")),
+              dir.filePath("prefix/share/lantica/resources"));
 }
 
 TEST(FirstStart, SeedingCopiesOnlyMissingFilesAndLeavesThemWritable)
