@@ -71,8 +71,8 @@ void cellaSuccessiva(QAbstractItemView *view)
     QModelIndex current = view->currentIndex();
     int row = current.isValid() ? current.row() : 0;
     int visual = !current.isValid() ? -1
-                 : header          ? header->visualIndex(current.column())
-                                   : current.column();
+                 : header           ? header->visualIndex(current.column())
+                                    : current.column();
     const QModelIndex parent = current.parent();
     const int columns = model->columnCount(parent);
     const int rows = model->rowCount(parent);

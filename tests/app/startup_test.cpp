@@ -199,11 +199,10 @@ TEST_F(MainFormTest, SkinOptionOffLeavesTheWindowsWithTheStandardLook)
         opzioni.SaveToFile(system + "/OPZIONI.CDS");
         // The two skin steps as the practice side fills them, alone.
         RegistraAvvioPratica();
-        for (StartupStep step :
-             {StartupStep::LeggiFileRecenti, StartupStep::AggiornaArchivi,
-              StartupStep::CaricaArchiviCondivisi, StartupStep::LeggiOpzioni,
-              StartupStep::RecuperaCartelleLavoro, StartupStep::ApriDocumento,
-              StartupStep::ScriviFileRecenti})
+        for (StartupStep step : {StartupStep::LeggiFileRecenti, StartupStep::AggiornaArchivi,
+                                 StartupStep::CaricaArchiviCondivisi, StartupStep::LeggiOpzioni,
+                                 StartupStep::RecuperaCartelleLavoro, StartupStep::ApriDocumento,
+                                 StartupStep::ScriviFileRecenti})
             StartupSteps::clear(step);
         ASSERT_TRUE(StartupSteps::isFilled(StartupStep::ApplicaSkin));
 

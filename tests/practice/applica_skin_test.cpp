@@ -66,11 +66,11 @@ TEST_F(ApplicaSkinTest, SwitchPutsTheSkinOnTheMainWindowAndTakesItOff)
         EXPECT_EQ(controller->UseSkins, useSkin);
         EXPECT_EQ(QApplication::palette().color(QPalette::Highlight),
                   useSkin ? coloreMorvel("SelectionColor") : standard(QPalette::Highlight));
-        EXPECT_EQ(area->background().color(), useSkin ? coloreMorvel("WorkspaceColor")
-                                                      : standard(QPalette::Dark));
-        for (QWidget *bar : {static_cast<QWidget *>(window.menuBar()),
-                             static_cast<QWidget *>(window.statusBar()),
-                             static_cast<QWidget *>(toolBar)}) {
+        EXPECT_EQ(area->background().color(),
+                  useSkin ? coloreMorvel("WorkspaceColor") : standard(QPalette::Dark));
+        for (QWidget *bar :
+             {static_cast<QWidget *>(window.menuBar()), static_cast<QWidget *>(window.statusBar()),
+              static_cast<QWidget *>(toolBar)}) {
             SCOPED_TRACE(bar->metaObject()->className());
             EXPECT_EQ(bar->autoFillBackground(), useSkin);
             EXPECT_EQ(bar->palette().color(QPalette::Window),
