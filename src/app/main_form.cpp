@@ -269,9 +269,6 @@ void TMainForm::FormCreate()
     setWindowState(windowState() | Qt::WindowMaximized);
 
     eseguiPasso(StartupStep::LeggiUseSkin, context);
-    dxSkinController1.UseSkins = UseSkin;
-    dxSkinController1.apply();
-    mdiArea->setBackground(QApplication::palette().brush(QPalette::Dark));
     eseguiPasso(StartupStep::ApplicaSkin, context);
 }
 

@@ -48,7 +48,8 @@ public:
     QMenu *MenuFinestra;
     QTimer *TimerOpen;
     QSplashScreen *Splash;
-    SkinController dxSkinController1;
+    // A child of the window, so that the skin switch finds it.
+    SkinController dxSkinController1{this};
     QColor cxStyleTREELIST;
     QColor cxStyleTREELISTODD;
     QColor cxStyleTREELISTEVEN;

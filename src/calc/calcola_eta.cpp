@@ -3,6 +3,7 @@
 #include "common/formato_italiano.h"
 #include "common/messaggi.h"
 #include "platform/system/clock.h"
+#include "practice/gestori_form.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
@@ -56,6 +57,7 @@ TCalcolaEtaForm::TCalcolaEtaForm(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    InstallaGestoriForm(this);
     connect(cxButtonOK, &QPushButton::clicked, this, &TCalcolaEtaForm::cxButtonOKClick);
     connect(cxButtonANNULLA, &QPushButton::clicked, this, &TCalcolaEtaForm::cxButtonANNULLAClick);
 }

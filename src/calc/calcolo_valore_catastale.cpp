@@ -5,6 +5,7 @@
 
 #include "base/database_error.h"
 #include "common/messaggi.h"
+#include "practice/gestori_form.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -136,6 +137,7 @@ TCalcoloValoreCatastaleForm::TCalcoloValoreCatastaleForm(QWidget *parent) : QDia
     cxLabelETA->hide();
     eta->hide();
 
+    InstallaGestoriForm(this);
     const auto ricalcola = [this] { cxDBComboBoxCATASTOPropertiesEditValueChanged(); };
     for (QComboBox *combo : {cxComboBoxCATASTO, cxComboBoxCATEGORIA, cxComboBoxDIRITTO})
         connect(combo, &QComboBox::currentIndexChanged, this, ricalcola);

@@ -4,6 +4,7 @@
 #include "common/formato_italiano.h"
 #include "common/messaggi.h"
 #include "platform/system/clock.h"
+#include "practice/gestori_form.h"
 #include "practice/pratica.h"
 
 #include <QCalendarWidget>
@@ -90,6 +91,11 @@ TRavvedimentoOperosoForm::TRavvedimentoOperosoForm(TPratica &pratica, int nTipo,
         connect(e.edit, &QLineEdit::editingFinished, this,
                 [this, e] { scriviData(e.edit, e.radice); });
     }
+    // No button is the default one: Enter in a date moves on to the next,
+    // and would otherwise press "Azzera", which empties the results.
+    for (QPushButton *button : {cxButtonSVUOTA, cxButtonCHIUDI})
+        button->setAutoDefault(false);
+    InstallaGestoriForm(this);
     connect(cxButtonSVUOTA, &QPushButton::clicked, this, [this] { cxButtonSVUOTAClick(); });
     connect(cxButtonCHIUDI, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -182,7 +188,6 @@ void TRavvedimentoOperosoForm::apriCalendario(QLineEdit *edit, const char *radic
 
 bool TRavvedimentoOperosoForm::eventFilter(QObject *watched, QEvent *event)
 {
-    // Enter moves on to the next control, as in every dialog of the program;
     // Alt+Down or F4 opens a date's calendar.
     if (event->type() == QEvent::KeyPress) {
         const auto *tasto = static_cast<QKeyEvent *>(event);
@@ -194,15 +199,6 @@ bool TRavvedimentoOperosoForm::eventFilter(QObject *watched, QEvent *event)
                     return true;
                 }
             }
-        }
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            auto *edit = qobject_cast<QLineEdit *>(watched);
-            for (const Editor &e : fEditor) {
-                if (e.edit == edit && e.formato == Formato::Data && !scriviData(edit, e.radice))
-                    return true;
-            }
-            focusNextChild();
-            return true;
         }
     }
     return QDialog::eventFilter(watched, event);

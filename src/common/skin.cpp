@@ -84,6 +84,14 @@ QColor ColoreSkin(const QString &cSkin, const QString &cColore)
     return painter->color(cColore);
 }
 
+SkinController::SkinController(QObject *owner) : QObject(owner) {}
+
+SkinController *SkinController::of(const QObject *owner)
+{
+    return owner ? owner->findChild<SkinController *>(QString(), Qt::FindDirectChildrenOnly)
+                 : nullptr;
+}
+
 void SkinController::apply() const
 {
     const SkinPainter *painter = SkinPainters::find(SkinName);

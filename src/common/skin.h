@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QObject>
 #include <QPalette>
 #include <QString>
 
@@ -42,12 +43,20 @@ public:
 // that skin is registered with data; clDefault otherwise.
 QColor ColoreSkin(const QString &cSkin, const QString &cColore);
 
-// Puts a skin on the application, or takes it off.
-class SkinController
+// Puts a skin on the application, or takes it off. A window that owns one
+// as a child is found by the routines that switch the skin at run time.
+class SkinController : public QObject
 {
+    Q_OBJECT
+
 public:
+    explicit SkinController(QObject *owner = nullptr);
+
     QString SkinName;
     bool UseSkins = true;
 
     void apply() const;
+
+    // The controller that `owner` holds as a direct child; null when none.
+    static SkinController *of(const QObject *owner);
 };

@@ -3,6 +3,7 @@
 #include "common/dataset_helpers.h"
 #include "common/startup_steps.h"
 #include "practice/aggiorna_archivi.h"
+#include "practice/applica_skin.h"
 #include "practice/archivi_condivisi.h"
 #include "practice/document_menu.h"
 
@@ -19,6 +20,7 @@ void RegistraAvvioPratica()
             new DocumentMenu(context.mainWindow, mdiArea);
     });
     StartupSteps::fill(StartupStep::LeggiUseSkin, [](StartupContext &) { LeggiUseSkin(); });
+    StartupSteps::fill(StartupStep::ApplicaSkin, [](StartupContext &) { ApplicaSkin(); });
     StartupSteps::fill(StartupStep::AggiornaArchivi, [](StartupContext &) { AggiornaArchivi(); });
     StartupSteps::fill(StartupStep::CaricaArchiviCondivisi,
                        [](StartupContext &) { CaricaArchiviCondivisi(); });

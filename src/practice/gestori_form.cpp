@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -57,22 +58,32 @@ void cellaSuccessiva(QAbstractItemView *view)
     const QAbstractItemModel *model = view->model();
     if (!model)
         return;
+    // A table goes through its columns in the order they are shown, which
+    // moved sections make different from the model's.
     const auto *table = qobject_cast<QTableView *>(view);
-    const auto hidden = [table](int column) { return table && table->isColumnHidden(column); };
+    const QHeaderView *header = table ? table->horizontalHeader() : nullptr;
+    const auto logical = [header](int visual) {
+        return header ? header->logicalIndex(visual) : visual;
+    };
+    const auto hidden = [table, &logical](int visual) {
+        return table && table->isColumnHidden(logical(visual));
+    };
     QModelIndex current = view->currentIndex();
     int row = current.isValid() ? current.row() : 0;
-    int column = current.isValid() ? current.column() : -1;
+    int visual = !current.isValid() ? -1
+                 : header           ? header->visualIndex(current.column())
+                                    : current.column();
     const QModelIndex parent = current.parent();
     const int columns = model->columnCount(parent);
     const int rows = model->rowCount(parent);
     do {
-        if (++column >= columns) {
-            column = 0;
+        if (++visual >= columns) {
+            visual = 0;
             ++row;
         }
-    } while (row < rows && hidden(column));
+    } while (row < rows && hidden(visual));
     if (row < rows)
-        view->setCurrentIndex(model->index(row, column, parent));
+        view->setCurrentIndex(model->index(row, logical(visual), parent));
 }
 
 bool editorDecimale(QWidget *w)
@@ -171,8 +182,15 @@ protected:
         if (!w)
             return false;
         switch (event->type()) {
-        case QEvent::KeyPress:
-            return !tieneTasti(w) && GestisciTastoInvio(w, *static_cast<QKeyEvent *>(event));
+        case QEvent::KeyPress: {
+            // A key that a grid's cell editor leaves reaches the viewport:
+            // it is the grid's, so that Enter goes on to the next cell.
+            QWidget *sender = w;
+            if (QAbstractItemView *view = vistaDi(w))
+                sender = view;
+            return !tieneTasti(sender) &&
+                   GestisciTastoInvio(sender, *static_cast<QKeyEvent *>(event));
+        }
         case QEvent::Wheel:
             return rotella(w, static_cast<QWheelEvent *>(event)->angleDelta().y());
         case QEvent::FocusOut: {

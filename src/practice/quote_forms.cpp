@@ -1,6 +1,7 @@
 #include "practice/quote_forms.h"
 
 #include "platform/data/dataset_model.h"
+#include "practice/gestori_form.h"
 #include "practice/quote.h"
 
 #include <QAction>
@@ -179,6 +180,7 @@ TModificaQuoteForm::TModificaQuoteForm(QWidget *parent)
             accept();
     });
     resize(620, 360);
+    InstallaGestoriForm(this);
 }
 
 void TModificaQuoteForm::showEvent(QShowEvent *event)
@@ -280,6 +282,7 @@ TModificaQuoteDivisioneForm::TModificaQuoteDivisioneForm(QWidget *parent)
     connect(cxDBComboBoxDIRITTO, &QComboBox::currentIndexChanged, this,
             [this] { scriviDettaglio(); });
     resize(560, 420);
+    InstallaGestoriForm(this);
 }
 
 void TModificaQuoteDivisioneForm::showEvent(QShowEvent *event)
@@ -435,6 +438,7 @@ TCalcolaQuotaForm::TCalcolaQuotaForm(QWidget *parent)
         else
             cxSpinEditDIVENDO->setFocus();
     });
+    InstallaGestoriForm(this);
 }
 
 bool EseguiCalcolaQuota(int &nDivendo, int &nDivore)
@@ -499,6 +503,7 @@ TDividiQuotaForm::TDividiQuotaForm(QWidget *parent)
             accept();
     });
     resize(420, 300);
+    InstallaGestoriForm(this);
 }
 
 bool EseguiDividiQuota(QStringList &slDivendo, QStringList &slDivore)

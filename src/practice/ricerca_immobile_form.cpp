@@ -1,5 +1,7 @@
 #include "practice/ricerca_immobile_form.h"
 
+#include "practice/gestori_form.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -38,6 +40,7 @@ TRicercaImmobileForm::TRicercaImmobileForm(QWidget *parent)
     });
     connect(cxButtonANNULLA, &QPushButton::clicked, this, &QDialog::reject);
     setMinimumWidth(280);
+    InstallaGestoriForm(this);
 }
 
 bool EseguiRicercaImmobile(TDataSet &immobili)

@@ -4,6 +4,7 @@
 #include "base/database_error.h"
 #include "common/dataset_helpers.h"
 #include "platform/data/client_dataset.h"
+#include "practice/avvio_pratica.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QSplashScreen>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTest>
 
@@ -195,7 +197,14 @@ TEST_F(MainFormTest, SkinOptionOffLeavesTheWindowsWithTheStandardLook)
                                    ? sandbox.path("prefix/share/lantica/resources/system")
                                    : SystemPath;
         opzioni.SaveToFile(system + "/OPZIONI.CDS");
-        StartupSteps::fill(StartupStep::LeggiUseSkin, [](StartupContext &) { LeggiUseSkin(); });
+        // The two skin steps as the practice side fills them, alone.
+        RegistraAvvioPratica();
+        for (StartupStep step : {StartupStep::LeggiFileRecenti, StartupStep::AggiornaArchivi,
+                                 StartupStep::CaricaArchiviCondivisi, StartupStep::LeggiOpzioni,
+                                 StartupStep::RecuperaCartelleLavoro, StartupStep::ApriDocumento,
+                                 StartupStep::ScriviFileRecenti})
+            StartupSteps::clear(step);
+        ASSERT_TRUE(StartupSteps::isFilled(StartupStep::ApplicaSkin));
 
         TMainForm &window = start();
         EXPECT_TRUE(script.asked().isEmpty());
@@ -205,8 +214,11 @@ TEST_F(MainFormTest, SkinOptionOffLeavesTheWindowsWithTheStandardLook)
         EXPECT_EQ(QApplication::palette().color(QPalette::Window) ==
                       QApplication::style()->standardPalette().color(QPalette::Window),
                   !useSkin);
+        EXPECT_EQ(window.statusBar()->autoFillBackground(), useSkin);
+        EXPECT_EQ(window.mdiArea->background().color(),
+                  QApplication::palette().color(QPalette::Dark));
         form.reset();
-        StartupSteps::clear(StartupStep::LeggiUseSkin);
+        StartupSteps::clearAll();
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -216,6 +217,47 @@ TEST_F(DialoghiTest, ValueDialogTellsAMissingTable)
     EXPECT_DOUBLE_EQ(form.cxSpinEditVALORE->value(), 0);
     ASSERT_FALSE(script.asked().isEmpty());
     EXPECT_TRUE(script.asked().constLast().message.text.contains("MULTI.CDS"));
+}
+
+// The keys typed into `widget`, each pressed and released; "\r" is Enter.
+void digita(QWidget *widget, const QString &text)
+{
+    for (QChar c : text) {
+        const int key = c == QLatin1Char('\r') ? int(Qt::Key_Return) : 0;
+        const QString testo = key ? QString() : QString(c);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, testo);
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, testo);
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+// The common keys: "." in the income is the decimal comma, and Enter,
+// wherever it is typed, presses OK, the default button of both dialogs.
+TEST_F(DialoghiTest, ValueAndAgeDialogsTakeTheCommonKeys)
+{
+    quandoModale<TCalcoloValoreCatastaleForm>([](TCalcoloValoreCatastaleForm &form) {
+        form.cxComboBoxCATEGORIA->setCurrentText("A/2");
+        form.cxSpinEditRENDITA->setFocus();
+        form.cxSpinEditRENDITA->clear();
+        digita(form.cxSpinEditRENDITA, "1000.5");
+        EXPECT_DOUBLE_EQ(form.cxSpinEditRENDITA->value(), 1000.5);
+        EXPECT_DOUBLE_EQ(form.cxSpinEditVALORE->value(), 115557.75);
+        form.cxSpinEditDIVENDO->setFocus();
+        digita(form.cxSpinEditDIVENDO, "\r");
+    });
+    EXPECT_DOUBLE_EQ(EseguiCalcoloValoreCatastale(true, 1), 115557.75);
+
+    // Enter in an empty birth date asks for it; typed, Enter confirms.
+    quandoModale<TCalcolaEtaForm>([](TCalcolaEtaForm &form) {
+        digita(form.cxDateEditDATA, "\r");
+        EXPECT_TRUE(form.isVisible());
+        form.cxDateEditDATA->setCursorPosition(0);
+        digita(form.cxDateEditDATA, "15061950\r");
+    });
+    EXPECT_EQ(EseguiCalcolaEta(1), 70);
+    ASSERT_EQ(script.asked().size(), 1);
+    EXPECT_EQ(script.asked()[0].message.text, "Inserire la data di nascita dell'usufruttuario.");
 }
 
 TEST(ScriviImporto, StoresTheAmountItStandsFor)

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -161,6 +162,43 @@ TEST_F(GestoriFormTest, EnterMovesOnButKeepsLineBreaksAndMovesAlongGridCells)
     dettaglio->setCurrentIndex(model.index(0, 0));
     QTest::keyClick(dettaglio, Qt::Key_Return);
     EXPECT_EQ(dettaglio->currentIndex(), model.index(0, 0));
+}
+
+// The keys of a cell editor that the editor leaves reach the grid: Enter
+// commits the cell and goes to the next one in the order the columns are
+// shown, also when sections were moved, and the default button stays put.
+TEST_F(GestoriFormTest, EnterInACellEditorGoesToTheNextCellAsShown)
+{
+    QStandardItemModel model(2, 3);
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 3; ++column)
+            model.setItem(row, column, new QStandardItem(QString()));
+    auto *griglia = aggiungi<QTableView>();
+    griglia->setModel(&model);
+    griglia->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    griglia->horizontalHeader()->moveSection(2, 0); // shown: 2, 0, 1
+    auto *ok = aggiungi<QPushButton>();
+    ok->setDefault(true);
+    int clicks = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&] { ++clicks; });
+    mostra();
+
+    griglia->setFocus();
+    griglia->setCurrentIndex(model.index(0, 2));
+    const QModelIndex attese[] = {model.index(0, 0), model.index(0, 1), model.index(1, 2)};
+    for (const QModelIndex &attesa : attese) {
+        if (QApplication::focusWidget() == griglia)
+            griglia->edit(griglia->currentIndex());
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_NE(editor, griglia) << "the cell has its editor open";
+        QTest::keyClicks(editor, "x");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(griglia->currentIndex(), attesa);
+    }
+    EXPECT_EQ(model.index(0, 2).data().toString(), "x");
+    EXPECT_EQ(model.index(0, 1).data().toString(), "x");
+    EXPECT_EQ(clicks, 0);
 }
 
 TEST_F(GestoriFormTest, WheelMovesOneRowPerNotchOfAngle)

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -146,6 +147,81 @@ TEST_F(QuoteFormsTest, SmallDialogsFollowTheirEditors)
     EXPECT_TRUE(ricerca.cxButtonOK->isEnabled());
     ricerca.cxTextEditSUB->clear();
     EXPECT_FALSE(ricerca.cxButtonOK->isEnabled());
+}
+
+// Enter in a grid's cell editor stays in the grid, never presses OK (the
+// order of the cells is the common handlers' own test); in an editor it
+// presses OK where OK is the default and enabled, else it moves on. A "."
+// stays a point where no number is typed.
+TEST_F(QuoteFormsTest, EnterStaysInTheGridsAndMovesOnInTheSearch)
+{
+    soggetto(2, "ROSSI", "MARIO");
+    soggetto(2, "BIANCHI", "ANNA");
+    TModificaQuoteForm quote;
+    quote.logica.ClientDataSetSOGGETTI = &pratica.ClientDataSetSOGGETTI;
+    quote.logica.cDiritto = QStringLiteral("PIENA PROPRIETA'");
+    TDividiQuotaForm dividi;
+    for (auto [form, grid] : {std::pair<QDialog *, QTableView *>{&quote, quote.cxGridQUOTE},
+                              {&dividi, dividi.cxGridQUOTEDIVISIONE}}) {
+        SCOPED_TRACE(form->windowTitle().toStdString());
+        mostra(*form);
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, grid->model()->columnCount() - 1));
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_NE(editor, grid) << "the cell has its editor open";
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->result(), QDialog::Rejected) << "OK was not pressed";
+        form->hide();
+    }
+
+    // OK stays disabled while nothing is typed: Enter moves on.
+    TRicercaImmobileForm ricerca;
+    mostra(ricerca);
+    ricerca.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ricerca));
+    ricerca.cxTextEditFOGLIO->setFocus();
+    QTest::keyClick(ricerca.cxTextEditFOGLIO, Qt::Key_Return);
+    EXPECT_TRUE(ricerca.cxTextEditNUMERO->hasFocus());
+    QTest::keyClicks(ricerca.cxTextEditNUMERO, "12.3");
+    EXPECT_EQ(ricerca.cxTextEditNUMERO->text(), "12.3");
+    // Now OK is enabled: Enter searches.
+    ricerca.logica.ClientDataSetTEMP = &pratica.ClientDataSetIMMOBILI;
+    dialogs.press(platform::Button::OK);
+    QTest::keyClick(ricerca.cxTextEditNUMERO, Qt::Key_Return);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages().at(0).message.text, "Immobile non trovato.");
+}
+
+// "Calcola percentuale": Enter presses OK, which refuses a share that is
+// not below the portion and keeps the dialog open on the dividend.
+TEST_F(QuoteFormsTest, EnterInThePercentageDialogPressesOk)
+{
+    int divendo = 1, divore = 2;
+    quandoAperto<TCalcolaQuotaForm>([](TCalcolaQuotaForm &form) {
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        form.cxSpinEditDIVENDO->setFocus();
+        form.cxSpinEditDIVENDO->selectAll();
+        QTest::keyClicks(form.cxSpinEditDIVENDO, "1");
+        QTest::keyClick(form.cxSpinEditDIVENDO, Qt::Key_Return);
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(form.cxSpinEditDIVENDO->hasFocus());
+        form.cxSpinEditDIVORE->setFocus();
+        form.cxSpinEditDIVORE->selectAll();
+        QTest::keyClicks(form.cxSpinEditDIVORE, "3");
+        QTest::keyClick(form.cxSpinEditDIVORE, Qt::Key_Return);
+    });
+    EXPECT_TRUE(EseguiCalcolaQuota(divendo, divore));
+    EXPECT_EQ(divendo, 1);
+    EXPECT_EQ(divore, 3);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages().at(0).message.text,
+              "La quota della nuova porzione deve essere inferiore alla quota della porzione "
+              "attuale.");
 }
 
 TEST_F(QuoteFormsTest, EntryRoutinesWriteBackTheirResults)

@@ -1,0 +1,63 @@
+#include "practice/applica_skin.h"
+
+#include "common/global_settings.h"
+#include "common/skin.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace
+{
+
+// The bar paints the skin's header colours; with invalid colours (no skin)
+// it goes back to the inherited palette and paints no background: flat.
+void aspettoBarra(QWidget *bar, const QColor &sfondo, const QColor &testo)
+{
+    const bool skin = sfondo.isValid();
+    QPalette palette;
+    if (skin) {
+        palette.setColor(QPalette::Window, sfondo);
+        palette.setColor(QPalette::Button, sfondo);
+        if (testo.isValid()) {
+            palette.setColor(QPalette::WindowText, testo);
+            palette.setColor(QPalette::ButtonText, testo);
+        }
+    }
+    bar->setPalette(palette);
+    bar->setAutoFillBackground(skin);
+}
+
+void applicaFinestraPrincipale(QMainWindow *window, SkinController &controller)
+{
+    controller.UseSkins = UseSkin;
+    controller.apply();
+
+    const QColor sfondo = ColoreSkin(controller.SkinName, QStringLiteral("HeaderBackgroundColor"));
+    const QColor testo =
+        ColoreSkin(controller.SkinName, QStringLiteral("HeaderBackgroundTextColor"));
+    QList<QWidget *> barre{window->menuBar(), window->statusBar()};
+    for (QToolBar *bar : window->findChildren<QToolBar *>())
+        barre << bar;
+    for (QWidget *bar : barre)
+        aspettoBarra(bar, sfondo, testo);
+
+    // The area behind the practice windows has a brush of its own, which
+    // the application's palette does not reach.
+    for (QMdiArea *area : window->findChildren<QMdiArea *>())
+        area->setBackground(QApplication::palette().brush(QPalette::Dark));
+}
+
+} // namespace
+
+void ApplicaSkin()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *window = qobject_cast<QMainWindow *>(w);
+        if (SkinController *controller = SkinController::of(window))
+            applicaFinestraPrincipale(window, *controller);
+    }
+}
