@@ -168,7 +168,11 @@ TEST_F(QuoteFormsTest, EnterStaysInTheGridsAndMovesOnInTheSearch)
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form));
         grid->setFocus();
-        grid->setCurrentIndex(grid->model()->index(0, grid->model()->columnCount() - 1));
+        const QModelIndex cella = grid->model()->index(0, grid->model()->columnCount() - 1);
+        // The cell may be current already (rows no longer reset the grid):
+        // open its editor as typing into it would.
+        grid->setCurrentIndex(cella);
+        grid->edit(cella);
         QWidget *editor = QApplication::focusWidget();
         ASSERT_NE(editor, grid) << "the cell has its editor open";
         QTest::keyClick(editor, Qt::Key_Return);
