@@ -77,7 +77,12 @@ bool TDataCursor::RecordPasses() const
     if (IsPhysicalNavigation())
         return FCurRecordNumber >= 1 && FCurRecordNumber <= FFilterBitmap.BitCount() &&
                FFilterBitmap.BitSet(FCurRecordNumber);
-    return PhysicalRecordNumber() != 0;
+    const int32_t Number = PhysicalRecordNumber();
+    if (Number == 0)
+        return false;
+    if (!FFiltersInEffect)
+        return true;
+    return Number <= FFilterBitmap.BitCount() && FFilterBitmap.BitSet(Number);
 }
 
 // ---- Leaf steps
@@ -637,6 +642,10 @@ void TDataCursor::RefreshPhysicalBitmap()
 void TDataCursor::RefreshRangeAndFilterUpdate(int32_t RecordNumber, bool InUse)
 {
     RefreshRange();
+    if (HasActiveFilters()) {
+        UpdateRecordInRangeAndFilters(RecordNumber, InUse);
+        return;
+    }
     if (!IsPhysicalNavigation())
         return;
     const int32_t Used = std::max(0, FDataTable->PhysicalRecordsUsed());
@@ -658,8 +667,12 @@ void TDataCursor::RefreshRangeAndFilterUpdate(int32_t RecordNumber, bool InUse)
 void TDataCursor::RefreshRangeAndFilters()
 {
     RefreshRange();
-    if (IsPhysicalNavigation())
+    if (HasActiveFilters()) {
+        UpdateAllFilterBitmaps();
+        UpdateFilterRecordCount();
+    } else if (IsPhysicalNavigation()) {
         RefreshPhysicalBitmap();
+    }
 }
 
 } // namespace storage

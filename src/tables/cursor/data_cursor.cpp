@@ -211,6 +211,8 @@ void TDataCursor::CloseCursor(bool FreeIfTemporary)
     } catch (...) {
         Failure = std::current_exception();
     }
+    FFilterHandles.ClearObjects();
+    FFilters.clear();
     FFiltersInEffect = false;
     FRangeInEffect = false;
     FBeginBuffer.fill(0);
@@ -406,6 +408,9 @@ void TDataCursor::CheckCallbacks(void *NewClientData)
         FProgressClientData = NewClientData;
     if (FDataLostCallback)
         FDataLostClientData = NewClientData;
+    for (const auto &Filter : FFilters)
+        if (Filter->IsCallbackFilter)
+            Filter->ClientData = NewClientData;
 }
 
 uint16_t TDataCursor::ProgressPercent() const
