@@ -453,6 +453,7 @@ private:
     void RepositionPhysical();
     void RepositionByKey();
     bool RecordPasses() const;
+    bool KeyRecordPasses(const TPage &Page, int KeyCounter) const;
     bool StepNext(TPage *&Page, int &KeyCounter, bool &Failed);
     bool StepPrior(TPage *&Page, int &KeyCounter, bool &Failed);
     bool InRange(const uint8_t *Key) const;

@@ -87,7 +87,10 @@ bool TDataCursor::BuildKeyCondition(TExpOperator Operator, int FieldNum, int32_t
             Condition.None = true;
             break;
         case cursor::eoGE:
+            // A text orders against NULL as against the empty text; any
+            // other value is only "equal" to it when null itself.
             Condition.All = Condition.StringField;
+            Condition.Operator = cursor::eoEQ;
             break;
         default:
             break;

@@ -106,6 +106,33 @@ private:
     int32_t FLocaleID;
 };
 
+// A Boolean constant in place of a condition that a saturated constant
+// decides for every record.
+TExpTokenPtr BooleanConstant(const TExpToken &Token, bool Value)
+{
+    auto Constant = std::make_unique<TExpToken>();
+    Constant->TokenType = etCONST;
+    Constant->TokenOperator = eoCONST;
+    Constant->TokenLiteral = Value ? "TRUE" : "FALSE";
+    Constant->DataType = ftBoolean;
+    Constant->SetValueBufferSize(2);
+    Constant->SetDataSize(2);
+    Constant->SetInt16(Value ? 1 : 0);
+    Constant->Line = Token.Line;
+    Constant->Column = Token.Column;
+    return Constant;
+}
+
+// A numeric constant folded to a bound of its field's type because the
+// true value lies beyond it; Above: beyond the upper bound.
+bool IsSaturated(const TExpToken &Token, bool &Above)
+{
+    if (Token.TokenType != etCONST || !Token.InvalidValue || Token.IsNull)
+        return false;
+    Above = NumericValue(Token.DataType, Token.Value()) > 0;
+    return true;
+}
+
 bool IsComparisonOperator(TExpOperator Operator)
 {
     return Operator >= eoEQ && Operator <= eoLE;
@@ -155,6 +182,29 @@ TExpTokenPtr TFilterPreparation::Comparison(const TExpToken &Token)
     Node->SetLeftExpToken(Prepare(Left));
     Node->SetRightExpToken(Operand(Left, Right));
     Node->PartialLength = 0;
+    // Against a constant beyond the field's range the comparison is decided
+    // by that range: it holds for no value, for every record, or for every
+    // value up to the bound.
+    bool Above = false;
+    if (IsSaturated(*Node->RightExpToken(), Above)) {
+        switch (Node->TokenOperator) {
+        case eoEQ:
+            return BooleanConstant(Token, false);
+        case eoNE:
+            return BooleanConstant(Token, true);
+        case eoGT:
+        case eoGE:
+            if (Above)
+                return BooleanConstant(Token, false);
+            Node->TokenOperator = eoGE;
+            return Node;
+        default:
+            if (!Above)
+                return BooleanConstant(Token, false);
+            Node->TokenOperator = eoLE;
+            return Node;
+        }
+    }
     TExpToken &Constant = *Node->RightExpToken();
     if (!IsStringConstant(Constant) || (Node->TokenOperator != eoEQ && Node->TokenOperator != eoNE))
         return Node;
@@ -245,8 +295,23 @@ TExpTokenPtr TFilterPreparation::Extended(const TExpToken &Token)
     }
     Node->CaseInsensitive = AllCase;
     Node->AddArgumentExpToken(Prepare(Value));
-    for (int32_t i = 1; i < Token.ArgumentCount(); ++i)
-        Node->AddArgumentExpToken(Operand(Value, *Token.GetArgumentExpToken(i)));
+    const bool Negated = Token.TokenOperator == eoNOTIN || Token.TokenOperator == eoNOTBETWEEN;
+    const bool List = Token.TokenOperator == eoIN || Token.TokenOperator == eoNOTIN;
+    for (int32_t i = 1; i < Token.ArgumentCount(); ++i) {
+        TExpTokenPtr Item = Operand(Value, *Token.GetArgumentExpToken(i));
+        bool Above = false;
+        if (IsSaturated(*Item, Above)) {
+            // No value equals a constant beyond the range; a bound beyond
+            // it on the far side leaves nothing between.
+            if (List)
+                continue;
+            if ((i == 1) == Above)
+                return BooleanConstant(Token, Negated);
+        }
+        Node->AddArgumentExpToken(std::move(Item));
+    }
+    if (List && Node->ArgumentCount() == 1)
+        return BooleanConstant(Token, Negated);
     return Node;
 }
 

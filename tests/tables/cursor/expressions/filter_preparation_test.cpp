@@ -179,11 +179,26 @@ TEST(FilterPreparationTest, ComparisonsBecomePartialOrTrivial)
 TEST(FilterPreparationTest, ConstantsFoldToTheFieldsType)
 {
     {
-        TPrepared Prepared("Q = 40000");
+        // Beyond the SMALLINT range: saturated, and the comparison decided
+        // by the range, so that no record holding 32,767 passes "= 40000".
+        TPrepared Prepared("Q < 40000");
+        EXPECT_EQ(Prepared.Tree->TokenOperator, eoLE);
         const TExpToken &Right = *Prepared.Tree->RightExpToken();
         EXPECT_EQ(Right.DataType, ftSmallInt);
         EXPECT_EQ(Right.AsInt16(), 32767);
-        EXPECT_TRUE(Right.InvalidValue);
+        const struct {
+            const char *Text;
+            bool Value;
+        } Decided[] = {{"Q = 40000", false}, {"Q <> 40000", true},  {"Q >= 40000", false},
+                       {"Q <= -40000", false}, {"Q IN (40000, -40000)", false},
+                       {"Q NOT IN (40000)", true}, {"Q BETWEEN 40000 AND 50000", false},
+                       {"Q NOT BETWEEN -50000 AND -40000", true}};
+        for (const auto &Case : Decided) {
+            TPrepared Folded(Case.Text);
+            EXPECT_EQ(Folded.Tree->TokenType, etCONST) << Case.Text;
+            EXPECT_EQ(Folded.Tree->AsInt16(), Case.Value ? 1 : 0) << Case.Text;
+        }
+        EXPECT_EQ(TPrepared("Q IN (40000, 2)").Tree->ArgumentCount(), 2);
     }
     {
         // A bare integer field stands for "= TRUE", which is "= 1".
