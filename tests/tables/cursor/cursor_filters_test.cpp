@@ -245,6 +245,77 @@ TEST_F(CursorFiltersTest, IndexesAndScansPassTheSameRecordsBeforeAndAfterWrites)
     EXPECT_EQ(Sorted(Walk(*FIndexed)), Sorted(Walk(*FPlain)));
 }
 
+TEST_F(CursorFiltersTest, TheOptimizerRunsTheCheapestConditionFirst)
+{
+    int32_t Handle = 0;
+    // An indexed condition moves before one that reads records.
+    FIndexed->AddFilter(nullptr, "ID + 0 > 5 AND CODE = 3", Handle, false, false, true, false,
+                        nullptr, true, nullptr);
+    const cursor::TExpToken *Tree = FIndexed->FindFilter(Handle).FilterTokens;
+    EXPECT_TRUE(FIndexed->FindFilter(Handle).Rewritten);
+    EXPECT_EQ(Tree->LeftExpToken()->LeftExpToken()->FieldName, "CODE");
+    EXPECT_EQ(FIndexed->FilterOptimizeLevel(), olPartial);
+    FIndexed->DropFilter(Handle);
+    // Reading the few records of CODE = 3 costs less than the long key run
+    // of QTY >= 0: that side is tested on them instead.
+    FIndexed->AddFilter(nullptr, "QTY >= 0 AND CODE = 3", Handle, false, false, true, false,
+                        nullptr, true, nullptr);
+    Tree = FIndexed->FindFilter(Handle).FilterTokens;
+    EXPECT_EQ(Tree->LeftExpToken()->LeftExpToken()->FieldName, "CODE");
+    EXPECT_EQ(Tree->LeftExpToken()->OptimizeLevel, olFull);
+    EXPECT_EQ(Tree->RightExpToken()->OptimizeLevel, olNone);
+    EXPECT_EQ(FIndexed->FilterOptimizeLevel(), olPartial);
+    FIndexed->ActivateFilter(Handle);
+    int32_t Twin = 0;
+    FPlain->AddFilter(nullptr, "QTY >= 0 AND CODE = 3", Twin, false, false, true, false, nullptr,
+                      true, nullptr);
+    FPlain->ActivateFilter(Twin);
+    ExpectSameRecords("demoted");
+    // Without costs both sides keep their indexes.
+    FIndexed->DropFilter(0);
+    FIndexed->AddFilter(nullptr, "QTY >= 0 AND CODE = 3", Handle, false, false, false, false,
+                        nullptr, true, nullptr);
+    EXPECT_EQ(FIndexed->FilterOptimizeLevel(), olFull);
+}
+
+TEST_F(CursorFiltersTest, FiltersWorkInsideARangeAndInPhysicalOrder)
+{
+    int32_t Indexed = 0, Plain = 0;
+    FIndexed->SetIndexName("CODICI");
+    std::vector<uint8_t> low = Blank(*FIndexed), high = Blank(*FIndexed);
+    // The index runs downwards: from 12 to 4.
+    SetInt(*FIndexed, low, "CODE", 12);
+    SetInt(*FIndexed, high, "CODE", 4);
+    FIndexed->SetRange(false, low.data(), 1, high.data(), 1);
+    FIndexed->AddFilter(nullptr, "TAG = 'x' OR QTY > 1", Indexed, false, false, true, false,
+                        nullptr, true, nullptr);
+    FIndexed->ActivateFilter(Indexed);
+    FPlain->AddFilter(nullptr, "CODE BETWEEN 4 AND 12 AND (TAG = 'x' OR QTY > 1)", Plain, false,
+                      false, true, false, nullptr, true, nullptr);
+    FPlain->ActivateFilter(Plain);
+    ExpectSameRecords("inside a range");
+    EXPECT_LE(FIndexed->RecordCount(), FIndexed->TotalRecordCount());
+    FIndexed->ResetRange();
+    FIndexed->DropFilter(0);
+    FPlain->DropFilter(0);
+
+    FIndexed->SetIndexPos(PhysicalOrderPos);
+    FPlain->SetIndexPos(PhysicalOrderPos);
+    FIndexed->AddFilter(nullptr, "NAME = 'ab*' OR CODE > 15", Indexed, false, false, true, false,
+                        nullptr, true, nullptr);
+    FPlain->AddFilter(nullptr, "NAME = 'ab*' OR CODE > 15", Plain, false, false, true, false,
+                      nullptr, true, nullptr);
+    FIndexed->ActivateFilter(Indexed);
+    FPlain->ActivateFilter(Plain);
+    ExpectSameRecords("physical order");
+    RandomWrites(15);
+    ExpectSameRecords("physical order, after writes");
+    EXPECT_EQ(Walk(*FIndexed), Walk(*FPlain));
+    FIndexed->DropFilter(0);
+    EXPECT_TRUE(FIndexed->FiltersInEffect());
+    EXPECT_EQ(FIndexed->RecordCount(), FIndexed->TotalRecordCount());
+}
+
 bool EvenId(void *ClientData, TDataCursor &Cursor, int32_t, int32_t, const uint8_t *Record)
 {
     ++*static_cast<int *>(ClientData);
