@@ -93,8 +93,8 @@ void TDataCursor::FilterFieldValue(void *ClientData, void *RecordData, TExpToken
         Field.SetDataSize(0);
         return;
     }
-    const int32_t Size = Definition.DataType == ftString ? Definition.DataSize + 1
-                                                         : Definition.DataSize;
+    const int32_t Size =
+        Definition.DataType == ftString ? Definition.DataSize + 1 : Definition.DataSize;
     if (Field.ValueBufferSize() < Size)
         Field.SetValueBufferSize(Size);
     bool Blank = false;
@@ -114,10 +114,10 @@ bool TDataCursor::EvaluateFilterNode(TExpToken &Node, const uint8_t *RecordBuffe
 
 // ---- Adding and dropping
 
-void TDataCursor::AddFilter(void *ClientData, const std::string &FilterExpr,
-                            int32_t &FilterHandle, bool NoPartialMatch, bool CaseInsensitive,
-                            bool CalculateCosts, bool UseExisting, pFilterFunction FilterCallBack,
-                            bool FreeTokens, TExpToken *NextToken)
+void TDataCursor::AddFilter(void *ClientData, const std::string &FilterExpr, int32_t &FilterHandle,
+                            bool NoPartialMatch, bool CaseInsensitive, bool CalculateCosts,
+                            bool UseExisting, pFilterFunction FilterCallBack, bool FreeTokens,
+                            TExpToken *NextToken)
 {
     // A given tree the filter is to free is its own from here on, whatever
     // happens.
@@ -131,15 +131,15 @@ void TDataCursor::AddFilter(void *ClientData, const std::string &FilterExpr,
         TExpTokenPtr Parsed = ParseFilterExpression(FilterExpr);
         VerifyFilterExpression(*Parsed);
         NormalizeFilterComparisons(*Parsed);
-        Prepared = cursor::PrepareFilterExpression(*Parsed, this, FilterFieldValue,
-                                                   NoPartialMatch, CaseInsensitive, FLocaleID);
+        Prepared = cursor::PrepareFilterExpression(*Parsed, this, FilterFieldValue, NoPartialMatch,
+                                                   CaseInsensitive, FLocaleID);
         Tokens = Prepared.get();
         // A tree made from a text belongs to the filter.
         Owned = true;
     } else if (!NextToken && !FilterCallBack) {
         GetDataEngine().RaiseError(ARCA_INVALIDFILTER, {}, {}, ProperDataDirectoryName(),
-                                   ProperTableName(), {}, {}, "invalid filter specified", {}, {},
-                                   1, 1);
+                                   ProperTableName(), {}, {}, "invalid filter specified", {}, {}, 1,
+                                   1);
     }
     auto Filter = std::make_unique<TFilter>(*this, ClientData, FilterExpr, Tokens, Owned,
                                             CalculateCosts, UseExisting, FilterCallBack);

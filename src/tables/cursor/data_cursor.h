@@ -378,9 +378,8 @@ public:
     // A filter from a text, a prepared tree (NextToken, owned by the filter
     // with FreeTokens) or a callback; inactive.
     void AddFilter(void *ClientData, const std::string &FilterExpr, int32_t &FilterHandle,
-                   bool NoPartialMatch, bool CaseInsensitive, bool CalculateCosts,
-                   bool UseExisting, pFilterFunction FilterCallBack, bool FreeTokens,
-                   cursor::TExpToken *NextToken);
+                   bool NoPartialMatch, bool CaseInsensitive, bool CalculateCosts, bool UseExisting,
+                   pFilterFunction FilterCallBack, bool FreeTokens, cursor::TExpToken *NextToken);
     TFilter &FindFilter(int32_t FilterHandle) const;
     // Handle 0: every filter.
     void DropFilter(int32_t FilterHandle, bool NoRemoteCall = false);

@@ -7,12 +7,12 @@ namespace storage
 {
 
 TFilter::TFilter(TDataCursor &Cursor, void *ClientData, const std::string &FilterExpr,
-                 cursor::TExpToken *Tokens, bool FreeTokens, bool CalculateCosts,
-                 bool UseExisting, pFilterFunction Callback)
+                 cursor::TExpToken *Tokens, bool FreeTokens, bool CalculateCosts, bool UseExisting,
+                 pFilterFunction Callback)
     : DataCursor(Cursor), FreeFilterTokens(FreeTokens), FilterExpr(FilterExpr),
-      FilterTokens(Callback ? nullptr : Tokens), ClientData(ClientData),
-      CallbackFunction(Callback), IsCallbackFilter(Callback != nullptr),
-      UseExistingBitmaps(UseExisting), Costs(Callback ? false : CalculateCosts)
+      FilterTokens(Callback ? nullptr : Tokens), ClientData(ClientData), CallbackFunction(Callback),
+      IsCallbackFilter(Callback != nullptr), UseExistingBitmaps(UseExisting),
+      Costs(Callback ? false : CalculateCosts)
 {
     if (FilterTokens && FreeTokens)
         FOwnedTokens.reset(FilterTokens);

@@ -3,8 +3,8 @@
 // reads the records still in question and tests them.
 
 #include "tables/cursor/data_cursor.h"
-#include "tables/cursor/filter_keys.h"
 #include "tables/cursor/expressions/expression_evaluator.h"
+#include "tables/cursor/filter_keys.h"
 #include "tables/cursor/read_access.h"
 #include "tables/storage/engine.h"
 
@@ -129,9 +129,9 @@ bool TDataCursor::BuildKeyCondition(TExpOperator Operator, int FieldNum, int32_t
         }
         std::memcpy(Record.data() + Field.Offset + 1, Text.data(), Text.size());
     } else {
-        std::memcpy(Record.data() + Field.Offset + 1, Constant->Value(),
-                    static_cast<size_t>(std::min<int32_t>(Field.DataSize,
-                                                          Constant->ValueBufferSize())));
+        std::memcpy(
+            Record.data() + Field.Offset + 1, Constant->Value(),
+            static_cast<size_t>(std::min<int32_t>(Field.DataSize, Constant->ValueBufferSize())));
     }
     GetKeyValues(Record.data(), Condition.Key.data());
     return true;
@@ -236,7 +236,8 @@ void TDataCursor::UpdateRangeBitmap()
 template <class TTest> void TDataCursor::ScanRecords(TDataBitmap &Bitmap, TTest Test)
 {
     const int32_t ToRead = Bitmap.TotalBitsSet();
-    const int32_t Batch = std::max<int32_t>(1, ToRead / std::max<int>(1, GetDataEngine().MaxReadLockCount));
+    const int32_t Batch =
+        std::max<int32_t>(1, ToRead / std::max<int>(1, GetDataEngine().MaxReadLockCount));
     const bool GiveUpLock = !FDataTable->StrictChangeDetection();
     int32_t Number = 0;
     int32_t Read = 0;

@@ -3,8 +3,8 @@
 // chains reordered so that the cheapest condition runs first.
 
 #include "tables/cursor/data_cursor.h"
-#include "tables/cursor/filter_keys.h"
 #include "tables/cursor/expressions/expression_evaluator.h"
+#include "tables/cursor/filter_keys.h"
 
 #include <cmath>
 
@@ -213,9 +213,9 @@ TOptimizeLevel TDataCursor::GetExpressionOptimizeLevel(TExpToken &Token, bool Ca
             const int32_t Partial = Compare ? Token.PartialLength : 0;
             const bool PartialNotEqual = Token.TokenOperator == cursor::eoNE && Partial > 0;
             Indexed(PartialNotEqual ? olPartial : olFull,
-                    CalculateCosts ? GetOptimizationCount(Token.TokenOperator, *Field, Partial,
-                                                          &Right)
-                                   : 0,
+                    CalculateCosts
+                        ? GetOptimizationCount(Token.TokenOperator, *Field, Partial, &Right)
+                        : 0,
                     PartialNotEqual);
             break;
         }

@@ -347,6 +347,12 @@ TEST_F(CursorFiltersTest, ACallbackFilterSeesOnlyTheRecordsTheFiltersBeforeItPas
     FIndexed->ActivateFilter(Callback);
     RandomWrites(20);
     ExpectSameRecords("CODE < 4 and even, after writes");
+    // A callback may answer differently at any time: each read access asks
+    // it again, with the client data the cursor was last given.
+    int Later = 0;
+    FIndexed->CheckCallbacks(&Later);
+    FIndexed->Refresh();
+    EXPECT_GT(Later, 0);
     FIndexed->DeactivateFilter(0);
     EXPECT_FALSE(FIndexed->HasActiveCallbackFilter());
     EXPECT_EQ(FIndexed->RecordCount(), FIndexed->TotalRecordCount());
@@ -380,8 +386,8 @@ TEST_F(CursorFiltersTest, FilterErrorsNameTheirCause)
         EXPECT_NE(Message.find(Case.Message), std::string::npos) << Message;
     }
     EXPECT_EQ(CodeOf([&] {
-                  FIndexed->AddFilter(nullptr, {}, Handle, false, false, true, false, nullptr,
-                                      true, nullptr);
+                  FIndexed->AddFilter(nullptr, {}, Handle, false, false, true, false, nullptr, true,
+                                      nullptr);
               }).second.find("invalid filter specified") != std::string::npos,
               true);
     EXPECT_EQ(FIndexed->FilterCount(), 0);

@@ -66,10 +66,10 @@ namespace
 class TFilterPreparation
 {
 public:
-    TFilterPreparation(void *DataSource, pEvaluateFieldCallback FieldCallback,
-                       bool NoPartialMatch, bool CaseInsensitive, int32_t LocaleID)
-        : FDataSource(DataSource), FFieldCallback(FieldCallback),
-          FNoPartialMatch(NoPartialMatch), FCaseInsensitive(CaseInsensitive), FLocaleID(LocaleID)
+    TFilterPreparation(void *DataSource, pEvaluateFieldCallback FieldCallback, bool NoPartialMatch,
+                       bool CaseInsensitive, int32_t LocaleID)
+        : FDataSource(DataSource), FFieldCallback(FieldCallback), FNoPartialMatch(NoPartialMatch),
+          FCaseInsensitive(CaseInsensitive), FLocaleID(LocaleID)
     {
     }
 
@@ -242,8 +242,8 @@ TExpTokenPtr TFilterPreparation::Like(const TExpToken &Token)
         if (NewEscape->TokenType == etCONST && !NewEscape->IsNull)
             Escape = NewEscape->AsString().empty() ? '\0' : NewEscape->AsString()[0];
     }
-    const bool Constant = IsStringConstant(*NewPattern) &&
-                          (!NewEscape || NewEscape->TokenType == etCONST);
+    const bool Constant =
+        IsStringConstant(*NewPattern) && (!NewEscape || NewEscape->TokenType == etCONST);
     const std::string Text = Constant ? NewPattern->AsString() : std::string();
     if (!Constant || Text.find('_') != std::string::npos ||
         !IsTrailingWildcardPattern(Text, '%', Escape)) {

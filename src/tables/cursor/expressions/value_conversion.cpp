@@ -495,8 +495,8 @@ bool CoerceConstantValue(uint8_t SourceType, const uint8_t *Source, uint8_t Dest
         base::putU16(Dest, static_cast<uint16_t>(ClampedWhole(Number, 0, 65535, OutOfRange)));
         return true;
     case ftInteger:
-        base::putU32(Dest, static_cast<uint32_t>(ClampedWhole(Number, INT32_MIN, INT32_MAX,
-                                                              OutOfRange)));
+        base::putU32(Dest,
+                     static_cast<uint32_t>(ClampedWhole(Number, INT32_MIN, INT32_MAX, OutOfRange)));
         return true;
     case ftLargeInt:
         base::putI64(Dest, ClampedWhole(Number, INT64_MIN, INT64_MAX, OutOfRange));
@@ -513,9 +513,7 @@ bool CoerceConstantValue(uint8_t SourceType, const uint8_t *Source, uint8_t Dest
         if (Number.IsFloat) {
             const std::optional<TCurrency> Value = FloatToScaled(Number.Float);
             OutOfRange = !Value;
-            Scaled = Value ? *Value
-                     : Number.Float < 0 ? INT64_MIN
-                                        : INT64_MAX;
+            Scaled = Value ? *Value : Number.Float < 0 ? INT64_MIN : INT64_MAX;
         }
         WriteBcd(Dest, Scaled, DestDecimals);
         return true;

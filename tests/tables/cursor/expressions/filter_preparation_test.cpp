@@ -26,10 +26,10 @@ TEST(FilterPreparationTest, TrailingWildcardPatterns)
         char Escape;
         bool Expected;
     } Cases[] = {
-        {"", '\0', false},       {"*", '\0', true},       {"***", '\0', true},
-        {"Smi*", '\0', true},    {"Smi**", '\0', true},   {"S*mi*", '\0', false},
-        {"Smi", '\0', false},    {"*mi", '\0', false},    {"ab\\*", '\\', false},
-        {"a\\*b*", '\\', true},  {"\\*", '\\', false},    {"a*b\\**", '\\', false},
+        {"", '\0', false},      {"*", '\0', true},     {"***", '\0', true},
+        {"Smi*", '\0', true},   {"Smi**", '\0', true}, {"S*mi*", '\0', false},
+        {"Smi", '\0', false},   {"*mi", '\0', false},  {"ab\\*", '\\', false},
+        {"a\\*b*", '\\', true}, {"\\*", '\\', false},  {"a*b\\**", '\\', false},
     };
     for (const auto &Case : Cases)
         EXPECT_EQ(IsTrailingWildcardPattern(Case.Text, '*', Case.Escape), Case.Expected)
@@ -112,7 +112,8 @@ TEST(FilterPreparationTest, ConstantsSaturateToTheirTarget)
         uint8_t Source[40] = {}, Dest[40] = {};
         PutNumber(Case.SourceType, Case.Source, Source);
         bool OutOfRange = false;
-        ASSERT_TRUE(CoerceConstantValue(Case.SourceType, Source, Case.DestType, OutOfRange, Dest, 4))
+        ASSERT_TRUE(
+            CoerceConstantValue(Case.SourceType, Source, Case.DestType, OutOfRange, Dest, 4))
             << int(Case.SourceType) << " -> " << int(Case.DestType);
         EXPECT_DOUBLE_EQ(GetNumber(Case.DestType, Dest), Case.Expected)
             << int(Case.SourceType) << " " << Case.Source << " -> " << int(Case.DestType);
@@ -129,8 +130,8 @@ struct TPrepared {
     TPrepared(const std::string &Text, bool NoPartialMatch = false, bool CaseInsensitive = false)
     {
         TExpTokenPtr Verified = Record.Verified(Text);
-        Tree = PrepareFilterExpression(*Verified, nullptr, nullptr, NoPartialMatch,
-                                       CaseInsensitive, 0);
+        Tree = PrepareFilterExpression(*Verified, nullptr, nullptr, NoPartialMatch, CaseInsensitive,
+                                       0);
     }
 };
 
@@ -189,9 +190,13 @@ TEST(FilterPreparationTest, ConstantsFoldToTheFieldsType)
         const struct {
             const char *Text;
             bool Value;
-        } Decided[] = {{"Q = 40000", false}, {"Q <> 40000", true},  {"Q >= 40000", false},
-                       {"Q <= -40000", false}, {"Q IN (40000, -40000)", false},
-                       {"Q NOT IN (40000)", true}, {"Q BETWEEN 40000 AND 50000", false},
+        } Decided[] = {{"Q = 40000", false},
+                       {"Q <> 40000", true},
+                       {"Q >= 40000", false},
+                       {"Q <= -40000", false},
+                       {"Q IN (40000, -40000)", false},
+                       {"Q NOT IN (40000)", true},
+                       {"Q BETWEEN 40000 AND 50000", false},
                        {"Q NOT BETWEEN -50000 AND -40000", true}};
         for (const auto &Case : Decided) {
             TPrepared Folded(Case.Text);
