@@ -461,6 +461,9 @@ private:
     void RefreshRange();
     void ClearRange();
     int32_t CountPhysicalReadAhead(int32_t Limit, int Direction) const;
+    // Records from Current on whose bits are set, small gaps stepped over.
+    static int32_t CountBitRun(const TDataBitmap &Bitmap, int32_t Current, int32_t Limit,
+                               int Direction);
 
     // ---- Descents
     enum class TDescentRule { First, Last, LowerBound, UpperBound };
@@ -612,6 +615,10 @@ private:
     std::vector<std::unique_ptr<TFilter>> FFilters;
     TDataBitmap FRangeBitmap;
     double FFilterExecutionTime = 0;
+    // The bitmap a filter scan reads and the record it stands on, for the
+    // reads ahead.
+    const TDataBitmap *FScanBitmap = nullptr;
+    int32_t FScanRecordNumber = 0;
     int32_t FRecordsToRead = 1;
     int32_t FReadAheadRecords = 1;
     int32_t FReadAheadBlocks = 0;

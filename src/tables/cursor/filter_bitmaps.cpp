@@ -241,11 +241,21 @@ template <class TTest> void TDataCursor::ScanRecords(TDataBitmap &Bitmap, TTest 
     const bool GiveUpLock = !FDataTable->StrictChangeDetection();
     int32_t Number = 0;
     int32_t Read = 0;
+    // The reads ahead follow a copy: the scan clears bits behind itself.
+    TDataBitmap Ahead;
+    Ahead.SetBitCount(Bitmap.BitCount());
+    Ahead.Assign(Bitmap);
+    FScanBitmap = &Ahead;
+    struct TScanEnd {
+        const TDataBitmap *&Bitmap;
+        ~TScanEnd() { Bitmap = nullptr; }
+    } End{FScanBitmap};
     while (Bitmap.NextBitSet(Number)) {
         bool Keep = false;
+        FScanRecordNumber = Number;
         try {
             TRecord *Record = nullptr;
-            if (!GetRecord(Number, false, false, Record, rdNone))
+            if (!GetRecord(Number, true, false, Record, rdForward))
                 Record = FetchRecord(Number);
             try {
                 Keep = Record->Status() != rsFree && Test(Number, Record->Buffer());
