@@ -39,6 +39,22 @@ TOptimizeLevel OrLevels(TOptimizeLevel Left, TOptimizeLevel Right)
     return olNone;
 }
 
+TExpOperator Mirrored(TExpOperator Operator)
+{
+    switch (Operator) {
+    case cursor::eoGT:
+        return cursor::eoLT;
+    case cursor::eoLT:
+        return cursor::eoGT;
+    case cursor::eoGE:
+        return cursor::eoLE;
+    case cursor::eoLE:
+        return cursor::eoGE;
+    default:
+        return Operator;
+    }
+}
+
 bool IsConstant(const TExpToken *Token)
 {
     return Token && Token->TokenType == cursor::etCONST;
@@ -96,14 +112,23 @@ int32_t TDataCursor::CountKeysInRange(const uint8_t *BeginKey, const uint8_t *En
 {
     if (CompareKeys(EndKey, BeginKey, FKeySize) < 0)
         return 0;
-    int32_t Count = 0;
-    WalkKeys(BeginKey, [&](const uint8_t *Key, int32_t) {
-        if (CompareKeys(Key, EndKey, FKeySize) > 0)
+    // Two descents give the positions of the first key not below the begin
+    // and of the last key not above the end, from the lower-key counts.
+    int32_t First = 0, Last = 0;
+    WithRestarts([&] {
+        TPage *Leaf = nullptr;
+        int Entry = 0;
+        if (!Descend(TDescentRule::LowerBound, BeginKey, Leaf, Entry, First))
             return false;
-        ++Count;
+        PutPage(Leaf);
+        if (!Leaf)
+            First = Last = 0;
+        else if (!Descend(TDescentRule::UpperBound, EndKey, Leaf, Entry, Last))
+            return false;
+        PutPage(Leaf);
         return true;
     });
-    return Count;
+    return std::max(0, Last - First + 1);
 }
 
 int32_t TDataCursor::GetOptimizationCount(TExpOperator Operator, const TExpToken &FieldToken,
@@ -111,12 +136,49 @@ int32_t TDataCursor::GetOptimizationCount(TExpOperator Operator, const TExpToken
 {
     TKeyCondition Condition;
     if (!BuildKeyCondition(Operator, FieldToken.FieldNumber, PartialLength, ConstantToken,
-                           Condition))
+                           Condition) ||
+        Condition.None)
         return 0;
-    TDataBitmap Bitmap;
-    Bitmap.SetBitCount(std::max(0, FDataTable->PhysicalRecordsUsed()));
-    ConditionBitmap(Condition, Bitmap);
-    return Bitmap.TotalBitsSet();
+    const int32_t Records = FDataTable->RecordCount();
+    if (Condition.All)
+        return Records;
+    TKeyBuffer Begin = Condition.Key, End = Condition.Key;
+    FillKey(Begin.data(), Condition.Length, false);
+    FillKey(End.data(), Condition.Length, true);
+    // The ends of the index; NonNull: the first or last key with a value in
+    // its first field.
+    const auto Extreme = [&](TKeyBuffer &Key, bool Highest, bool NonNull) {
+        Key.fill(0);
+        Key[0] = NonNull ? 1 : 0;
+        FillKey(Key.data(), NonNull ? 1 : 0, Highest);
+    };
+    TExpOperator InIndexOrder = Condition.Operator;
+    if (Condition.NullConstant && InIndexOrder == cursor::eoLE)
+        InIndexOrder = cursor::eoEQ;
+    // Nulls lie below every value; a non-null constant on a field that is
+    // no text leaves them out of the ranges below it.
+    const bool NullsOut = !Condition.StringField && !Condition.NullConstant;
+    if (Condition.Descending)
+        InIndexOrder = Mirrored(InIndexOrder);
+    switch (InIndexOrder) {
+    case cursor::eoEQ:
+        return CountKeysInRange(Begin.data(), End.data());
+    case cursor::eoNE: {
+        TKeyBuffer Low = Condition.Key, High = Condition.Key;
+        FillKey(Low.data(), Condition.Length, false);
+        FillKey(High.data(), Condition.Length, true);
+        return std::max(0, Records - CountKeysInRange(Low.data(), High.data()));
+    }
+    case cursor::eoGE:
+    case cursor::eoGT:
+        Begin = InIndexOrder == cursor::eoGT ? End : Begin;
+        Extreme(End, true, NullsOut && Condition.Descending);
+        return CountKeysInRange(Begin.data(), End.data());
+    default:
+        End = InIndexOrder == cursor::eoLT ? Begin : End;
+        Extreme(Begin, false, NullsOut && !Condition.Descending);
+        return CountKeysInRange(Begin.data(), End.data());
+    }
 }
 
 TOptimizeLevel TDataCursor::GetExpressionOptimizeLevel(TExpToken &Token, bool CalculateCosts)

@@ -1,6 +1,7 @@
 #include "cursor_fixture.h"
 
 #include "tables/cursor/expressions/exp_token.h"
+#include "tables/cursor/expressions/expression_evaluator.h"
 
 #include <algorithm>
 #include <map>
@@ -234,6 +235,13 @@ TEST_F(CursorFiltersTest, IndexesAndScansPassTheSameRecordsBeforeAndAfterWrites)
         FIndexed->ActivateFilter(indexed);
         FPlain->ActivateFilter(plain);
         ExpectSameRecords(Context);
+        // A single indexed comparison: the optimizer's count is exact.
+        const cursor::TExpToken &Root = *FIndexed->FindFilter(indexed).FilterTokens;
+        if (Root.OptimizeLevel == olFull && Root.TokenOperator >= cursor::eoEQ &&
+            Root.TokenOperator <= cursor::eoLE && Root.TokenType != cursor::etCONST &&
+            cursor::ExpressionReferencesField(&Root)) {
+            EXPECT_EQ(Root.OptimizeCount, FIndexed->RecordCount()) << Context;
+        }
         if (::testing::Test::HasFailure())
             return;
         RandomWrites(6);
