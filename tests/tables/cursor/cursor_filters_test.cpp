@@ -324,6 +324,28 @@ TEST_F(CursorFiltersTest, FiltersWorkInsideARangeAndInPhysicalOrder)
     EXPECT_EQ(FIndexed->RecordCount(), FIndexed->TotalRecordCount());
 }
 
+TEST_F(CursorFiltersTest, AFilteredCursorSeesWhatAnotherCursorWrites)
+{
+    int32_t Handle = 0;
+    FIndexed->AddFilter(nullptr, "CODE = 20", Handle, false, false, true, false, nullptr, true,
+                        nullptr);
+    FIndexed->ActivateFilter(Handle);
+    const int32_t Before = FIndexed->RecordCount();
+    std::unique_ptr<TDataCursor> Other = Open("INDEXED");
+    TRow Row = RandomRow();
+    Row.Code = 20;
+    std::vector<uint8_t> record = RecordOf(*Other, Row);
+    Other->AppendRecord(record.data());
+    const std::vector<int32_t> Seen = Walk(*FIndexed);
+    EXPECT_EQ(FIndexed->RecordCount(), Before + 1);
+    EXPECT_NE(std::find(Seen.begin(), Seen.end(), Row.Id), Seen.end());
+    // The other cursor deletes it again.
+    std::vector<uint8_t> current = Take(*Other, Row.Id);
+    Other->DeleteRecord(current.data());
+    EXPECT_EQ(static_cast<int32_t>(Walk(*FIndexed).size()), Before);
+    EXPECT_EQ(FIndexed->RecordCount(), Before);
+}
+
 bool EvenId(void *ClientData, TDataCursor &Cursor, int32_t, int32_t, const uint8_t *Record)
 {
     ++*static_cast<int *>(ClientData);
