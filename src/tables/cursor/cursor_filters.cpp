@@ -143,9 +143,10 @@ void TDataCursor::AddFilter(void *ClientData, const std::string &FilterExpr, int
     }
     auto Filter = std::make_unique<TFilter>(*this, ClientData, FilterExpr, Tokens, Owned,
                                             CalculateCosts, UseExisting, FilterCallBack);
-    Prepared.release();
-    if (FreeTokens && FilterExpr.empty())
-        Given.release();
+    // The filter now owns the tree it keeps.
+    for (TExpTokenPtr *Tree : {&Prepared, &Given})
+        if (*Tree && Filter->FilterTokens == Tree->get() && Filter->FreeFilterTokens)
+            Tree->release();
     {
         TCursorReadAccess Access(*this);
         Filter->SetOptimizeLevel();
