@@ -269,6 +269,36 @@ void EngineNameRanges(benchmark::State &State)
     benchmark::DoNotOptimize(total);
 }
 
+// A filter added, activated, counted and dropped each time, as a dataset
+// applies its filter text.
+int64_t EngineFilterCount(TDataCursor &Cursor, const char *Text)
+{
+    int32_t handle = 0;
+    Cursor.AddFilter(nullptr, Text, handle, false, false, true, false, nullptr, true, nullptr);
+    Cursor.ActivateFilter(handle);
+    const int64_t count = Cursor.RecordCount();
+    Cursor.DropFilter(handle);
+    return count;
+}
+
+void EngineFilterCodeBelow50(benchmark::State &State)
+{
+    TEngineTable &table = FilledEngine();
+    int64_t total = 0;
+    for (auto _ : State)
+        total += EngineFilterCount(*table.Cursor, "CODE < 50");
+    State.counters["records"] = static_cast<double>(total);
+}
+
+void EngineFilterNameLike(benchmark::State &State)
+{
+    TEngineTable &table = FilledEngine();
+    int64_t total = 0;
+    for (auto _ : State)
+        total += EngineFilterCount(*table.Cursor, "NAME LIKE '%x%'");
+    State.counters["records"] = static_cast<double>(total);
+}
+
 // ---- SQLite
 
 struct TSqliteTable {
@@ -411,6 +441,37 @@ void SqliteNameRanges(benchmark::State &State)
     benchmark::DoNotOptimize(total);
 }
 
+// The same count, the statement prepared, stepped and finalized each time.
+int64_t SqliteCount(TSqliteTable &Table, const char *Sql)
+{
+    sqlite3_stmt *count = nullptr;
+    sqlite3_prepare_v2(Table.Db, Sql, -1, &count, nullptr);
+    int64_t result = 0;
+    if (sqlite3_step(count) == SQLITE_ROW)
+        result = sqlite3_column_int64(count, 0);
+    sqlite3_finalize(count);
+    return result;
+}
+
+void SqliteFilterCodeBelow50(benchmark::State &State)
+{
+    TSqliteTable &table = FilledSqlite();
+    int64_t total = 0;
+    for (auto _ : State)
+        total += SqliteCount(table, "SELECT COUNT(*) FROM T WHERE CODE < 50");
+    State.counters["records"] = static_cast<double>(total);
+}
+
+void SqliteFilterNameLike(benchmark::State &State)
+{
+    TSqliteTable &table = FilledSqlite();
+    table.Exec("PRAGMA case_sensitive_like=ON");
+    int64_t total = 0;
+    for (auto _ : State)
+        total += SqliteCount(table, "SELECT COUNT(*) FROM T WHERE NAME LIKE '%x%'");
+    State.counters["records"] = static_cast<double>(total);
+}
+
 } // namespace
 
 #define LANTICA_PAIR(Engine, Sqlite)                                                               \
@@ -430,3 +491,5 @@ LANTICA_PAIR(EngineAppendInTransaction, SqliteAppendInTransaction);
 LANTICA_PAIR(EngineLookups, SqliteLookups);
 LANTICA_PAIR(EngineScanByName, SqliteScanByName);
 LANTICA_PAIR(EngineNameRanges, SqliteNameRanges);
+LANTICA_PAIR(EngineFilterCodeBelow50, SqliteFilterCodeBelow50);
+LANTICA_PAIR(EngineFilterNameLike, SqliteFilterNameLike);

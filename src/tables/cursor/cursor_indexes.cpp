@@ -63,7 +63,7 @@ void TDataCursor::SwitchIndex(uint8_t Position)
         return;
     FIndexPos = Position;
     LoadIndexInfo();
-    FFiltersInEffect = Position == PhysicalOrderPos;
+    UpdateFiltersInEffect();
     FCurrentPage->Initialize(Position == PhysicalOrderPos ? -1 : Position);
 }
 

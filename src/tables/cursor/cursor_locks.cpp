@@ -44,7 +44,8 @@ void TDataCursor::ReadLockTable()
         Changed = FDataTable->ReadLockTable();
         FReadLocked = true;
     }
-    if (Changed || PerformChangeDetection()) {
+    // A callback filter may answer differently at any time.
+    if (Changed || PerformChangeDetection() || HasActiveCallbackFilter()) {
         SynchLastUpdateStamps();
         RefreshRangeAndFilters();
         RepositionCurrentRecord();

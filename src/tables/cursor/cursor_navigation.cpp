@@ -77,7 +77,12 @@ bool TDataCursor::RecordPasses() const
     if (IsPhysicalNavigation())
         return FCurRecordNumber >= 1 && FCurRecordNumber <= FFilterBitmap.BitCount() &&
                FFilterBitmap.BitSet(FCurRecordNumber);
-    return PhysicalRecordNumber() != 0;
+    const int32_t Number = PhysicalRecordNumber();
+    if (Number == 0)
+        return false;
+    if (!FFiltersInEffect)
+        return true;
+    return Number <= FFilterBitmap.BitCount() && FFilterBitmap.BitSet(Number);
 }
 
 // ---- Leaf steps
@@ -258,6 +263,14 @@ void TDataCursor::GotoLastRecord()
 
 // ---- Skipping
 
+bool TDataCursor::KeyRecordPasses(const TPage &Page, int KeyCounter) const
+{
+    if (!FFiltersInEffect)
+        return true;
+    const int32_t Number = Page.GetRecordNumber(KeyCounter);
+    return Number >= 1 && Number <= FFilterBitmap.BitCount() && FFilterBitmap.BitSet(Number);
+}
+
 bool TDataCursor::TrySkip(int32_t Count, bool &Restart)
 {
     Restart = false;
@@ -270,42 +283,38 @@ bool TDataCursor::TrySkip(int32_t Count, bool &Restart)
     int KeyCounter = std::clamp(FCurKeyCounter, 1, Page->NumberOfKeys());
     int32_t Sequence = FSequenceNumber;
     const bool Forward = Count > 0;
+    // The last key reached that lies in the range and passes the filters:
+    // a step that finds none ends there.
+    TPage Last(nullptr);
+    Last.Copy(*Page);
+    int LastKeyCounter = KeyCounter;
+    int32_t LastSequence = Sequence;
     bool AtEnd = false;
-    for (int32_t Step = 0; Step < std::abs(Count); ++Step) {
-        bool Failed = false;
-        const bool Moved =
-            Forward ? StepNext(Page, KeyCounter, Failed) : StepPrior(Page, KeyCounter, Failed);
-        if (Failed) {
-            PutPage(Page);
-            Restart = true;
-            return false;
-        }
-        if (!Moved) {
-            AtEnd = true;
-            break;
-        }
-        Sequence += Forward ? 1 : -1;
-        if (!InRange(Page->GetKey(KeyCounter))) {
-            // One step too far: back onto the last key in the range.
-            const bool Back =
-                Forward ? StepPrior(Page, KeyCounter, Failed) : StepNext(Page, KeyCounter, Failed);
+    for (int32_t Step = 0; Step < std::abs(Count) && !AtEnd; ++Step) {
+        for (;;) {
+            bool Failed = false;
+            const bool Moved =
+                Forward ? StepNext(Page, KeyCounter, Failed) : StepPrior(Page, KeyCounter, Failed);
             if (Failed) {
                 PutPage(Page);
                 Restart = true;
                 return false;
             }
-            if (!Back) {
-                PutPage(Page);
-                ClearPosition();
-                return true;
+            if (!Moved || !InRange(Page->GetKey(KeyCounter))) {
+                AtEnd = true;
+                break;
             }
-            Sequence += Forward ? -1 : 1;
-            AtEnd = true;
-            break;
+            Sequence += Forward ? 1 : -1;
+            if (KeyRecordPasses(*Page, KeyCounter)) {
+                Last.Copy(*Page);
+                LastKeyCounter = KeyCounter;
+                LastSequence = Sequence;
+                break;
+            }
         }
     }
-    StorePosition(*Page, KeyCounter, Sequence);
     PutPage(Page);
+    StorePosition(Last, LastKeyCounter, LastSequence);
     if (AtEnd) {
         FEOF = Forward;
         FBOF = !Forward;
@@ -637,6 +646,10 @@ void TDataCursor::RefreshPhysicalBitmap()
 void TDataCursor::RefreshRangeAndFilterUpdate(int32_t RecordNumber, bool InUse)
 {
     RefreshRange();
+    if (HasActiveFilters()) {
+        UpdateRecordInRangeAndFilters(RecordNumber, InUse);
+        return;
+    }
     if (!IsPhysicalNavigation())
         return;
     const int32_t Used = std::max(0, FDataTable->PhysicalRecordsUsed());
@@ -658,8 +671,12 @@ void TDataCursor::RefreshRangeAndFilterUpdate(int32_t RecordNumber, bool InUse)
 void TDataCursor::RefreshRangeAndFilters()
 {
     RefreshRange();
-    if (IsPhysicalNavigation())
+    if (HasActiveFilters()) {
+        UpdateAllFilterBitmaps();
+        UpdateFilterRecordCount();
+    } else if (IsPhysicalNavigation()) {
         RefreshPhysicalBitmap();
+    }
 }
 
 } // namespace storage

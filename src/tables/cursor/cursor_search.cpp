@@ -269,34 +269,10 @@ bool TDataCursor::Locate(uint16_t NumberOfFields, const uint16_t *Fields,
             Result = CompareCurrentRecordToKey(OwnKey.data(), FKeySize);
         }
     } else {
-        // No index serves these fields: the records are visited in the
-        // current order and their values compared.
-        GotoFirstRecord();
-        RefreshCurrentRecord(rdForward);
-        while (!Result && !(FBOF && FEOF) && !FEOF) {
-            Result = true;
-            for (int i = 0; i < NumberOfFields && Result; ++i) {
-                const TFieldDefinition *Field = GetFieldDefinitionByPos(Fields[i]);
-                const uint8_t Flag = RecordBuffer[Field->Offset];
-                const uint8_t *Current = FCurrentRecord->Buffer() + Field->Offset;
-                if (Flag != Current[0]) {
-                    Result = false;
-                } else if (Flag && Field->DataType == ftString) {
-                    const bool Last = i == NumberOfFields - 1 && LastPartialLength != 0;
-                    Result = CompareLocaleStr(
-                                 FLocaleID, reinterpret_cast<const char *>(Current + 1),
-                                 reinterpret_cast<const char *>(RecordBuffer + Field->Offset + 1),
-                                 IsCaseInsensitive, Last ? LastPartialLength : 0) == 0;
-                } else if (Flag) {
-                    Result = std::memcmp(Current + 1, RecordBuffer + Field->Offset + 1,
-                                         Field->DataSize) == 0;
-                }
-            }
-            if (!Result) {
-                SkipRecords(1);
-                RefreshCurrentRecord(rdForward);
-            }
-        }
+        // No index starts with these fields: a temporary filter finds the
+        // first match, which the optimizer may still serve from an index.
+        Result = LocateByFilter(NumberOfFields, Fields, nullptr, LastPartialLength,
+                                IsCaseInsensitive, RecordBuffer);
     }
     if (!Result) {
         Restore();

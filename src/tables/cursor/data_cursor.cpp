@@ -211,6 +211,8 @@ void TDataCursor::CloseCursor(bool FreeIfTemporary)
     } catch (...) {
         Failure = std::current_exception();
     }
+    FFilterHandles.ClearObjects();
+    FFilters.clear();
     FFiltersInEffect = false;
     FRangeInEffect = false;
     FBeginBuffer.fill(0);
@@ -299,7 +301,10 @@ void TDataCursor::ForceRefresh()
 int32_t TDataCursor::GetReadAheadRecordCount(int32_t Limit, int Direction)
 {
     int32_t Count = 1;
-    if (IsPhysicalNavigation()) {
+    if (FScanBitmap) {
+        // A filter's scan reads the records of its bitmap in ascending order.
+        Count = CountBitRun(*FScanBitmap, FScanRecordNumber, Limit, rdForward);
+    } else if (IsPhysicalNavigation()) {
         Count = CountPhysicalReadAhead(Limit, Direction);
     } else if (FCurrentPage && FCurKeyCounter >= 1 &&
                FCurKeyCounter <= FCurrentPage->NumberOfKeys()) {
@@ -324,13 +329,19 @@ int32_t TDataCursor::GetReadAheadRecordCount(int32_t Limit, int Direction)
 
 int32_t TDataCursor::CountPhysicalReadAhead(int32_t Limit, int Direction) const
 {
+    return CountBitRun(FFilterBitmap, FCurRecordNumber, Limit, Direction);
+}
+
+int32_t TDataCursor::CountBitRun(const TDataBitmap &Bitmap, int32_t Current, int32_t Limit,
+                                 int Direction)
+{
     const int32_t MaxGap = Limit / 4 + 2;
-    const int32_t Last = FFilterBitmap.BitCount();
+    const int32_t Last = Bitmap.BitCount();
     const int Step = Direction == rdForward ? 1 : -1;
     int32_t Count = 1;
     int32_t Gap = 0;
-    for (int32_t n = FCurRecordNumber + Step; n >= 1 && n <= Last && Count < Limit; n += Step) {
-        if (FFilterBitmap.BitSet(n)) {
+    for (int32_t n = Current + Step; n >= 1 && n <= Last && Count < Limit; n += Step) {
+        if (Bitmap.BitSet(n)) {
             ++Count;
             Gap = 0;
         } else if (++Gap > MaxGap) {
@@ -406,6 +417,9 @@ void TDataCursor::CheckCallbacks(void *NewClientData)
         FProgressClientData = NewClientData;
     if (FDataLostCallback)
         FDataLostClientData = NewClientData;
+    for (const auto &Filter : FFilters)
+        if (Filter->IsCallbackFilter)
+            Filter->ClientData = NewClientData;
 }
 
 uint16_t TDataCursor::ProgressPercent() const

@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "tables/cursor/expressions/exp_token.h"
+#include "tables/cursor/filter.h"
 #include "tables/storage/bitmaps.h"
 #include "tables/storage/data_directory.h"
 #include "tables/storage/data_file.h"
@@ -370,6 +372,46 @@ public:
     int32_t TotalReadAheads() const { return FTotalReadAheads; }
     bool Detached() const { return FDataDirectory == nullptr; }
 
+    // ---- Filters (cursor_filters.cpp; bitmaps in filter_bitmaps.cpp, the
+    // optimizer in filter_optimizer.cpp)
+    static constexpr int MaxFilters = 64;
+    // A filter from a text, a prepared tree (NextToken, owned by the filter
+    // with FreeTokens) or a callback; inactive.
+    void AddFilter(void *ClientData, const std::string &FilterExpr, int32_t &FilterHandle,
+                   bool NoPartialMatch, bool CaseInsensitive, bool CalculateCosts, bool UseExisting,
+                   pFilterFunction FilterCallBack, bool FreeTokens, cursor::TExpToken *NextToken);
+    TFilter &FindFilter(int32_t FilterHandle) const;
+    // Handle 0: every filter.
+    void DropFilter(int32_t FilterHandle, bool NoRemoteCall = false);
+    void ActivateFilter(int32_t FilterHandle);
+    void DeactivateFilter(int32_t FilterHandle);
+    cursor::TOptimizeLevel FilterOptimizeLevel() const;
+    int FilterCount() const { return static_cast<int>(FFilters.size()); }
+    double FilterExecutionTime() const { return FFilterExecutionTime; }
+    bool HasActiveCallbackFilter() const;
+    cursor::TExpTokenPtr ParseFilterExpression(const std::string &FilterExpr) const;
+    // Raises 10051 unless the expression is Boolean.
+    void VerifyFilterExpression(cursor::TExpToken &Expression) const;
+    bool VerifyFilterField(cursor::TExpToken &FieldToken) const;
+    // Comparisons with the field on the right turned round.
+    static void NormalizeFilterComparisons(cursor::TExpToken &Expression);
+    // Evaluates a filter's tree (or a part of it) on a record buffer.
+    bool EvaluateFilterNode(cursor::TExpToken &Node, const uint8_t *RecordBuffer);
+
+    // The optimizer: levels, counts and costs of a prepared tree's nodes.
+    cursor::TOptimizeLevel GetExpressionOptimizeLevel(cursor::TExpToken &Token,
+                                                      bool CalculateCosts);
+    // Moves the cheapest conjunct of AND chains to the left; true when the
+    // tree changed.
+    bool RewriteExpression(cursor::TExpToken &Token, bool UseCosts);
+    // Makes the index with the smallest keys that starts with the field
+    // current; false (index unchanged) when there is none.
+    bool ChangeToIndexForFields(int FieldNum, bool IsCaseInsensitive, bool AnyIndex);
+    // Keys of the current index that satisfy the comparison.
+    int32_t GetOptimizationCount(cursor::TExpOperator Operator, const cursor::TExpToken &FieldToken,
+                                 int32_t PartialLength, const cursor::TExpToken *ConstantToken);
+    int32_t CountKeysInRange(const uint8_t *BeginKey, const uint8_t *EndKey);
+
 private:
     friend class TCursorReadAccess;
     friend class TCursorWriteAccess;
@@ -410,6 +452,7 @@ private:
     void RepositionPhysical();
     void RepositionByKey();
     bool RecordPasses() const;
+    bool KeyRecordPasses(const TPage &Page, int KeyCounter) const;
     bool StepNext(TPage *&Page, int &KeyCounter, bool &Failed);
     bool StepPrior(TPage *&Page, int &KeyCounter, bool &Failed);
     bool InRange(const uint8_t *Key) const;
@@ -418,6 +461,9 @@ private:
     void RefreshRange();
     void ClearRange();
     int32_t CountPhysicalReadAhead(int32_t Limit, int Direction) const;
+    // Records from Current on whose bits are set, small gaps stepped over.
+    static int32_t CountBitRun(const TDataBitmap &Bitmap, int32_t Current, int32_t Limit,
+                               int Direction);
 
     // ---- Descents
     enum class TDescentRule { First, Last, LowerBound, UpperBound };
@@ -530,6 +576,49 @@ private:
     bool FHasDefaultValues = false;
     bool FHasExpressionFields = false;
     bool FHasAutoIncFields = false;
+
+    // ---- Filters
+    friend class TFilter;
+    struct TFilterSet;
+    struct TKeyCondition;
+    struct TSavedIndex;
+    void UpdateFiltersInEffect();
+    bool HasActiveFilters() const;
+    void UpdateFilterBitmap(TFilter &Filter);
+    void UpdateAllFilterBitmaps();
+    void UpdateFilterRecordCount();
+    void UpdateRangeBitmap();
+    void FilterNodeSet(cursor::TExpToken &Node, TFilterSet &Set);
+    void IndexNodeSet(cursor::TExpToken &Node, TFilterSet &Set);
+    // The records of the current index's keys that satisfy Condition.
+    void ConditionBitmap(const TKeyCondition &Condition, TDataBitmap &Bitmap);
+    bool BuildKeyCondition(cursor::TExpOperator Operator, int FieldNum, int32_t PartialLength,
+                           const cursor::TExpToken *Constant, TKeyCondition &Condition) const;
+    bool KeyMeetsCondition(const uint8_t *Key, const TKeyCondition &Condition) const;
+    // Keys from Start on, in the current index, until Visit says stop.
+    template <class TVisit> void WalkKeys(const uint8_t *Start, TVisit Visit);
+    void LiveRecords(TDataBitmap &Bitmap);
+    // Reads the records whose bits are set and clears those that are
+    // deleted or fail.
+    template <class TTest> void ScanRecords(TDataBitmap &Bitmap, TTest Test);
+    TSavedIndex SaveIndex() const;
+    void RestoreIndex(const TSavedIndex &Saved);
+    // The record just written or deleted, in the range and filter bitmaps.
+    void UpdateRecordInRangeAndFilters(int32_t RecordNumber, bool InUse);
+    bool LocateByFilter(uint16_t NumberOfFields, const uint16_t *Fields, uint8_t *NewRecordBuffer,
+                        uint16_t LastPartialLength, bool IsCaseInsensitive,
+                        const uint8_t *RecordBuffer);
+    static void FilterFieldValue(void *ClientData, void *RecordData, cursor::TExpToken &Field);
+    static bool VerifyFieldCallback(void *ClientData, cursor::TExpToken &Field);
+    // The list owns the filters; the handle table only finds them.
+    THandleObjects FFilterHandles{MaxFilters, false};
+    std::vector<std::unique_ptr<TFilter>> FFilters;
+    TDataBitmap FRangeBitmap;
+    double FFilterExecutionTime = 0;
+    // The bitmap a filter scan reads and the record it stands on, for the
+    // reads ahead.
+    const TDataBitmap *FScanBitmap = nullptr;
+    int32_t FScanRecordNumber = 0;
     int32_t FRecordsToRead = 1;
     int32_t FReadAheadRecords = 1;
     int32_t FReadAheadBlocks = 0;

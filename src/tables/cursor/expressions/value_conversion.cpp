@@ -380,3 +380,147 @@ void AssignConvertedValue(TExpToken &Target, const TExpToken &Source)
 }
 
 } // namespace cursor
+
+namespace cursor
+{
+
+namespace
+{
+
+// A number of a numeric kind, exact for integers and BCD, as read by
+// constant folding.
+struct TFoldNumber {
+    bool IsFloat = false;
+    __int128 Whole = 0; // integers; BCD truncated toward zero
+    double Float = 0;   // FLOAT; BCD as its value
+    TCurrency Scaled = 0;
+};
+
+bool ReadFoldNumber(uint8_t Type, const uint8_t *Source, TFoldNumber &Number)
+{
+    switch (Type) {
+    case ftBoolean:
+        Number.Whole = base::getU16(Source) != 0 ? 1 : 0;
+        break;
+    case ftSmallInt:
+    case ftWord:
+    case ftInteger:
+    case ftLargeInt:
+        Number.Whole = ReadInteger(Source, Type);
+        break;
+    case ftFloat:
+        Number.IsFloat = true;
+        Number.Float = base::getF64(Source);
+        return true;
+    case ftBcd:
+        Number.Scaled = ReadBcd(Source);
+        Number.Whole = Number.Scaled / 10000;
+        Number.Float = static_cast<double>(Number.Scaled) / 10000.0;
+        return true;
+    default:
+        return false;
+    }
+    Number.Float = static_cast<double>(Number.Whole);
+    Number.Scaled = static_cast<TCurrency>(Number.Whole * 10000);
+    return true;
+}
+
+// Truncated toward zero and clamped to Low..High.
+int64_t ClampedWhole(const TFoldNumber &Number, int64_t Low, int64_t High, bool &OutOfRange)
+{
+    if (Number.IsFloat) {
+        const double Whole = std::trunc(Number.Float);
+        if (std::isnan(Whole)) {
+            OutOfRange = true;
+            return 0;
+        }
+        if (Whole < static_cast<double>(Low)) {
+            OutOfRange = true;
+            return Low;
+        }
+        // High as a double may round up past it: compare against the
+        // first value beyond.
+        if (Whole >= static_cast<double>(High) + 1.0) {
+            OutOfRange = true;
+            return High;
+        }
+        return static_cast<int64_t>(Whole);
+    }
+    if (Number.Whole < Low) {
+        OutOfRange = true;
+        return Low;
+    }
+    if (Number.Whole > High) {
+        OutOfRange = true;
+        return High;
+    }
+    return static_cast<int64_t>(Number.Whole);
+}
+
+} // namespace
+
+bool CoerceConstantValue(uint8_t SourceType, const uint8_t *Source, uint8_t DestType,
+                         bool &OutOfRange, uint8_t *Dest, uint8_t DestDecimals)
+{
+    OutOfRange = false;
+    if (DestType == ftDate && SourceType == ftTimeStamp) {
+        base::putI32(Dest, static_cast<int32_t>(std::floor(base::getF64(Source) / MSecsPerDayF)));
+        return true;
+    }
+    if (DestType == ftTimeStamp && SourceType == ftDate) {
+        base::putF64(Dest, static_cast<double>(base::getI32(Source)) * MSecsPerDayF);
+        return true;
+    }
+    TFoldNumber Number;
+    if (!ReadFoldNumber(SourceType, Source, Number))
+        return false;
+    // BOOLEAN takes only integer kinds, and only SMALLINT, INTEGER, WORD
+    // and LARGEINT take BOOLEAN.
+    if ((DestType == ftBoolean && !IsIntegerKind(SourceType)) ||
+        (SourceType == ftBoolean && !IsIntegerKind(DestType)))
+        return false;
+    switch (DestType) {
+    case ftBoolean:
+        base::putU16(Dest, Number.Whole != 0 ? 1 : 0);
+        return true;
+    case ftSmallInt:
+        base::putU16(Dest, static_cast<uint16_t>(ClampedWhole(Number, -32768, 32767, OutOfRange)));
+        return true;
+    case ftWord:
+        // SMALLINT into WORD keeps its 16 bits.
+        if (SourceType == ftSmallInt) {
+            base::putU16(Dest, static_cast<uint16_t>(Number.Whole));
+            return true;
+        }
+        base::putU16(Dest, static_cast<uint16_t>(ClampedWhole(Number, 0, 65535, OutOfRange)));
+        return true;
+    case ftInteger:
+        base::putU32(Dest,
+                     static_cast<uint32_t>(ClampedWhole(Number, INT32_MIN, INT32_MAX, OutOfRange)));
+        return true;
+    case ftLargeInt:
+        base::putI64(Dest, ClampedWhole(Number, INT64_MIN, INT64_MAX, OutOfRange));
+        return true;
+    case ftFloat:
+        if (SourceType == ftFloat)
+            return false;
+        base::putF64(Dest, Number.Float);
+        return true;
+    case ftBcd: {
+        if (SourceType == ftBcd)
+            return false;
+        TCurrency Scaled = Number.Scaled;
+        if (Number.IsFloat) {
+            const std::optional<TCurrency> Value = FloatToScaled(Number.Float);
+            OutOfRange = !Value;
+            Scaled = Value ? *Value : Number.Float < 0 ? INT64_MIN : INT64_MAX;
+        }
+        WriteBcd(Dest, Scaled, DestDecimals);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace cursor

@@ -22,3 +22,14 @@ bool ConvertFieldValue(uint8_t SourceType, int32_t SourceSize, uint8_t SourceDec
 void AssignConvertedValue(TExpToken &Target, const TExpToken &Source);
 
 } // namespace cursor
+
+namespace cursor
+{
+
+// The saturating conversion of constant folding: false for a pair it does
+// not handle (Dest then untouched). A value outside the target's range
+// stores the nearest bound and sets OutOfRange; NaN stores 0.
+bool CoerceConstantValue(uint8_t SourceType, const uint8_t *Source, uint8_t DestType,
+                         bool &OutOfRange, uint8_t *Dest, uint8_t DestDecimals);
+
+} // namespace cursor
