@@ -211,6 +211,7 @@ void TDataCursor::CloseCursor(bool FreeIfTemporary)
     } catch (...) {
         Failure = std::current_exception();
     }
+    FBlobBuffers.FreeObjects();
     FFiltersInEffect = false;
     FRangeInEffect = false;
     FBeginBuffer.fill(0);

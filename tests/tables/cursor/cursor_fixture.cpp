@@ -56,7 +56,7 @@ TIndexDefinition IndexOf(const std::vector<TFieldDefinition> &Fields, const TInd
 void CursorTest::MakeTable(const std::string &Name, std::vector<TFieldDefinition> Fields,
                            const std::vector<TIndexSpec> &Secondaries,
                            const std::vector<int16_t> &Primary, int32_t IndexPageSize,
-                           int32_t LocaleID)
+                           int32_t LocaleID, const std::vector<int16_t> &TextFields)
 {
     int offset = RecordHeaderSize;
     for (size_t i = 0; i < Fields.size(); ++i) {
@@ -73,6 +73,8 @@ void CursorTest::MakeTable(const std::string &Name, std::vector<TFieldDefinition
     indexes[TextIndexSlot].KeySize = 68;
     indexes[TextIndexSlot].KeyCompressionType = 3;
     indexes[TextIndexSlot].NoKeyStatistics = true;
+    for (size_t i = 0; i < TextFields.size(); ++i)
+        indexes[TextIndexSlot].KeyFields[i] = TextFields[i];
     TDataTable *table = FDirectory->CreateDataTable(
         Name, LocaleID, 1, 0, false, {}, "Prova", IndexPageSize, 512, 0,
         static_cast<uint16_t>(Fields.size()), Fields.data(),
