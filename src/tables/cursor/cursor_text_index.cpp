@@ -103,6 +103,21 @@ void TDataCursor::TextIndexKey(int16_t FieldNum, const std::string &Word, int32_
         Key[TextKeyIDOffset + i] = static_cast<uint8_t>(ID >> (24 - 8 * i));
 }
 
+// The per-record operations select the text index; a caller outside the
+// record writes gets its own index back.
+class TDataCursor::TIndexRestore
+{
+public:
+    explicit TIndexRestore(TDataCursor &Cursor) : FCursor(Cursor), FSaved(Cursor.FIndexPos) {}
+    ~TIndexRestore() { FCursor.SwitchIndex(FSaved); }
+    TIndexRestore(const TIndexRestore &) = delete;
+    TIndexRestore &operator=(const TIndexRestore &) = delete;
+
+private:
+    TDataCursor &FCursor;
+    uint8_t FSaved;
+};
+
 // ---- One value
 
 void TDataCursor::AddValueTextIndexWords(int16_t FieldNum, const std::string &FieldName,
@@ -201,6 +216,7 @@ const char *Bytes(const uint8_t *Buffer)
 
 template <class TBody> void TDataCursor::ForEachTextValue(TBody Body)
 {
+    TIndexRestore Restore(*this);
     SwitchIndex(TextIndexSlot);
     for (const TFieldDefinition *Field : TextIndexFields()) {
         if (Field->DataType == ftString) {
@@ -297,6 +313,7 @@ std::vector<uint8_t> StoredMemo(TCursor &Cursor, const TFieldDefinition &Field,
 
 void TDataCursor::AddTextIndexWords(const uint8_t *Record)
 {
+    TIndexRestore Restore(*this);
     const int32_t Number = GetRecordNo(Record);
     const int32_t ID = GetRecordID(Record);
     SwitchIndex(TextIndexSlot);
@@ -318,6 +335,7 @@ void TDataCursor::AddTextIndexWords(const uint8_t *Record)
 
 bool TDataCursor::VerifyTextIndexWords(const uint8_t *Record)
 {
+    TIndexRestore Restore(*this);
     const int32_t Number = GetRecordNo(Record);
     const int32_t ID = GetRecordID(Record);
     SwitchIndex(TextIndexSlot);

@@ -568,6 +568,7 @@ private:
     // Runs Body for the value of every text-indexed field of Record: a
     // string's text, or the contents of the field's dirty BLOB buffers.
     template <class TBody> void ForEachTextValue(TBody Body);
+    class TIndexRestore;
 
     THandleObjects FBlobBuffers{MaxBlobBuffers, false};
     // While a record is written: the buffer holding the handles of the BLOBs
