@@ -389,6 +389,11 @@ public:
     bool VerifyTextIndexWords(const uint8_t *Record);
     bool HasTextIndex() const;
 
+    // The data header, of a closed table read from its data file (format
+    // versions 0 to 6); an encrypted table's password from the session,
+    // which is asked for it when it holds none (10498 on refusal).
+    void GetDataHeader(TDataHeader &Header, std::string &Password);
+    TDataHeader ReadDataHeader() const;
     // Physical counts answer 0 for a closed cursor.
     int32_t GetPhysicalRecordsUsed() const;
     int32_t GetPhysicalPagesUsed() const;
