@@ -23,7 +23,7 @@ protected:
     void WriteOldHeader(const std::string &Name, uint8_t Version, bool Encrypted,
                         size_t Size = 127)
     {
-        std::vector<uint8_t> Bytes(Size);
+        std::vector<uint8_t> Bytes(std::max<size_t>(Size, 127));
         base::putI32(&Bytes[4], 1024);
         Bytes[8] = Version;
         base::putI32(&Bytes[13], 4);
@@ -42,7 +42,7 @@ protected:
         base::putI32(&Bytes[112], 77);
         std::ofstream(Path(Name + ".dat"), std::ios::binary)
             .write(reinterpret_cast<const char *>(Bytes.data()),
-                   static_cast<std::streamsize>(Bytes.size()));
+                   static_cast<std::streamsize>(Size));
     }
     static uint16_t ErrorOf(const std::function<void()> &Action)
     {
