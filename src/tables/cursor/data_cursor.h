@@ -109,6 +109,8 @@ public:
     void ReadLockTable();
     void ReadUnlockTable();
     bool TryReadLockTable() override;
+    // Whether the operation under way holds the table's read lock.
+    bool HoldsReadLock() const { return FReadLocked; }
     void WriteLockTable();
     void WriteUnlockTable();
     void LockTable();
