@@ -97,6 +97,11 @@ public:
                                  const std::string &Index = {}) const;
     void CheckError(uint16_t ErrorCode, const std::string &ErrorMsg) const;
 
+    // ---- Field mappings: the logical fields a query result or a copy
+    // shows; expression fields are placed behind the stored record.
+    void SetFieldMapping(uint16_t NumberOfFields, const TFieldDefinition *FieldDefinitions);
+    void SetDefaultFieldMapping();
+
     // ---- Change detection and read access
     void SynchLastUpdateStamps();
     bool PerformChangeDetection() const;
@@ -532,6 +537,9 @@ private:
     void CheckKeysUnique(const uint8_t *RecordBuffer, const uint8_t *OldRecordBuffer);
     void CheckNotReadOnly() const;
     const TFieldDefinition &PhysicalField(int Pos) const;
+
+    void PlaceMappedFields();
+    void SizeRecordBuffers();
 
     // ---- BLOB and text-index internals
     const TFieldDefinition &BlobField(uint16_t FieldNum, bool UsePhysicalFields) const;
