@@ -600,6 +600,25 @@ bool TDataCursor::TakesPartInWrite(const TBlobBuffer &Buffer) const
            BlockReference(*Buffer.FieldDefinition(), FBlobWriteRecord) == -Buffer.Handle();
 }
 
+void TDataCursor::EmptyLeavingRecord(uint8_t *RecordBuffer)
+{
+    // The emptied chains stay with the slot, their new signatures in the
+    // record image, so that the next record written there reads them as
+    // empty.
+    struct TWriteRecord {
+        const uint8_t *&Slot;
+        const uint8_t *Saved;
+        ~TWriteRecord() { Slot = Saved; }
+    } Scope{FBlobWriteRecord, FBlobWriteRecord};
+    FBlobWriteRecord = RecordBuffer;
+    if (FDataTable->HasBlobs())
+        DeleteAllBlobs(RecordBuffer);
+    if (HasTextIndex())
+        DeleteTextIndexWords(RecordBuffer);
+    if (FDataTable->HasBlobs())
+        WriteRecordBlobs(RecordBuffer, false);
+}
+
 bool TDataCursor::WriteRecordBlobs(uint8_t *RecordBuffer, bool ReuseBlockNumbers)
 {
     if (ReuseBlockNumbers)

@@ -589,7 +589,6 @@ void TDataCursor::DeleteRecord(uint8_t *RecordBuffer, bool RefreshFilter)
         bool Locked = false;
         std::vector<uint8_t> Old;
         TFinally Final([&] {
-            FBlobWriteRecord = nullptr;
             if (!FSuppressTriggers)
                 ReleaseBlobBuffers(FLastRecord->Buffer(), true);
             // The lock of a record read for editing goes with the record.
@@ -626,15 +625,7 @@ void TDataCursor::DeleteRecord(uint8_t *RecordBuffer, bool RefreshFilter)
             GetKeyValues(Old.data(), Key.data());
             RemoveKey(Key.data());
         }
-        // The emptied chains stay with the slot, their new signatures in it,
-        // so that the next record written there reads them as empty.
-        FBlobWriteRecord = Old.data();
-        if (FDataTable->HasBlobs())
-            DeleteAllBlobs(Old.data());
-        if (HasTextIndex())
-            DeleteTextIndexWords(Old.data());
-        if (FDataTable->HasBlobs())
-            WriteRecordBlobs(Old.data(), false);
+        EmptyLeavingRecord(Old.data());
         FDataTable->DecRecordCount();
         Record = FetchRecord(Number);
         if (FDataTable->HasBlobs())

@@ -558,6 +558,10 @@ private:
     // The BLOB steps of a record write, after its keys and text words.
     bool WriteRecordBlobs(uint8_t *RecordBuffer, bool ReuseBlockNumbers);
     bool TakesPartInWrite(const TBlobBuffer &Buffer) const;
+    // A record that is deleted or purged: its BLOBs emptied and its text
+    // words removed; RecordBuffer is its image, which takes the new BLOB
+    // signatures.
+    void EmptyLeavingRecord(uint8_t *RecordBuffer);
     TBlock *FetchBlock(int32_t BlockNum, int32_t BlocksExpected);
     TBlock *AllocateBlock();
     void ValidateNextBlock(int32_t BlockNum) const;

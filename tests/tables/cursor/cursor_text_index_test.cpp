@@ -175,5 +175,35 @@ TEST_F(CursorTextIndexTest, LongWordsAreCutAndMissingKeysFailVerification)
     EXPECT_FALSE(FCursor->VerifyTextIndexWords(record.data()));
 }
 
+TEST_F(CursorTextIndexTest, ARecordPurgedByAnIndexBuildTakesItsWordsAndBlobsAlong)
+{
+    Add(1, "primo titolo", "nota del primo");
+    Add(1, "secondo titolo", "nota del secondo");
+    EXPECT_EQ(TextKeys(), 10); // the title's and the memo's words are keys of their own
+    FCursor.reset();
+    FCursor = Open("NOTIZIE", true);
+    TIndexDefinition Unique;
+    Unique.IndexName = "PERID";
+    Unique.KeyUnique = true;
+    Unique.KeyFields[0] = 1;
+    FCursor->AddSecondaryIndex(Unique, true, false, false);
+    EXPECT_EQ(FCursor->RecordCount(), 1);
+    EXPECT_EQ(TextKeys(), 5);
+
+    // The purged record's slot comes back with its emptied chain.
+    Add(2, "terzo");
+    FCursor->SetIndexPos(PhysicalOrderPos);
+    FCursor->SetToBegin();
+    std::vector<uint8_t> record = Blank(*FCursor);
+    int Empty = 0;
+    while (FCursor->GetNextRecord(record.data()) == ARCA_NONE) {
+        int32_t Size = 0;
+        FCursor->OpenBlob(NoteField, record.data(), TDataCursor::bmRead, false, false, Size);
+        Empty += Size == 0;
+        FCursor->FreeBlob(NoteField, record.data(), false, false);
+    }
+    EXPECT_EQ(Empty, 1);
+}
+
 } // namespace
 } // namespace storage::testing
