@@ -556,14 +556,23 @@ void TDataCursor::UpdateBlobBlocks(uint8_t *RecordBuffer, bool ReuseBlockNumbers
                                       : 0);
             continue;
         }
-        if (!ReuseBlockNumbers || Buffer.BlockNumber() != 0) {
+        if (!ReuseBlockNumbers) {
             PutBlockReference(Field, RecordBuffer, Buffer.BlockNumber());
-        } else {
-            // The record slot's own chain, unless the field still holds a
-            // handle rather than a block number.
+        } else if (FBlobWriteRecord) {
+            // A new record writes every BLOB it holds into the chains of its
+            // own slot: a buffer still tied to the chain of the record it was
+            // read from or first posted to would otherwise be shared by two
+            // records.
+            const int32_t Reference = BlockReference(Field, RecordBuffer);
+            Buffer.SetBlockNumber(Reference > 0 ? Reference : 0);
+            Buffer.SetRecordNumber(GetRecordNo(RecordBuffer));
+            Buffer.SetIsDirty(true);
+        } else if (Buffer.BlockNumber() == 0) {
             const int32_t Reference = BlockReference(Field, RecordBuffer);
             if (Reference > 0)
                 Buffer.SetBlockNumber(Reference);
+        } else {
+            PutBlockReference(Field, RecordBuffer, Buffer.BlockNumber());
         }
     }
 }
@@ -616,13 +625,11 @@ void TDataCursor::EmptyLeavingRecord(uint8_t *RecordBuffer)
     if (HasTextIndex())
         DeleteTextIndexWords(RecordBuffer);
     if (FDataTable->HasBlobs())
-        WriteRecordBlobs(RecordBuffer, false);
+        WriteRecordBlobs(RecordBuffer);
 }
 
-bool TDataCursor::WriteRecordBlobs(uint8_t *RecordBuffer, bool ReuseBlockNumbers)
+bool TDataCursor::WriteRecordBlobs(uint8_t *RecordBuffer)
 {
-    if (ReuseBlockNumbers)
-        UpdateBlobBlocks(RecordBuffer, true, true);
     UpdateBlobSignatures(RecordBuffer, true);
     const bool Written = WriteBlobBuffers();
     UpdateBlobBlocks(RecordBuffer, false, true);

@@ -460,10 +460,14 @@ void TDataCursor::AppendRecord(uint8_t *RecordBuffer, bool RefreshFilter, bool S
         }
         const int32_t StoredNo = GetRecordNo(Scratch);
         PutRecordNo(Stored, Scratch);
+        // The BLOBs the new record holds take its slot's chains first, so
+        // that all of them count as modified for its text words.
+        if (FDataTable->HasBlobs())
+            UpdateBlobBlocks(Scratch, true, true);
         if (HasTextIndex())
             AddNewRecordTextIndexWords(Scratch);
         if (FDataTable->HasBlobs()) {
-            WriteRecordBlobs(Scratch, true);
+            WriteRecordBlobs(Scratch);
             Record = FetchRecord(Stored);
             PutRecordNo(StoredNo, Scratch);
             Record->CopyBuffer(Scratch);
@@ -553,7 +557,7 @@ void TDataCursor::ModifyRecord(uint8_t *RecordBuffer, bool UnlockIt, bool Refres
             KeysChanged = true;
         }
         if (FDataTable->HasBlobs()) {
-            WriteRecordBlobs(Scratch, false);
+            WriteRecordBlobs(Scratch);
             Record = FetchRecord(Number);
             Record->CopyBuffer(Scratch);
             PutRecord(Record);

@@ -556,7 +556,7 @@ private:
     bool WriteBlobBuffers();
     void ReleaseBlobBuffers(uint8_t *RecordBuffer, bool UsePhysicalFields);
     // The BLOB steps of a record write, after its keys and text words.
-    bool WriteRecordBlobs(uint8_t *RecordBuffer, bool ReuseBlockNumbers);
+    bool WriteRecordBlobs(uint8_t *RecordBuffer);
     bool TakesPartInWrite(const TBlobBuffer &Buffer) const;
     // A record that is deleted or purged: its BLOBs emptied and its text
     // words removed; RecordBuffer is its image, which takes the new BLOB

@@ -289,6 +289,29 @@ TEST_F(CursorBlobsTest, ABlobOpenForAnotherRecordStaysOutOfAWrite)
     FCursor->FreeBlob(NoteField, First.data(), false, false);
 }
 
+TEST_F(CursorBlobsTest, ARecordBufferPostedTwiceGivesEachRecordItsOwnChain)
+{
+    std::vector<uint8_t> record = Blank(*FCursor);
+    SetInt(*FCursor, record, "ID", 1);
+    Write(*FCursor, record, NoteField, Pattern(700));
+    FCursor->AppendRecord(record.data());
+    SetInt(*FCursor, record, "ID", 2);
+    FCursor->AppendRecord(record.data());
+    FCursor->FreeBlob(NoteField, record.data(), false, false);
+
+    // Deleting the first record empties its chain only.
+    FCursor->SetToBegin();
+    std::vector<uint8_t> first = Blank(*FCursor);
+    ASSERT_EQ(FCursor->GetNextRecord(first.data()), ARCA_NONE);
+    ASSERT_EQ(GetInt(*FCursor, first.data(), "ID"), 1);
+    FCursor->DeleteRecord(first.data());
+    FCursor->SetToBegin();
+    std::vector<uint8_t> second = Blank(*FCursor);
+    ASSERT_EQ(FCursor->GetNextRecord(second.data()), ARCA_NONE);
+    EXPECT_EQ(GetInt(*FCursor, second.data(), "ID"), 2);
+    EXPECT_EQ(Read(*FCursor, second, NoteField), Pattern(700));
+}
+
 TEST_F(CursorBlobsTest, CopiesAreNeverWritten)
 {
     AppendWithNote(1, Pattern(50));
@@ -319,6 +342,7 @@ TEST_F(CursorBlobsTest, DamagedChainsRaiseBeforeAllocating)
         {"next block beyond the file", 2, 4, 999, ARCA_MEMOCORRUPT},
         {"total length beyond the file", 1, 14, 0x7FFFFFF0, ARCA_MEMOCORRUPT},
         {"chain ends early", 2, 4, 0, ARCA_ENDOFBLOB},
+        {"chain of another record version", 1, 10, 12345, ARCA_MEMOCORRUPT},
     };
     for (const TCase &Case : Cases) {
         SCOPED_TRACE(Case.Name);

@@ -175,6 +175,19 @@ TEST_F(CursorTextIndexTest, LongWordsAreCutAndMissingKeysFailVerification)
     EXPECT_FALSE(FCursor->VerifyTextIndexWords(record.data()));
 }
 
+TEST_F(CursorTextIndexTest, AMemoPostedAgainInANewRecordIndexesItsWordsAgain)
+{
+    std::vector<uint8_t> record = Blank(*FCursor);
+    SetInt(*FCursor, record, "ID", 1);
+    SetNote(record, "rogito notarile");
+    FCursor->AppendRecord(record.data());
+    SetInt(*FCursor, record, "ID", 2);
+    FCursor->AppendRecord(record.data());
+    Release(record);
+    EXPECT_EQ(TextKeys(), 4);
+    EXPECT_TRUE(Verified(2));
+}
+
 TEST_F(CursorTextIndexTest, ARecordPurgedByAnIndexBuildTakesItsWordsAndBlobsAlong)
 {
     Add(1, "primo titolo", "nota del primo");
