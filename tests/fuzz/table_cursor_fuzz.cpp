@@ -229,8 +229,7 @@ void ReadWhole(TDataCursor &Cursor)
     Cursor.SetIndexPos(PhysicalOrderPos);
     Cursor.SetToBegin();
     std::vector<uint8_t> contents;
-    for (int steps = 0; steps < 1000 && Cursor.GetNextRecord(record.data()) == ARCA_NONE;
-         ++steps) {
+    for (int steps = 0; steps < 1000 && Cursor.GetNextRecord(record.data()) == ARCA_NONE; ++steps) {
         for (int pos = 1; pos <= Cursor.FieldCount(); ++pos) {
             if (Cursor.GetFieldDefinitionByPos(pos)->DataType != ftBlob)
                 continue;

@@ -46,7 +46,9 @@ void PutBlobSignature(const TFieldDefinition &Field, uint8_t *RecordBuffer, int3
 class TBlockHold
 {
 public:
-    explicit TBlockHold(TDataTable &Table, TBlock *Block = nullptr) : FTable(Table), FBlock(Block) {}
+    explicit TBlockHold(TDataTable &Table, TBlock *Block = nullptr) : FTable(Table), FBlock(Block)
+    {
+    }
     ~TBlockHold() { Release(); }
     TBlockHold(const TBlockHold &) = delete;
     TBlockHold &operator=(const TBlockHold &) = delete;
@@ -103,7 +105,8 @@ TBlobBuffer *TDataCursor::FindBlobBuffer(int32_t Handle) const
 TBlobBuffer &TDataCursor::OpenedBlob(uint16_t FieldNum, const uint8_t *RecordBuffer,
                                      bool UsePhysicalFields) const
 {
-    return *FindBlobBuffer(BlobHandleFromField(BlobField(FieldNum, UsePhysicalFields), RecordBuffer));
+    return *FindBlobBuffer(
+        BlobHandleFromField(BlobField(FieldNum, UsePhysicalFields), RecordBuffer));
 }
 
 bool TDataCursor::ValidBlobHandle(uint16_t FieldNum, const uint8_t *RecordBuffer,
@@ -134,9 +137,8 @@ TBlock *TDataCursor::FetchBlock(int32_t BlockNum, int32_t BlocksExpected)
 {
     FReadAheadBlocks = std::max(BlocksExpected - 1, 0);
     TBlock *Block = nullptr;
-    WithRestarts([&] {
-        return FDataTable->GetBlock(this, BlockNum, BlocksExpected > 1, rdForward, Block);
-    });
+    WithRestarts(
+        [&] { return FDataTable->GetBlock(this, BlockNum, BlocksExpected > 1, rdForward, Block); });
     FReadAheadBlocks = 0;
     return Block;
 }
@@ -408,8 +410,7 @@ void TDataCursor::ReleaseBlob(const TFieldDefinition &Field, uint8_t *RecordBuff
     DisposeBlobBuffer(&Buffer);
 }
 
-void TDataCursor::FreeBlob(uint16_t FieldNum, uint8_t *RecordBuffer, bool UsePhysicalFields,
-                           bool)
+void TDataCursor::FreeBlob(uint16_t FieldNum, uint8_t *RecordBuffer, bool UsePhysicalFields, bool)
 {
     const TFieldDefinition &Field = BlobField(FieldNum, UsePhysicalFields);
     ReleaseBlob(Field, RecordBuffer, OpenedBlob(FieldNum, RecordBuffer, UsePhysicalFields));
@@ -550,10 +551,9 @@ void TDataCursor::UpdateBlobBlocks(uint8_t *RecordBuffer, bool ReuseBlockNumbers
             // chain only when it is the record the copy was read from, and a
             // stored field never keeps a handle.
             if (!ReuseBlockNumbers && FBlobWriteRecord)
-                PutBlockReference(Field, RecordBuffer,
-                                  Buffer.RecordNumber() == GetRecordNo(RecordBuffer)
-                                      ? Buffer.BlockNumber()
-                                      : 0);
+                PutBlockReference(
+                    Field, RecordBuffer,
+                    Buffer.RecordNumber() == GetRecordNo(RecordBuffer) ? Buffer.BlockNumber() : 0);
             continue;
         }
         if (!ReuseBlockNumbers) {

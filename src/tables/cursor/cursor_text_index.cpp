@@ -47,7 +47,8 @@ std::vector<const TFieldDefinition *> TDataCursor::TextIndexFields() const
     std::vector<const TFieldDefinition *> Fields;
     const TIndexDefinition &Definition = FDataTable->GetIndexDefinition(TextIndexSlot);
     for (int i = 0; i < TIndexDefinition::MaxKeyFields && Definition.KeyFields[i] != 0; ++i)
-        if (const TFieldDefinition *Field = FDataTable->GetFieldDefinitionByPos(Definition.KeyFields[i]))
+        if (const TFieldDefinition *Field =
+                FDataTable->GetFieldDefinitionByPos(Definition.KeyFields[i]))
             Fields.push_back(Field);
     return Fields;
 }
@@ -135,8 +136,7 @@ void TDataCursor::AddValueTextIndexWords(int16_t FieldNum, const std::string &Fi
 }
 
 void TDataCursor::DeleteValueTextIndexWords(int16_t FieldNum, const std::string &FieldName,
-                                            int32_t RecordID, int32_t InBytes,
-                                            const char *InBuffer)
+                                            int32_t RecordID, int32_t InBytes, const char *InBuffer)
 {
     const TWordList Words = ValueWords(FieldName, InBuffer, InBytes, false);
     TKeyBuffer Key{};
@@ -148,8 +148,8 @@ void TDataCursor::DeleteValueTextIndexWords(int16_t FieldNum, const std::string 
 }
 
 bool TDataCursor::VerifyValueTextIndexWords(int16_t FieldNum, const std::string &FieldName,
-                                            int32_t RecordNumber, int32_t RecordID,
-                                            int32_t InBytes, const char *InBuffer)
+                                            int32_t RecordNumber, int32_t RecordID, int32_t InBytes,
+                                            const char *InBuffer)
 {
     const TWordList Words = ValueWords(FieldName, InBuffer, InBytes, false);
     TKeyBuffer Key{};

@@ -575,15 +575,15 @@ private:
     void AddValueTextIndexWords(int16_t FieldNum, const std::string &FieldName,
                                 int32_t RecordNumber, int32_t RecordID, int32_t InBytes,
                                 const char *InBuffer);
-    void DeleteValueTextIndexWords(int16_t FieldNum, const std::string &FieldName,
-                                   int32_t RecordID, int32_t InBytes, const char *InBuffer);
+    void DeleteValueTextIndexWords(int16_t FieldNum, const std::string &FieldName, int32_t RecordID,
+                                   int32_t InBytes, const char *InBuffer);
     bool VerifyValueTextIndexWords(int16_t FieldNum, const std::string &FieldName,
                                    int32_t RecordNumber, int32_t RecordID, int32_t InBytes,
                                    const char *InBuffer);
     bool UpdateValueTextIndexWords(int16_t FieldNum, const std::string &FieldName,
-                                   int32_t RecordNumber, int32_t OldRecordID,
-                                   int32_t NewRecordID, int32_t OldBytes, const char *OldBuffer,
-                                   int32_t NewBytes, const char *NewBuffer);
+                                   int32_t RecordNumber, int32_t OldRecordID, int32_t NewRecordID,
+                                   int32_t OldBytes, const char *OldBuffer, int32_t NewBytes,
+                                   const char *NewBuffer);
     // Runs Body for the value of every text-indexed field of Record: a
     // string's text, or the contents of the field's dirty BLOB buffers.
     template <class TBody> void ForEachTextValue(TBody Body);

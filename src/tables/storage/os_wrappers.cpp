@@ -374,8 +374,8 @@ bool CopyDescriptor(int Source, int Destination)
         if (Read == 0)
             return ::fsync(Destination) == 0;
         for (ssize_t Done = 0; Done < Read;) {
-            const ssize_t Written = ::write(Destination, Buffer.data() + Done,
-                                            static_cast<size_t>(Read - Done));
+            const ssize_t Written =
+                ::write(Destination, Buffer.data() + Done, static_cast<size_t>(Read - Done));
             if (Written < 0 && errno == EINTR)
                 continue;
             if (Written <= 0)
@@ -406,8 +406,8 @@ bool MoveAcrossFileSystems(const std::string &OldName, const std::string &NewNam
         Done = false;
         Failure = errno;
     }
-    if (Done && renameat2(AT_FDCWD, Temporary.c_str(), AT_FDCWD, NewName.c_str(),
-                          RENAME_NOREPLACE) != 0) {
+    if (Done &&
+        renameat2(AT_FDCWD, Temporary.c_str(), AT_FDCWD, NewName.c_str(), RENAME_NOREPLACE) != 0) {
         Done = false;
         Failure = errno;
     }

@@ -155,7 +155,8 @@ TEST_F(CursorBlobsTest, BuffersAreSharedAndCountTheirUsers)
 {
     AppendWithNote(1, Pattern(10));
     std::vector<uint8_t> record = Current(*FCursor);
-    const int32_t Chain = base::getI32(record.data() + FCursor->GetFieldDefinitionByPos(3)->Offset + 1);
+    const int32_t Chain =
+        base::getI32(record.data() + FCursor->GetFieldDefinitionByPos(3)->Offset + 1);
     EXPECT_GT(Chain, 0);
     int32_t Size = 0;
     FCursor->OpenBlob(NoteField, record.data(), TDataCursor::bmRead, false, false, Size);

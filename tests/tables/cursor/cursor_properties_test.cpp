@@ -20,8 +20,7 @@ protected:
         return Cursor;
     }
     // An old-format data file: the 127-byte header and nothing else.
-    void WriteOldHeader(const std::string &Name, uint8_t Version, bool Encrypted,
-                        size_t Size = 127)
+    void WriteOldHeader(const std::string &Name, uint8_t Version, bool Encrypted, size_t Size = 127)
     {
         std::vector<uint8_t> Bytes(std::max<size_t>(Size, 127));
         base::putI32(&Bytes[4], 1024);

@@ -49,12 +49,18 @@ TEST_F(CursorRestartsTest, AnEndlessWriterCannotKeepAReaderRestarting)
         return Result;
     };
     std::vector<uint8_t> record = Blank(Reader);
-    Measured([&] { Reader.SetToBegin(); return 0; });
+    Measured([&] {
+        Reader.SetToBegin();
+        return 0;
+    });
     int Read = 0;
     while (Measured([&] { return Reader.GetNextRecord(record.data()); }) == ARCA_NONE)
         ++Read;
     Reader.FreeBuffers(false, false, false);
-    Measured([&] { Reader.SetToSequenceNumber(200); return 0; });
+    Measured([&] {
+        Reader.SetToSequenceNumber(200);
+        return 0;
+    });
     Measured([&] { return Reader.GetPriorRecord(record.data()); });
 
     EXPECT_EQ(Read, 400);

@@ -37,8 +37,8 @@ protected:
         int32_t Size = 0;
         FCursor->OpenBlob(NoteField, Record.data(), TDataCursor::bmReadWrite, false, false, Size);
         FCursor->TruncateBlob(NoteField, Record.data(), 0, false);
-        FCursor->PutBlob(NoteField, Record.data(), 0, Text.data(), static_cast<int32_t>(Text.size()),
-                         false);
+        FCursor->PutBlob(NoteField, Record.data(), 0, Text.data(),
+                         static_cast<int32_t>(Text.size()), false);
     }
     void Release(std::vector<uint8_t> &Record)
     {
