@@ -81,6 +81,27 @@ TEST_F(CursorPropertiesTest, ClosedTablesAnswerFromTheirHeaderOnDisk)
     EXPECT_FALSE(Cursor->IsOpen());
 }
 
+TEST_F(CursorPropertiesTest, AClosedEncryptedTableShowsOnlyAPasswordTheSessionHolds)
+{
+    MakeTable("RISERVATA", {Field("ID", ftInteger)}, {}, {}, 4096, 0, {}, "segreto");
+    TDataSession Other(StartedEngine());
+    TDataDirectory *Elsewhere =
+        Other.OpenDataDirectory("ALTRA", FFolder.string(), false, false, false);
+    TDataCursor Stranger(Elsewhere);
+    Stranger.SetTableName("RISERVATA");
+    EXPECT_TRUE(Stranger.GetEncrypted());
+    EXPECT_EQ(Stranger.GetDescription(), "Prova");
+    EXPECT_EQ(Stranger.GetPassword(), "");
+    TDataHeader Header;
+    std::string Password;
+    EXPECT_EQ(ErrorOf([&] { Stranger.GetDataHeader(Header, Password); }), ARCA_NOTSUFFTABLERIGHTS);
+
+    Other.AddPassword("segreto");
+    EXPECT_EQ(Stranger.GetPassword(), "segreto");
+    Stranger.GetDataHeader(Header, Password);
+    EXPECT_EQ(Password, "segreto");
+}
+
 TEST_F(CursorPropertiesTest, OldFormatHeadersBecomeCurrentOnes)
 {
     WriteOldHeader("VECCHIA", 4, false);
