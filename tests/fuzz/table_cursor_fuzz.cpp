@@ -1,13 +1,14 @@
 // Damages a table that the cursor itself made (a unique, a compressed
 // non-unique and a descending index over records some of which were
-// deleted; plain or encrypted) and reads it whole through a cursor: every
-// index both ways and physical order. Damage must end as an engine error,
-// never as a crash, an overrun or a hang.
+// deleted, or a memo and a compressed BLOB under a text index; plain or
+// encrypted) and reads it whole through a cursor: every index both ways,
+// physical order and every BLOB. Damage must end as an engine error, never
+// as a crash, an overrun or a hang.
 //
-// Input: one byte choosing the table (bit 0: encrypted) and the file (bit
-// 1: index, else data), four bytes giving the length the file is cut to
-// (little-endian; beyond its size: not cut), then three-byte patches: a
-// 16-bit offset and a byte xor-ed in there.
+// Input: one byte choosing the table (bit 0: encrypted, bit 3: the one with
+// BLOBs) and the file (bits 1-2: 0 data, 1 index, 2 or 3 BLOBs), four bytes
+// giving the length the file is cut to (little-endian; beyond its size: not
+// cut), then three-byte patches: a 16-bit offset and a byte xor-ed in there.
 
 #include "tables/cursor/data_cursor.h"
 #include "tables/storage/data_session.h"
@@ -16,6 +17,7 @@
 
 #include "base/little_endian.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +34,7 @@ const char *const Password = "segreto";
 struct TSample {
     std::vector<uint8_t> Data;
     std::vector<uint8_t> Index;
+    std::vector<uint8_t> Blobs;
 };
 
 std::vector<uint8_t> ReadAll(const std::string &Path)
@@ -78,7 +81,7 @@ struct TWorld {
     std::string Folder;
     std::unique_ptr<TDataSession> Session;
     TDataDirectory *Directory = nullptr;
-    TSample Samples[2];
+    TSample Samples[4];
 };
 
 TSample MakeSample(TWorld &World, const std::string &Name, bool Encrypted)
@@ -122,7 +125,65 @@ TSample MakeSample(TWorld &World, const std::string &Name, bool Encrypted)
                 cursor.DeleteRecord(record.data());
     }
     const std::string base = World.Folder + "/" + Name;
-    return {ReadAll(base + ".dat"), ReadAll(base + ".idx")};
+    return {ReadAll(base + ".dat"), ReadAll(base + ".idx"), {}};
+}
+
+// Memos of a few words, some long enough for several blocks, and a
+// compressed BLOB; every fifth record is deleted and its slot reused.
+TSample MakeBlobSample(TWorld &World, const std::string &Name, bool Encrypted)
+{
+    TFieldDefinition note = Field("NOTE", ftBlob, 0, 3, 44);
+    note.SubType = fstMemo;
+    TFieldDefinition data = Field("DATI", ftBlob, 0, 4, 53);
+    data.Compression = 6;
+    std::vector<TFieldDefinition> fields = {Field("ID", ftInteger, 0, 1, 25),
+                                            Field("NOME", ftString, 12, 2, 30), note, data};
+    std::vector<TIndexDefinition> indexes(TIndexHeader::SlotCount);
+    indexes[0] = TIndexFile::AutomaticPrimaryIndex();
+    indexes[1] = Index("PERID", 1, 5, true, false, 0);
+    indexes[TextIndexSlot].IndexName = TextIndexName;
+    indexes[TextIndexSlot].KeySize = 68;
+    indexes[TextIndexSlot].KeyCompressionType = kcFull;
+    indexes[TextIndexSlot].NoKeyStatistics = true;
+    indexes[TextIndexSlot].KeyFields[0] = 2;
+    indexes[TextIndexSlot].KeyFields[1] = 3;
+    TDataTable *table = World.Directory->CreateDataTable(
+        Name, 0, 1, 0, Encrypted, Encrypted ? Password : "", "Allegati", 1024, 128, 0, 4,
+        fields.data(), 1, indexes.data(), false, false, false);
+    World.Directory->CloseDataTable(table, false, false, false, false);
+    {
+        TDataCursor cursor(World.Directory);
+        cursor.SetTableName(Name);
+        cursor.OpenCursor();
+        std::vector<uint8_t> record(static_cast<size_t>(cursor.RecordSize()));
+        for (int32_t id = 1; id <= 40; ++id) {
+            cursor.InitRecord(record.data());
+            uint8_t number[4];
+            base::putI32(number, id);
+            cursor.PutField(1, record.data(), number);
+            const std::string name = "casa" + std::to_string(id % 7);
+            cursor.PutField(2, record.data(), name.c_str());
+            std::string memo = "Nota sulla pratica " + std::to_string(id);
+            for (int i = 0; i < id % 6; ++i)
+                memo += " con allegati e planimetrie del lotto " + std::to_string(i);
+            std::string bytes(static_cast<size_t>(id * 13), static_cast<char>('a' + id % 26));
+            int32_t size = 0;
+            for (const auto &[fieldNum, value] : {std::pair{3, &memo}, std::pair{4, &bytes}}) {
+                const auto pos = static_cast<uint16_t>(fieldNum);
+                cursor.OpenBlob(pos, record.data(), TDataCursor::bmReadWrite, false, false, size);
+                cursor.PutBlob(pos, record.data(), 0, value->data(),
+                               static_cast<int32_t>(value->size()), false);
+            }
+            cursor.AppendRecord(record.data());
+            cursor.FreeAllBlobs(true);
+            if (id % 5 == 0) {
+                std::copy_n(cursor.CurrentRecordBuffer(), record.size(), record.begin());
+                cursor.DeleteRecord(record.data());
+            }
+        }
+    }
+    const std::string base = World.Folder + "/" + Name;
+    return {ReadAll(base + ".dat"), ReadAll(base + ".idx"), ReadAll(base + ".blb")};
 }
 
 TWorld &World()
@@ -140,6 +201,8 @@ TWorld &World()
             made->Session->OpenDataDirectory("FUZZ", made->Folder, false, false, false);
         made->Samples[0] = MakeSample(*made, "CHIARA", false);
         made->Samples[1] = MakeSample(*made, "CIFRATA", true);
+        made->Samples[2] = MakeBlobSample(*made, "ALLEGATI", false);
+        made->Samples[3] = MakeBlobSample(*made, "ALLEGATICIFRATI", true);
         return made;
     }();
     return *world;
@@ -163,6 +226,24 @@ void ReadWhole(TDataCursor &Cursor)
         if (pos >= 0 && Cursor.GetRootPageNumber() > 0)
             Cursor.VerifyIndexPage(Cursor.GetRootPageNumber(), nullptr, Cursor.RecordCount());
     }
+    Cursor.SetIndexPos(PhysicalOrderPos);
+    Cursor.SetToBegin();
+    std::vector<uint8_t> contents;
+    for (int steps = 0; steps < 1000 && Cursor.GetNextRecord(record.data()) == ARCA_NONE; ++steps) {
+        for (int pos = 1; pos <= Cursor.FieldCount(); ++pos) {
+            if (Cursor.GetFieldDefinitionByPos(pos)->DataType != ftBlob)
+                continue;
+            const auto field = static_cast<uint16_t>(pos);
+            int32_t size = 0;
+            Cursor.OpenBlob(field, record.data(), TDataCursor::bmRead, false, false, size);
+            contents.resize(static_cast<size_t>(size));
+            int32_t got = 0;
+            Cursor.GetBlob(field, record.data(), 0, contents.data(), size, got, false);
+            Cursor.FreeBlob(field, record.data(), false, false);
+        }
+        if (Cursor.HasTextIndex())
+            Cursor.VerifyTextIndexWords(record.data());
+    }
 }
 
 } // namespace
@@ -173,8 +254,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         return 0;
     TWorld &world = World();
     const bool encrypted = Data[0] & 1;
-    TSample damaged = world.Samples[encrypted ? 1 : 0];
-    std::vector<uint8_t> &bytes = Data[0] & 2 ? damaged.Index : damaged.Data;
+    const bool withBlobs = Data[0] & 8;
+    TSample damaged = world.Samples[(withBlobs ? 2 : 0) + (encrypted ? 1 : 0)];
+    const int file = (Data[0] >> 1) & 3;
+    std::vector<uint8_t> &bytes = file == 0   ? damaged.Data
+                                  : file == 1 ? damaged.Index
+                                  : withBlobs ? damaged.Blobs
+                                              : damaged.Index;
     const uint32_t cut = uint32_t(Data[1]) | uint32_t(Data[2]) << 8 | uint32_t(Data[3]) << 16 |
                          uint32_t(Data[4]) << 24;
     if (cut < bytes.size())
@@ -186,6 +272,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     const std::string base = world.Folder + "/DANNO";
     WriteAll(base + ".dat", damaged.Data);
     WriteAll(base + ".idx", damaged.Index);
+    std::filesystem::remove(base + ".blb");
+    if (withBlobs)
+        WriteAll(base + ".blb", damaged.Blobs);
     try {
         TDataCursor cursor(world.Directory);
         cursor.SetTableName("DANNO");

@@ -42,8 +42,11 @@ void TDataCursor::PurgeRecord(int32_t RecordNumber, int IndexCountToPurge)
         GetKeyValues(Image.data(), Key.data());
         RemoveKey(Key.data());
     }
+    EmptyLeavingRecord(Image.data());
     FDataTable->DecRecordCount();
     Record = FetchRecord(RecordNumber);
+    if (FDataTable->HasBlobs())
+        CopyBlobBlocks(Image.data(), Record->Buffer(), true);
     AddToFreeRecordChain(Record);
     PutRecord(Record);
     SwitchIndex(Saved);

@@ -40,8 +40,9 @@ void TDataCursor::LoadIndexInfo()
     FKeyCaseInsensitive = Definition.KeyCaseInsensitive;
     FNoKeyStatistics = Definition.NoKeyStatistics;
     FKeyFieldCount = 0;
-    for (int i = 0; i < std::min<int>(Definition.KeyFieldCount, TIndexDefinition::MaxKeyFields);
-         ++i) {
+    // Text-index keys are built whole and compare as plain bytes.
+    const int FieldsOfKey = FIndexPos == TextIndexSlot ? 0 : Definition.KeyFieldCount;
+    for (int i = 0; i < std::min<int>(FieldsOfKey, TIndexDefinition::MaxKeyFields); ++i) {
         const int16_t Number = Definition.KeyFields[static_cast<size_t>(i)];
         const TFieldDefinition *Field = FDataTable->GetFieldDefinitionByPos(Number);
         if (Number == 0 || !Field)

@@ -544,9 +544,16 @@ void TDataCursor::RefreshCurrentRecord(int Direction)
         FCurrentRecord->SetNumber(0);
         return;
     }
+    // The read-ahead fetch and its plain retries count as one bounded set of
+    // restarts.
     TRecord *Record = nullptr;
-    if (!GetRecord(Number, Direction != rdNone, true, Record, Direction))
-        Record = FetchRecord(Number);
+    bool First = true;
+    WithRestarts([&] {
+        const bool FirstAttempt = First;
+        First = false;
+        return GetRecord(Number, FirstAttempt && Direction != rdNone, FirstAttempt, Record,
+                         FirstAttempt ? Direction : rdNone);
+    });
     std::memcpy(FCurrentRecord->Buffer(), Record->Buffer(), static_cast<size_t>(FRecordSize));
     FCurrentRecord->SetNumber(Number);
     PutRecord(Record);

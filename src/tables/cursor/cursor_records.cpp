@@ -408,7 +408,9 @@ void TDataCursor::AppendRecord(uint8_t *RecordBuffer, bool RefreshFilter, bool S
         const uint8_t SavedIndex = FIndexPos;
         bool Locked = false;
         int32_t Stored = 0;
+        FBlobWriteRecord = RecordBuffer;
         TFinally Final([&] {
+            FBlobWriteRecord = nullptr;
             if (Locked)
                 UnlockRecord(Number);
             SwitchIndex(SavedIndex);
@@ -442,6 +444,9 @@ void TDataCursor::AppendRecord(uint8_t *RecordBuffer, bool RefreshFilter, bool S
 
         TRecord *Record = AllocateRecord();
         Stored = Record->Number();
+        // A reused slot hands its BLOB chains to the new record.
+        if (FDataTable->HasBlobs())
+            CopyBlobBlocks(Record->Buffer(), Scratch, true);
         Record->CopyBuffer(Scratch);
         PutRecord(Record);
         FDataTable->IncRecordCount();
@@ -452,6 +457,21 @@ void TDataCursor::AppendRecord(uint8_t *RecordBuffer, bool RefreshFilter, bool S
             SwitchIndex(static_cast<uint8_t>(Pos));
             GetKeyValues(Scratch, Key.data());
             AddKey(Key.data(), Stored);
+        }
+        const int32_t StoredNo = GetRecordNo(Scratch);
+        PutRecordNo(Stored, Scratch);
+        // The BLOBs the new record holds take its slot's chains first, so
+        // that all of them count as modified for its text words.
+        if (FDataTable->HasBlobs())
+            UpdateBlobBlocks(Scratch, true, true);
+        if (HasTextIndex())
+            AddNewRecordTextIndexWords(Scratch);
+        if (FDataTable->HasBlobs()) {
+            WriteRecordBlobs(Scratch);
+            Record = FetchRecord(Stored);
+            PutRecordNo(StoredNo, Scratch);
+            Record->CopyBuffer(Scratch);
+            PutRecord(Record);
         }
         std::memcpy(FCurrentRecord->Buffer(), Scratch, static_cast<size_t>(FRecordSize));
         PutRecordNo(Stored, FCurrentRecord->Buffer());
@@ -476,7 +496,9 @@ void TDataCursor::ModifyRecord(uint8_t *RecordBuffer, bool UnlockIt, bool Refres
         const uint8_t SavedIndex = FIndexPos;
         const bool Pessimistic = FDataTable->DataSession()->LockProtocol() == lpPessimistic;
         bool Locked = false;
+        FBlobWriteRecord = RecordBuffer;
         TFinally Final([&] {
+            FBlobWriteRecord = nullptr;
             if (Locked)
                 UnlockRecord(Number);
             SwitchIndex(SavedIndex);
@@ -484,6 +506,8 @@ void TDataCursor::ModifyRecord(uint8_t *RecordBuffer, bool UnlockIt, bool Refres
                 RefreshRangeAndFilterUpdate(Number, true);
                 RepositionCurrentRecord();
             }
+            if (!FSuppressTriggers)
+                ReleaseBlobBuffers(FLastRecord->Buffer(), true);
             FLastRecord->Initialize(0);
         });
         TRecord *Record = FetchRecord(Number);
@@ -528,6 +552,16 @@ void TDataCursor::ModifyRecord(uint8_t *RecordBuffer, bool UnlockIt, bool Refres
             ReplaceKey(OldKey.data(), NewKey.data(), Number);
             KeysChanged = true;
         }
+        if (HasTextIndex()) {
+            UpdateTextIndexWords(Scratch, Old.data());
+            KeysChanged = true;
+        }
+        if (FDataTable->HasBlobs()) {
+            WriteRecordBlobs(Scratch);
+            Record = FetchRecord(Number);
+            Record->CopyBuffer(Scratch);
+            PutRecord(Record);
+        }
         std::memcpy(FCurrentRecord->Buffer(), Scratch, static_cast<size_t>(FRecordSize));
         FlushBuffers({.ForceDataHeader = true, .ForceIndexHeader = KeysChanged});
         CallTrigger(ttAfterUpdate, FLastRecord->Buffer(), FCurrentRecord->Buffer(), Number);
@@ -557,7 +591,10 @@ void TDataCursor::DeleteRecord(uint8_t *RecordBuffer, bool RefreshFilter)
         TCursorWriteAccess Access(*this);
         const uint8_t SavedIndex = FIndexPos;
         bool Locked = false;
+        std::vector<uint8_t> Old;
         TFinally Final([&] {
+            if (!FSuppressTriggers)
+                ReleaseBlobBuffers(FLastRecord->Buffer(), true);
             // The lock of a record read for editing goes with the record.
             if (Locked || (Number != 0 && FDataTable->RecordIsLocked(Number)))
                 UnlockRecord(Number);
@@ -584,7 +621,7 @@ void TDataCursor::DeleteRecord(uint8_t *RecordBuffer, bool RefreshFilter)
             PutRecord(Record);
             RaiseError(ARCA_KEYORRECDELETED);
         }
-        std::vector<uint8_t> Old(Record->Buffer(), Record->Buffer() + FRecordSize);
+        Old.assign(Record->Buffer(), Record->Buffer() + FRecordSize);
         PutRecord(Record);
         TKeyBuffer Key{};
         for (int Pos = 0; Pos <= IndexCount(); ++Pos) {
@@ -592,8 +629,11 @@ void TDataCursor::DeleteRecord(uint8_t *RecordBuffer, bool RefreshFilter)
             GetKeyValues(Old.data(), Key.data());
             RemoveKey(Key.data());
         }
+        EmptyLeavingRecord(Old.data());
         FDataTable->DecRecordCount();
         Record = FetchRecord(Number);
+        if (FDataTable->HasBlobs())
+            CopyBlobBlocks(Old.data(), Record->Buffer(), true);
         AddToFreeRecordChain(Record);
         std::memcpy(FCurrentRecord->Buffer(), Record->Buffer(), static_cast<size_t>(FRecordSize));
         PutRecord(Record);

@@ -144,31 +144,13 @@ void TDataCursor::OpenCursor(bool, bool InitializeOnly)
         FRecordSize = FDataTable->RecordSize();
         SynchLastUpdateStamps();
 
-        FHasAutoIncFields = FHasValidityChecks = FHasDefaultValues = FHasExpressionFields = false;
-        for (int Pos = 1; Pos <= FFieldCount; ++Pos) {
-            auto Copy =
-                std::make_unique<TFieldDefinition>(*FDataTable->GetFieldDefinitionByPos(Pos));
-            if (Copy->DataType == ftInteger && Copy->SubType == fstAutoInc)
-                FHasAutoIncFields = true;
-            if (Copy->Required || !Copy->Minimum.empty() || !Copy->Maximum.empty())
-                FHasValidityChecks = true;
-            if (!Copy->Default.empty())
-                FHasDefaultValues = true;
-            if (!FResultSet) {
-                Copy->FieldOrigin = Cut(FTableName + "." + Copy->FieldName, MaxOriginLength);
-                Copy->OriginFieldNum = Copy->FieldNum;
-                Copy->FieldDatabaseOrigin = Cut(FDataDirectory->Directory(), MaxOriginLength);
-            }
-            FFieldDefinitions.push_back(std::move(Copy));
-        }
+        SetDefaultFieldMapping();
 
         FCurrentRecord = FDataTable->CreateRecord();
         FLastRecord = FDataTable->CreateRecord();
         FScratchRecord = FDataTable->CreateRecord();
         FHashRecord = FDataTable->CreateRecord();
-        for (TRecord *Record :
-             {FCurrentRecord.get(), FLastRecord.get(), FScratchRecord.get(), FHashRecord.get()})
-            Record->SetSize(FRecordSize);
+        SizeRecordBuffers();
         FCurrentPage = FDataTable->CreatePage(0);
 
         FCurKeyCounter = 1;
@@ -198,6 +180,65 @@ void TDataCursor::OpenCursor(bool, bool InitializeOnly)
     }
 }
 
+// ---- Field mappings
+
+void TDataCursor::SetFieldMapping(uint16_t NumberOfFields, const TFieldDefinition *FieldDefinitions)
+{
+    std::vector<TFieldDefinition> Checked(FieldDefinitions, FieldDefinitions + NumberOfFields);
+    CheckFieldDefinitions(false, NumberOfFields, true, Checked.data());
+    FBlobBuffers.FreeObjects();
+    FFieldDefinitions.clear();
+    for (const TFieldDefinition &Field : Checked)
+        FFieldDefinitions.push_back(std::make_unique<TFieldDefinition>(Field));
+    FFieldCount = NumberOfFields;
+    PlaceMappedFields();
+}
+
+void TDataCursor::SetDefaultFieldMapping()
+{
+    FBlobBuffers.FreeObjects();
+    FFieldDefinitions.clear();
+    FFieldCount = FDataTable->FieldCount();
+    for (int Pos = 1; Pos <= FFieldCount; ++Pos) {
+        auto Copy = std::make_unique<TFieldDefinition>(*FDataTable->GetFieldDefinitionByPos(Pos));
+        if (!FResultSet) {
+            Copy->FieldOrigin = Cut(FTableName + "." + Copy->FieldName, MaxOriginLength);
+            Copy->OriginFieldNum = Copy->FieldNum;
+            Copy->FieldDatabaseOrigin = Cut(FDataDirectory->Directory(), MaxOriginLength);
+        }
+        FFieldDefinitions.push_back(std::move(Copy));
+    }
+    PlaceMappedFields();
+}
+
+// Computed values live behind the stored record.
+void TDataCursor::PlaceMappedFields()
+{
+    FRecordSize = FDataTable->RecordSize();
+    FHasAutoIncFields = FHasValidityChecks = FHasDefaultValues = FHasExpressionFields = false;
+    for (const auto &Field : FFieldDefinitions) {
+        if (Field->DataType == ftInteger && Field->SubType == fstAutoInc)
+            FHasAutoIncFields = true;
+        if (Field->Required || !Field->Minimum.empty() || !Field->Maximum.empty())
+            FHasValidityChecks = true;
+        if (!Field->Default.empty())
+            FHasDefaultValues = true;
+        if (Field->ExpressionField) {
+            Field->Offset = static_cast<uint16_t>(FRecordSize);
+            FRecordSize += Field->DataSize + 1;
+            FHasExpressionFields = true;
+        }
+    }
+    SizeRecordBuffers();
+}
+
+void TDataCursor::SizeRecordBuffers()
+{
+    for (const auto *Record : {&FCurrentRecord, &FLastRecord, &FScratchRecord, &FHashRecord})
+        if (*Record)
+            (*Record)->SetSize(FRecordSize);
+}
+
 void TDataCursor::CloseCursor(bool FreeIfTemporary)
 {
     if (!FIsOpen)
@@ -213,6 +254,7 @@ void TDataCursor::CloseCursor(bool FreeIfTemporary)
     }
     FFilterHandles.ClearObjects();
     FFilters.clear();
+    FBlobBuffers.FreeObjects();
     FFiltersInEffect = false;
     FRangeInEffect = false;
     FBeginBuffer.fill(0);

@@ -14,6 +14,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tables/cursor/expressions/exp_token.h"
 #include "tables/cursor/filter.h"
@@ -98,6 +99,11 @@ public:
                                  const std::string &Index = {}) const;
     void CheckError(uint16_t ErrorCode, const std::string &ErrorMsg) const;
 
+    // ---- Field mappings: the logical fields a query result or a copy
+    // shows; expression fields are placed behind the stored record.
+    void SetFieldMapping(uint16_t NumberOfFields, const TFieldDefinition *FieldDefinitions);
+    void SetDefaultFieldMapping();
+
     // ---- Change detection and read access
     void SynchLastUpdateStamps();
     bool PerformChangeDetection() const;
@@ -110,6 +116,8 @@ public:
     void ReadLockTable();
     void ReadUnlockTable();
     bool TryReadLockTable() override;
+    // Whether the operation under way holds the table's read lock.
+    bool HoldsReadLock() const { return FReadLocked; }
     void WriteLockTable();
     void WriteUnlockTable();
     void LockTable();
@@ -344,6 +352,66 @@ public:
     bool HasDefaultValues() const { return FHasDefaultValues; }
     bool HasAutoIncFields() const { return FHasAutoIncFields; }
 
+    // ---- BLOBs, text index and table properties (cursor_blobs.cpp,
+    //      cursor_text_index.cpp, cursor_properties.cpp)
+    // A record buffer holding an open BLOB has the buffer's handle, negated,
+    // where the chain's first block number is stored.
+    static constexpr int MaxBlobBuffers = 256;
+    enum TBlobOpenMode : uint8_t { bmRead = 1, bmReadWrite = 2, bmCopy = 3 };
+    void OpenBlob(uint16_t FieldNum, uint8_t *RecordBuffer, uint8_t Mode, bool UsePhysicalFields,
+                  bool SystemBlob, int32_t &NewSize);
+    void FreeBlob(uint16_t FieldNum, uint8_t *RecordBuffer, bool UsePhysicalFields,
+                  bool SystemBlob);
+    void GetBlob(uint16_t FieldNum, const uint8_t *RecordBuffer, int32_t Offset, void *Buffer,
+                 int32_t ReadBytes, int32_t &ActualBytes, bool UsePhysicalFields);
+    void PutBlob(uint16_t FieldNum, uint8_t *RecordBuffer, int32_t Offset, const void *Buffer,
+                 int32_t WriteBytes, bool UsePhysicalFields);
+    void TruncateBlob(uint16_t FieldNum, uint8_t *RecordBuffer, int32_t NewBytes,
+                      bool UsePhysicalFields);
+    void GetBlobSize(uint16_t FieldNum, const uint8_t *RecordBuffer, int32_t &Size,
+                     bool UsePhysicalFields);
+    bool ValidBlobHandle(uint16_t FieldNum, const uint8_t *RecordBuffer, bool UsePhysicalFields);
+    TBlobBuffer *FindBlobBuffer(int32_t Handle) const;
+    void DeleteAllBlobs(uint8_t *RecordBuffer);
+    void CopyBlobBlocks(const uint8_t *SourceRecordBuffer, uint8_t *DestRecordBuffer,
+                        bool UsePhysicalFields);
+    void UpdateBlobBlocks(uint8_t *RecordBuffer, bool ReuseBlockNumbers, bool UsePhysicalFields);
+    void UpdateBlobSignatures(uint8_t *RecordBuffer, bool UsePhysicalFields);
+    void CancelAllBlobs(uint8_t *RecordBuffer);
+    void FreeAllBlobs(bool ForceFree);
+    void CreateBlobCopies(uint8_t *RecordBuffer, bool UsePhysicalFields);
+    int OpenBlobCount() const;
+
+    void BuildTextWordList(const std::string &FieldName, bool PartialWords, bool Occurrences,
+                           TWordList &WordList, int32_t WordBufferSize, const char *WordBuffer);
+    bool IsTextIndexField(int FieldNum) const;
+    bool TextSearch(int FieldNum, const std::string &FieldName, const char *SearchWordBuffer,
+                    int32_t SearchWordBufferSize, const char *ValueWordBuffer,
+                    int32_t ValueWordBufferSize);
+    int32_t TextOccurs(int FieldNum, const std::string &FieldName, const char *SearchWordBuffer,
+                       int32_t SearchWordBufferSize, const char *ValueWordBuffer,
+                       int32_t ValueWordBufferSize);
+    void AddNewRecordTextIndexWords(const uint8_t *Record);
+    void UpdateTextIndexWords(const uint8_t *Record, const uint8_t *OldRecord);
+    void DeleteTextIndexWords(const uint8_t *Record);
+    void AddTextIndexWords(const uint8_t *Record);
+    bool VerifyTextIndexWords(const uint8_t *Record);
+    bool HasTextIndex() const;
+
+    // The data header, of a closed table read from its data file (format
+    // versions 0 to 6); an encrypted table's password from the session,
+    // which is asked for it when it holds none (10498 on refusal).
+    void GetDataHeader(TDataHeader &Header, std::string &Password);
+    TDataHeader ReadDataHeader() const;
+    // Physical counts answer 0 for a closed cursor.
+    int32_t GetPhysicalRecordsUsed() const;
+    int32_t GetPhysicalPagesUsed() const;
+    int32_t GetPhysicalBlocksUsed() const;
+    std::string GetDescription() const;
+    double GetLastUpdated() const;
+    bool GetEncrypted() const;
+    std::string GetPassword() const;
+
     // ---- Properties
     TDataDirectory *DataDirectory() const { return FDataDirectory; }
     TDataTable *DataTable() const { return FDataTable; }
@@ -515,6 +583,63 @@ private:
     void CheckKeysUnique(const uint8_t *RecordBuffer, const uint8_t *OldRecordBuffer);
     void CheckNotReadOnly() const;
     const TFieldDefinition &PhysicalField(int Pos) const;
+
+    void PlaceMappedFields();
+    void SizeRecordBuffers();
+
+    // ---- BLOB and text-index internals
+    const TFieldDefinition &BlobField(uint16_t FieldNum, bool UsePhysicalFields) const;
+    int32_t BlobHandleFromField(const TFieldDefinition &Field, const uint8_t *RecordBuffer) const;
+    TBlobBuffer &OpenedBlob(uint16_t FieldNum, const uint8_t *RecordBuffer,
+                            bool UsePhysicalFields) const;
+    void StoreBlobHandle(const TFieldDefinition &Field, uint8_t *RecordBuffer,
+                         const TBlobBuffer &Buffer) const;
+    void ReleaseBlob(const TFieldDefinition &Field, uint8_t *RecordBuffer, TBlobBuffer &Buffer);
+    void DisposeBlobBuffer(TBlobBuffer *Buffer);
+    void ReadBlobBuffer(TBlobBuffer &Buffer, bool &Mismatch);
+    void WriteBlobBuffer(TBlobBuffer &Buffer);
+    void ClearBlobChain(TBlobBuffer &Buffer);
+    bool WriteBlobBuffers();
+    void ReleaseBlobBuffers(uint8_t *RecordBuffer, bool UsePhysicalFields);
+    // The BLOB steps of a record write, after its keys and text words.
+    bool WriteRecordBlobs(uint8_t *RecordBuffer);
+    bool TakesPartInWrite(const TBlobBuffer &Buffer) const;
+    // A record that is deleted or purged: its BLOBs emptied and its text
+    // words removed; RecordBuffer is its image, which takes the new BLOB
+    // signatures.
+    void EmptyLeavingRecord(uint8_t *RecordBuffer);
+    TBlock *FetchBlock(int32_t BlockNum, int32_t BlocksExpected);
+    TBlock *AllocateBlock();
+    void ValidateNextBlock(int32_t BlockNum) const;
+    int32_t GetBlobBlocksNeeded(int64_t Bytes) const;
+    std::vector<const TFieldDefinition *> TextIndexFields() const;
+    void TextIndexKey(int16_t FieldNum, const std::string &Word, int32_t RecordID,
+                      uint8_t *Key) const;
+    bool IsStopWord(const std::string &Word);
+    TWordList ValueWords(const std::string &FieldName, const char *Buffer, int32_t Bytes,
+                         bool Occurrences);
+    void AddValueTextIndexWords(int16_t FieldNum, const std::string &FieldName,
+                                int32_t RecordNumber, int32_t RecordID, int32_t InBytes,
+                                const char *InBuffer);
+    void DeleteValueTextIndexWords(int16_t FieldNum, const std::string &FieldName, int32_t RecordID,
+                                   int32_t InBytes, const char *InBuffer);
+    bool VerifyValueTextIndexWords(int16_t FieldNum, const std::string &FieldName,
+                                   int32_t RecordNumber, int32_t RecordID, int32_t InBytes,
+                                   const char *InBuffer);
+    bool UpdateValueTextIndexWords(int16_t FieldNum, const std::string &FieldName,
+                                   int32_t RecordNumber, int32_t OldRecordID, int32_t NewRecordID,
+                                   int32_t OldBytes, const char *OldBuffer, int32_t NewBytes,
+                                   const char *NewBuffer);
+    // Runs Body for the value of every text-indexed field of Record: a
+    // string's text, or the contents of the field's dirty BLOB buffers.
+    template <class TBody> void ForEachTextValue(TBody Body);
+    class TIndexRestore;
+
+    THandleObjects FBlobBuffers{MaxBlobBuffers, false};
+    // While a record is written: the buffer holding the handles of the BLOBs
+    // that go into it. A BLOB open for another record must not lend the
+    // written one its chain.
+    const uint8_t *FBlobWriteRecord = nullptr;
 
     TDataDirectory *FDataDirectory;
     TDataTable *FDataTable = nullptr;

@@ -16,6 +16,7 @@
 #include <sys/utsname.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "tables/storage/engine_errors.h"
 #include "tables/storage/string_utils.h"
@@ -357,11 +358,77 @@ bool RemoveFile(const std::string &FileName)
     return NameFits(FileName) && unlink(FileName.c_str()) == 0;
 }
 
+namespace
+{
+
+// Copies Source whole into Destination, which is flushed to the disk.
+bool CopyDescriptor(int Source, int Destination)
+{
+    std::vector<char> Buffer(1 << 16);
+    for (;;) {
+        const ssize_t Read = ::read(Source, Buffer.data(), Buffer.size());
+        if (Read < 0 && errno == EINTR)
+            continue;
+        if (Read < 0)
+            return false;
+        if (Read == 0)
+            return ::fsync(Destination) == 0;
+        for (ssize_t Done = 0; Done < Read;) {
+            const ssize_t Written =
+                ::write(Destination, Buffer.data() + Done, static_cast<size_t>(Read - Done));
+            if (Written < 0 && errno == EINTR)
+                continue;
+            if (Written <= 0)
+                return false;
+            Done += Written;
+        }
+    }
+}
+
+// A rename between two file systems: the copy goes to a temporary name
+// beside the target and takes the target's name only when it is complete
+// on the disk; the source goes last, so a failure at any step loses
+// nothing.
+bool MoveAcrossFileSystems(const std::string &OldName, const std::string &NewName)
+{
+    const int Source = ::open(OldName.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (Source < 0)
+        return false;
+    struct stat Info;
+    std::string Temporary = NewName + ".XXXXXX";
+    int Copy = -1;
+    bool Done = ::fstat(Source, &Info) == 0 && S_ISREG(Info.st_mode) &&
+                (Copy = ::mkostemp(Temporary.data(), O_CLOEXEC)) >= 0;
+    Done = Done && ::fchmod(Copy, Info.st_mode & 07777) == 0 && CopyDescriptor(Source, Copy);
+    int Failure = Done ? 0 : errno;
+    ::close(Source);
+    if (Copy >= 0 && ::close(Copy) != 0 && Done) {
+        Done = false;
+        Failure = errno;
+    }
+    if (Done &&
+        renameat2(AT_FDCWD, Temporary.c_str(), AT_FDCWD, NewName.c_str(), RENAME_NOREPLACE) != 0) {
+        Done = false;
+        Failure = errno;
+    }
+    if (!Done) {
+        if (Copy >= 0)
+            ::unlink(Temporary.c_str());
+        errno = Failure;
+        return false;
+    }
+    return ::unlink(OldName.c_str()) == 0;
+}
+
+} // namespace
+
 bool RenameFileOnDisk(const std::string &OldName, const std::string &NewName)
 {
     if (!NameFits(OldName) || !NameFits(NewName))
         return false;
-    return renameat2(AT_FDCWD, OldName.c_str(), AT_FDCWD, NewName.c_str(), RENAME_NOREPLACE) == 0;
+    if (renameat2(AT_FDCWD, OldName.c_str(), AT_FDCWD, NewName.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    return errno == EXDEV && MoveAcrossFileSystems(OldName, NewName);
 }
 
 // The attribute alone, never access(): root may write a file with no write

@@ -68,7 +68,9 @@ bool LockFileRegion(TFileHandle Handle, int64_t Length, int64_t Offset, uintptr_
 bool UnlockFileRegion(TFileHandle Handle, int64_t Length, int64_t Offset, uintptr_t Owner = 0);
 
 bool RemoveFile(const std::string &FileName);
-// Never replaces an existing file (EEXIST).
+// Never replaces an existing file (EEXIST). Between two file systems the
+// file is copied beside the target, flushed, renamed into place, and only
+// then is the source removed.
 bool RenameFileOnDisk(const std::string &OldName, const std::string &NewName);
 // The read-only attribute: 1 when the file has no write permission bit at
 // all, 0 when it has one, -1 (errno tells why) when it cannot be found.

@@ -56,7 +56,8 @@ TIndexDefinition IndexOf(const std::vector<TFieldDefinition> &Fields, const TInd
 void CursorTest::MakeTable(const std::string &Name, std::vector<TFieldDefinition> Fields,
                            const std::vector<TIndexSpec> &Secondaries,
                            const std::vector<int16_t> &Primary, int32_t IndexPageSize,
-                           int32_t LocaleID)
+                           int32_t LocaleID, const std::vector<int16_t> &TextFields,
+                           const std::string &Password)
 {
     int offset = RecordHeaderSize;
     for (size_t i = 0; i < Fields.size(); ++i) {
@@ -73,8 +74,10 @@ void CursorTest::MakeTable(const std::string &Name, std::vector<TFieldDefinition
     indexes[TextIndexSlot].KeySize = 68;
     indexes[TextIndexSlot].KeyCompressionType = 3;
     indexes[TextIndexSlot].NoKeyStatistics = true;
+    for (size_t i = 0; i < TextFields.size(); ++i)
+        indexes[TextIndexSlot].KeyFields[i] = TextFields[i];
     TDataTable *table = FDirectory->CreateDataTable(
-        Name, LocaleID, 1, 0, false, {}, "Prova", IndexPageSize, 512, 0,
+        Name, LocaleID, 1, 0, !Password.empty(), Password, "Prova", IndexPageSize, 512, 0,
         static_cast<uint16_t>(Fields.size()), Fields.data(),
         static_cast<uint8_t>(Secondaries.size()), indexes.data(), false, false, false);
     FDirectory->CloseDataTable(table, false, false, false, false);

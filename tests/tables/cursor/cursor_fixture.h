@@ -42,7 +42,8 @@ protected:
     void MakeTable(const std::string &Name, std::vector<TFieldDefinition> Fields,
                    const std::vector<TIndexSpec> &Secondaries = {},
                    const std::vector<int16_t> &Primary = {}, int32_t IndexPageSize = 4096,
-                   int32_t LocaleID = 0);
+                   int32_t LocaleID = 0, const std::vector<int16_t> &TextFields = {},
+                   const std::string &Password = {});
     // A cursor on the table, opened.
     std::unique_ptr<TDataCursor> Open(const std::string &Name, bool Exclusive = false);
 
