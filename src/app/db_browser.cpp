@@ -78,8 +78,10 @@ void DBBrowser::Salva()
         return;
     if (ClientDataSetBROWSER.State() == dsEdit || ClientDataSetBROWSER.State() == dsInsert)
         ClientDataSetBROWSER.Post();
-    ClientDataSetBROWSER.MergeChangeLog();
+    // Merged only once written, so that a failed write leaves the data
+    // marked as changed for the next attempt.
     ClientDataSetBROWSER.SaveToFile(ClientDataSetBROWSER.FileName, dfBinary);
+    ClientDataSetBROWSER.MergeChangeLog();
     lResult = true;
 }
 
@@ -90,8 +92,8 @@ void DBBrowser::ChiudiFile()
     if (ClientDataSetBROWSER.State() == dsEdit || ClientDataSetBROWSER.State() == dsInsert)
         ClientDataSetBROWSER.Post();
     if (ClientDataSetBROWSER.ChangeCount() > 0) {
-        ClientDataSetBROWSER.MergeChangeLog();
         ClientDataSetBROWSER.SaveToFile(ClientDataSetBROWSER.FileName, dfBinary);
+        ClientDataSetBROWSER.MergeChangeLog();
     }
     ClientDataSetBROWSER.Close();
 }

@@ -6,11 +6,13 @@
 #include "platform/ui/scripted_dialog_service.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace
@@ -236,4 +238,47 @@ TEST_F(DBBrowserTest, TheGridKeysInsertAndDeleteAfterTheQuestion)
     EXPECT_EQ(surnames(path).size(), 3);
     EXPECT_TRUE(surnames(path).contains("Gialli"));
     EXPECT_FALSE(surnames(path).contains("Rossi 2"));
+}
+
+TEST_F(DBBrowserTest, TheWheelMovesTheGridRowByRowOnceShown)
+{
+    TDBBrowserForm form(dir.path());
+    open(form, writeTable("DATI.XML", 5));
+    form.show();
+    QWidget *viewport = form.DBGrid1->viewport();
+    const QPointF pos(10, 10);
+    QWheelEvent event(pos, viewport->mapToGlobal(pos), QPoint(), QPoint(0, -240), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &event);
+    EXPECT_EQ(form.Browser.ClientDataSetBROWSER.RecNo(), 3);
+    form.ButtonCHIUDI->click();
+}
+
+// A file that cannot be written back keeps the window open with its edits.
+TEST_F(DBBrowserTest, AFailedWriteBackKeepsTheWindowAndTheEdits)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("PRATICA"));
+    const QString path = writeTable("PRATICA/DATI.XML", 2);
+    TDBBrowserForm form(dir.path());
+    open(form, path);
+    form.show();
+    editCell(form, 0, "Conti");
+    ASSERT_TRUE(QDir(dir.filePath("PRATICA")).removeRecursively());
+
+    form.ButtonCHIUDI->click();
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages()[0].message.kind, platform::MessageKind::Error);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.Browser.ClientDataSetBROWSER.FieldByName("COGNOME")->AsString(), "Conti");
+
+    // Nor does another file take its place.
+    open(form, writeTable("ALTRO.XML", 4));
+    ASSERT_EQ(script.messages().size(), 2);
+    EXPECT_EQ(form.Browser.ClientDataSetBROWSER.FileName, path);
+    EXPECT_EQ(form.windowTitle(), "Database Browser [DATI.XML - 2 records]");
+
+    ASSERT_TRUE(QDir(dir.path()).mkdir("PRATICA"));
+    form.ButtonCHIUDI->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(surnames(path), QStringList({"Conti", "Rossi 2"}));
 }
