@@ -104,6 +104,14 @@ void DBBrowser::InserisciRecord()
         ClientDataSetBROWSER.Insert();
 }
 
+bool DBBrowser::AnnullaModifica()
+{
+    if (ClientDataSetBROWSER.State() != dsEdit && ClientDataSetBROWSER.State() != dsInsert)
+        return false;
+    ClientDataSetBROWSER.Cancel();
+    return true;
+}
+
 void DBBrowser::EliminaRecord()
 {
     if (!ClientDataSetBROWSER.Active() || ClientDataSetBROWSER.IsEmpty())
@@ -192,6 +200,9 @@ bool TDBBrowserForm::eventFilter(QObject *watched, QEvent *event)
                 Browser.EliminaRecord();
                 return true;
             }
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier &&
+                Browser.AnnullaModifica())
+                return true;
         } catch (const EDatabaseError &e) {
             MessaggioErrore(TestoErrore(e));
             return true;

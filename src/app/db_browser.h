@@ -38,9 +38,12 @@ public:
     void ChiudiFile();
 
     // The grid's own keys: Insert adds a record before the current one,
-    // Ctrl+Delete deletes the current one after the question.
+    // Ctrl+Delete deletes the current one after the question, Escape drops
+    // the pending edit or insertion (true when there was one; without one
+    // Escape closes the window).
     void InserisciRecord();
     void EliminaRecord();
+    bool AnnullaModifica();
 
 private:
     QString m_cCartella;

@@ -230,6 +230,15 @@ TEST_F(DBBrowserTest, TheGridKeysInsertAndDeleteAfterTheQuestion)
         EXPECT_EQ(asked.message.effectiveDefault(), platform::Button::OK);
     }
 
+    // Escape drops an insertion without closing the window.
+    form.show();
+    QTest::keyClick(form.DBGrid1, Qt::Key_Insert);
+    ASSERT_EQ(form.Browser.ClientDataSetBROWSER.State(), dsInsert);
+    QTest::keyClick(form.DBGrid1, Qt::Key_Escape);
+    EXPECT_EQ(form.Browser.ClientDataSetBROWSER.State(), dsBrowse);
+    EXPECT_EQ(form.Browser.ClientDataSetBROWSER.RecordCount(), 2);
+    EXPECT_TRUE(form.isVisible());
+
     QTest::keyClick(form.DBGrid1, Qt::Key_Insert);
     EXPECT_EQ(form.Browser.ClientDataSetBROWSER.State(), dsInsert);
     form.Browser.ClientDataSetBROWSER.FieldByName("COGNOME")->SetAsString("Gialli");
