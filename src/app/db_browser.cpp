@@ -76,8 +76,7 @@ void DBBrowser::Salva()
 {
     if (!ClientDataSetBROWSER.Active())
         return;
-    if (ClientDataSetBROWSER.State() == dsEdit || ClientDataSetBROWSER.State() == dsInsert)
-        ClientDataSetBROWSER.Post();
+    PostaModifica();
     // Merged only once written, so that a failed write leaves the data
     // marked as changed for the next attempt.
     ClientDataSetBROWSER.SaveToFile(ClientDataSetBROWSER.FileName, dfBinary);
@@ -89,8 +88,7 @@ void DBBrowser::ChiudiFile()
 {
     if (!ClientDataSetBROWSER.Active())
         return;
-    if (ClientDataSetBROWSER.State() == dsEdit || ClientDataSetBROWSER.State() == dsInsert)
-        ClientDataSetBROWSER.Post();
+    PostaModifica();
     if (ClientDataSetBROWSER.ChangeCount() > 0) {
         ClientDataSetBROWSER.SaveToFile(ClientDataSetBROWSER.FileName, dfBinary);
         ClientDataSetBROWSER.MergeChangeLog();
@@ -104,9 +102,20 @@ void DBBrowser::InserisciRecord()
         ClientDataSetBROWSER.Insert();
 }
 
+bool DBBrowser::InModifica() const
+{
+    return ClientDataSetBROWSER.State() == dsEdit || ClientDataSetBROWSER.State() == dsInsert;
+}
+
+void DBBrowser::PostaModifica()
+{
+    if (InModifica())
+        ClientDataSetBROWSER.Post();
+}
+
 bool DBBrowser::AnnullaModifica()
 {
-    if (ClientDataSetBROWSER.State() != dsEdit && ClientDataSetBROWSER.State() != dsInsert)
+    if (!InModifica())
         return false;
     ClientDataSetBROWSER.Cancel();
     return true;

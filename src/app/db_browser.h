@@ -46,6 +46,9 @@ public:
     bool AnnullaModifica();
 
 private:
+    bool InModifica() const;
+    void PostaModifica();
+
     QString m_cCartella;
 };
 
