@@ -102,6 +102,15 @@ void DBBrowser::InserisciRecord()
         ClientDataSetBROWSER.Insert();
 }
 
+bool DBBrowser::AccodaDopoUltimo()
+{
+    TClientDataSet &data = ClientDataSetBROWSER;
+    if (!data.Active() || data.State() == dsInsert || data.RecNo() < data.RecordCount())
+        return false;
+    data.Append();
+    return true;
+}
+
 bool DBBrowser::InModifica() const
 {
     return ClientDataSetBROWSER.State() == dsEdit || ClientDataSetBROWSER.State() == dsInsert;
@@ -209,6 +218,9 @@ bool TDBBrowserForm::eventFilter(QObject *watched, QEvent *event)
                 Browser.EliminaRecord();
                 return true;
             }
+            if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier &&
+                Browser.AccodaDopoUltimo())
+                return true;
             if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier &&
                 Browser.AnnullaModifica())
                 return true;

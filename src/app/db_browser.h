@@ -42,6 +42,8 @@ public:
     // the pending edit or insertion (true when there was one; without one
     // Escape closes the window).
     void InserisciRecord();
+    // Down on the last record appends one (true when it did).
+    bool AccodaDopoUltimo();
     void EliminaRecord();
     bool AnnullaModifica();
 

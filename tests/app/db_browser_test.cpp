@@ -242,10 +242,21 @@ TEST_F(DBBrowserTest, TheGridKeysInsertAndDeleteAfterTheQuestion)
     QTest::keyClick(form.DBGrid1, Qt::Key_Insert);
     EXPECT_EQ(form.Browser.ClientDataSetBROWSER.State(), dsInsert);
     form.Browser.ClientDataSetBROWSER.FieldByName("COGNOME")->SetAsString("Gialli");
+    form.Browser.ClientDataSetBROWSER.Post();
+
+    // Down moves through the records and appends one after the last.
+    form.Browser.ClientDataSetBROWSER.First();
+    QTest::keyClick(form.DBGrid1, Qt::Key_Down);
+    EXPECT_EQ(form.Browser.ClientDataSetBROWSER.State(), dsBrowse);
+    form.Browser.ClientDataSetBROWSER.Last();
+    QTest::keyClick(form.DBGrid1, Qt::Key_Down);
+    ASSERT_EQ(form.Browser.ClientDataSetBROWSER.State(), dsInsert);
+    form.Browser.ClientDataSetBROWSER.FieldByName("COGNOME")->SetAsString("Viola");
     form.ButtonSALVA->click();
     EXPECT_TRUE(form.Browser.lResult);
-    EXPECT_EQ(surnames(path).size(), 3);
+    EXPECT_EQ(surnames(path).size(), 4);
     EXPECT_TRUE(surnames(path).contains("Gialli"));
+    EXPECT_EQ(surnames(path).last(), "Viola");
     EXPECT_FALSE(surnames(path).contains("Rossi 2"));
 }
 
