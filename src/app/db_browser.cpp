@@ -197,7 +197,13 @@ void TDBBrowserForm::done(int result)
         Browser.ChiudiFile();
     } catch (const EDatabaseError &e) {
         MessaggioErrore(TestoErrore(e));
-        return;
+        // A file that can never be written (a read-only medium) must not
+        // keep the window open for good: leaving is the user's choice.
+        if (!DomandaSiNo(QStringLiteral("Le modifiche non sono state salvate. Chiudere "
+                                        "comunque il Database Browser perdendole?"),
+                         platform::Button::No))
+            return;
+        Browser.ClientDataSetBROWSER.Close();
     }
     QDialog::done(result);
 }

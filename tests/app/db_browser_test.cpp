@@ -285,15 +285,18 @@ TEST_F(DBBrowserTest, AFailedWriteBackKeepsTheWindowAndTheEdits)
     editCell(form, 0, "Conti");
     ASSERT_TRUE(QDir(dir.filePath("PRATICA")).removeRecursively());
 
+    script.press(platform::Button::OK);
+    script.press(platform::Button::No);
     form.ButtonCHIUDI->click();
-    ASSERT_EQ(script.messages().size(), 1);
+    ASSERT_EQ(script.messages().size(), 2);
     EXPECT_EQ(script.messages()[0].message.kind, platform::MessageKind::Error);
+    EXPECT_TRUE(script.messages()[1].message.text.startsWith("Le modifiche non sono state salvate"));
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.Browser.ClientDataSetBROWSER.FieldByName("COGNOME")->AsString(), "Conti");
 
     // Nor does another file take its place.
     open(form, writeTable("ALTRO.XML", 4));
-    ASSERT_EQ(script.messages().size(), 2);
+    ASSERT_EQ(script.messages().size(), 3);
     EXPECT_EQ(form.Browser.ClientDataSetBROWSER.FileName, path);
     EXPECT_EQ(form.windowTitle(), "Database Browser [DATI.XML - 2 records]");
 
@@ -301,4 +304,25 @@ TEST_F(DBBrowserTest, AFailedWriteBackKeepsTheWindowAndTheEdits)
     form.ButtonCHIUDI->click();
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(surnames(path), QStringList({"Conti", "Rossi 2"}));
+}
+
+// A file that can never be written back lets the user leave, dropping the
+// edits only when the user says so.
+TEST_F(DBBrowserTest, AFileThatCannotBeWrittenIsLeftWhenTheUserChoosesTo)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("PRATICA"));
+    const QString path = writeTable("PRATICA/DATI.XML", 2);
+    TDBBrowserForm form(dir.path());
+    open(form, path);
+    form.show();
+    editCell(form, 0, "Conti");
+    ASSERT_TRUE(QDir(dir.filePath("PRATICA")).removeRecursively());
+
+    script.press(platform::Button::OK);
+    script.press(platform::Button::Yes);
+    form.ButtonCHIUDI->click();
+    ASSERT_EQ(script.messages().size(), 2);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.Browser.ClientDataSetBROWSER.Active());
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
