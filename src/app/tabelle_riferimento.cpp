@@ -61,7 +61,7 @@ const TabellaRiferimento &TabellaComuni()
             return std::vector<GridColumn>{
                 colonna("Codice", "CODICE", 60), colonna("Comune", "COMUNE", 260),
                 colonna("Provincia", "PROVINCIA", 70), colonna("C.A.P.", "CAP", 70),
-                colonna("Soppresso", "SOPPRESSO", 70)};
+                colonna("Soppresso", "SOPPRESSO", 80)};
         },
         QStringLiteral("Appendi nuovo comune"),
         QStringLiteral("Inserire un nuovo comune?"),
@@ -172,7 +172,8 @@ TTabellaRiferimentoForm::TTabellaRiferimentoForm(const TabellaRiferimento &tabel
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(DBGrid1, 1);
     layout->addLayout(barra);
-    int larghezza = 40;
+    // The columns, the scroll bar and the margins.
+    int larghezza = 64;
     for (const GridColumn &c : tabella.colonne())
         larghezza += c.width;
     resize(std::max(larghezza, 480), 520);
