@@ -3,6 +3,7 @@
 
 #include "app/tabelle_riferimento.h"
 
+#include "base/database_error.h"
 #include "common/global_settings.h"
 #include "platform/data/client_dataset.h"
 #include "platform/data/data_grid.h"
@@ -415,4 +416,29 @@ TEST_F(TabelleRiferimentoTest, AnOfficeEditThatCannotBeSavedIsReportedAndKept)
     EXPECT_EQ(script.messages().at(0).message.kind, platform::MessageKind::Error);
     ASSERT_TRUE(uffici().Locate("CITTA", "ROMA"));
     EXPECT_EQ(campo(uffici(), "PROVINCIA"), "RM");
+}
+
+TEST_F(TabelleRiferimentoTest, AnEditThatCannotBePostedKeepsTheEditorOpen)
+{
+    TTabellaUfficiForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(uffici().Locate("CITTA", "ROMA"));
+    uffici().Edit();
+    uffici().FieldByName("CODICE")->SetAsString("T");
+    uffici().BeforePost = [](TDataSet &) { throw EDatabaseError("Codice ufficio non valido"); };
+    form.reject();
+
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages().at(0).message.text, "Codice ufficio non valido.");
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(uffici().State(), dsEdit);
+    EXPECT_EQ(campo(uffici(), "CODICE"), "T");
+
+    uffici().BeforePost = {};
+    form.reject();
+    EXPECT_FALSE(form.isVisible());
+    TClientDataSet salvati;
+    rileggi(salvati, "UFFICI.CDS");
+    EXPECT_TRUE(salvati.Locate("CODICE", "T"));
 }
