@@ -442,3 +442,23 @@ TEST_F(TabelleRiferimentoTest, AnEditThatCannotBePostedKeepsTheEditorOpen)
     rileggi(salvati, "UFFICI.CDS");
     EXPECT_TRUE(salvati.Locate("CODICE", "T"));
 }
+
+TEST_F(TabelleRiferimentoTest, TheGridNeitherInsertsNorDeletesRows)
+{
+    TTabellaComuniForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.DBGrid1->setFocus();
+    comuni().Last();
+    const int righe = comuni().RecordCount();
+    for (const auto &[tasto, modificatori] :
+         {std::pair{Qt::Key_Down, Qt::NoModifier}, std::pair{Qt::Key_Insert, Qt::NoModifier},
+          std::pair{Qt::Key_Delete, Qt::ControlModifier}}) {
+        QTest::keyClick(form.DBGrid1, tasto, modificatori);
+        EXPECT_EQ(comuni().RecordCount(), righe) << tasto;
+        EXPECT_NE(comuni().State(), dsInsert) << tasto;
+        EXPECT_EQ(form.DBGrid1->model()->rowCount(), righe) << tasto;
+    }
+    EXPECT_TRUE(script.asked().isEmpty());
+    form.reject();
+}
