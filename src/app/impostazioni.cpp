@@ -464,7 +464,7 @@ TImpostazioniForm::TImpostazioniForm(ImpostazioniDati &dati, QWidget *parent)
                                                                  Qt::SmoothTransformation)));
     };
     mostraLogo();
-    logoLayout->addWidget(logo);
+    logoLayout->addWidget(logo, 0, Qt::AlignTop);
     auto *pulsantiLogo = new QVBoxLayout;
     const auto pulsante = [&](const QString &cHint, QStyle::StandardPixmap icona, auto azione) {
         auto *button = new QToolButton;
@@ -487,6 +487,7 @@ TImpostazioniForm::TImpostazioniForm(ImpostazioniDati &dati, QWidget *parent)
     pulsantiLogo->addStretch(1);
     logoLayout->addLayout(pulsantiLogo);
     logoLayout->addStretch(1);
+    boxLogo->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     form->addRow(boxLogo);
 
     Pagina aggiornamento(dati.ClientDataSetAUTOUPDATE, form);
