@@ -19,7 +19,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -259,6 +259,30 @@ public:
         return edit;
     }
 
+    // A date, or none: the empty text stands for the lowest date.
+    QDateEdit *data(const QString &cCaption, const char *campo)
+    {
+        static const QDate kNessunaData(1899, 12, 30);
+        auto *edit = new QDateEdit;
+        edit->setObjectName(QStringLiteral("Edit") + QLatin1String(campo));
+        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        edit->setCalendarPopup(true);
+        edit->setMinimumDate(kNessunaData);
+        edit->setSpecialValueText(QStringLiteral(" "));
+        TField *field = m_tabella.FieldByName(QLatin1String(campo));
+        edit->setDate(field->IsNull() ? kNessunaData : field->AsDate());
+        TDataSet *tabella = &m_tabella;
+        QObject::connect(edit, &QDateEdit::dateChanged, edit, [field, tabella](const QDate &d) {
+            modificaRecord(*tabella);
+            if (d == kNessunaData)
+                field->Clear();
+            else
+                field->SetAsVariant(d);
+        });
+        riga(cCaption, edit);
+        return edit;
+    }
+
     // A municipality chosen from the look-up copy, or typed freely.
     LookupComboBox *comune(const QString &cCaption, const char *campo, const QString &cMacro)
     {
@@ -373,7 +397,7 @@ QWidget *paginaIntestazione(TDataSet &t)
             {QStringLiteral("Carta d'identità"), QStringLiteral("Passaporto"),
              QStringLiteral("Patente auto")});
     p.testo(QStringLiteral("Numero:"), "NUMDOCCCF", true);
-    p.testo(QStringLiteral("Data di rilascio:"), "DATADOCCCF");
+    p.data(QStringLiteral("Data di rilascio:"), "DATADOCCCF");
     p.testo(QStringLiteral("Rilasciato da:"), "AUTDOCCCF");
     return page;
 }
@@ -391,7 +415,7 @@ QWidget *paginaProfessionista(TDataSet &t)
     p.comune(QStringLiteral("Luogo di nascita:"), "LDINAS",
              QStringLiteral("TROVAPROVINCIA;LDINAS;PDINAS"));
     p.testo(QStringLiteral("Provincia:"), "PDINAS", true);
-    p.testo(QStringLiteral("Data di nascita:"), "DDINAS");
+    p.data(QStringLiteral("Data di nascita:"), "DDINAS");
     p.comune(QStringLiteral("Luogo di residenza:"), "LDIRES",
              QStringLiteral("TROVAPROVINCIA;LDIRES;PDIRES"));
     p.testo(QStringLiteral("Provincia:"), "PDIRES", true,
@@ -411,7 +435,7 @@ QWidget *paginaProfessionista(TDataSet &t)
                             "Commercio di"),
              QStringLiteral("Sezione degli Agenti Immobiliari del Registro delle Imprese di")});
     p.testo(QStringLiteral("Numero:"), "NUMEROALBO");
-    p.testo(QStringLiteral("Data:"), "DATAALBO");
+    p.data(QStringLiteral("Data:"), "DATAALBO");
     p.usa(pagina);
     p.lista(QStringLiteral("Sesso:"), "SESSO",
             {QStringLiteral("MASCHILE"), QStringLiteral("FEMMINILE")}, false);
@@ -524,19 +548,21 @@ TImpostazioniForm::TImpostazioniForm(ImpostazioniDati &dati, QWidget *parent)
                     {QStringLiteral("Formato RTF"), QStringLiteral("3")}});
     cxPageControl1->addTab(altre, QStringLiteral("Altre preferenze"));
 
-    auto *buttons = new QDialogButtonBox;
-    QPushButton *chiudi =
-        buttons->addButton(QStringLiteral("Chiudi"), QDialogButtonBox::AcceptRole);
-    // Enter moves from field to field; it closes nothing.
+    // Not in a button box: one would make its accept button the default,
+    // and Enter moves from field to field here.
+    auto *chiudi = new QPushButton(QStringLiteral("Chiudi"));
     chiudi->setAutoDefault(false);
     connect(chiudi, &QPushButton::clicked, this, [this] {
         m_dati.Chiudi();
         accept();
     });
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(chiudi);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(cxPageControl1, 1);
-    layout->addWidget(buttons);
+    layout->addLayout(buttons);
     cxPageControl1->setCurrentIndex(0);
     InstallaGestoriForm(this);
 }

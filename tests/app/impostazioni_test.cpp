@@ -10,9 +10,11 @@
 #include "practice/lookup_combo_box.h"
 #include "practice/macro_campo.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -385,4 +387,29 @@ TEST_F(ImpostazioniTest, LeavingAMunicipalityOrItsProvinceFillsTheNextField)
     EXPECT_EQ(valoreSalvato("INTESTAZIONE", "CAPSEDELEG").toString(), "00100");
     EXPECT_EQ(valoreSalvato("INTESTAZIONE", "PDIRES").toString(), "MI");
     ChiudiArchiviCondivisi();
+}
+
+TEST_F(ImpostazioniTest, EnterMovesToTheNextFieldAndClosesNothing)
+{
+    TImpostazioniForm form(*dati);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto *codfis = form.findChild<QLineEdit *>("EditCODFIS");
+    codfis->setFocus();
+    QTest::keyClick(codfis, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), form.findChild<QLineEdit *>("EditPIVA"));
+    EXPECT_TRUE(form.isVisible());
+
+    // A date, and none again.
+    auto *rilascio = form.findChild<QDateEdit *>("EditDATADOCCCF");
+    ASSERT_NE(rilascio, nullptr);
+    EXPECT_EQ(rilascio->text(), " ");
+    rilascio->setDate(QDate(2020, 3, 15));
+    EXPECT_EQ(rilascio->text(), "15/03/2020");
+    TField *data = dati->ClientDataSetINTESTAZIONE.FieldByName("DATADOCCCF");
+    EXPECT_EQ(data->AsDate(), QDate(2020, 3, 15));
+    rilascio->setDate(rilascio->minimumDate());
+    EXPECT_TRUE(data->IsNull());
+    form.close();
 }
