@@ -10,6 +10,7 @@
 #include "platform/system/file_helpers.h"
 #include "platform/system/settings.h"
 #include "platform/ui/dialog_service.h"
+#include "practice/applica_skin.h"
 #include "practice/archivi_condivisi.h"
 #include "practice/gestori_form.h"
 #include "practice/lookup_combo_box.h"
@@ -580,11 +581,7 @@ FinestreImpostazioni FinestreImpostazioniPrincipali(TMainForm &mainForm)
         mainForm.OpenDialogMAIN.folder = cCartella;
         mainForm.SaveDialogMAIN.folder = cCartella;
     };
-    finestre.ApplicaSkin = [&mainForm] {
-        mainForm.dxSkinController1.UseSkins = UseSkin;
-        mainForm.dxSkinController1.apply();
-        mainForm.mdiArea->setBackground(QApplication::palette().brush(QPalette::Dark));
-    };
+    finestre.ApplicaSkin = [] { ::ApplicaSkin(); };
     finestre.VisualizzaImmagine = [&mainForm](const QImage &immagine) {
         QDialog viewer(&mainForm);
         viewer.setWindowTitle(QStringLiteral("Logo"));
