@@ -4,6 +4,7 @@
 #include "common/messaggi.h"
 #include "platform/system/clock.h"
 #include "practice/gestori_form.h"
+#include "practice/pulsanti_dialogo.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
@@ -44,17 +45,11 @@ TCalcolaEtaForm::TCalcolaEtaForm(QWidget *parent) : QDialog(parent)
     form->addRow(labelNascita, cxDateEditDATA);
     form->addRow(cxLabelTIPOCONTRATTO, cxDateEditROGITO);
 
-    cxButtonOK = new QPushButton(QStringLiteral("OK"), this);
-    cxButtonOK->setDefault(true);
-    cxButtonANNULLA = new QPushButton(QStringLiteral("Annulla"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cxButtonOK);
-    buttons->addWidget(cxButtonANNULLA);
+    QDialogButtonBox *buttons = PulsantiOkAnnulla(this, cxButtonOK, cxButtonANNULLA);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     InstallaGestoriForm(this);

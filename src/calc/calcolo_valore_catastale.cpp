@@ -6,6 +6,7 @@
 #include "base/database_error.h"
 #include "common/messaggi.h"
 #include "practice/gestori_form.h"
+#include "practice/pulsanti_dialogo.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -121,17 +122,11 @@ TCalcoloValoreCatastaleForm::TCalcoloValoreCatastaleForm(QWidget *parent) : QDia
     riga(QStringLiteral("Quota trasferita:"), quota, cxSpinEditDIVENDO);
     riga(QStringLiteral("Valore:"), cxSpinEditVALORE, cxSpinEditVALORE);
 
-    cxButtonOK = new QPushButton(QStringLiteral("OK"), this);
-    cxButtonOK->setDefault(true);
-    cxButtonANNULLA = new QPushButton(QStringLiteral("Annulla"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cxButtonOK);
-    buttons->addWidget(cxButtonANNULLA);
+    QDialogButtonBox *buttons = PulsantiOkAnnulla(this, cxButtonOK, cxButtonANNULLA);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     cxLabelETA->hide();

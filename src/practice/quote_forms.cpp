@@ -2,6 +2,7 @@
 
 #include "platform/data/dataset_model.h"
 #include "practice/gestori_form.h"
+#include "practice/pulsanti_dialogo.h"
 #include "practice/quote.h"
 
 #include <QAction>
@@ -156,10 +157,7 @@ void preparaGriglia(QTableView *grid, DataSetModel *model,
 
 QDialogButtonBox *pulsanti(QDialog *form, QPushButton *&ok, QPushButton *&annulla)
 {
-    auto *box = new QDialogButtonBox(form);
-    ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    annulla = box->addButton(QStringLiteral("Annulla"), QDialogButtonBox::RejectRole);
-    ok->setDefault(true);
+    QDialogButtonBox *box = PulsantiOkAnnulla(form, ok, annulla);
     QObject::connect(annulla, &QPushButton::clicked, form, &QDialog::reject);
     return box;
 }
