@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <ostream>
 #include <vector>
 
 inline constexpr double kPuntoInMm = 25.4 / 72.0;
@@ -69,3 +70,6 @@ inline const pdf::TextRun *testoEsatto(const std::vector<RigaPdf> &righe, const 
                 return &t;
     return nullptr;
 }
+
+// Texts shown as text in the failures of the tests.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }

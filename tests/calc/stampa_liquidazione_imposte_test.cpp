@@ -5,6 +5,7 @@
 #include "platform/ui/scripted_dialog_service.h"
 #include "practice/ricostruisci_tabella.h"
 
+#include "intestazione_fixture.h"
 #include "ravvedimento_fixture.h"
 #include "righe_pdf.h"
 
@@ -12,21 +13,6 @@
 
 using testing::Contains;
 using testing::Not;
-
-// The letterhead of a sandbox, with the professional's name.
-inline void scriviIntestazione(const QString &cRagioneSociale)
-{
-    const QString file = QDir(SystemPath).filePath(QStringLiteral("INTESTAZIONE.CDS"));
-    TClientDataSet intestazione;
-    CaricaTabella(intestazione, file);
-    if (intestazione.IsEmpty())
-        intestazione.Append();
-    else
-        intestazione.Edit();
-    intestazione.FieldByName(QStringLiteral("RAGIONESOCIALE"))->SetAsString(cRagioneSociale);
-    intestazione.Post();
-    intestazione.SaveToFile(file, dfXMLUTF8);
-}
 
 namespace
 {
