@@ -371,7 +371,7 @@ void EseguiStampaCalcoli(TPratica &pratica, bool lDettaglioCalcoli)
     rv.BeforePrint = [](TBaseReport &r) { r.SetFont(QStringLiteral("Arial"), 9); };
     rv.OnNewPage = [&](TBaseReport &r) {
         const double area = r.PageWidth() - r.LeftMargin() - r.RightMargin();
-        StampaTestataPiede(r, QStringLiteral("CALCOLO IMPOSTE TRASFERIMENTO"), intestazione,
+        StampaTestataPiede(r, 9, QStringLiteral("CALCOLO IMPOSTE TRASFERIMENTO"), intestazione,
                            area * 2 / 3, piede);
     };
     rv.OnPrint = [&](TBaseReport &r) { stampa.Stampa(r); };

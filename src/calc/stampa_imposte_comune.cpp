@@ -78,13 +78,15 @@ void StampaTitoloRiquadro(TBaseReport &r, const QString &cTesto, double nSize, i
     r.SetFontSize(10);
 }
 
-void StampaTestataPiede(TBaseReport &r, const QString &cTitolo, const QString &cIntestazione,
-                        double nLarghezzaPiedeSinistra, const QString &cPiedeSinistro)
+void StampaTestataPiede(TBaseReport &r, double nCorpo, const QString &cTitolo,
+                        const QString &cIntestazione, double nLarghezzaPiedeSinistra,
+                        const QString &cPiedeSinistro)
 {
     const double area = r.PageWidth() - r.LeftMargin() - r.RightMargin();
     const bool grassetto = r.Bold();
+    const double size = r.FontSize();
     r.SetBold(false);
-    r.SetFontSize(r.FontSize() - 2);
+    r.SetFontSize(nCorpo - 2);
     r.SetFontColor(Qt::black);
     r.ClearTabs();
     r.SetTab(r.LeftMargin(), Justify::Left, area / 2, 1, BOXLINEBOTTOM);
@@ -100,7 +102,7 @@ void StampaTestataPiede(TBaseReport &r, const QString &cTitolo, const QString &c
     r.PrintTab(cPiedeSinistro);
     r.PrintTab(QStringLiteral("Pagina %1 di ").arg(r.CurrentPage()) + TotalPagesMacro);
     r.SetSectionBottom(piede - 1);
-    r.SetFontSize(r.FontSize() + 2);
+    r.SetFontSize(size);
     r.SetBold(grassetto);
     r.ClearTabs();
     r.SetLineTop(r.TopMargin() + 10);

@@ -32,10 +32,12 @@ void StampaBandaRiquadro(report::TBaseReport &r, int nLinea, int nShade = 0,
                          double nLarghezza = 180);
 
 // The header (title left, letterhead right, line below) and the footer
-// (line above) of a page, in a font two points smaller; the body then
-// continues 10 mm below the top margin.
-void StampaTestataPiede(report::TBaseReport &r, const QString &cTitolo, const QString &cIntestazione,
-                        double nLarghezzaPiedeSinistra, const QString &cPiedeSinistro);
+// (line above) of a page, two points below the body's size nCorpo: a page
+// may start inside a thin band, whose size would leave no header; the body
+// then continues 10 mm below the top margin at the size it had.
+void StampaTestataPiede(report::TBaseReport &r, double nCorpo, const QString &cTitolo,
+                        const QString &cIntestazione, double nLarghezzaPiedeSinistra,
+                        const QString &cPiedeSinistro);
 
 // A table whose rows are framed left and right: each cell its width and
 // justification.

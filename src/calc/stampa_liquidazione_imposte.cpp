@@ -190,7 +190,7 @@ void EseguiStampaLiquidazioneImposte(TPratica &pratica, int nTipo)
     rv.BeforePrint = [](TBaseReport &r) { r.SetFont(QStringLiteral("Arial"), 10); };
     rv.OnNewPage = [&](TBaseReport &r) {
         const double area = r.PageWidth() - r.LeftMargin() - r.RightMargin();
-        StampaTestataPiede(r, titolo, intestazione, area / 2, QString());
+        StampaTestataPiede(r, 10, titolo, intestazione, area / 2, QString());
     };
     rv.OnPrint = [&](TBaseReport &r) { stampa.Stampa(r); };
     EseguiReportImposte(rv);

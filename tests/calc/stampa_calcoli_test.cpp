@@ -178,3 +178,49 @@ TEST_F(StampaCalcoliTest, DetailColumnsFollowTheKindOfSale)
 }
 
 } // namespace
+
+namespace
+{
+
+// Work rows beyond one page: the box continues on the next page, every row
+// printed once and none over the footer.
+TEST_F(StampaCalcoliTest, ALongDetailTableContinuesOnTheNextPage)
+{
+    pratica(1, {2025, 3, 10});
+    soggetto(1, {{"COGNOME-RAGSOC", "ROSSI"}, {"NOME", "LUCA"}});
+    for (int n = 0; n < 90; ++n)
+        soggetto(2, {{"COGNOME-RAGSOC", QStringLiteral("EREDE%1").arg(n, 2, 10, QLatin1Char('0'))},
+                     {"NOME", "ANNA"}});
+    immobile(TipologiaAbitativo, 90000);
+    ASSERT_TRUE(CreaNegozi(p));
+    EseguiStampaCalcoli(p, true);
+    ASSERT_EQ(opener.files.size(), 1);
+    pdf::PdfDocument doc(opener.files.last());
+    ASSERT_GE(doc.PageCount(), 2);
+    QStringList righeLavoro;
+    for (int pagina = 1; pagina <= doc.PageCount(); ++pagina) {
+        const auto righe = righePagina(doc, pagina);
+        const double piede = righe.back().y;
+        for (const RigaPdf &riga : righe) {
+            const QString testo = riga.testo();
+            if (!testo.startsWith(QLatin1String("EREDE")))
+                continue;
+            righeLavoro << testo.section(QStringLiteral(" | "), 0, 0);
+            EXPECT_LT(riga.y, piede - 3) << testo.toStdString();
+        }
+    }
+    // Every page has its header and footer at their size.
+    for (int pagina = 1; pagina <= doc.PageCount(); ++pagina) {
+        const auto righe = righePagina(doc, pagina);
+        const pdf::TextRun *testata = testoEsatto(righe, "CALCOLO IMPOSTE TRASFERIMENTO");
+        ASSERT_NE(testata, nullptr) << pagina;
+        EXPECT_NEAR(testata->size, 7, 0.01) << pagina;
+        EXPECT_NEAR(righe.back().testi.back().size, 7, 0.01) << pagina;
+    }
+    ASSERT_EQ(righeLavoro.size(), 90);
+    EXPECT_EQ(righeLavoro.first(), "EREDE00 ANNA");
+    EXPECT_EQ(righeLavoro.last(), "EREDE89 ANNA");
+    EXPECT_EQ(righeLavoro.removeDuplicates(), 0);
+}
+
+} // namespace
