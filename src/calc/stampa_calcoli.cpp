@@ -82,8 +82,13 @@ public:
     {
         AfterScrollStaccato staccato(negozi);
         const bool piuNegozi = negozi.RecordCount() > 1;
-        for (negozi.First(); !negozi.Eof();) {
-            CalcolaImposte(p, false);
+        // The passes over every deal give the same totals for each deal
+        // printed, so they run once; each deal then gets its final pass.
+        negozi.First();
+        CalcolaImposte(p, false);
+        while (!negozi.Eof()) {
+            if (negozi.RecNo() > 1)
+                CalcolaImposteNegozioFinale(p);
             if (piuNegozi) {
                 StampaTitoloRiquadro(r, QStringLiteral("NEGOZIO N. ") + Testo(negozi, "TIPO"), 13, 0);
                 r.NewLine();
