@@ -174,6 +174,11 @@ TEST_F(StampaCalcoliTest, DetailColumnsFollowTheKindOfSale)
         ASSERT_NE(riga, t.end()) << c.tipo;
         EXPECT_EQ(riga->split(QStringLiteral(" | ")).size(), c.colonne) << riga->toStdString();
         EXPECT_TRUE(riga->startsWith("VERDI ANNA | 100.000,00 | ")) << riga->toStdString();
+        // The summary has a VAT row only where the deal carries VAT.
+        EXPECT_EQ(std::count_if(t.begin(), t.end(),
+                                [](const QString &r) { return r.startsWith("I.V.A | € "); }),
+                  c.tipo == 2 ? 1 : 0)
+            << c.tipo;
     }
 }
 
