@@ -1,17 +1,20 @@
 // The full tax computation of a large sale: 200 properties of four
 // typologies in 50 deals, 4 transferors of mixed nature and 16 transferees,
-// from the deals to the final pass.
+// from the deals to the final pass; and its detailed report, written to PDF.
 
 #include "calc/calcola_imposte.h"
+#include "calc/stampa_calcoli.h"
 #include "calc/tabelle_calcolo.h"
 #include "common/global_settings.h"
+#include "platform/system/file_opener.h"
 #include "platform/ui/scripted_dialog_service.h"
 #include "practice/crea_archivi.h"
 #include "practice/pratica.h"
 #include "practice/testi_fiscali.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDate>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -102,11 +105,37 @@ BENCHMARK(BM_CalcolaImposte)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+void BM_StampaCalcoliDettagliata(benchmark::State &state)
+{
+    SystemPath = QStringLiteral(LANTICA_SOURCE_DIR "/resources/system");
+    QTemporaryDir temp;
+    TempPath = temp.path();
+    platform::ScriptedDialogService script;
+    platform::ScopedDialogService installed(script);
+    platform::RecordingFileOpener opener;
+    TPratica p;
+    prepara(p);
+    for (auto _ : state) {
+        CreaNegozi(p);
+        EseguiStampaCalcoli(p, true);
+    }
+    if (opener.files.isEmpty())
+        state.SkipWithError("the report was not written");
+}
+
+BENCHMARK(BM_StampaCalcoliDettagliata)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The report lays its text out with real fonts, without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

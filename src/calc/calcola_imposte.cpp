@@ -479,3 +479,8 @@ void CalcolaImposte(TPratica &pratica, bool lSingoloNegozio)
     }
     Passaggio(pratica, true).esegui();
 }
+
+void CalcolaImposteNegozioFinale(TPratica &pratica)
+{
+    Passaggio(pratica, true).esegui();
+}

@@ -13,3 +13,8 @@ class TPratica;
 // usufructuary's age. With true one pass over the current deal, as the full
 // computation runs it.
 void CalcolaImposte(TPratica &pratica, bool lSingoloNegozio);
+
+// The final pass alone over the current deal, after a full computation of
+// the same practice: what a full computation would give with this deal
+// current, without repeating the passes over every deal.
+void CalcolaImposteNegozioFinale(TPratica &pratica);

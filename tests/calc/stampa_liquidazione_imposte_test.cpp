@@ -1,0 +1,260 @@
+#include "calc/stampa_liquidazione_imposte.h"
+
+#include "platform/system/file_opener.h"
+#include <qpdf/QPDF.hh>
+#include "platform/ui/scripted_dialog_service.h"
+#include "practice/ricostruisci_tabella.h"
+
+#include "intestazione_fixture.h"
+#include "ravvedimento_fixture.h"
+#include "righe_pdf.h"
+
+#include <gmock/gmock.h>
+
+using testing::Contains;
+using testing::Not;
+
+namespace
+{
+
+class StampaLiquidazioneTest : public RavvedimentoSandbox
+{
+protected:
+    void SetUp() override
+    {
+        RavvedimentoSandbox::SetUp();
+        scriviIntestazione(QStringLiteral("Studio Tecnico Bianchi"));
+        TClientDataSet &acconti = pratica.ClientDataSetACCONTI;
+        DefinisciCampi(acconti.FieldDefs, *practiceTable(QStringLiteral("ACCONTI")));
+        acconti.CreateDataSet();
+        acconti.SetIndexFieldNames(QStringLiteral("TIPO;DATA;IDUNICO"));
+        CreaArchivioImmobili(&pratica.ClientDataSetIMMOBILI, {});
+        importi({{"TIPOCONTRATTO", 1},
+                 {"IMPOSTAFISSA2", 200.0},
+                 {"ACCCAPIMPOSTA2", 100.0},
+                 {"IMPOSTAREGTOT2", 300.0},
+                 {"IMPOSTADIBOLLO2", 32.0},
+                 {"CAPARRAIMPORTO2", 20000.0},
+                 {"CAPARRAIMPOSTA2", 100.0},
+                 {"NUMEROPAGINEDOC2", 8},
+                 {"NUMEROCOPIEDOC2", 1}});
+    }
+
+    void importi(std::initializer_list<std::pair<const char *, QVariant>> valori)
+    {
+        pratica.ClientDataSetDATI.Edit();
+        for (const auto &[nome, valore] : valori)
+            pratica.ClientDataSetDATI.FieldByName(QLatin1String(nome))->SetAsVariant(valore);
+        pratica.ClientDataSetDATI.Post();
+    }
+    void immobile(const char *catasto, const char *agevolazioni)
+    {
+        TClientDataSet &i = pratica.ClientDataSetIMMOBILI;
+        i.Append();
+        i.FieldByName("CATASTO")->SetAsString(catasto);
+        i.FieldByName("AGEVOLAZIONI")->SetAsString(agevolazioni);
+        i.Post();
+    }
+    void acconto(int tipo, double importo, bool soggetto, double imposta)
+    {
+        TClientDataSet &a = pratica.ClientDataSetACCONTI;
+        a.Append();
+        a.FieldByName("TIPO")->SetAsInteger(tipo);
+        a.FieldByName("DATA")->SetAsDate(QDate(2025, 6, 1));
+        a.FieldByName("IMPORTO")->SetAsFloat(importo);
+        a.FieldByName("SOGGETTOREGISTRO")->SetAsBoolean(soggetto);
+        a.FieldByName("IMPOSTA")->SetAsFloat(imposta);
+        a.Post();
+    }
+    // A payment date and the four correction amounts with their texts.
+    void ravvedimento(QVariant pagamento, double sanzioni, double interessi, double sanzioniBollo,
+                      double interessiBollo)
+    {
+        importi({{"RAVVOPEDDIVER2", pagamento},
+                 {"RAVVOPESANZIONI2", sanzioni},
+                 {"RAVVOPEINTERESSI2", interessi},
+                 {"RAVVOPESANZIONIBOLLO2", sanzioniBollo},
+                 {"RAVVOPEINTERESSIBOLLO2", interessiBollo},
+                 {"DESCSANZIONI2", "DESC-SANZ"},
+                 {"DESCINTERESSI2", "DESC-INT"},
+                 {"DESCSANZIONIBOLLO2", "DESC-SANZB"},
+                 {"DESCINTERESSIBOLLO2", "DESC-INTB"}});
+    }
+    QStringList stampa(int nTipo = 2)
+    {
+        const qsizetype aperti = opener.files.size();
+        EseguiStampaLiquidazioneImposte(pratica, nTipo);
+        EXPECT_EQ(opener.files.size(), aperti + 1);
+        if (opener.files.size() == aperti)
+            return {};
+        pdf::PdfDocument doc(opener.files.last());
+        return testiDocumento(doc);
+    }
+
+    platform::RecordingFileOpener opener;
+    platform::ScriptedDialogService dialoghi;
+    platform::ScopedDialogService guardia{dialoghi};
+};
+
+TEST_F(StampaLiquidazioneTest, WritesTheReportInTheTemporaryFolderAndOpensIt)
+{
+    const QStringList testi = stampa();
+    EXPECT_EQ(opener.files.value(0), QDir(TempPath).filePath("CALCOLO IMPOSTE.PDF"));
+    EXPECT_EQ(testi.value(0), "CALCOLO IMPOSTE - PRELIMINARE DI COMPRAVENDITA | "
+                              "Studio Tecnico Bianchi");
+    EXPECT_EQ(testi.last(), "Pagina 1 di 1");
+    EXPECT_THAT(testi, Contains("RIEPILOGO DATI CONTRATTUALI"));
+    EXPECT_THAT(testi, Contains("Tipologia | Compravendita non soggetta ad I.V.A."));
+    EXPECT_THAT(testi, Contains("Imponibile per imposta di registro | € 20.000,00"));
+    EXPECT_THAT(testi, Contains("109T | Imposta di registro fissa | € 200,00"));
+    EXPECT_THAT(testi, Contains("Imposta di registro su caparra confirmatoria e acconti | € 100,00"));
+    EXPECT_THAT(testi, Contains("456T | Imposta di bollo | € 32,00"));
+    EXPECT_THAT(testi, Contains("TOTALE | € 332,00"));
+    EXPECT_THAT(testi, Contains("Imposta di registro | € 200,00 + (€ 20.000,00 x 0,50%) | € 300,00"));
+    EXPECT_THAT(testi, Contains("Imposta di bollo | 2 fogli x € 16,00 x 1 copie del contratto | "
+                                "€ 32,00"));
+
+    // A second print replaces the first file.
+    EseguiStampaLiquidazioneImposte(pratica, 1);
+    EXPECT_EQ(opener.files.value(1), opener.files.value(0));
+    pdf::PdfDocument doc(opener.files.value(1));
+    EXPECT_EQ(testiPagina(doc, 1).value(0), "CALCOLO IMPOSTE - PROPOSTA DI ACQUISTO | "
+                                            "Studio Tecnico Bianchi");
+}
+
+TEST_F(StampaLiquidazioneTest, TheDocumentInformationNamesTheProgramAndTheMaker)
+{
+    stampa();
+    pdf::PdfDocument doc(opener.files.value(0));
+    QPDFObjectHandle info = doc.qpdf().getTrailer().getKey("/Info");
+    EXPECT_EQ(info.getKey("/Title").getUTF8Value(), "Calcolo delle imposte");
+    EXPECT_EQ(info.getKey("/Creator").getUTF8Value(), "Lantica");
+    EXPECT_EQ(info.getKey("/Author").getUTF8Value(), "Morvel");
+    EXPECT_EQ(info.getKey("/Producer").getUTF8Value(), "Morvel");
+}
+
+TEST_F(StampaLiquidazioneTest, TheTypologyFollowsTheContractKind)
+{
+    const struct {
+        int tipo;
+        const char *testo;
+    } casi[] = {{1, "Compravendita non soggetta ad I.V.A."},
+                {2, "Compravendita soggetta ad I.V.A."},
+                {3, "Donazione"},
+                {4, "Donazione"}};
+    for (const auto &c : casi) {
+        importi({{"TIPOCONTRATTO", c.tipo}});
+        EXPECT_THAT(stampa(), Contains(QStringLiteral("Tipologia | ") + c.testo)) << c.tipo;
+    }
+}
+
+// First home anywhere wins, then buildings, then land; nothing leaves the
+// code column empty.
+TEST_F(StampaLiquidazioneTest, TheDepositCodeFollowsReliefAndCadastre)
+{
+    const struct {
+        std::vector<std::pair<const char *, const char *>> immobili;
+        const char *codice;
+    } casi[] = {{{}, ""},
+                {{{"CT", ""}}, "105T | "},
+                {{{"CT", ""}, {"CF", ""}}, "104T | "},
+                {{{"CF", ""}, {"CT", "PRIMA CASA"}}, "101T | "}};
+    for (const auto &c : casi) {
+        pratica.ClientDataSetIMMOBILI.EmptyDataSet();
+        for (const auto &[catasto, agevolazioni] : c.immobili)
+            immobile(catasto, agevolazioni);
+        EXPECT_THAT(stampa(), Contains(QString::fromUtf8(c.codice) +
+                                       "Imposta di registro su caparra confirmatoria e acconti | "
+                                       "€ 100,00"))
+            << c.codice;
+    }
+}
+
+TEST_F(StampaLiquidazioneTest, AdvancesSubjectToRegistrationTaxJoinTheTaxableAndTheDetail)
+{
+    acconto(2, 5000, true, 150);
+    acconto(2, 7000, false, 0);
+    acconto(1, 9000, true, 270);
+    const QStringList testi = stampa();
+    EXPECT_THAT(testi, Contains("Imponibile per imposta di registro | € 25.000,00"));
+    EXPECT_THAT(testi, Contains("Imposta di registro | € 200,00 + (€ 20.000,00 x 0,50%) + "
+                                "(€ 5.000,00 x 3,00%) | € 300,00"));
+    // The range of the document stays set, as its registration page sets it.
+    EXPECT_EQ(pratica.ClientDataSetACCONTI.RecordCount(), 2);
+}
+
+TEST_F(StampaLiquidazioneTest, WithoutTaxOnDepositOrAdvancesTheDetailIsTheFixedTax)
+{
+    importi({{"CAPARRAIMPOSTA2", 0.0}});
+    acconto(2, 5000, true, 0);
+    EXPECT_THAT(stampa(), Contains("Imposta di registro | € 200,00 | € 300,00"));
+}
+
+// Sanctions and interests of the correction: printed, and counted, only
+// with a payment date and a sanction above zero.
+TEST_F(StampaLiquidazioneTest, CorrectionRowsNeedAPaymentDateAndASanction)
+{
+    const QString sanz = "671T | Sanzioni imposta di registro | € 12,00";
+    const QString inte = "731T | Interessi imposta di registro | € 3,00";
+    const QString sanzB = "675T | Sanzioni imposta di bollo | € 5,00";
+    const QString inteB = "731T | Interessi imposta di bollo | € 1,00";
+    const QString detSanz = "Sanzioni imposta di registro | DESC-SANZ | € 12,00";
+    const QString detInteB = "Interessi imposta di bollo | DESC-INTB | € 1,00";
+    const struct {
+        QVariant pagamento;
+        double sanzioni, interessi, sanzioniBollo, interessiBollo;
+        QStringList presenti, assenti;
+        const char *totale;
+    } casi[] = {
+        {QVariant(), 12, 3, 5, 1, {}, {sanz, inte, sanzB, inteB, detSanz, detInteB}, "€ 332,00"},
+        {QDate(2026, 1, 10), 12, 3, 5, 1, {sanz, inte, sanzB, inteB, detSanz, detInteB}, {},
+         "€ 353,00"},
+        // More than a year late before 2015: interest without a sanction.
+        {QDate(2014, 3, 1), 0, 3, 0, 1, {}, {inte, inteB}, "€ 332,00"},
+        {QDate(2026, 1, 10), 12, 0, 5, 0, {sanz, sanzB, detSanz}, {inte, inteB}, "€ 349,00"},
+    };
+    for (const auto &c : casi) {
+        ravvedimento(c.pagamento, c.sanzioni, c.interessi, c.sanzioniBollo, c.interessiBollo);
+        const QStringList testi = stampa();
+        for (const QString &t : c.presenti)
+            EXPECT_THAT(testi, Contains(t)) << c.totale;
+        for (const QString &t : c.assenti)
+            EXPECT_THAT(testi, Not(Contains(t))) << c.totale;
+        EXPECT_THAT(testi, Contains(QStringLiteral("TOTALE | ") + c.totale));
+    }
+}
+
+// The report's columns start where the layout puts them (15 mm margin).
+TEST_F(StampaLiquidazioneTest, TaxTableColumnsStartAtTheirTabs)
+{
+    stampa();
+    pdf::PdfDocument doc(opener.files.value(0));
+    const auto righe = righePagina(doc, 1);
+    const pdf::TextRun *codice = testoEsatto(righe, "109T");
+    const pdf::TextRun *descrizione = testoEsatto(righe, "Imposta di registro fissa");
+    const pdf::TextRun *titolo = testoEsatto(righe, "RIEPILOGO IMPOSTE DA VERSARE");
+    ASSERT_TRUE(codice && descrizione && titolo);
+    EXPECT_NEAR(codice->x * kPuntoInMm, 16, 0.5);
+    EXPECT_NEAR(descrizione->x * kPuntoInMm, 31, 0.5);
+    EXPECT_NEAR(titolo->size, 10, 0.01);
+    EXPECT_TRUE(titolo->font.contains("Bold")) << titolo->font.toStdString();
+    // Centred over the 180 mm box.
+    EXPECT_NEAR((titolo->x + titolo->advance / 2) * kPuntoInMm, 105, 1.0);
+}
+
+TEST_F(StampaLiquidazioneTest, AFailedRenderShowsWhyAndOpensNothing)
+{
+    // The temporary folder replaced by a file: nothing can be written there.
+    QDir(TempPath).removeRecursively();
+    QFile blocco(TempPath);
+    ASSERT_TRUE(blocco.open(QIODevice::WriteOnly));
+    blocco.close();
+    EseguiStampaLiquidazioneImposte(pratica, 2);
+    EXPECT_TRUE(opener.files.isEmpty());
+    const auto messaggi = dialoghi.messages();
+    ASSERT_EQ(messaggi.size(), 1);
+    EXPECT_EQ(messaggi[0].message.kind, platform::MessageKind::Error);
+    EXPECT_TRUE(messaggi[0].message.text.startsWith("Impossibile scrivere il file"));
+}
+
+} // namespace
