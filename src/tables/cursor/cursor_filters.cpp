@@ -108,7 +108,7 @@ void TDataCursor::FilterFieldValue(void *ClientData, void *RecordData, TExpToken
 bool TDataCursor::EvaluateFilterNode(TExpToken &Node, const uint8_t *RecordBuffer)
 {
     cursor::EvaluateExpression(Node, const_cast<uint8_t *>(RecordBuffer), this, FilterFieldValue,
-                               FLocaleID);
+                               FLocaleID, FilterTextSearch);
     return !Node.IsNull && Node.AsInt16() != 0;
 }
 
