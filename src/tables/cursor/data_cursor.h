@@ -749,6 +749,9 @@ private:
                         uint16_t LastPartialLength, bool IsCaseInsensitive,
                         const uint8_t *RecordBuffer);
     static void FilterFieldValue(void *ClientData, void *RecordData, cursor::TExpToken &Field);
+    // A BLOB field's whole contents into its node; a memo with its zero.
+    void ReadFilterBlob(cursor::TExpToken &Field, const TFieldDefinition &Definition,
+                        const uint8_t *Record);
     static bool VerifyFieldCallback(void *ClientData, cursor::TExpToken &Field);
     // The list owns the filters; the handle table only finds them.
     THandleObjects FFilterHandles{MaxFilters, false};
