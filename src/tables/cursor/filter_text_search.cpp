@@ -49,6 +49,9 @@ TDataCursor::TextSearchRanges(int FieldNum, const std::string &FieldName, const 
 int32_t TDataCursor::GetTextSearchOptimizationCount(int FieldNum, const std::string &FieldName,
                                                     const std::string &Words)
 {
+    // A field outside the text index has no keys to count.
+    if (!IsTextIndexField(FieldNum))
+        return 0;
     const uint8_t Saved = FIndexPos;
     SwitchIndex(TextIndexSlot);
     int32_t Count = -1;

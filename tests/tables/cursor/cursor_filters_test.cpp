@@ -320,6 +320,7 @@ TEST_F(CursorFiltersTest, AWordSearchCountsTheKeysOfItsRarestWord)
         EXPECT_EQ(FIndexed->GetTextSearchOptimizationCount(6, "NOTES", Case.Words), Expected)
             << Case.Words;
     }
+    EXPECT_EQ(FPlain->GetTextSearchOptimizationCount(6, "NOTES", "alpha"), 0);
 }
 
 TEST_F(CursorFiltersTest, TheOptimizerRunsTheCheapestConditionFirst)
