@@ -82,15 +82,13 @@ void TDataCursor::NormalizeFilterComparisons(TExpToken &Expression)
 
 void TDataCursor::FilterFieldValue(void *ClientData, void *RecordData, TExpToken &Field)
 {
-    const auto &Cursor = *static_cast<const TDataCursor *>(ClientData);
+    auto &Cursor = *static_cast<TDataCursor *>(ClientData);
     const auto *Record = static_cast<const uint8_t *>(RecordData);
     Field.DataSource = ClientData;
     const TFieldDefinition &Definition = *Cursor.GetFieldDefinitionByPos(Field.FieldNumber);
     if (Definition.DataType == ftBlob) {
-        // The contents of BLOBs are not read by filters yet: a BLOB counts
-        // as its blank state with no bytes.
         Field.IsNull = Record[Definition.Offset] == 0;
-        Field.SetDataSize(0);
+        Cursor.ReadFilterBlob(Field, Definition, Record);
         return;
     }
     const int32_t Size =
@@ -105,10 +103,39 @@ void TDataCursor::FilterFieldValue(void *ClientData, void *RecordData, TExpToken
     Field.IsNull = Blank;
 }
 
+void TDataCursor::ReadFilterBlob(TExpToken &Field, const TFieldDefinition &Definition,
+                                 const uint8_t *Record)
+{
+    const bool Memo = Definition.SubType == fstMemo;
+    int32_t Size = 0;
+    if (!Field.IsNull) {
+        // Opening a BLOB notes its handle in the record: a copy takes it, so
+        // the cached record stays as it is.
+        std::vector<uint8_t> Copy(Record, Record + FRecordSize);
+        OpenBlob(Field.FieldNumber, Copy.data(), bmRead, false, false, Size);
+        try {
+            Field.SetValueBufferSize(std::max(Size + (Memo ? 1 : 0), 1));
+            int32_t Read = 0;
+            GetBlob(Field.FieldNumber, Copy.data(), 0, Field.Value(), Size, Read, false);
+            Size = Read;
+        } catch (...) {
+            FreeBlob(Field.FieldNumber, Copy.data(), false, false);
+            throw;
+        }
+        FreeBlob(Field.FieldNumber, Copy.data(), false, false);
+    }
+    if (Field.ValueBufferSize() < Size + 1)
+        Field.SetValueBufferSize(Size + 1);
+    // A memo reads as text: its terminating zero counts in its size.
+    if (Memo)
+        Field.Value()[Size] = 0;
+    Field.SetDataSize(Memo ? Size + 1 : Size);
+}
+
 bool TDataCursor::EvaluateFilterNode(TExpToken &Node, const uint8_t *RecordBuffer)
 {
     cursor::EvaluateExpression(Node, const_cast<uint8_t *>(RecordBuffer), this, FilterFieldValue,
-                               FLocaleID);
+                               FLocaleID, FilterTextSearch);
     return !Node.IsNull && Node.AsInt16() != 0;
 }
 

@@ -368,9 +368,12 @@ bool TDataCursor::TextSearch(int, const std::string &FieldName, const char *Sear
         const std::string &Word = Search.Strings(i);
         if (EndsInStar(Word)) {
             const std::string Prefix = Word.substr(0, Word.size() - 1);
+            // Stop words are never indexed: a prefix finds none of them, as
+            // through the text index.
             bool Found = false;
             for (int j = 0; j < Value.Count() && !Found; ++j)
-                Found = BeginsWith(FLocaleID, Value.Strings(j), Prefix);
+                Found = !IsStopWord(Value.Strings(j)) &&
+                        BeginsWith(FLocaleID, Value.Strings(j), Prefix);
             if (!Found)
                 return false;
             continue;

@@ -479,6 +479,10 @@ public:
     int32_t GetOptimizationCount(cursor::TExpOperator Operator, const cursor::TExpToken &FieldToken,
                                  int32_t PartialLength, const cursor::TExpToken *ConstantToken);
     int32_t CountKeysInRange(const uint8_t *BeginKey, const uint8_t *EndKey);
+    // The fewest text-index keys of one usable search word; the record count
+    // when no word is usable.
+    int32_t GetTextSearchOptimizationCount(int FieldNum, const std::string &FieldName,
+                                           const std::string &Words);
 
 private:
     friend class TCursorReadAccess;
@@ -715,6 +719,17 @@ private:
     void UpdateRangeBitmap();
     void FilterNodeSet(cursor::TExpToken &Node, TFilterSet &Set);
     void IndexNodeSet(cursor::TExpToken &Node, TFilterSet &Set);
+    // The text-index keys of one search word: a whole word or a prefix.
+    struct TWordRange {
+        TKeyBuffer Begin{};
+        TKeyBuffer End{};
+    };
+    // With the text index current.
+    std::vector<TWordRange> TextSearchRanges(int FieldNum, const std::string &FieldName,
+                                             const std::string &Words);
+    void TextSearchSet(const cursor::TExpToken &Search, TFilterSet &Set);
+    static int32_t FilterTextSearch(void *DataSource, bool Occurs, const cursor::TExpToken &Field,
+                                    const std::string &Words);
     // The records of the current index's keys that satisfy Condition.
     void ConditionBitmap(const TKeyCondition &Condition, TDataBitmap &Bitmap);
     bool BuildKeyCondition(cursor::TExpOperator Operator, int FieldNum, int32_t PartialLength,
@@ -734,6 +749,9 @@ private:
                         uint16_t LastPartialLength, bool IsCaseInsensitive,
                         const uint8_t *RecordBuffer);
     static void FilterFieldValue(void *ClientData, void *RecordData, cursor::TExpToken &Field);
+    // A BLOB field's whole contents into its node; a memo with its zero.
+    void ReadFilterBlob(cursor::TExpToken &Field, const TFieldDefinition &Definition,
+                        const uint8_t *Record);
     static bool VerifyFieldCallback(void *ClientData, cursor::TExpToken &Field);
     // The list owns the filters; the handle table only finds them.
     THandleObjects FFilterHandles{MaxFilters, false};

@@ -319,6 +319,8 @@ void TDataCursor::IndexNodeSet(TExpToken &Node, TFilterSet &Set)
             Found.AndBits(Part);
             break;
         }
+    } else if (Node.LeftExpToken()->IsTextSearchFunction()) {
+        return TextSearchSet(*Node.LeftExpToken(), Set);
     } else {
         const TExpToken &Left = *Node.LeftExpToken();
         FieldToken = ComparedField(&Left);

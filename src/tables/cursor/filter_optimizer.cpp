@@ -265,9 +265,24 @@ TOptimizeLevel TDataCursor::GetExpressionOptimizeLevel(TExpToken &Token, bool Ca
             if (Token.TokenOperator < cursor::eoEQ || Token.TokenOperator > cursor::eoLE ||
                 !IsConstant(&Right))
                 break;
-            // Word searches need the text index: they read the records.
-            if (Left.IsTextSearchFunction())
+            if (Left.IsTextSearchFunction()) {
+                // TEXTSEARCH(...) = TRUE on a text-indexed field, searched
+                // for constant words, comes from the text index.
+                const TExpToken *Words = Left.GetArgumentExpToken(0);
+                const TExpToken *Field = Left.GetArgumentExpToken(1);
+                if (Token.TokenOperator != cursor::eoEQ || Right.IsNull || Right.AsInt16() == 0 ||
+                    !IsConstant(Words) || !Field || Field->TokenType != cursor::etFIELD ||
+                    !IsTextIndexField(Field->FieldNumber))
+                    break;
+                SwitchIndex(TextIndexSlot);
+                const int32_t Count =
+                    CalculateCosts && !FNoKeyStatistics
+                        ? GetTextSearchOptimizationCount(Field->FieldNumber, Field->FieldName,
+                                                         Words->AsString())
+                        : 0;
+                Indexed(olFull, Count, false);
                 break;
+            }
             const bool Compare = Token.TokenType == cursor::etCOMPARE;
             const TExpToken *Field = TestedField(&Left, Token.CaseInsensitive);
             if (!Field || !ChangeToIndexForFields(Field->FieldNumber, Token.CaseInsensitive, false))

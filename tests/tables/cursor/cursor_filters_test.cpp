@@ -18,8 +18,8 @@ using cursor::olNone;
 using cursor::olPartial;
 
 const std::vector<TFieldDefinition> FilterFields = {
-    Field("ID", ftInteger), Field("NAME", ftString, 10), Field("CODE", ftInteger),
-    Field("QTY", ftSmallInt), Field("TAG", ftString, 4)};
+    Field("ID", ftInteger),   Field("NAME", ftString, 10), Field("CODE", ftInteger),
+    Field("QTY", ftSmallInt), Field("TAG", ftString, 4),   Field("NOTES", ftString, 30)};
 
 // The same records in a table with indexes on every field but ID and in
 // one without any: the first answers from key runs, the second by reading
@@ -35,7 +35,8 @@ protected:
                    {"MAIUSCOLE", {2}, false, false, true},
                    {"CODICI", {3}, false, true},
                    {"QUANTI", {4, 3}},
-                   {"ETICHETTE", {5}}});
+                   {"ETICHETTE", {5}}},
+                  {}, 4096, 0, {6});
         MakeTable("PLAIN", FilterFields);
         FIndexed = Open("INDEXED");
         FPlain = Open("PLAIN");
@@ -49,6 +50,7 @@ protected:
         int32_t Code;     // -1: NULL
         int32_t Qty;      // INT32_MIN: NULL
         std::string Tag;
+        std::string Notes;
     };
 
     TRow RandomRow()
@@ -57,9 +59,16 @@ protected:
                                       "Bad", "bad", "abcz", "x*y", "zzz", "a"};
         static const int32_t Quantities[] = {INT32_MIN, 0, 1, 2, 32767, -32768, 100, 40};
         static const char *Tags[] = {"", "x", "y", "xy"};
-        return {++FLastId, Names[FRandom() % 12],
+        // Words, prefixes of one another, and stop words alone.
+        static const char *Notes[] = {"",          "alpha beta",  "the alpha", "Alphabet soup",
+                                      "bet on it", "the and of",  "a",         "BETA alpha",
+                                      "soup",      "theory beta", "alp",       "and then"};
+        return {++FLastId,
+                Names[FRandom() % 12],
                 FRandom() % 6 == 0 ? -1 : static_cast<int32_t>(FRandom() % 21),
-                Quantities[FRandom() % 8], Tags[FRandom() % 4]};
+                Quantities[FRandom() % 8],
+                Tags[FRandom() % 4],
+                Notes[FNotesRandom() % 12]};
     }
 
     std::vector<uint8_t> RecordOf(TDataCursor &Cursor, const TRow &Row)
@@ -74,6 +83,8 @@ protected:
             SetInt(Cursor, record, "QTY", Row.Qty);
         if (!Row.Tag.empty())
             SetText(Cursor, record, "TAG", Row.Tag);
+        if (!Row.Notes.empty())
+            SetText(Cursor, record, "NOTES", Row.Notes);
         return record;
     }
 
@@ -141,6 +152,8 @@ protected:
     }
 
     std::mt19937 FRandom{20261227};
+    // Apart, so that the other fields keep the records the cases expect.
+    std::mt19937 FNotesRandom{7};
     int32_t FLastId = 0;
     std::unique_ptr<TDataCursor> FIndexed;
     std::unique_ptr<TDataCursor> FPlain;
@@ -216,9 +229,27 @@ const TFilterCase FilterCorpus[] = {
     {"CODE = 5 OR ID + 0 = 7", olNone},
     {"CODE < 10 AND TAG = 'x'", olFull},
     {"ID + 0 > 50 AND CODE < 10", olPartial},
-    {"QTY = 0 AND CODE > 4 OR TAG = NULL", olPartial},
+    // Reading the records of QTY = 0 costs more than the keys of CODE > 4:
+    // neither side is demoted.
+    {"QTY = 0 AND CODE > 4 OR TAG = NULL", olFull},
     {"1 = 1", olFull},
     {"1 = 0", olFull},
+    {"TEXTSEARCH('alpha' IN NOTES)", olFull},
+    {"TEXTSEARCH('ALPHA bet*' IN NOTES)", olFull},
+    {"TEXTSEARCH('alp*' IN NOTES)", olFull},
+    {"TEXTSEARCH('th*' IN NOTES)", olFull},
+    {"TEXTSEARCH('the alpha' IN NOTES)", olFull},
+    // No usable word passes every record.
+    {"TEXTSEARCH('the and' IN NOTES)", olFull},
+    {"TEXTSEARCH('' IN NOTES)", olFull},
+    {"TEXTSEARCH('nowhere' IN NOTES)", olFull},
+    {"NOT TEXTSEARCH('beta' IN NOTES)", olPartial},
+    {"TEXTSEARCH('soup' IN NOTES) OR CODE = 5", olFull},
+    // A word search costs nothing by the optimizer's figures: TAG = 'x'
+    // reads the records it leaves.
+    {"TEXTSEARCH('beta' IN NOTES) AND TAG = 'x'", olPartial},
+    {"TEXTSEARCH('beta' IN NOTES) AND ID + 0 > 40", olPartial},
+    {"TEXTSEARCH(TAG IN NOTES)", olNone},
 };
 
 TEST_F(CursorFiltersTest, IndexesAndScansPassTheSameRecordsBeforeAndAfterWrites)
@@ -240,7 +271,10 @@ TEST_F(CursorFiltersTest, IndexesAndScansPassTheSameRecordsBeforeAndAfterWrites)
         if (Root.OptimizeLevel == olFull && Root.TokenOperator >= cursor::eoEQ &&
             Root.TokenOperator <= cursor::eoLE && Root.TokenType != cursor::etCONST &&
             cursor::ExpressionReferencesField(&Root)) {
-            EXPECT_EQ(Root.OptimizeCount, FIndexed->RecordCount()) << Context;
+            // The text index keeps no key statistics: a word search counts 0.
+            EXPECT_EQ(Root.OptimizeCount,
+                      Root.LeftExpToken()->IsTextSearchFunction() ? 0 : FIndexed->RecordCount())
+                << Context;
         }
         if (::testing::Test::HasFailure())
             return;
@@ -251,6 +285,42 @@ TEST_F(CursorFiltersTest, IndexesAndScansPassTheSameRecordsBeforeAndAfterWrites)
     }
     EXPECT_EQ(FIndexed->RecordCount(), FIndexed->TotalRecordCount());
     EXPECT_EQ(Sorted(Walk(*FIndexed)), Sorted(Walk(*FPlain)));
+}
+
+TEST_F(CursorFiltersTest, AWordSearchCountsTheKeysOfItsRarestWord)
+{
+    // The records the scanning table passes for one search word.
+    const auto Passing = [&](const std::string &Word) {
+        int32_t Handle = 0;
+        FPlain->AddFilter(nullptr, "TEXTSEARCH('" + Word + "' IN NOTES)", Handle, false, false,
+                          true, false, nullptr, true, nullptr);
+        FPlain->ActivateFilter(Handle);
+        const int32_t Count = FPlain->RecordCount();
+        FPlain->DropFilter(Handle);
+        return Count;
+    };
+    struct TCase {
+        const char *Words;
+        std::vector<std::string> Usable; // none: every record
+    };
+    const TCase Cases[] = {
+        {"alpha", {"alpha"}},
+        {"ALPHA bet*", {"alpha", "bet*"}},
+        {"the alp*", {"alp*"}},
+        {"soup theory", {"soup", "theory"}},
+        {"nowhere", {"nowhere"}},
+        {"the and", {}},
+        {"", {}},
+    };
+    for (const TCase &Case : Cases) {
+        int32_t Expected = FIndexed->RecordCount();
+        for (size_t i = 0; i < Case.Usable.size(); ++i)
+            Expected =
+                i == 0 ? Passing(Case.Usable[i]) : std::min(Expected, Passing(Case.Usable[i]));
+        EXPECT_EQ(FIndexed->GetTextSearchOptimizationCount(6, "NOTES", Case.Words), Expected)
+            << Case.Words;
+    }
+    EXPECT_EQ(FPlain->GetTextSearchOptimizationCount(6, "NOTES", "alpha"), 0);
 }
 
 TEST_F(CursorFiltersTest, TheOptimizerRunsTheCheapestConditionFirst)

@@ -1,5 +1,7 @@
 #include "cursor_fixture.h"
 
+#include <algorithm>
+
 #include "tables/storage/index_file.h"
 
 #include <regex>
@@ -216,6 +218,50 @@ TEST_F(CursorTextIndexTest, ARecordPurgedByAnIndexBuildTakesItsWordsAndBlobsAlon
         FCursor->FreeBlob(NoteField, record.data(), false, false);
     }
     EXPECT_EQ(Empty, 1);
+}
+
+TEST_F(CursorTextIndexTest, FiltersFindMemoWordsThroughTheIndexAsRecordByRecord)
+{
+    Add(1, "uno", "the cat sleeps");
+    Add(2, "due", "a dog");
+    Add(3, "tre", "Cattle and CAT");
+    Add(4, "quattro");
+    struct TCase {
+        const char *Text;
+        std::vector<int32_t> Ids;
+    };
+    // The second form reads every record: its OR has no index.
+    const TCase Cases[] = {
+        {"TEXTSEARCH('cat' IN TESTO)", {1, 3}},
+        {"TEXTSEARCH('cat' IN TESTO) OR ID + 0 < 0", {1, 3}},
+        {"TEXTSEARCH('catt*' IN TESTO)", {3}},
+        {"TEXTSEARCH('catt*' IN TESTO) OR ID + 0 < 0", {3}},
+        {"TEXTSEARCH('the' IN TESTO)", {1, 2, 3, 4}},
+        {"TEXTSEARCH('the' IN TESTO) OR ID + 0 < 0", {1, 2, 3, 4}},
+    };
+    for (const TCase &Case : Cases) {
+        int32_t Handle = 0;
+        FCursor->AddFilter(nullptr, Case.Text, Handle, false, false, true, false, nullptr, true,
+                           nullptr);
+        FCursor->ActivateFilter(Handle);
+        std::vector<int32_t> Ids = Walk(*FCursor);
+        std::sort(Ids.begin(), Ids.end());
+        EXPECT_EQ(Ids, Case.Ids) << Case.Text;
+        FCursor->DropFilter(Handle);
+    }
+    // A record written under the filter is tested on its memo's words.
+    int32_t Handle = 0;
+    FCursor->AddFilter(nullptr, "TEXTSEARCH('cat' IN TESTO)", Handle, false, false, true, false,
+                       nullptr, true, nullptr);
+    FCursor->ActivateFilter(Handle);
+    std::vector<uint8_t> record = Edit(1);
+    SetText(*FCursor, record, "TITOLO", "primo");
+    Modify(record);
+    record = Edit(3);
+    SetNote(record, "no more");
+    Modify(record);
+    EXPECT_EQ(Walk(*FCursor), std::vector<int32_t>{1});
+    FCursor->DropFilter(Handle);
 }
 
 } // namespace

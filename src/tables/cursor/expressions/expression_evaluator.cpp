@@ -615,9 +615,10 @@ void EvaluateToken(TExpToken &Token, const TEvaluationContext &Context)
 }
 
 void EvaluateExpression(TExpToken &Token, void *RecordBuffer, void *DataSource,
-                        pEvaluateFieldCallback FieldCallback, int32_t LocaleID)
+                        pEvaluateFieldCallback FieldCallback, int32_t LocaleID,
+                        pTextSearchCallback TextSearch)
 {
-    EvaluateToken(Token, {RecordBuffer, DataSource, FieldCallback, LocaleID});
+    EvaluateToken(Token, {RecordBuffer, DataSource, FieldCallback, LocaleID, TextSearch});
 }
 
 // ---- Tree walkers

@@ -16,6 +16,10 @@ namespace cursor
 
 // Fills the field node's value, size and IsNull from the record.
 using pEvaluateFieldCallback = void (*)(void *ClientData, void *RecordData, TExpToken &FieldToken);
+// TEXTSEARCH (Occurs false: 1 or 0) and TEXTOCCURS (the count) of the search
+// words in the field's value, asked of the field's data source.
+using pTextSearchCallback = int32_t (*)(void *DataSource, bool Occurs, const TExpToken &Field,
+                                        const std::string &Words);
 
 class EFloatingPointError : public EDatabaseError
 {
@@ -31,10 +35,12 @@ struct TEvaluationContext {
     void *DataSource = nullptr;
     pEvaluateFieldCallback FieldCallback = nullptr;
     int32_t LocaleID = 0;
+    pTextSearchCallback TextSearch = nullptr;
 };
 
 void EvaluateExpression(TExpToken &Token, void *RecordBuffer, void *DataSource,
-                        pEvaluateFieldCallback FieldCallback, int32_t LocaleID);
+                        pEvaluateFieldCallback FieldCallback, int32_t LocaleID,
+                        pTextSearchCallback TextSearch = nullptr);
 void EvaluateToken(TExpToken &Token, const TEvaluationContext &Context);
 
 void ApplyUnaryOperator(TExpOperator Operator, const TExpToken &Operand, TExpToken &Result);

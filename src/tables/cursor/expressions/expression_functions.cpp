@@ -683,12 +683,19 @@ void EvaluateFunction(TExpToken &Token, const TEvaluationContext &Context)
     case eoCURGUID:
         return SetText(Token, NewGUIDString());
     case eoTEXTSEARCH:
-    case eoTEXTOCCURS:
-        // Without the field's cursor there is no text index to ask.
-        Evaluated(Token, 1, Context);
+    case eoTEXTOCCURS: {
+        const std::string Words = Evaluated(Token, 0, Context).AsString();
+        const TExpToken &Field = Evaluated(Token, 1, Context);
+        // Without the field's cursor there are no text-index settings to
+        // split the words by.
+        const int32_t Found =
+            Field.DataSource && Context.TextSearch
+                ? Context.TextSearch(Field.DataSource, Operator == eoTEXTOCCURS, Field, Words)
+                : 0;
         if (Operator == eoTEXTSEARCH)
-            return Token.SetInt16(0);
-        return Token.SetInt32(0);
+            return Token.SetInt16(Found != 0 ? 1 : 0);
+        return Token.SetInt32(Found);
+    }
     case eoLASTAUTOINC:
     case eoIDENTCURRENT:
         return Token.SetInt32(0);
