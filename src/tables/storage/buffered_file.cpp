@@ -509,23 +509,36 @@ void TBufferedFile::FreeBuffers()
 void TBufferedFile::AdjustBuffers()
 {
     const int32_t wanted = GetMaxBuffers();
-    bool flushed = false;
-    while (static_cast<int32_t>(FBuffers.size()) > wanted) {
-        TBuffer *victim = FindVictim();
-        if (!victim && Exclusive() && !flushed) {
-            flushed = true;
-            if (FlushBuffers())
-                victim = FindVictim();
-        }
-        if (!victim)
-            break;
-        const size_t at = LowerBound(victim->Number());
-        if (at >= FBuffers.size() || FBuffers[at].get() != victim)
-            RaiseBuffersCorrupt();
-        Unlink(victim);
-        FBuffers.erase(FBuffers.begin() + static_cast<std::ptrdiff_t>(at));
-    }
+    DropVictims(wanted);
+    if (static_cast<int32_t>(FBuffers.size()) > wanted && Exclusive() && FlushBuffers())
+        DropVictims(wanted);
     FMaxBuffers = std::max(static_cast<int32_t>(FBuffers.size()), wanted);
+}
+
+void TBufferedFile::DropVictims(int32_t Wanted)
+{
+    // One walk from the least recently used end: after a commit nearly every
+    // buffer may be clean and over the limit, and a walk per victim made the
+    // cut cost the square of their number.
+    const size_t excess =
+        FBuffers.size() > static_cast<size_t>(Wanted) ? FBuffers.size() - Wanted : 0;
+    std::vector<int32_t> numbers;
+    for (TBuffer *buffer = FLastBuffer; buffer && numbers.size() < excess;) {
+        TBuffer *previous = buffer->FPrevBuffer;
+        if (!buffer->IsDirty() && buffer->UseCount() == 0) {
+            numbers.push_back(buffer->Number());
+            Unlink(buffer);
+        }
+        buffer = previous;
+    }
+    if (numbers.empty())
+        return;
+    std::sort(numbers.begin(), numbers.end());
+    const size_t removed = std::erase_if(FBuffers, [&](const std::unique_ptr<TBuffer> &buffer) {
+        return std::binary_search(numbers.begin(), numbers.end(), buffer->Number());
+    });
+    if (removed != numbers.size())
+        RaiseBuffersCorrupt();
 }
 
 } // namespace storage

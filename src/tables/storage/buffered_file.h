@@ -170,6 +170,9 @@ private:
     void Unlink(TBuffer *Buffer);
     void LinkFront(TBuffer *Buffer);
     TBuffer *FindVictim() const;
+    // Drops the least recently used buffers that are clean and unused until
+    // at most Wanted remain, or none such is left.
+    void DropVictims(int32_t Wanted);
     // A buffer for block Number at the front of the recency list, not yet
     // in the sorted list (step 6 of a request).
     std::unique_ptr<TBuffer> ObtainBuffer(int DefinitionPos, int32_t Number);

@@ -94,8 +94,14 @@ struct TLockedRegion {
     uintptr_t Owner;
 };
 
+// The regions of one file by offset; they never overlap, so a new region
+// need only be checked against its two neighbours. A transaction holds a
+// lock per changed record, and a list walked whole made each lock and
+// unlock cost as much as all the others.
+using TFileRegions = std::map<int64_t, TLockedRegion>;
+
 std::mutex RegionTableMutex;
-std::map<TFileKey, std::vector<TLockedRegion>> RegionTable;
+std::map<TFileKey, TFileRegions> RegionTable;
 
 bool FileKeyOf(int Handle, TFileKey &Key)
 {
@@ -116,6 +122,14 @@ bool Overlaps(const TLockedRegion &Region, int64_t Length, int64_t Offset)
     return Offset <= Region.Offset + (Region.Length - 1) && Region.Offset <= Offset + (Length - 1);
 }
 
+bool OverlapsAny(const TFileRegions &Regions, int64_t Length, int64_t Offset)
+{
+    auto Next = Regions.lower_bound(Offset);
+    if (Next != Regions.end() && Overlaps(Next->second, Length, Offset))
+        return true;
+    return Next != Regions.begin() && Overlaps(std::prev(Next)->second, Length, Offset);
+}
+
 void DropRegionsOf(int Handle)
 {
     TFileKey Key;
@@ -125,7 +139,7 @@ void DropRegionsOf(int Handle)
     auto Found = RegionTable.find(Key);
     if (Found == RegionTable.end())
         return;
-    std::erase_if(Found->second, [Handle](const TLockedRegion &R) { return R.Handle == Handle; });
+    std::erase_if(Found->second, [Handle](const auto &R) { return R.second.Handle == Handle; });
     if (Found->second.empty())
         RegionTable.erase(Found);
 }
@@ -306,11 +320,9 @@ bool LockFileRegion(TFileHandle Handle, int64_t Length, int64_t Offset, uintptr_
         return false;
     std::lock_guard Guard(RegionTableMutex);
     auto &Regions = RegionTable[Key];
-    for (const TLockedRegion &Region : Regions) {
-        if (Overlaps(Region, Length, Offset)) {
-            errno = EAGAIN;
-            return false;
-        }
+    if (OverlapsAny(Regions, Length, Offset)) {
+        errno = EAGAIN;
+        return false;
     }
     // A descriptor opened read-only can hold only a shared lock; it still
     // excludes every writer's lock, which is what a reader's lock is for.
@@ -322,7 +334,7 @@ bool LockFileRegion(TFileHandle Handle, int64_t Length, int64_t Offset, uintptr_
             RegionTable.erase(Key);
         return false;
     }
-    Regions.push_back({Offset, Length, Handle, Owner});
+    Regions.emplace(Offset, TLockedRegion{Offset, Length, Handle, Owner});
     return true;
 }
 
@@ -338,10 +350,9 @@ bool UnlockFileRegion(TFileHandle Handle, int64_t Length, int64_t Offset, uintpt
         return false;
     }
     auto &Regions = Found->second;
-    auto Region = std::find_if(Regions.begin(), Regions.end(), [&](const TLockedRegion &R) {
-        return R.Offset == Offset && R.Length == Length && R.Handle == Handle && R.Owner == Owner;
-    });
-    if (Region == Regions.end()) {
+    auto Region = Regions.find(Offset);
+    if (Region == Regions.end() || Region->second.Length != Length ||
+        Region->second.Handle != Handle || Region->second.Owner != Owner) {
         errno = ENOLCK;
         return false;
     }

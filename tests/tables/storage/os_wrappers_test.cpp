@@ -176,6 +176,38 @@ TEST_F(OSWrappers, OwnersOfOneDescriptorExcludeEachOther)
     CloseFileHandle(Handle);
 }
 
+TEST_F(OSWrappers, RegionsAmongManyLockedOnesMeetOnlyTheirNeighbours)
+{
+    const std::string Name = Write("t.dat", "");
+    const TFileHandle Handle = OpenFileHandle(Name, false, false);
+    // Regions of 10 bytes at 100, 120, ... 2080, as a transaction's record
+    // locks pile up.
+    for (int64_t Offset = 100; Offset < 2100; Offset += 20)
+        ASSERT_TRUE(LockFileRegion(Handle, 10, Offset));
+    struct Case {
+        int64_t Length, Offset;
+        bool Free;
+    };
+    const Case Cases[] = {
+        {1, 105, false},  {1, 109, false},   {1, 110, true},  {10, 110, true},
+        {11, 110, false}, {2, 119, false},   {1, 99, true},   {2, 99, false},
+        {5, 1000, false}, {300, 111, false}, {1, 2090, true}, {1, 2089, false},
+    };
+    for (const Case &C : Cases) {
+        EXPECT_EQ(LockFileRegion(Handle, C.Length, C.Offset, 1), C.Free)
+            << C.Length << " at " << C.Offset;
+        if (C.Free) {
+            EXPECT_TRUE(UnlockFileRegion(Handle, C.Length, C.Offset, 1));
+        }
+    }
+    // Unlocking one in the middle frees exactly its bytes.
+    EXPECT_TRUE(UnlockFileRegion(Handle, 10, 1000));
+    EXPECT_FALSE(UnlockFileRegion(Handle, 10, 1000));
+    EXPECT_TRUE(LockFileRegion(Handle, 20, 990, 1));
+    EXPECT_FALSE(LockFileRegion(Handle, 1, 1009, 2));
+    CloseFileHandle(Handle);
+}
+
 TEST_F(OSWrappers, RenameNeverReplacesAndRemove)
 {
     const std::string From = Write("a.dat", "a");
