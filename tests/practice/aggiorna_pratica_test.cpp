@@ -65,7 +65,10 @@ TEST_F(AggiornaPraticaTest, NewPracticeRewritesOnlyDatiAndSoggetti)
     const QString f = folder("w");
     CreaPratica(f, 1);
     const auto before = inodesOf(f);
-    AggiornaPratica(f);
+    {
+        const HeldFiles originals(f);
+        AggiornaPratica(f);
+    }
     const auto after = inodesOf(f);
     ASSERT_EQ(after.keys(), before.keys());
     for (const QString &name : before.keys()) {

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 #include <sys/stat.h>
 
 inline void copyTree(const QString &from, const QString &to)
@@ -45,6 +47,25 @@ inline QMap<QString, quint64> inodesOf(const QString &folder)
         result[name] = inodeOf(QDir(folder).filePath(name));
     return result;
 }
+
+// Keeps every file of a folder open while it lives. A file rewritten twice
+// could otherwise be given back the inode number of the one it replaced and
+// look untouched.
+class HeldFiles
+{
+public:
+    explicit HeldFiles(const QString &folder)
+    {
+        for (const QString &name : QDir(folder).entryList(QDir::Files)) {
+            auto file = std::make_unique<QFile>(QDir(folder).filePath(name));
+            if (file->open(QIODevice::ReadOnly))
+                fFiles.push_back(std::move(file));
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<QFile>> fFiles;
+};
 
 inline void loadTable(TClientDataSet &d, const QString &folder, const QString &table)
 {
