@@ -47,22 +47,20 @@ void stampaCalcoloImposteRegistrazione(TPratica &pratica, TAzionePratica &)
 
 void registraAzioni()
 {
-    RegistraAzionePratica(12, {QStringLiteral("ActionStampaCalcoli"),
-                               QStringLiteral("Stampa calcolo imposte ..."),
-                               {},
-                               [](TPratica &pratica, TAzionePratica &) {
-                                   stampaCalcoli(pratica, false);
-                               }});
+    RegistraAzionePratica(
+        12, {QStringLiteral("ActionStampaCalcoli"),
+             QStringLiteral("Stampa calcolo imposte ..."),
+             {},
+             [](TPratica &pratica, TAzionePratica &) { stampaCalcoli(pratica, false); }});
     RegistraAzionePratica(26, {QStringLiteral("ActionStampaCalcoloImposteReg"),
                                {},
                                {},
                                stampaCalcoloImposteRegistrazione});
-    RegistraAzionePratica(54, {QStringLiteral("ActionStampaCalcoliDettagliato"),
-                               {},
-                               {},
-                               [](TPratica &pratica, TAzionePratica &) {
-                                   stampaCalcoli(pratica, true);
-                               }});
+    RegistraAzionePratica(
+        54, {QStringLiteral("ActionStampaCalcoliDettagliato"),
+             {},
+             {},
+             [](TPratica &pratica, TAzionePratica &) { stampaCalcoli(pratica, true); }});
 }
 
 } // namespace
