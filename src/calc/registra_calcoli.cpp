@@ -1,12 +1,69 @@
 #include "calc/registra_calcoli.h"
 
 #include "calc/calcola_eta.h"
+#include "calc/calcola_imposte.h"
 #include "calc/imposte_preliminare.h"
 #include "calc/ravvedimento_operoso_form.h"
+#include "calc/stampa_calcoli.h"
+#include "calc/stampa_liquidazione_imposte.h"
+#include "calc/tabelle_calcolo.h"
 #include "calc/valore_catastale.h"
 #include "practice/calcoli_pratica.h"
 #include "practice/macro_campo.h"
+#include "practice/pratica.h"
 #include "practice/ravvedimento_operoso_hook.h"
+
+namespace
+{
+
+// The calculation report's freeze of every dataset, undone also when the
+// report fails so that the practice window stays usable.
+class CongelaPratica
+{
+public:
+    explicit CongelaPratica(TPratica &pratica) : fPratica(pratica) { fPratica.CongelaTutto(false); }
+    ~CongelaPratica() { fPratica.ScongelaTutto(false); }
+    CongelaPratica(const CongelaPratica &) = delete;
+    CongelaPratica &operator=(const CongelaPratica &) = delete;
+
+private:
+    TPratica &fPratica;
+};
+
+void stampaCalcoli(TPratica &pratica, bool lDettaglioCalcoli)
+{
+    CongelaPratica congelata(pratica);
+    if (RicostruisciNegozi(pratica))
+        EseguiStampaCalcoli(pratica, lDettaglioCalcoli);
+}
+
+// The registration taxes of the preliminary contract are recomputed before
+// their settlement is printed; the practice is not frozen.
+void stampaCalcoloImposteRegistrazione(TPratica &pratica, TAzionePratica &)
+{
+    CalcolaImpostePreliminare(pratica, 2);
+    EseguiStampaLiquidazioneImposte(pratica, 2);
+}
+
+void registraAzioni()
+{
+    RegistraAzionePratica(
+        12, {QStringLiteral("ActionStampaCalcoli"),
+             QStringLiteral("Stampa calcolo imposte ..."),
+             {},
+             [](TPratica &pratica, TAzionePratica &) { stampaCalcoli(pratica, false); }});
+    RegistraAzionePratica(26, {QStringLiteral("ActionStampaCalcoloImposteReg"),
+                               {},
+                               {},
+                               stampaCalcoloImposteRegistrazione});
+    RegistraAzionePratica(
+        54, {QStringLiteral("ActionStampaCalcoliDettagliato"),
+             {},
+             {},
+             [](TPratica &pratica, TAzionePratica &) { stampaCalcoli(pratica, true); }});
+}
+
+} // namespace
 
 void RegistraCalcoli()
 {
@@ -14,7 +71,10 @@ void RegistraCalcoli()
     calcoli.EseguiCalcolaEta = EseguiCalcolaEta;
     calcoli.MenuItemASSEGNAVALCATClick = MenuItemASSEGNAVALCATClick;
     calcoli.CalcolaImpostePreliminare = CalcolaImpostePreliminare;
+    calcoli.CreaNegozi = CreaNegozi;
+    calcoli.CalcolaImposte = CalcolaImposte;
     RegistraCalcoliPratica(calcoli);
     RegistraRavvedimentoOperoso(&EseguiRavvedimentoOperoso);
     RegistraMacroValoreImmobile(&CalcolaValoreImmobile);
+    registraAzioni();
 }

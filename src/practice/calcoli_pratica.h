@@ -18,7 +18,19 @@ struct CalcoliPratica {
     // document nTipo (1 proposal, 2 preliminary) and refreshes the totals of
     // its registration page.
     std::function<void(TPratica &pratica, int nTipo)> CalcolaImpostePreliminare;
+    // Rebuilds the deals from the properties and makes the first current;
+    // false when some property has no typology and so belongs to no deal.
+    std::function<bool(TPratica &pratica)> CreaNegozi;
+    // The tax engine: with lSingoloNegozio false every deal, then the final
+    // pass over the current one, as the tax page and the deals' after-scroll
+    // run it; with true one pass over the current deal.
+    std::function<void(TPratica &pratica, bool lSingoloNegozio)> CalcolaImposte;
 };
 
 void RegistraCalcoliPratica(const CalcoliPratica &calcoli);
 const CalcoliPratica &CalcoliPraticaRegistrati();
+
+// Rebuilds the deals, as the tax page and the calculation reports do first:
+// when some property has no typology, asks whether to go on without it.
+// False when nothing should follow (no engine registered, or the answer No).
+bool RicostruisciNegozi(TPratica &pratica);
