@@ -79,8 +79,7 @@ bool ModificaQuote::cxButtonOKClick()
         quote.Post();
     cQuote.clear();
     cQuoteTesto.clear();
-    QStringList righe, voci;
-    TotaliQuote totali(cDiritto);
+    TestiQuoteConfermate testi(cDiritto);
     const TBookmark posizione = quote.GetBookmark();
     quote.DisableControls();
     for (quote.First(); !quote.Eof(); quote.Next()) {
@@ -98,27 +97,12 @@ bool ModificaQuote::cxButtonOKClick()
         }
         const int n = divendo->AsInteger();
         const int d = divore->AsInteger();
-        righe << RigaQuotaInTesto(quote.FieldByName(QStringLiteral("IDSOGGETTO"))->AsInteger(), n,
-                                  d, corretto);
-        if (n > 0)
-            voci << quote.FieldByName(QStringLiteral("SOGGETTO"))->AsString() +
-                        QStringLiteral(" (%1/%2").arg(n).arg(d) + FineDiritto(corretto) +
-                        QLatin1Char(')');
-        totali.aggiungi(n, d, corretto);
+        testi.aggiungi(quote.FieldByName(QStringLiteral("IDSOGGETTO"))->AsInteger(),
+                       quote.FieldByName(QStringLiteral("SOGGETTO"))->AsString(), n, d, corretto);
     }
     if (quote.BookmarkValid(posizione))
         quote.GotoBookmark(posizione);
     quote.EnableControls();
 
-    cQuote = righe.join(QStringLiteral("\r\n"));
-    cQuoteTesto = voci.join(QStringLiteral("; "));
-    if (!totali.accettate()) {
-        Messaggio(totali.messaggio());
-        return lResult = false;
-    }
-    if (totali.partiUguali()) {
-        cQuote.clear();
-        cQuoteTesto = PartiUguali;
-    }
-    return lResult = true;
+    return lResult = testi.chiudi(cQuote, cQuoteTesto);
 }

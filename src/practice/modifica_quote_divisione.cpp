@@ -202,8 +202,7 @@ bool ModificaQuoteDivisione::cxButtonOKClick()
         quote.Post();
     cQuote.clear();
     cQuoteTesto.clear();
-    QStringList righe, voci;
-    TotaliQuote totali(cDiritto);
+    TestiQuoteConfermate testi(cDiritto);
     const TBookmark posizione = quote.GetBookmark();
     quote.DisableControls();
     for (const Linea &l : lineeInOrdine(quote)) {
@@ -214,27 +213,13 @@ bool ModificaQuoteDivisione::cxButtonOKClick()
             quote.FieldByName(QStringLiteral("DIRITTO"))->SetAsString(corretto);
             quote.Post();
         }
-        righe << RigaQuotaInTesto(l.nIDSoggetto, l.nDivendo, l.nDivore, corretto);
-        if (l.nDivendo > 0)
-            voci << l.cNome + QStringLiteral(" (%1/%2").arg(l.nDivendo).arg(l.nDivore) +
-                        FineDiritto(corretto) + QLatin1Char(')');
-        totali.aggiungi(l.nDivendo, l.nDivore, corretto);
+        testi.aggiungi(l.nIDSoggetto, l.cNome, l.nDivendo, l.nDivore, corretto);
     }
     if (quote.BookmarkValid(posizione))
         quote.GotoBookmark(posizione);
     quote.EnableControls();
 
-    cQuote = righe.join(QStringLiteral("\r\n"));
-    cQuoteTesto = voci.join(QStringLiteral("; "));
-    if (!totali.accettate()) {
-        Messaggio(totali.messaggio());
-        return lResult = false;
-    }
-    if (totali.partiUguali()) {
-        cQuote.clear();
-        cQuoteTesto = PartiUguali;
-    }
-    return lResult = true;
+    return lResult = testi.chiudi(cQuote, cQuoteTesto);
 }
 
 QString ModificaQuoteDivisione::TestoStampa()

@@ -1,6 +1,7 @@
 #include "practice/quote.h"
 
 #include "base/database_error.h"
+#include "common/messaggi.h"
 #include "common/numeri_lettere.h"
 #include "platform/data/dataset.h"
 
@@ -154,6 +155,31 @@ QString SommaQuote::testo() const
     if (fNum <= 0)
         return QStringLiteral("0");
     return QStringLiteral("%1/%2").arg(fNum).arg(fDen);
+}
+
+void TestiQuoteConfermate::aggiungi(int nIDSoggetto, const QString &cNome, int nDivendo,
+                                    int nDivore, const QString &cDiritto)
+{
+    fRighe << RigaQuotaInTesto(nIDSoggetto, nDivendo, nDivore, cDiritto);
+    if (nDivendo > 0)
+        fVoci << cNome + QStringLiteral(" (%1/%2").arg(nDivendo).arg(nDivore) +
+                     FineDiritto(cDiritto) + QLatin1Char(')');
+    fTotali.aggiungi(nDivendo, nDivore, cDiritto);
+}
+
+bool TestiQuoteConfermate::chiudi(QString &cQuote, QString &cQuoteTesto) const
+{
+    cQuote = fRighe.join(QStringLiteral("\r\n"));
+    cQuoteTesto = fVoci.join(QStringLiteral("; "));
+    if (!fTotali.accettate()) {
+        Messaggio(fTotali.messaggio());
+        return false;
+    }
+    if (fTotali.partiUguali()) {
+        cQuote.clear();
+        cQuoteTesto = PartiUguali;
+    }
+    return true;
 }
 
 QString TestoQuoteNonIntere(const QStringList &righe)

@@ -110,6 +110,25 @@ private:
     qint64 fPrecDivendo = -1, fPrecDivore = 1;
 };
 
+// What the shares editors give back on OK: the coded text (one line a
+// share), the reading text ("ROSSI MARIO (1/2)", "; " between them) and the
+// check that the shares make the whole property.
+class TestiQuoteConfermate
+{
+public:
+    explicit TestiQuoteConfermate(const QString &cDirittoImmobile) : fTotali(cDirittoImmobile) {}
+    void aggiungi(int nIDSoggetto, const QString &cNome, int nDivendo, int nDivore,
+                  const QString &cDiritto);
+    // Fills both texts ("Parti uguali" and no coded text when every share is
+    // the same); false, after the refusal message, when the shares do not
+    // make the whole.
+    bool chiudi(QString &cQuote, QString &cQuoteTesto) const;
+
+private:
+    QStringList fRighe, fVoci;
+    TotaliQuote fTotali;
+};
+
 // The refusal of the shares dialogs: "Le quote inserite non corrispondono
 // all'intero:", a blank line and the lines given.
 QString TestoQuoteNonIntere(const QStringList &righe);
