@@ -162,6 +162,22 @@ QDialogButtonBox *pulsanti(QDialog *form, QPushButton *&ok, QPushButton *&annull
     return box;
 }
 
+// Both shares editors: the texts go in and come back as the editor leaves them.
+template <class TForm>
+bool eseguiEditorQuote(TClientDataSet &soggetti, QString &cQuote, QString &cQuoteTesto,
+                       const QString &cDiritto)
+{
+    TForm form;
+    form.logica.ClientDataSetSOGGETTI = &soggetti;
+    form.logica.cQuote = cQuote;
+    form.logica.cQuoteTesto = cQuoteTesto;
+    form.logica.cDiritto = cDiritto;
+    form.exec();
+    cQuote = form.logica.cQuote;
+    cQuoteTesto = form.logica.cQuoteTesto;
+    return form.logica.lResult && form.result() == QDialog::Accepted;
+}
+
 } // namespace
 
 // --- Modifica quote -------------------------------------------------------
@@ -208,15 +224,7 @@ void TModificaQuoteForm::showEvent(QShowEvent *event)
 bool EseguiModificaQuote(TClientDataSet &soggetti, QString &cQuote, QString &cQuoteTesto,
                          const QString &cDiritto)
 {
-    TModificaQuoteForm form;
-    form.logica.ClientDataSetSOGGETTI = &soggetti;
-    form.logica.cQuote = cQuote;
-    form.logica.cQuoteTesto = cQuoteTesto;
-    form.logica.cDiritto = cDiritto;
-    form.exec();
-    cQuote = form.logica.cQuote;
-    cQuoteTesto = form.logica.cQuoteTesto;
-    return form.logica.lResult && form.result() == QDialog::Accepted;
+    return eseguiEditorQuote<TModificaQuoteForm>(soggetti, cQuote, cQuoteTesto, cDiritto);
 }
 
 // --- Modifica quote of a division ------------------------------------------
@@ -390,15 +398,8 @@ void TModificaQuoteDivisioneForm::scriviDettaglio()
 bool EseguiModificaQuoteDivisione(TClientDataSet &soggetti, QString &cQuote, QString &cQuoteTesto,
                                   const QString &cDiritto)
 {
-    TModificaQuoteDivisioneForm form;
-    form.logica.ClientDataSetSOGGETTI = &soggetti;
-    form.logica.cQuote = cQuote;
-    form.logica.cQuoteTesto = cQuoteTesto;
-    form.logica.cDiritto = cDiritto;
-    form.exec();
-    cQuote = form.logica.cQuote;
-    cQuoteTesto = form.logica.cQuoteTesto;
-    return form.logica.lResult && form.result() == QDialog::Accepted;
+    return eseguiEditorQuote<TModificaQuoteDivisioneForm>(soggetti, cQuote, cQuoteTesto,
+                                                          cDiritto);
 }
 
 // --- Calcola percentuale ---------------------------------------------------
