@@ -1,0 +1,30 @@
+#pragma once
+// What went wrong in a request, as a kind the callers test and an Italian
+// text the user reads.
+
+#include <QString>
+
+namespace platform::net
+{
+
+enum class ErrorKind {
+    None,
+    Insecure,    // not an https address, or a redirect away from https
+    Host,        // the host name is not known
+    Refused,     // nobody listens on the port, or the network is unreachable
+    Timeout,     // the server stopped answering
+    Certificate, // the server's certificate or host name does not verify
+    HttpStatus,  // the server answered with a 4xx or 5xx status
+    TooLarge,    // more data arrived than announced or allowed
+    Aborted,     // the caller stopped the request
+    Other,
+};
+
+struct NetError {
+    ErrorKind kind = ErrorKind::None;
+    QString text;
+
+    explicit operator bool() const { return kind != ErrorKind::None; }
+};
+
+} // namespace platform::net
