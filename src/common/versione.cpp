@@ -4,6 +4,7 @@
 #include "common/formato_italiano.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
 
@@ -43,4 +44,45 @@ qint64 VersioneInNumero(const QString &cVersione)
         numero = numero * 100 + qint64(std::trunc(valore));
     }
     return numero;
+}
+
+namespace
+{
+
+// The numbers of the parts and the final letter (0 when none).
+struct VersioneScomposta {
+    QList<qint64> numeri;
+    char16_t lettera = 0;
+};
+
+VersioneScomposta scomponi(QString cVersione)
+{
+    VersioneScomposta v;
+    if (!cVersione.isEmpty() && cVersione.back().isLetter()) {
+        v.lettera = cVersione.back().toLower().unicode();
+        cVersione.chop(1);
+    }
+    for (const QString &parte : cVersione.split(u'.'))
+        v.numeri << parte.toLongLong();
+    return v;
+}
+
+} // namespace
+
+bool VersioneSitoValida(const QString &cVersione)
+{
+    static const QRegularExpression forma(QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,9})*[A-Za-z]?$"));
+    return forma.match(cVersione).hasMatch();
+}
+
+int ConfrontaVersioni(const QString &a, const QString &b)
+{
+    const VersioneScomposta va = scomponi(a), vb = scomponi(b);
+    const qsizetype n = std::max(va.numeri.size(), vb.numeri.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const qint64 x = va.numeri.value(i), y = vb.numeri.value(i);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return va.lettera == vb.lettera ? 0 : (va.lettera < vb.lettera ? -1 : 1);
 }

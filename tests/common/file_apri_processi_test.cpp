@@ -90,6 +90,30 @@ TEST(VersioneInNumero, ThreeNumbersJoinedByPoints)
     }
 }
 
+// The maker's versions: numbers part by part, then the letter; the plain
+// character comparison would put 1.9 after 1.13a and 1.100 before it.
+TEST(ConfrontaVersioni, NumbersThenTheLetter)
+{
+    const QStringList inOrdine = {"1.9", "1.12", "1.13", "1.13a", "1.13b", "1.14", "1.100", "2"};
+    for (int i = 0; i < inOrdine.size(); ++i)
+        for (int j = 0; j < inOrdine.size(); ++j) {
+            SCOPED_TRACE((inOrdine[i] + " " + inOrdine[j]).toStdString());
+            const int atteso = i < j ? -1 : (i == j ? 0 : 1);
+            EXPECT_EQ(ConfrontaVersioni(inOrdine[i], inOrdine[j]), atteso);
+        }
+    EXPECT_EQ(ConfrontaVersioni("1.13A", "1.13a"), 0);
+    EXPECT_EQ(ConfrontaVersioni("1.13.0", "1.13"), 0);
+}
+
+TEST(VersioneSitoValida, DigitsAndPointsWithOneLetter)
+{
+    for (const char *buona : {"1.13a", "1.14", "2", "1.100", "10.2.3B"})
+        EXPECT_TRUE(VersioneSitoValida(buona)) << buona;
+    for (const char *cattiva : {"", "1.13ab", "a1.13", "1..13", "1.13.", ".1", "1.13/../x",
+                                "1.13 a", "1,13", "1.13a.exe"})
+        EXPECT_FALSE(VersioneSitoValida(cattiva)) << cattiva;
+}
+
 TEST(VersioneProgramma, FourNumbersFromTheApplicationVersion)
 {
     const QString previous = QCoreApplication::applicationVersion();

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <stdexcept>
+
 namespace platform::net
 {
 
@@ -25,6 +27,15 @@ struct NetError {
     QString text;
 
     explicit operator bool() const { return kind != ErrorKind::None; }
+};
+
+// A failure raised for the program's standard error report, which shows
+// its text.
+class NetFailure : public std::runtime_error
+{
+public:
+    explicit NetFailure(const NetError &e) : std::runtime_error(e.text.toStdString()), error(e) {}
+    NetError error;
 };
 
 } // namespace platform::net
