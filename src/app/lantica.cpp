@@ -1,6 +1,7 @@
 #include "app/lantica.h"
 
 #include "app/application.h"
+#include "app/controllo_aggiornamenti.h"
 
 #include "app/main_form.h"
 #include "app/qt_translations.h"
@@ -38,6 +39,8 @@ int EseguiLantica(int argc, char **argv)
     RegistraAvvioPratica();
     // The calculations put what the practice calls of them into its hooks.
     RegistraCalcoli();
+    // The shell's own start-up steps.
+    RegistraControlloAggiornamenti();
 
     int exitCode = 0;
     {
