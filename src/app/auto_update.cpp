@@ -284,10 +284,7 @@ void AutoUpdateDati::Novita()
     QString cPagina = fServizi.cPaginaNovita;
     if (cPagina.isEmpty() && !fContatti.cSitoWeb.isEmpty())
         cPagina = fContatti.cSitoWeb + QStringLiteral("/lantica/factsheet/tuttelenovita/");
-    const QUrl url = QUrl::fromUserInput(cPagina);
-    if (cPagina.isEmpty() || !url.isValid() ||
-        platform::fileOpener().openUrl(url) != platform::OpenOutcome::Opened)
-        MessaggioErrore(QStringLiteral("Impossibile avviare il browser"));
+    ApriPaginaProduttore(cPagina);
 }
 
 void AutoUpdateDati::Chiusura()

@@ -1,5 +1,7 @@
 #include "app/servizi_produttore.h"
 
+#include "common/messaggi.h"
+#include "platform/system/file_opener.h"
 #include "platform/system/settings.h"
 
 ServiziProduttore LeggiServiziProduttore()
@@ -39,4 +41,15 @@ QUrl IndirizzoServizio(const QString &cBase, const QString &cPagina, const QStri
     // The query is already percent-encoded by the caller.
     url.setQuery(cQuery, QUrl::StrictMode);
     return url;
+}
+
+void ApriPaginaProduttore(const QString &cPagina)
+{
+    if (cPagina.isEmpty()) {
+        Messaggio(QStringLiteral("Connessione non disponibile"));
+        return;
+    }
+    const QUrl url = QUrl::fromUserInput(cPagina);
+    if (!url.isValid() || platform::fileOpener().openUrl(url) != platform::OpenOutcome::Opened)
+        MessaggioErrore(QStringLiteral("Impossibile avviare il browser"));
 }

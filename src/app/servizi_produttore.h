@@ -25,6 +25,10 @@ ServiziProduttore LeggiServiziProduttore();
 // True for an https address with a host.
 bool IndirizzoSicuro(const QUrl &url);
 
+// Opens one of the maker's pages in the browser; a page that is not set
+// tells "Connessione non disponibile".
+void ApriPaginaProduttore(const QString &cPagina);
+
 // The page of a service: its base address with the path and query given;
 // an empty URL when the base is not an https address.
 QUrl IndirizzoServizio(const QString &cBase, const QString &cPagina, const QString &cQuery = {});
