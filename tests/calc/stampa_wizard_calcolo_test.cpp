@@ -13,6 +13,7 @@
 
 #include <gmock/gmock.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -211,6 +212,23 @@ TEST_F(StampaWizardTest, AMissingLetterheadIsToldAndNothingOpens)
     EXPECT_TRUE(opener.files.isEmpty());
     ASSERT_EQ(dialoghi.messages().size(), 1);
     EXPECT_EQ(dialoghi.messages()[0].message.kind, platform::MessageKind::Error);
+}
+
+// A temporary folder that cannot be written: both outputs tell why and
+// open nothing.
+TEST_F(StampaWizardTest, AnOutputThatCannotBeWrittenIsToldAndNothingOpens)
+{
+    primaCasaDaPrivato();
+    TempPath = QDir(dir.path()).filePath(QStringLiteral("manca/ancora"));
+    for (const auto &esporta : {StampaWizardCalcoloPDF, EsportaCalcoloXLS}) {
+        dialoghi.press(platform::Button::OK);
+        esporta(wizard);
+    }
+    EXPECT_TRUE(opener.files.isEmpty());
+    ASSERT_EQ(dialoghi.messages().size(), 2);
+    for (const auto &m : dialoghi.messages())
+        EXPECT_EQ(m.message.kind, platform::MessageKind::Error) << m.message.text.toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the cursor is restored";
 }
 
 TEST_F(StampaWizardTest, TheSpreadsheetHoldsTheSameRowsMerged)
