@@ -326,8 +326,8 @@ void TWizardCalcoloForm::mostraRiepilogo()
         const RigaPagina &riga = fRighe[i];
         const bool visibile = wizard.RigaVisibile(r);
         const bool aliquota = visibile && wizard.AliquotaVisibile(r);
-        for (QWidget *w : {static_cast<QWidget *>(riga.didascalia),
-                           static_cast<QWidget *>(riga.euro), static_cast<QWidget *>(riga.importo)})
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{riga.didascalia, riga.euro, riga.importo})
             w->setVisible(visibile);
         if (!riga.aliquota)
             continue;

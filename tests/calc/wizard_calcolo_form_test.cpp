@@ -1,5 +1,6 @@
 #include "calc/wizard_calcolo_form.h"
 
+#include "calc/calcolo_valore_catastale.h"
 #include "calc/registra_calcoli.h"
 #include "common/comandi_principali.h"
 #include "platform/ui/scripted_dialog_service.h"
@@ -269,6 +270,23 @@ TEST_F(WizardFormTest, TheCadastralValueIsTakenOnlyWhenConfirmed)
     EXPECT_EQ(dialoghi.messages()[0].message.text, domanda);
     EXPECT_EQ(dialoghi.messages()[0].captions(), QStringList({"&Si", "&No"}));
     EXPECT_EQ(chiamate, (std::vector<std::pair<bool, int>>{{true, 1}, {true, 1}, {true, 1}}));
+}
+
+TEST_F(WizardFormTest, TheCadastralValueButtonOpensItsDialogForAFirstHomeSale)
+{
+    primaCasaDaPrivato();
+    form.btnAvanti->click();
+    bool primaCasa = false;
+    int tipoContratto = 0;
+    quandoModale<TCalcoloValoreCatastaleForm>([&](TCalcoloValoreCatastaleForm &dialogo) {
+        primaCasa = dialogo.lPrimaCasa;
+        tipoContratto = dialogo.nTipoContratto;
+        dialogo.cxButtonANNULLA->click();
+    });
+    form.cxButtonVALORECATASTALE->click();
+    EXPECT_TRUE(primaCasa);
+    EXPECT_EQ(tipoContratto, 1);
+    EXPECT_TRUE(dialoghi.asked().isEmpty()) << "a cancelled dialog offers nothing";
 }
 
 TEST_F(WizardFormTest, TheMarketValueNeedsItsRegisteredCalculator)
