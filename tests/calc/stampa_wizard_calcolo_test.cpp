@@ -226,6 +226,9 @@ TEST_F(StampaWizardTest, AnOutputThatCannotBeWrittenIsToldAndNothingOpens)
     }
     EXPECT_TRUE(opener.files.isEmpty());
     ASSERT_EQ(dialoghi.messages().size(), 2);
+    EXPECT_EQ(dialoghi.messages()[0].message.text,
+              QStringLiteral("Impossibile scrivere il file \"%1\".")
+                  .arg(QDir(TempPath).filePath("CALCOLO IMPOSTE.PDF")));
     for (const auto &m : dialoghi.messages())
         EXPECT_EQ(m.message.kind, platform::MessageKind::Error) << m.message.text.toStdString();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the cursor is restored";
