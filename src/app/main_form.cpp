@@ -7,6 +7,7 @@
 #include "app/status_hints.h"
 #include "app/version.h"
 #include "common/apri_file.h"
+#include "common/comandi_principali.h"
 #include "common/global_settings.h"
 #include "common/messaggi.h"
 #include "common/program_logo.h"
@@ -241,11 +242,28 @@ void TMainForm::creaComandiFinestre()
     btnWindows = new QMenu(QStringLiteral("Windows aperte"), this);
     connect(btnWindows, &QMenu::aboutToShow, this, &TMainForm::btnWindowsGetData);
 
+    // The tools that open a dialog of a subsystem find it among the
+    // registered commands; one not registered is offered disabled.
+    MenuStrumenti = menuBar()->addMenu(QStringLiteral("Strumenti"));
+    btnCalcoloRapido = MenuStrumenti->addAction(QStringLiteral("Calcolo rapido imposte ..."));
+    connect(btnCalcoloRapido, &QAction::triggered, this, &TMainForm::btnCalcoloRapidoClick);
+    connect(MenuStrumenti, &QMenu::aboutToShow, this, [this] {
+        btnCalcoloRapido->setEnabled(
+            bool(ComandoPrincipaleRegistrato(QStringLiteral("btnCalcoloRapidoClick"))));
+    });
+
     MenuFinestra = menuBar()->addMenu(QStringLiteral("Fi&nestra"));
     MenuFinestra->addAction(BtnFinestreOrizzontali);
     MenuFinestra->addAction(brnFinestreVerticali);
     MenuFinestra->addAction(btnFinestreCascata);
     MenuFinestra->addMenu(btnWindows);
+}
+
+void TMainForm::btnCalcoloRapidoClick()
+{
+    if (const ComandoPrincipale comando =
+            ComandoPrincipaleRegistrato(QStringLiteral("btnCalcoloRapidoClick")))
+        comando();
 }
 
 void TMainForm::FormCreate()

@@ -45,6 +45,8 @@ public:
     QAction *brnFinestreVerticali;
     QAction *btnFinestreCascata;
     QAction *btnManuale;
+    QMenu *MenuStrumenti;
+    QAction *btnCalcoloRapido;
     QMenu *MenuFinestra;
     QTimer *TimerOpen;
     QSplashScreen *Splash;
@@ -66,6 +68,7 @@ public slots:
     void brnFinestreVerticaliClick();
     void btnFinestreCascataClick();
     void btnManualeClick();
+    void btnCalcoloRapidoClick();
     void TimerOpenTimer();
     void NascondiSplash();
     void TerminaProgramma();

@@ -1,6 +1,7 @@
 #include "calc/calcolo_valore_catastale.h"
 
 #include "calc/calcola_eta.h"
+#include "calc/editore_importo.h"
 #include "calc/valore_catastale.h"
 
 #include "base/database_error.h"
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSpinBox>
@@ -35,20 +35,6 @@ QStringList categorieCatastali()
             categorie << QStringLiteral("%1/%2").arg(QLatin1Char(gruppo)).arg(n);
     }
     return categorie;
-}
-
-// Amounts with the thousands point and two decimals, whatever the system's
-// locale, and no spin buttons.
-QDoubleSpinBox *editorImporto(QWidget *parent)
-{
-    auto *spin = new QDoubleSpinBox(parent);
-    spin->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
-    spin->setGroupSeparatorShown(true);
-    spin->setDecimals(2);
-    spin->setRange(0, 999999999999.99);
-    spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    spin->setAlignment(Qt::AlignRight);
-    return spin;
 }
 
 QSpinBox *editorQuota(QWidget *parent)
@@ -93,7 +79,7 @@ TCalcoloValoreCatastaleForm::TCalcoloValoreCatastaleForm(QWidget *parent) : QDia
     etaLayout->addWidget(cxButtonEditETA);
     etaLayout->addWidget(cxButtonEditETAButton);
 
-    cxSpinEditRENDITA = editorImporto(this);
+    cxSpinEditRENDITA = EditoreImporto(this);
     cxSpinEditDIVENDO = editorQuota(this);
     cxSpinEditDIVORE = editorQuota(this);
     auto *quota = new QWidget(this);
@@ -103,7 +89,7 @@ TCalcoloValoreCatastaleForm::TCalcoloValoreCatastaleForm(QWidget *parent) : QDia
     quotaLayout->addWidget(new QLabel(QStringLiteral("/"), this));
     quotaLayout->addWidget(cxSpinEditDIVORE);
 
-    cxSpinEditVALORE = editorImporto(this);
+    cxSpinEditVALORE = EditoreImporto(this);
     cxSpinEditVALORE->setReadOnly(true);
     cxSpinEditVALORE->setFocusPolicy(Qt::NoFocus);
 

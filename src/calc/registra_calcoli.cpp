@@ -8,6 +8,8 @@
 #include "calc/stampa_liquidazione_imposte.h"
 #include "calc/tabelle_calcolo.h"
 #include "calc/valore_catastale.h"
+#include "calc/wizard_calcolo_form.h"
+#include "common/comandi_principali.h"
 #include "practice/calcoli_pratica.h"
 #include "practice/macro_campo.h"
 #include "practice/pratica.h"
@@ -77,4 +79,5 @@ void RegistraCalcoli()
     RegistraRavvedimentoOperoso(&EseguiRavvedimentoOperoso);
     RegistraMacroValoreImmobile(&CalcolaValoreImmobile);
     registraAzioni();
+    RegistraComandoPrincipale(QStringLiteral("btnCalcoloRapidoClick"), EseguiWizardCalcolo);
 }

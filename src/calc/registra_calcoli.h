@@ -1,4 +1,5 @@
 #pragma once
-// The calculations that the practice calls, put into its hooks at start-up.
+// The calculations that the practice and the main window call, put into
+// their hooks at start-up.
 
 void RegistraCalcoli();

@@ -1,6 +1,7 @@
 #include "main_form_fixture.h"
 
 #include "app/status_hints.h"
+#include "common/comandi_principali.h"
 #include "platform/system/file_opener.h"
 
 #include <QCloseEvent>
@@ -203,4 +204,22 @@ TEST_F(MainWindowTest, F1WithoutTheManualNamesTheFileItLookedFor)
     EXPECT_EQ(script.messages().at(0).message.text,
               "Impossibile aprire la guida: il file " + programFolder() + "/help.html non esiste.");
     EXPECT_EQ(script.messages().at(0).message.kind, platform::MessageKind::Error);
+}
+
+TEST_F(MainWindowTest, TheQuickTaxWizardOpensFromTheToolsThroughItsRegisteredCommand)
+{
+    start();
+    QAction *item = form->btnCalcoloRapido;
+    EXPECT_EQ(item->text(), "Calcolo rapido imposte ...");
+    EXPECT_TRUE(form->MenuStrumenti->actions().contains(item));
+    emit form->MenuStrumenti->aboutToShow();
+    EXPECT_FALSE(item->isEnabled()) << "nothing registered offers nothing";
+
+    int aperture = 0;
+    RegistraComandoPrincipale(QStringLiteral("btnCalcoloRapidoClick"), [&aperture] { ++aperture; });
+    emit form->MenuStrumenti->aboutToShow();
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    EXPECT_EQ(aperture, 1);
+    RegistraComandoPrincipale(QStringLiteral("btnCalcoloRapidoClick"), {});
 }

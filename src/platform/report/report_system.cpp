@@ -67,6 +67,11 @@ void TRvSystem::Execute(const QString &fileName)
     try {
         writePdf(part, setup, report.Pages(), pdfA, info.title);
         writeDocumentInfo(part, info, pdfA);
+    } catch (const EPdfError &e) {
+        QFile::remove(part);
+        // The user knows the file by the name asked for, not by its part.
+        throw EPdfError(e.message().replace(QDir::toNativeSeparators(part),
+                                            QDir::toNativeSeparators(fileName)));
     } catch (...) {
         QFile::remove(part);
         throw;

@@ -1,0 +1,22 @@
+#include "practice/valore_omi_hook.h"
+
+namespace
+{
+
+CalcoloValoreOMI &registrato()
+{
+    static CalcoloValoreOMI calcolo;
+    return calcolo;
+}
+
+} // namespace
+
+void RegistraCalcoloValoreOMI(CalcoloValoreOMI calcolo)
+{
+    registrato() = std::move(calcolo);
+}
+
+const CalcoloValoreOMI &CalcoloValoreOMIRegistrato()
+{
+    return registrato();
+}
