@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -18,8 +19,7 @@ inline QString cartellaGalleria()
 
 // Once the modal dialog is up and painted, `prepara` may fill it; then the
 // screen area of the dialog is saved as <nome>.png and the dialog rejected.
-inline void fotografaModale(const QString &nome,
-                            std::function<void(QWidget &)> prepara = {})
+inline void fotografaModale(const QString &nome, std::function<void(QWidget &)> prepara = {})
 {
     QTimer::singleShot(400, [nome, prepara] {
         QWidget *w = QApplication::activeModalWidget();
@@ -32,7 +32,7 @@ inline void fotografaModale(const QString &nome,
             EXPECT_TRUE(foto.save(QDir(cartellaGalleria()).filePath(nome + ".png")))
                 << nome.toStdString();
             if (auto *d = qobject_cast<QDialog *>(w))
-                d->reject();
+                d->done(QDialog::Rejected);
             else
                 w->close();
         });
