@@ -5,6 +5,7 @@
 #include "practice/cornice_dialogo.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -99,6 +100,7 @@ TParticelleGraffateForm::TParticelleGraffateForm(QWidget *parent)
     cxGridGRAFFATI->setColumns({colonna("Foglio", kFOGLIO, 90), colonna("Mappale", kMAPPALE, 100),
                                 colonna("Sub.", kSUB, 80)});
     cxGridGRAFFATI->setDataSet(&logica.ClientDataSetGRAFFATI);
+    cxGridGRAFFATI->horizontalHeader()->setStretchLastSection(true);
 
     // The grid's commands, also from the keyboard: the menu key, Ins and
     // Ctrl+Canc.

@@ -149,7 +149,7 @@ TPersonalizzazioneLayoutForm::TPersonalizzazioneLayoutForm(const DataSetModel &v
         auto *item = new QListWidgetItem(voce.caption, cxCheckListBox1);
         item->setCheckState(voce.checked ? Qt::Checked : Qt::Unchecked);
         if (!voce.enabled)
-            item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+            item->setFlags(item->flags() & ~(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled));
     }
     cxCheckListBox1->setCurrentRow(0);
     // Every entry in sight, without a scroll bar.

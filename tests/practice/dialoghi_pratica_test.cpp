@@ -8,6 +8,7 @@
 #include "practice/view_img.h"
 
 #include "platform/data/data_grid.h"
+#include "platform/spell/spell_checker.h"
 #include "platform/ui/scripted_dialog_service.h"
 #include "practice/crea_archivi.h"
 
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSyntaxHighlighter>
 #include <QTest>
 
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -277,6 +279,10 @@ TEST_F(DialoghiTest, TheLongTextComesBackEditedOnlyAfterOK)
             EXPECT_EQ(form.cxButtonOK->isVisible(), c.editabile) << c.what;
             EXPECT_EQ(form.cxButtonCHIUDI->text(), QStringLiteral("Annulla"));
             EXPECT_TRUE(form.cxRichEditTESTO->hasFocus());
+            // Spell checked wherever the Italian dictionary is installed.
+            EXPECT_EQ(form.cxRichEditTESTO->document()->findChild<QSyntaxHighlighter *>() !=
+                          nullptr,
+                      spell::SpellChecker::dictionaryInstalled());
             QTest::keyClick(form.cxRichEditTESTO, Qt::Key_End, Qt::ControlModifier);
             QTest::keyClicks(form.cxRichEditTESTO, " e corretto");
             // Enter breaks the line and does not close.

@@ -174,6 +174,7 @@ TEST_F(LayoutTest, ConfirmingEveryEntryShowsTheHiddenColumnsAndKeepsTheOtherGrid
         QListWidget *list = form.cxCheckListBox1;
         ASSERT_EQ(list->count(), 12);
         EXPECT_FALSE(list->item(0)->flags() & Qt::ItemIsUserCheckable);
+        EXPECT_FALSE(list->item(0)->flags() & Qt::ItemIsEnabled) << "shown greyed";
         EXPECT_TRUE(list->item(3)->flags() & Qt::ItemIsUserCheckable);
         for (int k = 0; k < list->count(); ++k)
             list->item(k)->setCheckState(Qt::Checked);
