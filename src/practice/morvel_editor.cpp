@@ -1,11 +1,21 @@
 #include "practice/morvel_editor.h"
 
+#include "base/database_error.h"
 #include "common/controllo_ortografico.h"
+#include "common/messaggi.h"
+#include "platform/data/dataset.h"
 #include "practice/cornice_dialogo.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+void TMorvelEditor::cxButtonOKClick(const QString &testo)
+{
+    cResult = testo;
+    if (cTesto.contains(QLatin1String("\r\n")))
+        cResult.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+}
 
 TMorvelEditorForm::TMorvelEditorForm(QWidget *parent)
     : QDialog(parent), cxRichEditTESTO(new QPlainTextEdit(this))
@@ -55,4 +65,22 @@ void EseguiMorvelEditor(const QString &cTitolo, const QString &cTesto, bool lEdi
     form.logica.lEditabile = lEditabile;
     form.exec();
     cResult = form.logica.cResult;
+}
+
+void ModificaAvanzata(TField &field, const QString &cTitolo)
+{
+    const QString testo = field.AsString();
+    QString risultato;
+    EseguiMorvelEditor(cTitolo, testo, !field.ReadOnly, risultato);
+    if (risultato == testo)
+        return;
+    TDataSet &dataSet = *field.DataSet();
+    try {
+        if (dataSet.State() != dsEdit && dataSet.State() != dsInsert)
+            dataSet.Edit();
+        field.SetAsString(risultato);
+        dataSet.Post();
+    } catch (const EDatabaseError &e) {
+        MessaggioErrore(QString::fromUtf8(e.what()));
+    }
 }

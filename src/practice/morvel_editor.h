@@ -8,6 +8,7 @@
 
 class QPlainTextEdit;
 class QPushButton;
+class TField;
 
 // What the editor decides, without a window.
 class TMorvelEditor
@@ -20,7 +21,10 @@ public:
     QString cResult;
 
     void FormShow() { cResult = cTesto; }
-    void cxButtonOKClick(const QString &testo) { cResult = testo; }
+    // The editor breaks lines with LF; a text that came with CR LF, as
+    // memos written on Windows do, gets its CR LF back, so that an OK
+    // without changes gives the text as it was.
+    void cxButtonOKClick(const QString &testo);
 };
 
 class TMorvelEditorForm : public QDialog
@@ -44,3 +48,9 @@ protected:
 // otherwise the given text.
 void EseguiMorvelEditor(const QString &cTitolo, const QString &cTesto, bool lEditabile,
                         QString &cResult);
+
+// "Modifica avanzata" of a memo editor: the field's text under `cTitolo`,
+// editable unless the field is read-only; a changed text is written into
+// the field and posted. A post the dataset refuses is shown and leaves the
+// record in edit with the new text.
+void ModificaAvanzata(TField &field, const QString &cTitolo);

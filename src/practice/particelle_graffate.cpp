@@ -101,6 +101,8 @@ TParticelleGraffateForm::TParticelleGraffateForm(QWidget *parent)
                                 colonna("Sub.", kSUB, 80)});
     cxGridGRAFFATI->setDataSet(&logica.ClientDataSetGRAFFATI);
     cxGridGRAFFATI->horizontalHeader()->setStretchLastSection(true);
+    // The arrows move between the cells; Tab goes on to the buttons.
+    cxGridGRAFFATI->setTabKeyNavigation(false);
 
     // The grid's commands, also from the keyboard: the menu key, Ins and
     // Ctrl+Canc.

@@ -16,6 +16,7 @@
 #include "practice_fixture.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -131,6 +132,8 @@ TEST_F(DialoghiTest, TheJoinedParcelsDialogEditsInItsGridAndACancelChangesNothin
         EXPECT_EQ(grid->dataModel()->rowCount(), 2);
         EXPECT_EQ(grid->currentIndex().row(), 1);
         grid->dataModel()->setData(grid->dataModel()->index(1, 1), QStringLiteral("56"));
+        QTest::keyClick(grid, Qt::Key_Tab);
+        EXPECT_TRUE(form.ButtonOK->hasFocus());
         form.ButtonANNULLA->click();
     });
     EXPECT_FALSE(EseguiParticelleGraffate(testo));
@@ -301,6 +304,62 @@ TEST_F(DialoghiTest, TheLongTextComesBackEditedOnlyAfterOK)
     }
 }
 
+TEST_F(DialoghiTest, AdvancedEditingWritesAndPostsAChangedTextOnly)
+{
+    TClientDataSet dati;
+    dati.FieldDefs.Add("NOTE", ftWideMemo);
+    dati.FieldDefs.Add("OBBLIGO", ftWideString, 10);
+    dati.CreateDataSet();
+    dati.Append();
+    dati.FieldByName("NOTE")->SetAsString("Prima riga\r\nseconda riga");
+    dati.Post();
+    int posted = 0;
+    dati.AfterPost = [&posted](TDataSet &) { ++posted; };
+    TField *note = dati.FieldByName("NOTE");
+
+    const auto scrivi = [&note](const char *testo) {
+        quandoAperto<TMorvelEditorForm>([testo, &note](TMorvelEditorForm &form) {
+            EXPECT_EQ(form.windowTitle(), QStringLiteral("Note"));
+            EXPECT_EQ(form.cxRichEditTESTO->toPlainText(),
+                      note->AsString().replace(QLatin1String("\r\n"), QLatin1String("\n")));
+            form.cxRichEditTESTO->setPlainText(QString::fromUtf8(testo));
+            form.cxButtonOK->click();
+        });
+    };
+    // The same text: nothing written.
+    scrivi("Prima riga\nseconda riga");
+    ModificaAvanzata(*note, "Note");
+    EXPECT_EQ(posted, 0);
+    EXPECT_EQ(dati.State(), dsBrowse);
+    EXPECT_EQ(note->AsString(), QStringLiteral("Prima riga\r\nseconda riga"));
+
+    scrivi("Una sola riga");
+    ModificaAvanzata(*note, "Note");
+    EXPECT_EQ(posted, 1);
+    EXPECT_EQ(dati.State(), dsBrowse);
+    EXPECT_EQ(note->AsString(), QStringLiteral("Una sola riga"));
+
+    // A refused post is shown and the new text stays in the record.
+    dati.FieldByName("OBBLIGO")->Required = true;
+    scrivi("Prima riga\nseconda riga");
+    ModificaAvanzata(*note, "Note");
+    EXPECT_EQ(dati.State(), dsEdit);
+    EXPECT_EQ(note->AsString(), QStringLiteral("Prima riga\nseconda riga"));
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0].message.kind, platform::MessageKind::Error);
+    dati.Cancel();
+
+    // A read-only field is only shown.
+    note->ReadOnly = true;
+    quandoAperto<TMorvelEditorForm>([](TMorvelEditorForm &form) {
+        EXPECT_TRUE(form.cxRichEditTESTO->isReadOnly());
+        EXPECT_FALSE(form.cxButtonOK->isVisible());
+        form.cxButtonCHIUDI->click();
+    });
+    ModificaAvanzata(*note, "Note");
+    EXPECT_EQ(dati.State(), dsBrowse);
+}
+
 // --- Visualizzatore immagini -----------------------------------------------
 
 TEST_F(DialoghiTest, APictureGetsAFittedWindowOrScrolls)
@@ -423,6 +482,52 @@ TEST_F(DialoghiTest, TheTypologyDialogShowsTheListsAndACancelKeepsTheTexts)
     EXPECT_TRUE(EseguiModificaTipoAge(tipologia, agevolazioni));
     EXPECT_EQ(tipologia, QStringLiteral("TERRENO EDIFICABILE"));
     EXPECT_EQ(agevolazioni, QStringLiteral("PIANI DI RECUPERO"));
+}
+
+// --- Every dialog as the user sees it ---------------------------------------
+
+TEST(DialoghiPratica, NothingIsClippedAndNothingOverlaps)
+{
+    TClientDataSet soggetti;
+    DefinisciCampiSoggetti(soggetti.FieldDefs);
+    soggetti.CreateDataSet();
+    soggetti.Append();
+    soggetti.Post();
+    QImage picture(100, 80, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    std::vector<std::unique_ptr<QDialog>> forms;
+    forms.push_back(std::make_unique<TParticelleGraffateForm>());
+    forms.push_back(std::make_unique<TDettaglioDocForm>(soggetti));
+    forms.push_back(std::make_unique<TMorvelEditorForm>());
+    forms.push_back(std::make_unique<TViewImgForm>(picture));
+    auto tipologia = std::make_unique<TModificaTipoAgeForm>();
+    tipologia->logica.cTipologia = "IMMOBILE STRUMENTALE (TUPINI O RISTRUTTURATO)";
+    forms.push_back(std::move(tipologia));
+    for (auto &form : forms) {
+        mostra(*form);
+        const QString name = QString::fromLatin1(form->metaObject()->className());
+        QList<QWidget *> controls;
+        for (QWidget *w : form->findChildren<QWidget *>())
+            if (w->isVisible() &&
+                (qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w) ||
+                 qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)) &&
+                !qobject_cast<QComboBox *>(w->parentWidget()))
+                controls << w;
+        EXPECT_FALSE(controls.isEmpty()) << name.toStdString();
+        for (QWidget *w : controls) {
+            EXPECT_GE(w->width(), w->minimumSizeHint().width())
+                << name.toStdString() << " " << w->metaObject()->className();
+            const QRect inForm(w->mapTo(form.get(), QPoint(0, 0)), w->size());
+            EXPECT_TRUE(form->rect().contains(inForm)) << name.toStdString();
+            for (QWidget *other : controls)
+                if (other != w && !w->isAncestorOf(other) && !other->isAncestorOf(w))
+                    EXPECT_FALSE(inForm.intersects(
+                        QRect(other->mapTo(form.get(), QPoint(0, 0)), other->size())))
+                        << name.toStdString() << " " << w->metaObject()->className() << " "
+                        << other->metaObject()->className();
+        }
+        form->hide();
+    }
 }
 
 } // namespace
