@@ -1,5 +1,6 @@
 #include "practice/dettaglio_doc.h"
 
+#include "base/database_error.h"
 #include "common/dataset_helpers.h"
 #include "common/formato_italiano.h"
 #include "common/maiuscole.h"
@@ -159,7 +160,12 @@ void EseguiDettaglioDoc(TDataSet &soggetti)
     {
         TDettaglioDocForm form(soggetti);
         form.exec();
-        form.logica.FormClose();
+        try {
+            form.logica.FormClose();
+        } catch (const EDatabaseError &e) {
+            // The party stays in edit with what was typed.
+            MessaggioErrore(QString::fromUtf8(e.what()));
+        }
     }
     tipo->OnGetText = testo;
 }

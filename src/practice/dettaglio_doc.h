@@ -73,6 +73,7 @@ protected:
 };
 
 // Edits the current party's document fields; afterwards a pending edit of
-// the parties is posted. The document type shows its own text meanwhile,
-// not the document's description.
+// the parties is posted (a refused post is shown, and the party stays in
+// edit). The document type shows its own text meanwhile, not the
+// document's description.
 void EseguiDettaglioDoc(TDataSet &soggetti);

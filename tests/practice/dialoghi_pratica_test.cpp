@@ -259,6 +259,20 @@ TEST_F(DettaglioDocTest, ADateThatIsNoDateIsRefusedAndTheDialogStaysOpen)
     EXPECT_EQ(soggetti.FieldByName("DATADOCCCF")->AsDate(), QDate(2021, 2, 28));
 }
 
+TEST_F(DettaglioDocTest, APostThePartiesRefuseIsShownAndTheTypedValuesStay)
+{
+    soggetti.FieldByName("NOME")->Required = true;
+    quandoAperto<TDettaglioDocForm>([](TDettaglioDocForm &form) {
+        form.cxDBTextEditAUTDOCCCF->setText("Prefettura");
+        form.cxButtonCHIUDI->click();
+    });
+    EseguiDettaglioDoc(soggetti);
+    EXPECT_EQ(soggetti.State(), dsEdit);
+    EXPECT_EQ(soggetti.FieldByName("AUTDOCCCF")->AsString(), QStringLiteral("Prefettura"));
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0].message.kind, platform::MessageKind::Error);
+}
+
 // --- Long text -------------------------------------------------------------
 
 TEST_F(DialoghiTest, TheLongTextComesBackEditedOnlyAfterOK)
