@@ -151,7 +151,12 @@ TPersonalizzazioneLayoutForm::TPersonalizzazioneLayoutForm(const DataSetModel &v
         if (!voce.enabled)
             item->setFlags(item->flags() & ~(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled));
     }
-    cxCheckListBox1->setCurrentRow(0);
+    // The cursor starts on the first entry that can be changed.
+    for (int k = 0; k < logica.Voci().size(); ++k)
+        if (logica.Voci()[k].enabled) {
+            cxCheckListBox1->setCurrentRow(k);
+            break;
+        }
     // Every entry in sight, without a scroll bar.
     cxCheckListBox1->setMinimumHeight(cxCheckListBox1->sizeHintForRow(0) *
                                           (cxCheckListBox1->count() + 1) +

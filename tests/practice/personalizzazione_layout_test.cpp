@@ -13,6 +13,7 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 // Failed expectations on texts print the texts themselves.
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -176,6 +177,7 @@ TEST_F(LayoutTest, ConfirmingEveryEntryShowsTheHiddenColumnsAndKeepsTheOtherGrid
         EXPECT_FALSE(list->item(0)->flags() & Qt::ItemIsUserCheckable);
         EXPECT_FALSE(list->item(0)->flags() & Qt::ItemIsEnabled) << "shown greyed";
         EXPECT_TRUE(list->item(3)->flags() & Qt::ItemIsUserCheckable);
+        EXPECT_EQ(list->currentRow(), 2) << "the first entry that can be changed";
         for (int k = 0; k < list->count(); ++k)
             list->item(k)->setCheckState(Qt::Checked);
         form.ButtonOK->click();
@@ -199,6 +201,22 @@ TEST_F(LayoutTest, ConfirmingEveryEntryShowsTheHiddenColumnsAndKeepsTheOtherGrid
     // No focused grid: no dialog.
     MenuItemPERSONALIZZALAYOUTClick(nullptr, IdGridVALUTAZIONEIMMOBILI, cartella, viste());
     EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
+TEST_F(LayoutTest, TheDialogWorksFromTheKeyboard)
+{
+    SettaImpostazioniGrid(cartella, IdGridVALUTAZIONEIMMOBILI, viste());
+    quandoAperto<TPersonalizzazioneLayoutForm>([](TPersonalizzazioneLayoutForm &form) {
+        QListWidget *list = form.cxCheckListBox1;
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down); // Zona censuaria
+        QTest::keyClick(list, Qt::Key_Space);
+        QTest::keyClick(list, Qt::Key_Down); // Catasto
+        QTest::keyClick(list, Qt::Key_Space);
+        QTest::keyClick(list, Qt::Key_Return);
+    });
+    EXPECT_TRUE(EseguiPersonalizzazioneLayout(vista, cartella, IdGridVALUTAZIONEIMMOBILI));
+    EXPECT_EQ(righe()[1], QStringLiteral("111101111011"));
 }
 
 TEST_F(LayoutTest, AGridWithoutARowGetsOneOnConfirm)
