@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -21,25 +23,34 @@ const QString kSUB = QStringLiteral("SUB");
 
 void TParticelleGraffate::FormShow()
 {
-    TClientDataSet &d = ClientDataSetGRAFFATI;
-    d.Close();
-    d.FieldDefs.Clear();
-    d.FieldDefs.Add(kFOGLIO, ftWideString, 7);
-    d.FieldDefs.Add(kMAPPALE, ftWideString, 8);
-    d.FieldDefs.Add(kSUB, ftWideString, 5);
-    d.CreateDataSet();
+    QList<QStringList> particelle;
     const QStringList righe =
         cGraffati.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
     for (const QString &riga : righe) {
         QStringList pezzi = riga.split(QLatin1Char('\t'));
         while (pezzi.size() < 3)
             pezzi << QString();
-        if (pezzi[0].isEmpty() && pezzi[1].isEmpty() && pezzi[2].isEmpty())
-            continue;
+        if (!pezzi[0].isEmpty() || !pezzi[1].isEmpty() || !pezzi[2].isEmpty())
+            particelle << pezzi.mid(0, 3);
+    }
+    // A longer piece than a new parcel may have, from another program, is
+    // kept whole: the field grows to hold it.
+    const QString nomi[] = {kFOGLIO, kMAPPALE, kSUB};
+    int lunghezze[] = {7, 8, 5};
+    for (const QStringList &pezzi : particelle)
+        for (int k = 0; k < 3; ++k)
+            lunghezze[k] = std::max(lunghezze[k], int(pezzi[k].size()));
+
+    TClientDataSet &d = ClientDataSetGRAFFATI;
+    d.Close();
+    d.FieldDefs.Clear();
+    for (int k = 0; k < 3; ++k)
+        d.FieldDefs.Add(nomi[k], ftWideString, lunghezze[k]);
+    d.CreateDataSet();
+    for (const QStringList &pezzi : particelle) {
         d.Append();
-        d.FieldByName(kFOGLIO)->SetAsString(pezzi[0]);
-        d.FieldByName(kMAPPALE)->SetAsString(pezzi[1]);
-        d.FieldByName(kSUB)->SetAsString(pezzi[2]);
+        for (int k = 0; k < 3; ++k)
+            d.FieldByName(nomi[k])->SetAsString(pezzi[k]);
         d.Post();
     }
     d.First();

@@ -19,7 +19,8 @@ public:
     QString cGraffati;
     bool lResult = false;
 
-    // FOGLIO (7), MAPPALE (8), SUB (5).
+    // FOGLIO (7), MAPPALE (8), SUB (5), or as long as the longest piece of
+    // the text.
     TClientDataSet ClientDataSetGRAFFATI;
 
     // Creates the rows from the text: empty lines and lines whose three

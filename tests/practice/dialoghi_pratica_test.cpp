@@ -68,6 +68,10 @@ TEST_F(DialoghiTest, JoinedParcelsLoadAsRowsAndComeBackAsLines)
          "1\t2\t3\r\n4\t5\t\r\n6\t7\t8"},
         // A line is kept when any of its first three pieces is filled.
         {"\t\t5\r\n\t\t\t9", {"||5"}, "\t\t5"},
+        // Longer pieces than a parcel typed here may have are kept whole.
+        {"12345678\t123456789\t123456",
+         {"12345678|123456789|123456"},
+         "12345678\t123456789\t123456"},
     };
     for (const auto &c : cases) {
         TParticelleGraffate logica;
