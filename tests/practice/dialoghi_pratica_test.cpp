@@ -537,12 +537,14 @@ TEST(DialoghiPratica, NothingIsClippedAndNothingOverlaps)
                 << name.toStdString() << " " << w->metaObject()->className();
             const QRect inForm(w->mapTo(form.get(), QPoint(0, 0)), w->size());
             EXPECT_TRUE(form->rect().contains(inForm)) << name.toStdString();
-            for (QWidget *other : controls)
-                if (other != w && !w->isAncestorOf(other) && !other->isAncestorOf(w))
-                    EXPECT_FALSE(inForm.intersects(
-                        QRect(other->mapTo(form.get(), QPoint(0, 0)), other->size())))
-                        << name.toStdString() << " " << w->metaObject()->className() << " "
-                        << other->metaObject()->className();
+            for (QWidget *other : controls) {
+                if (other == w || w->isAncestorOf(other) || other->isAncestorOf(w))
+                    continue;
+                EXPECT_FALSE(
+                    inForm.intersects(QRect(other->mapTo(form.get(), QPoint(0, 0)), other->size())))
+                    << name.toStdString() << " " << w->metaObject()->className() << " "
+                    << other->metaObject()->className();
+            }
         }
         form->hide();
     }
