@@ -15,6 +15,7 @@
 #include "practice/gestori_form.h"
 #include "practice/lookup_combo_box.h"
 #include "practice/macro_campo.h"
+#include "practice/view_img.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -31,7 +32,6 @@
 #include <QMdiArea>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -582,17 +582,7 @@ FinestreImpostazioni FinestreImpostazioniPrincipali(TMainForm &mainForm)
         mainForm.SaveDialogMAIN.folder = cCartella;
     };
     finestre.ApplicaSkin = [] { ::ApplicaSkin(); };
-    finestre.VisualizzaImmagine = [&mainForm](const QImage &immagine) {
-        QDialog viewer(&mainForm);
-        viewer.setWindowTitle(QStringLiteral("Logo"));
-        auto *label = new QLabel;
-        label->setPixmap(QPixmap::fromImage(immagine));
-        auto *scroll = new QScrollArea;
-        scroll->setWidget(label);
-        (new QVBoxLayout(&viewer))->addWidget(scroll);
-        viewer.resize(std::min(immagine.width() + 40, 1000), std::min(immagine.height() + 40, 700));
-        viewer.exec();
-    };
+    finestre.VisualizzaImmagine = [](const QImage &immagine) { EseguiViewImg(immagine); };
     return finestre;
 }
 

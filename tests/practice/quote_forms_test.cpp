@@ -1,6 +1,7 @@
 #include "practice/quote_forms.h"
 #include "practice/ricerca_immobile_form.h"
 
+#include "modal_fixture.h"
 #include "quote_fixture.h"
 
 #include <QApplication>
@@ -22,26 +23,6 @@ namespace
 class QuoteFormsTest : public QuoteTest
 {
 protected:
-    // Runs `act` on the dialog of type T once the entry routine shows it.
-    template <class T> static void quandoAperto(std::function<void(T &)> act)
-    {
-        QTimer::singleShot(0, [act] {
-            auto *form = qobject_cast<T *>(QApplication::activeModalWidget());
-            if (!form) {
-                quandoAperto<T>(act);
-                return;
-            }
-            act(*form);
-        });
-    }
-    // The form shown, as a user sees it.
-    static void mostra(QDialog &form)
-    {
-        form.show();
-        QApplication::processEvents();
-        EXPECT_LE(form.width(), 1024);
-        EXPECT_LE(form.height(), 768);
-    }
     static QStringList intestazioni(QTableView *grid)
     {
         QStringList list;

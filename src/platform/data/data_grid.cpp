@@ -2,13 +2,17 @@
 
 #include "base/database_error.h"
 #include "platform/data/grid_delegate.h"
+#include "platform/data/grid_footer.h"
 
 #include <QHeaderView>
 
 #include <algorithm>
 
-DataGrid::DataGrid(QWidget *parent) : QTableView(parent), fModel(new DataSetModel(nullptr, this))
+DataGrid::DataGrid(QWidget *parent)
+    : QTableView(parent), fModel(new DataSetModel(nullptr, this)),
+      fFooter(new GridFooter(this, fModel))
 {
+    fFooter->hide();
     setModel(fModel);
     setItemDelegate(new GridDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -19,10 +23,46 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent), fModel(new DataSetMode
     verticalHeader()->hide();
     connect(fModel, &DataSetModel::currentRowChanged, this, &DataGrid::followDataSet);
     connect(fModel, &DataSetModel::editRefused, this, &DataGrid::editRefused);
+    connect(fModel, &DataSetModel::columnVisibilityChanged, this,
+            [this](int column, bool visible) { setColumnHidden(column, !visible); });
     connect(fModel, &QAbstractItemModel::modelReset, this, [this] {
         applyWidths();
+        applyVisibility();
+        fFooter->setVisible(fModel->hasFooter());
+        placeFooter();
         followDataSet(fModel->currentRow());
     });
+}
+
+void DataGrid::updateFooter()
+{
+    fFooter->update();
+}
+
+void DataGrid::applyVisibility()
+{
+    for (int c = 0; c < fModel->columnCount(); ++c)
+        setColumnHidden(c, !fModel->columnVisible(c));
+}
+
+void DataGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    placeFooter();
+}
+
+void DataGrid::placeFooter()
+{
+    // The footer takes a band under the viewport, above the horizontal
+    // scroll bar, as the header takes one above it.
+    const int height = fFooter->isHidden() ? 0 : fFooter->sizeHint().height();
+    QMargins margins = viewportMargins();
+    if (margins.bottom() != height) {
+        margins.setBottom(height);
+        setViewportMargins(margins);
+    }
+    const QRect area = viewport()->geometry();
+    fFooter->setGeometry(area.left(), area.bottom() + 1, area.width(), height);
 }
 
 void DataGrid::setDataSet(TDataSet *dataSet)

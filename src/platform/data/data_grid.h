@@ -9,6 +9,8 @@
 #include <QList>
 #include <QTableView>
 
+class GridFooter;
+
 class DataGrid : public QTableView
 {
     Q_OBJECT
@@ -24,6 +26,10 @@ public:
     // The selected rows, in the dataset's order (the record being inserted
     // has no bookmark yet and is left out).
     QList<TBookmark> selectedBookmarks() const;
+    // Shown while a declared column has a footer.
+    GridFooter *footer() const { return fFooter; }
+    // Paints the footer again, for totals kept outside the rows.
+    void updateFooter();
 
 signals:
     // The dataset refused an edit or a move; the message is the dataset's.
@@ -32,13 +38,17 @@ signals:
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void updateGeometries() override;
 
 private:
     void applyWidths();
+    void applyVisibility();
+    void placeFooter();
     void followDataSet(int row);
     int firstFocusableColumn() const;
     bool focusable(int column) const;
 
     DataSetModel *fModel;
+    GridFooter *fFooter;
     bool fFollowing = false;
 };

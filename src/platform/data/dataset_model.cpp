@@ -2,6 +2,8 @@
 
 #include "base/database_error.h"
 
+#include <algorithm>
+
 DataSetModel::DataSetModel(TDataSet *dataSet, QObject *parent) : QAbstractTableModel(parent)
 {
     setDataSet(dataSet);
@@ -79,6 +81,46 @@ int DataSetModel::columnOf(const QString &fieldName) const
     return -1;
 }
 
+bool DataSetModel::hasFooter() const
+{
+    return std::any_of(fColumns.begin(), fColumns.end(),
+                       [](const Column &column) { return ::hasFooter(column.decl); });
+}
+
+QString DataSetModel::footerText(int column) const
+{
+    if (column < 0 || column >= columnCount())
+        return {};
+    const Column &c = fColumns[size_t(column)];
+    if (c.decl.footerText)
+        return c.decl.footerText();
+    if (c.decl.summary == GridSummary::None)
+        return {};
+    GridSummaryTotal total(c.decl.summary);
+    try {
+        for (int row = 0; row < fRows; ++row)
+            withRow(row, [&] { total.add(*c.field); });
+    } catch (const EDatabaseError &) {
+        return {};
+    }
+    return total.text();
+}
+
+void DataSetModel::setColumnVisible(int column, bool visible)
+{
+    if (column < 0 || column >= columnCount() || columnVisible(column) == visible)
+        return;
+    fColumns[size_t(column)].decl.visible = visible;
+    if (size_t(column) < fDeclared.size())
+        fDeclared[size_t(column)].visible = visible;
+    emit columnVisibilityChanged(column, visible);
+}
+
+bool DataSetModel::columnVisible(int column) const
+{
+    return column >= 0 && column < columnCount() && fColumns[size_t(column)].decl.visible;
+}
+
 int DataSetModel::dataSetRow(int row) const
 {
     if (fRemoved >= 0)
@@ -129,6 +171,8 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= fRows || index.column() >= columnCount())
         return {};
     const Column &column = fColumns[size_t(index.column())];
+    if (column.decl.rowNumber && role == Qt::DisplayRole)
+        return QString::number(index.row() + 1);
     QVariant result;
     try {
         withRow(index.row(), [&] {

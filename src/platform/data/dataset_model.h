@@ -36,6 +36,17 @@ public:
     int columnOf(const QString &fieldName) const;
     QString lastError() const { return fLastError; }
 
+    // Whether any column has a footer, and the text under `column`: its
+    // summary over every row shown (what is being typed included), or the
+    // text its declaration gives.
+    bool hasFooter() const;
+    QString footerText(int column) const;
+
+    // Hiding a column keeps it in the model: views hide its section. The
+    // state lasts until the columns are declared again.
+    void setColumnVisible(int column, bool visible);
+    bool columnVisible(int column) const;
+
     // The dataset's row shown at a model row (-1 for the record being
     // inserted, -2 for a row being removed), and back.
     int dataSetRow(int row) const;
@@ -56,6 +67,7 @@ signals:
     void currentRowChanged(int row);
     // An edit was refused by the dataset; the message is the dataset's.
     void editRefused(const QString &message);
+    void columnVisibilityChanged(int column, bool visible);
 
 private:
     struct Column {
