@@ -374,14 +374,21 @@ void ClientDataSetIMMOBILIBeforeScroll(TPratica &pratica)
 void CalcolaTotaleValoreStimato(TPratica &pratica)
 {
     pratica.nTotaleValoreStimato = 0;
-    if (tipoContratto(pratica) != kDivisione || !pratica.ClientDataSetIMMOBILI.Active())
+    TClientDataSet &immobili = pratica.ClientDataSetIMMOBILI;
+    if (tipoContratto(pratica) != kDivisione || !immobili.Active())
         return;
-    DataSetAttivo(&pratica.ClientDataSetIMMOBILI);
-    TClientDataSet immobili;
-    immobili.CloneCursor(&pratica.ClientDataSetIMMOBILI, true);
+    // The stored rows are read in place, and the value being typed counts
+    // instead of the stored one: a cursor of its own would post the edit
+    // from under its editor.
     TField *stimato = campo(immobili, QStringLiteral("VALORESTIMATO"));
+    const TDataSetState stato = immobili.State();
+    const int corrente = stato == dsEdit ? immobili.RecNo() - 1 : -1;
     qint64 unita = 0;
-    for (immobili.First(); !immobili.Eof(); immobili.Next())
+    for (int riga = 0; riga < immobili.RecordCount(); ++riga) {
+        if (riga != corrente)
+            immobili.withRecordAt(riga, [&] { unita += stimato->AsDecimalUnits(); });
+    }
+    if (stato == dsEdit || stato == dsInsert)
         unita += stimato->AsDecimalUnits();
     pratica.nTotaleValoreStimato = double(unita) / 10000;
 }
