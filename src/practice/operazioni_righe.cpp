@@ -172,7 +172,7 @@ private:
     std::function<void(bool)> fHook;
 };
 
-using Valori = std::initializer_list<std::pair<const char *, QVariant>>;
+using Valori = QList<std::pair<const char *, QVariant>>;
 
 // Where a new row goes: last, or before the current row.
 enum class Posto { Ultima, Prima };
@@ -181,7 +181,7 @@ enum class Posto { Ultima, Prima };
 // IDUNICO. Before the current row: the rows from the current one on move
 // one place down and the new row takes the current row's ORDINE; on an
 // empty list it goes last.
-void nuovaRiga(TDataSet &dataSet, Valori valori, std::optional<Posto> posto)
+void nuovaRiga(TDataSet &dataSet, const Valori &valori, std::optional<Posto> posto)
 {
     std::optional<int> ordine;
     if (posto == Posto::Prima && !dataSet.IsEmpty())
@@ -277,8 +277,11 @@ void aggiungiRiga(TPratica &pratica, Posto posto)
     if (!descrizione)
         return;
     const bool inserisci = posto == Posto::Prima;
+    // Appending with the attachments focused attaches a file to the row.
+    if (!inserisci && pratica.Vista.nFuoco == FuocoPratica::Allegati)
+        return;
     const QDate oggi = platform::Clock::today();
-    TDataSet *lista = ListaAttiva(pratica);
+    TClientDataSet *lista = ListaAttiva(pratica);
     if (!lista)
         return;
     switch (descrizione->pagina) {
@@ -292,16 +295,11 @@ void aggiungiRiga(TPratica &pratica, Posto posto)
         nuovaRiga(*lista, {{"PADRE", 1}, {"TIPONODO", 1}}, posto);
         break;
     case Pagina::Ipocatastale: {
-        const QString nuova = QLatin1String(tipoIpocatastale(pratica).nuova);
-        if (inserisci)
-            nuovaRiga(*lista, {{"TIPO", pratica.TagIPOCATASTALE + 1}, {"DESCRIZIONE", nuova}},
-                      posto);
-        else
-            nuovaRiga(*lista,
-                      {{"TIPO", pratica.TagIPOCATASTALE + 1},
-                       {"DATA", platform::Clock::now().date()},
-                       {"DESCRIZIONE", nuova}},
-                      posto);
+        Valori valori{{"TIPO", pratica.TagIPOCATASTALE + 1},
+                      {"DESCRIZIONE", QLatin1String(tipoIpocatastale(pratica).nuova)}};
+        if (!inserisci)
+            valori.append({"DATA", oggi});
+        nuovaRiga(*lista, valori, posto);
         break;
     }
     case Pagina::Urbanistica:
@@ -318,10 +316,8 @@ void aggiungiRiga(TPratica &pratica, Posto posto)
             nuovaRiga(*lista, {}, posto);
         break;
     case Pagina::Servitu:
-        if (inserisci)
-            nuovaRiga(*lista, {}, posto);
-        else
-            nuovaRiga(*lista, {{"TIPOLOGIA", QStringLiteral("Esistente")}}, posto);
+        nuovaRiga(*lista, inserisci ? Valori{} : Valori{{"TIPOLOGIA", QStringLiteral("Esistente")}},
+                  posto);
         break;
     case Pagina::DatiGenerali:
         variabiliInFuoco(pratica) ? nuovaVariabile(pratica, posto) : nuovoAcconto(pratica);
@@ -331,10 +327,7 @@ void aggiungiRiga(TPratica &pratica, Posto posto)
             nuovaRiga(*lista, {{"DATA", oggi}, {"STAMPAALLEGATI", true}}, posto);
         break;
     case Pagina::Sopralluoghi:
-        if (inserisci)
-            nuovaRiga(*lista, {}, posto);
-        else
-            nuovaRiga(*lista, {{"DATA", oggi}}, posto);
+        nuovaRiga(*lista, inserisci ? Valori{} : Valori{{"DATA", oggi}}, posto);
         break;
     case Pagina::OpzioniStampa:
         if (!inserisci)
@@ -586,12 +579,12 @@ std::pair<QString, QString> domande(const TPratica &pratica, const DescrizionePa
 
 } // namespace
 
-TDataSet *ListaAttiva(TPratica &pratica)
+TClientDataSet *ListaAttiva(TPratica &pratica)
 {
     const DescrizionePagina *p = paginaInVista(pratica);
     if (!p)
         return nullptr;
-    TDataSet *lista = nullptr;
+    TClientDataSet *lista = nullptr;
     if (p->pagina == Pagina::Documento)
         lista = pratica.DataSourceDOCUMENTO;
     else if (p->pagina == Pagina::DatiGenerali)
@@ -707,7 +700,7 @@ void ActionEliminaExecute(TPratica &pratica)
 void ActionSpostaSuExecute(TPratica &pratica, bool lSu)
 {
     const Pagina corrente = pagina(pratica);
-    TDataSet *lista =
+    TClientDataSet *lista =
         corrente == Pagina::DatiGenerali ? &pratica.ClientDataSetVARIABILI : ListaAttiva(pratica);
     if (!lista || !lista->Active())
         return;
@@ -727,7 +720,7 @@ void ActionSpostaSuExecute(TPratica &pratica, bool lSu)
                       QStringLiteral("PADRE"));
     }
     // A move is not undone: undo goes back to the last change of the data.
-    static_cast<TClientDataSet *>(lista)->MergeChangeLog();
+    lista->MergeChangeLog();
     selezionaRigaCorrente(pratica, *lista);
 }
 

@@ -5,7 +5,7 @@
 // general-data page, on the grid that has the focus), as the window's state
 // in TPratica::Vista says; on a page without such a list it does nothing.
 
-class TDataSet;
+class TClientDataSet;
 class TPratica;
 
 // Cut (1), copy (2) and paste (3).
@@ -19,7 +19,7 @@ void ActionUNDOExecute(TPratica &pratica);
 
 // The list the commands act on in the window's present state; null when
 // the page has none.
-TDataSet *ListaAttiva(TPratica &pratica);
+TClientDataSet *ListaAttiva(TPratica &pratica);
 
 // Puts the commands into the practice actions 1 to 10, with their captions
 // and shortcuts.

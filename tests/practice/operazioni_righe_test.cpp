@@ -3,6 +3,7 @@
 #include "pratica_vista_fixture.h"
 
 #include <QFile>
+#include <QImage>
 
 namespace
 {
@@ -663,6 +664,71 @@ TEST_F(OperazioniRigheTest, TheCommandsAreActionsOneToTenWithTheirShortcuts)
     pratica.Trafficator(7, {});
     EXPECT_EQ(domande(), QStringList{"Eliminare il soggetto selezionato?"});
     AzzeraAzioniPratica();
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(OperazioniRigheTest, TheTitlePagePictureIsStoredAndDeletedOnTheQuestion)
+{
+    TClientDataSet &opzioni = pratica.ClientDataSetOPZIONISTAMPA;
+    ASSERT_FALSE(opzioni.IsEmpty());
+    QImage immagine(8, 8, QImage::Format_RGB32);
+    immagine.fill(Qt::red);
+    const QString png = folder("immagini") + "/frontespizio.png";
+    ASSERT_TRUE(immagine.save(png));
+    mostra("cxTabSheetOPZIONISTAMPA");
+    dialoghi.choose(png);
+    ActionAppendiExecute(pratica);
+    EXPECT_EQ(opzioni.RecordCount(), 1);
+    ASSERT_FALSE(opzioni.FieldByName("IMMAGINEFSPZ")->IsNull());
+    // JPEG data, whatever the picture was.
+    EXPECT_TRUE(opzioni.FieldByName("IMMAGINEFSPZ")->AsBytes().startsWith("\xFF\xD8"));
+
+    dialoghi.press(Button::No);
+    ActionEliminaExecute(pratica);
+    EXPECT_FALSE(opzioni.FieldByName("IMMAGINEFSPZ")->IsNull());
+    dialoghi.press(Button::Yes);
+    ActionEliminaExecute(pratica);
+    EXPECT_TRUE(opzioni.FieldByName("IMMAGINEFSPZ")->IsNull());
+    EXPECT_EQ(domande(), (QStringList{"Eliminare l'immagine associata al frontespizio?",
+                                      "Eliminare l'immagine associata al frontespizio?"}));
+    // Without a picture nothing is asked.
+    ActionEliminaExecute(pratica);
+    EXPECT_EQ(dialoghi.messages().size(), 2);
+}
+
+TEST_F(OperazioniRigheTest, WithThePhotoFocusedDeleteRemovesThePhotoAndKeepsTheRow)
+{
+    TClientDataSet &foto = pratica.ClientDataSetDOCFOTO;
+    righe(foto, {1});
+    const QString nome =
+        QStringLiteral("$doc$%1.Jpg")
+            .arg(foto.FieldByName("IDUNICO")->AsInteger(), 3, 10, QLatin1Char('0'));
+    file(nome);
+    int mostrata = 0;
+    pratica.Vista.CaricaFotografia = [&] { ++mostrata; };
+    mostra("cxTabSheetDOCUMENTAZIONEFOTO", FuocoPratica::Foto);
+    dialoghi.press(Button::No);
+    ActionEliminaExecute(pratica);
+    EXPECT_TRUE(esiste(nome));
+    dialoghi.press(Button::Yes);
+    ActionEliminaExecute(pratica);
+    EXPECT_FALSE(esiste(nome));
+    EXPECT_EQ(foto.RecordCount(), 1);
+    EXPECT_EQ(mostrata, 1);
+    EXPECT_EQ(domande(),
+              (QStringList{"Eliminare la foto selezionata?", "Eliminare la foto selezionata?"}));
+    EXPECT_EQ(dialoghi.messages().back().message.effectiveDefault(), Button::No);
+}
+
+TEST_F(OperazioniRigheTest, AppendWithTheAttachmentsFocusedAddsNoRow)
+{
+    mostra("cxTabSheetATTI", FuocoPratica::Allegati);
+    ActionAppendiExecute(pratica);
+    EXPECT_TRUE(pratica.ClientDataSetATTI.IsEmpty());
 }
 
 } // namespace
