@@ -13,7 +13,6 @@
 
 #include <QFile>
 
-#include <initializer_list>
 #include <optional>
 #include <utility>
 
