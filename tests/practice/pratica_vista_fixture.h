@@ -51,7 +51,7 @@ protected:
             selezionati << d.BookmarkAt(r);
     }
 
-    // Appends rows with the given ORDINE (and, when named, a value).
+    // Appends rows with the given ORDINE, then goes to the first.
     static void righe(TDataSet &d, const QList<int> &ordini)
     {
         for (int ordine : ordini) {

@@ -1,6 +1,7 @@
 #include "practice/tipologie.h"
 
 #include "common/dataset_helpers.h"
+#include "practice/calcoli_pratica.h"
 #include "practice/dialoghi_pratica.h"
 #include "pratica_vista_fixture.h"
 
@@ -198,6 +199,27 @@ TEST_F(TipologieTest, TheNatureOfAPartyChoosesItsDetailPage)
     pratica.ClientDataSetATTI.Post();
     pratica.ClientDataSetATTI.First();
     EXPECT_EQ(allegati, QStringList{"$ATT$"});
+}
+
+TEST_F(TipologieTest, DealsRunTheTaxEngineAndPhotosShowThemselvesOnTheirPage)
+{
+    QList<bool> calcoli;
+    CalcoliPratica c;
+    c.CalcolaImposte = [&](TPratica &, bool singolo) { calcoli << singolo; };
+    RegistraCalcoliPratica(c);
+    int foto = 0;
+    pratica.Vista.CaricaFotografia = [&] { ++foto; };
+
+    ClientDataSetAfterScroll(pratica, pratica.ClientDataSetNEGOZI);
+    ClientDataSetAfterScroll(pratica, pratica.ClientDataSetDOCFOTO);
+    mostra("cxTabSheetCALCOLOIMPOSTE");
+    ClientDataSetAfterScroll(pratica, pratica.ClientDataSetNEGOZI);
+    ClientDataSetAfterScroll(pratica, pratica.ClientDataSetDOCFOTO);
+    mostra("cxTabSheetDOCUMENTAZIONEFOTO");
+    ClientDataSetAfterScroll(pratica, pratica.ClientDataSetDOCFOTO);
+    EXPECT_EQ(calcoli, QList<bool>{false});
+    EXPECT_EQ(foto, 1);
+    RegistraCalcoliPratica({});
 }
 
 TEST_F(TipologieTest, TheSharesButtonStoresWhatTheRightEditorGivesBack)
