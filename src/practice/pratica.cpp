@@ -4,6 +4,7 @@
 #include "practice/aggiorna_pratica.h"
 #include "practice/archivi_condivisi.h"
 #include "practice/crea_archivi.h"
+#include "practice/gestori_campi.h"
 
 namespace
 {
@@ -133,6 +134,7 @@ void TPratica::ApriTutto()
                              "DOCFOTO",       "SOPRALLUOGHI",
                              "OPZIONISTAMPA", "LOTTI"})
         carica(name, *DataSet(QLatin1String(name)));
+    CollegaGestoriPratica(*this);
     if (AggiornaDettaglio) {
         for (TClientDataSet *d :
              {&ClientDataSetIMMOBILI, &ClientDataSetSOGGETTI, &ClientDataSetIPOCATASTALE,
