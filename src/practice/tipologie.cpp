@@ -5,27 +5,10 @@
 #include "practice/dialoghi_pratica.h"
 #include "practice/gestori_campi.h"
 #include "practice/pratica.h"
+#include "practice/testi_fiscali.h"
 
 namespace
 {
-
-const QString kAbitativo = QStringLiteral("IMMOBILE ABITATIVO");
-const QString kLusso = QStringLiteral("IMMOBILE ABITATIVO DI LUSSO");
-
-struct AgevolazioniDi {
-    const char *tipologia;
-    QStringList agevolazioni;
-};
-
-const AgevolazioniDi kAgevolazioni[] = {
-    {"IMMOBILE ABITATIVO",
-     {QStringLiteral("PRIMA CASA"), QStringLiteral("IMMOBILE CULTURALE VINCOLATO")}},
-    {"PERTINENZA DI IMMOBILE ABITATIVO",
-     {QStringLiteral("PRIMA CASA"), QStringLiteral("IMMOBILE CULTURALE VINCOLATO")}},
-    {"ALTRI TERRENI", {QStringLiteral("VINCOLO PAESAGGISTICO O CULTURALE")}},
-    {"TERRENO EDIFICABILE",
-     {QStringLiteral("EDILIZIA RESIDENZIALE"), QStringLiteral("PIANI DI RECUPERO")}},
-};
 
 // The pages on which a row's attachments are listed, with their prefix.
 struct PaginaAllegati {
@@ -84,29 +67,6 @@ bool immobileCorrente(TPratica &pratica)
 
 } // namespace
 
-QStringList TipologieImmobile()
-{
-    return {kAbitativo,
-            QStringLiteral("PERTINENZA DI IMMOBILE ABITATIVO"),
-            kLusso,
-            QStringLiteral("IMMOBILE STRUMENTALE"),
-            QStringLiteral("IMMOBILE STRUMENTALE (TUPINI O RISTRUTTURATO)"),
-            QStringLiteral("TERRENO AGRICOLO"),
-            QStringLiteral("TERRENO EDIFICABILE"),
-            QStringLiteral("ALTRI TERRENI")};
-}
-
-QStringList AgevolazioniTipologia(const QString &cTipologia)
-{
-    if (cTipologia.isEmpty())
-        return {};
-    QStringList voci{QString()};
-    for (const AgevolazioniDi &a : kAgevolazioni)
-        if (cTipologia == QLatin1String(a.tipologia))
-            voci += a.agevolazioni;
-    return voci;
-}
-
 QStringList CategorieCatastali()
 {
     static const std::pair<char, int> kGruppi[] = {{'A', 11}, {'B', 8},  {'C', 7},
@@ -130,11 +90,11 @@ void cxDBComboBoxCATEGORIAPropertiesEditValueChanged(TPratica &pratica)
     bool cambiata = false;
     // A luxury category on a luxury property asks nothing: the ordinary
     // typology is proposed only for the other dwelling categories.
-    if (lusso && tipologia != kLusso)
-        cambiata = proponiTipologia(immobili, kLusso);
-    else if (!lusso && tipologia == kLusso && categoria.contains(QLatin1String("A/")) &&
+    if (lusso && tipologia != TipologiaLusso)
+        cambiata = proponiTipologia(immobili, TipologiaLusso);
+    else if (!lusso && tipologia == TipologiaLusso && categoria.contains(QLatin1String("A/")) &&
              categoria != QLatin1String("A/10"))
-        cambiata = proponiTipologia(immobili, kAbitativo);
+        cambiata = proponiTipologia(immobili, TipologiaAbitativo);
     if (cambiata)
         cxDBComboBoxTIPOLOGIAPropertiesEditValueChanged(pratica);
 }
@@ -151,7 +111,7 @@ void cxDBComboBoxTIPOLOGIAPropertiesEditValueChanged(TPratica &pratica)
     const QString agevolazione = testo(immobili, "AGEVOLAZIONI");
     // The relief stays when the items' text holds it; an empty relief is no
     // relief found.
-    if (!agevolazione.isEmpty() && voci.join(u'\n').contains(agevolazione))
+    if (AgevolazioneAmmessa(agevolazione, voci))
         return;
     if (immobili.State() == dsInsert)
         return;

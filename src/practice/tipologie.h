@@ -4,17 +4,14 @@
 // typology the category proposes, the reliefs a typology allows, the detail
 // page of a party, and what a move to another row refreshes.
 
+#include "practice/tipologie_immobile.h"
+
 #include <QString>
 #include <QStringList>
 
 class TDataSet;
 class TPratica;
 
-// The fixed items of the typology editor.
-QStringList TipologieImmobile();
-// The reliefs the relief editor offers for a typology, after an empty item;
-// none at all for an empty typology.
-QStringList AgevolazioniTipologia(const QString &cTipologia);
 // The cadastral categories the category editor offers.
 QStringList CategorieCatastali();
 
