@@ -130,8 +130,6 @@ TPratica *DocumentMenu::createPractice()
     m_mdiArea->setActiveSubWindow(window);
     if (cover)
         QTimer::singleShot(100, cover, &QWidget::hide);
-    // The page shows what the load and the save leave in the record.
-    form->pratica.AggiornaDettaglio = [form](TDataSet &) { form->MostraDati(); };
     return &form->pratica;
 }
 

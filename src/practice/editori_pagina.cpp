@@ -1,0 +1,26 @@
+#include "practice/editori_pagina.h"
+
+TipoContrattoBox::TipoContrattoBox(QWidget *parent) : QComboBox(parent)
+{
+    addItems({QStringLiteral("Compravendita non soggetta ad I.V.A."),
+              QStringLiteral("Compravendita soggetta ad I.V.A."), QStringLiteral("Donazione"),
+              QStringLiteral("Progetto di divisione")});
+    connect(this, &QComboBox::currentIndexChanged, this, &TipoContrattoBox::tipoChanged);
+}
+
+FieldLabel::FieldLabel(QWidget *parent) : QLabel(parent)
+{
+    // It looks like the other editors, read-only.
+    setFrameShape(QFrame::StyledPanel);
+    setFrameShadow(QFrame::Sunken);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setMargin(2);
+}
+
+QSize FieldLabel::sizeHint() const
+{
+    // A long text is cut by the frame rather than widening the page.
+    return {120, fontMetrics().height() + 2 * (margin() + frameWidth()) + 4};
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Two small editors of the practice pages that the field binder drives
+// through their user property: the kind of practice as a list whose
+// position is the value, and a field shown as text that the user does not
+// type (it is filled by a dialog or computed).
+
+#include <QComboBox>
+#include <QLabel>
+
+class TipoContrattoBox : public QComboBox
+{
+    Q_OBJECT
+    Q_PROPERTY(int tipo READ tipo WRITE setTipo NOTIFY tipoChanged USER true)
+public:
+    explicit TipoContrattoBox(QWidget *parent = nullptr);
+    int tipo() const { return currentIndex() + 1; }
+    void setTipo(int tipo) { setCurrentIndex(tipo - 1); }
+
+signals:
+    void tipoChanged();
+};
+
+class FieldLabel : public QLabel
+{
+    Q_OBJECT
+    Q_PROPERTY(QString value READ text WRITE setText USER true)
+public:
+    explicit FieldLabel(QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
