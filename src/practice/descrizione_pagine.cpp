@@ -180,10 +180,10 @@ const TGruppoPagina kGruppiImmobile[] = {
 
 // Deals and taxes.
 const TColonnaElenco kColonneNegozi[] = {
-    {"DESCRIZIONE", "Negozio", 240},   {"IMPONIBILE", "Imponibile", 110},
-    {"IVA", "I.V.A.", 90},             {"REGISTRO", "Registro", 90},
-    {"IPOTECARIA", "Ipotecaria", 90},  {"CATASTALE", "Catastale", 90},
-    {"TOTALE", "Totale", 110},
+    {"DESCRIZIONE", "Negozio", 180},   {"IMPONIBILE", "Imponibile", 95},
+    {"IVA", "I.V.A.", 75},             {"REGISTRO", "Registro", 75},
+    {"IPOTECARIA", "Ipotecaria", 75},  {"CATASTALE", "Catastale", 75},
+    {"TOTALE", "Totale", 90},
 };
 const TElencoPagina kElenchiNegozi[] = {
     {"cxGridNEGOZI", "Negozi giuridici", "NEGOZI", kColonneNegozi}};
@@ -202,10 +202,10 @@ const TGruppoPagina kGruppiImposte[] = {
 
 // Valuation of a division project.
 const TColonnaElenco kColonneValutazione[] = {
-    {"COMUNE", "Comune", 120},       {"PROVINCIA", "Provincia", 60}, {"ZONA", "Zona censuaria", 90},
-    {"CATASTO", "Catasto", 55},      {"FOGLIO", "Foglio", 55},       {"MAPPALE", "Mappale", 65},
-    {"SUB", "Sub.", 45},             {"CATEGORIA", "Categoria", 65}, {"CONSISTENZA", "Consistenza", 80},
-    {"VALORECATASTALE", "Valore catastale", 110}, {"VALORESTIMATO", "Valore stimato", 110},
+    {"COMUNE", "Comune", 100},   {"PROVINCIA", "Provincia", 40}, {"ZONA", "Zona censuaria", 40},
+    {"CATASTO", "Catasto", 40},  {"FOGLIO", "Foglio", 40},       {"MAPPALE", "Mappale", 40},
+    {"SUB", "Sub.", 40},         {"CATEGORIA", "Categoria", 40}, {"CONSISTENZA", "Consistenza", 40},
+    {"VALORECATASTALE", "Valore catastale", 90}, {"VALORESTIMATO", "Valore stimato", 90},
 };
 const TColonnaElenco kColonneDettaglio[] = {
     {"DESCRIZIONE", "Descrizione", 260}, {"UNITAMISURA", "U.m.", 50},
@@ -418,7 +418,7 @@ const TGruppoPagina kGruppiFoto[] = {
 const TColonnaElenco kColonneAcconti[] = {{"DATA", "Data", 90},
                                           {"IMPORTO", "Importo", 110},
                                           {"MEZZO", "A mezzo", 200},
-                                          {"SOGGETTOREGISTRO", "Soggetto a registro", 130},
+                                          {"SOGGETTOREGISTRO", "Soggetto a registro", 140},
                                           {"IMPOSTA", "Imposta", 100}};
 const TColonnaElenco kColonneVariabili[] = {
     {"DESCRIZIONE", "Descrizione", 220}, {"NOME", "Nome", 140}, {"TESTO", "Testo", 260}};
@@ -449,7 +449,7 @@ const TGruppoPagina kGruppiDatiDocumento[] = {
 
 const TColonnaElenco kColonneRiepilogo[] = {{"DATA", "Descrizione", 320},
                                             {"IMPORTO", "Importo", 110},
-                                            {"SOGGETTOREGISTRO", "Soggetto a registro", 130},
+                                            {"SOGGETTOREGISTRO", "Soggetto a registro", 140},
                                             {"IMPOSTA", "Imposta", 100}};
 const TElencoPagina kElenchiRegistrazione[] = {
     {"cxGridRIEPILOGOACCONTI", "Caparra e acconti", "ACCONTI", kColonneRiepilogo}};

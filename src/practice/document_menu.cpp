@@ -1,6 +1,7 @@
 #include "practice/document_menu.h"
 
 #include "common/global_settings.h"
+#include "practice/applica_skin.h"
 #include "practice/pratica_form.h"
 
 #include <QAction>
@@ -128,6 +129,7 @@ TPratica *DocumentMenu::createPractice()
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->showMaximized();
     m_mdiArea->setActiveSubWindow(window);
+    ApplicaSkin();
     if (cover)
         QTimer::singleShot(100, cover, &QWidget::hide);
     return &form->pratica;

@@ -1,5 +1,7 @@
 #include "practice/editori_pagina.h"
 
+#include "platform/data/field_editors.h"
+
 TipoContrattoBox::TipoContrattoBox(QWidget *parent) : QComboBox(parent)
 {
     addItems({QStringLiteral("Compravendita non soggetta ad I.V.A."),
@@ -23,4 +25,16 @@ QSize FieldLabel::sizeHint() const
 {
     // A long text is cut by the frame rather than widening the page.
     return {120, fontMetrics().height() + 2 * (margin() + frameWidth()) + 4};
+}
+
+void FieldLabel::setDecimals(int decimals)
+{
+    fDecimals = decimals;
+    setAlignment(decimals >= 0 ? Qt::AlignRight | Qt::AlignVCenter
+                               : Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void FieldLabel::setValue(const QString &value)
+{
+    setText(fDecimals >= 0 ? AmountEdit::formatted(value, fDecimals) : value);
 }

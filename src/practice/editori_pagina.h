@@ -23,9 +23,16 @@ signals:
 class FieldLabel : public QLabel
 {
     Q_OBJECT
-    Q_PROPERTY(QString value READ text WRITE setText USER true)
+    Q_PROPERTY(QString value READ text WRITE setValue USER true)
 public:
     explicit FieldLabel(QWidget *parent = nullptr);
+    // An amount with this many decimals, in the Italian format and on the
+    // right; -1 for a text.
+    void setDecimals(int decimals);
+    void setValue(const QString &value);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    int fDecimals = -1;
 };

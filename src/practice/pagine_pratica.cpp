@@ -19,16 +19,16 @@ const TVoceNavigazione kTrasferimento[] = {
     {P::Immobili, "Immobili", "go-home"},
     {P::CalcoloImposte, "Calcolo imposte", "accessories-calculator"},
     {P::Valutazione, "Valutazione degli immobili", "accessories-calculator"},
-    {P::Lotti, "Lotti e porzioni", "view-list-tree"},
+    {P::Lotti, "Lotti e porzioni", "x-office-spreadsheet"},
 };
 const TVoceNavigazione kRelazione[] = {
     {P::Sopralluoghi, "Sopralluoghi e rilievi", "edit-find"},
     {P::IpoCatastale, "Situazione ipo-catastale", "x-office-address-book"},
-    {P::Urbanistica, "Situazione urbanistica", "applications-engineering"},
+    {P::Urbanistica, "Situazione urbanistica", "x-office-drawing"},
     {P::Atti, "Atti di provenienza", "text-x-generic"},
     {P::Vincoli, "Vincoli", "dialog-warning"},
     {P::Servitu, "Servitù", "network-workgroup"},
-    {P::Certificazioni, "Certificazioni", "emblem-default"},
+    {P::Certificazioni, "Certificazioni", "application-certificate"},
     {P::Altro, "Altra documentazione", "folder"},
     {P::Dichiarazioni, "Dichiarazioni delle parti", "mail-message-new"},
     {P::Foto, "Documentazione fotografica", "camera-photo"},
@@ -36,12 +36,12 @@ const TVoceNavigazione kRelazione[] = {
 const TVoceNavigazione kProposta[] = {
     {P::DatiProposta, "Dati generali", "document-properties"},
     {P::TestoProposta, "Testo del documento", "accessories-text-editor"},
-    {P::RegistrazioneProposta, "Registrazione", "emblem-documents"},
+    {P::RegistrazioneProposta, "Registrazione", "x-office-document"},
 };
 const TVoceNavigazione kPreliminare[] = {
     {P::DatiPreliminare, "Dati generali", "document-properties"},
     {P::TestoPreliminare, "Testo del documento", "accessories-text-editor"},
-    {P::RegistrazionePreliminare, "Registrazione", "emblem-documents"},
+    {P::RegistrazionePreliminare, "Registrazione", "x-office-document"},
 };
 const TVoceNavigazione kGestione[] = {
     {P::RegistroDocumenti, "Registro documenti", "folder-open"},

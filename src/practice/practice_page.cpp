@@ -1,7 +1,9 @@
 #include "practice/practice_page.h"
 
 #include "practice/editori_pagina.h"
+#include "practice/practice_schema.h"
 #include "practice/pratica.h"
+#include "practice/carica_variabili.h"
 
 #include "common/controllo_ortografico.h"
 #include "common/format_bar.h"
@@ -21,6 +23,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -51,6 +54,19 @@ QString nomeOggetto(const QString &campo)
     QString name = campo;
     name.remove(u'#');
     return name;
+}
+
+// Characters of a text field of the practice's tables; 0 when unknown.
+int dimensioneCampo(const QString &tabella, const QString &campo)
+{
+    const PracticeTableSpec *spec = practiceTable(tabella);
+    if (!spec)
+        return 0;
+    const QString name = nomeCampo(campo, 1);
+    for (const FieldSpec &f : spec->fields)
+        if (name == QLatin1String(f.name))
+            return isTextType(f.type) ? f.size : 0;
+    return 0;
 }
 
 int altezzaRighe(const QWidget *widget, int righe)
@@ -177,6 +193,7 @@ QWidget *PracticePage::creaElenco(const TElencoPagina &elenco)
         auto *grid = new DataGrid(box);
         grid->setMultiSelect(true);
         grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 8);
+        grid->horizontalHeader()->setStretchLastSection(true);
         connect(grid, &DataGrid::editRefused, this, &PracticePage::editRefused);
         view = grid;
     }
@@ -196,9 +213,22 @@ QWidget *PracticePage::creaGruppi(std::span<const TGruppoPagina> gruppi)
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 4, 0);
     layout->setSpacing(8);
-    for (const TGruppoPagina &g : gruppi)
-        layout->addWidget(creaGruppo(g));
+    std::vector<QGroupBox *> boxes;
+    for (const TGruppoPagina &g : gruppi) {
+        boxes.push_back(creaGruppo(g));
+        layout->addWidget(boxes.back());
+    }
     layout->addStretch();
+    // The labels of the first column line up from one group to the next.
+    int width = 0;
+    for (QGroupBox *box : boxes) {
+        auto *grid = static_cast<QGridLayout *>(box->layout());
+        for (int row = 0; row < grid->rowCount(); ++row)
+            if (QLayoutItem *item = grid->itemAtPosition(row, 0); item && item->widget())
+                width = std::max(width, item->widget()->sizeHint().width());
+    }
+    for (QGroupBox *box : boxes)
+        static_cast<QGridLayout *>(box->layout())->setColumnMinimumWidth(0, width);
     return content;
 }
 
@@ -234,7 +264,11 @@ QGroupBox *PracticePage::creaGruppo(const TGruppoPagina &gruppo)
             grid->addWidget(label, row, column);
             fEtichette.insert(name, label);
         }
-        grid->addWidget(editor, row, column + 1, 1, wide ? gruppo.colonne * 2 - 1 : 1);
+        const int span = wide ? gruppo.colonne * 2 - 1 : 1;
+        if (editor->maximumWidth() < QWIDGETSIZE_MAX)
+            grid->addWidget(editor, row, column + 1, 1, span, Qt::AlignLeft);
+        else
+            grid->addWidget(editor, row, column + 1, 1, span);
         if (wide || ++pair == gruppo.colonne) {
             ++row;
             pair = 0;
@@ -250,9 +284,16 @@ QWidget *PracticePage::creaEditore(const TCampoPagina &campo, const QString &tab
 {
     QWidget *editor = nullptr;
     switch (campo.editore) {
-    case E::Testo:
-        editor = new QLineEdit(parent);
+    case E::Testo: {
+        auto *edit = new QLineEdit(parent);
+        // A code of a few characters gets a box of its size.
+        const int size = dimensioneCampo(tabella, QLatin1String(campo.campo));
+        if (size > 0 && size <= 6)
+            edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(size + 2, u'W')) +
+                                12);
+        editor = edit;
         break;
+    }
     case E::Memo: {
         auto *memo = new QPlainTextEdit(parent);
         memo->setTabChangesFocus(true);
@@ -349,7 +390,7 @@ QWidget *PracticePage::creaTesto()
     for (const auto &b : buttons)
         barLayout->addWidget(pulsanteFormato(bar, b.name, b.icon, QString::fromUtf8(b.tip)));
     barLayout->addStretch();
-    auto *variabili = new QPushButton(QIcon::fromTheme(QStringLiteral("insert-text")),
+    auto *variabili = fVariabili = new QPushButton(QIcon::fromTheme(QStringLiteral("list-add")),
                                       QStringLiteral("Variabili"), bar);
     variabili->setObjectName(QStringLiteral("cxButtonVARIABILI"));
     variabili->setToolTip(QStringLiteral("Inserisce una variabile nel testo"));
@@ -406,7 +447,8 @@ void PracticePage::collega(int nDocumento)
                 GridColumn column;
                 column.caption = QString::fromUtf8(c.caption);
                 column.fieldName = QLatin1String(c.campo);
-                column.width = c.larghezza;
+                column.width = std::max(c.larghezza, view->fontMetrics().horizontalAdvance(
+                                                         column.caption) + 24);
                 columns.push_back(std::move(column));
             }
         } else {
@@ -432,6 +474,10 @@ void PracticePage::collega(int nDocumento)
             legame.binder->bind(field);
         if (auto *amount = qobject_cast<AmountEdit *>(legame.binder->editor()); amount && field)
             amount->setDecimals(field->Size());
+        if (auto *label = qobject_cast<FieldLabel *>(legame.binder->editor()); label && field) {
+            label->setDecimals(field->DataType() == ftBCD ? field->Size() : -1);
+            legame.binder->refresh();
+        }
     }
     if (fLegameTesto) {
         TDataSet *d = fPratica.DataSourceDOCUMENTO;
@@ -444,6 +490,24 @@ void PracticePage::collega(int nDocumento)
 QAbstractItemView *PracticePage::elencoPrincipale() const
 {
     return fElenchi.isEmpty() ? nullptr : fElenchi.front();
+}
+
+void PracticePage::caricaVariabili(const QString &cCartella)
+{
+    if (!fVariabili)
+        return;
+    auto *menu = new QMenu(fVariabili);
+    menu->setObjectName(QStringLiteral("PopupMenuVARIABILI"));
+    try {
+        CaricaVariabili(QStringLiteral("01"), fVariabili, menu, cCartella);
+    } catch (const std::exception &) {
+        // Without its table the program's variables cannot be offered; the
+        // text is still edited.
+        menu->clear();
+    }
+    delete fVariabili->menu();
+    fVariabili->setMenu(menu);
+    fVariabili->setEnabled(!menu->isEmpty());
 }
 
 void PracticePage::mostraCampo(const QString &campo, bool visibile)

@@ -17,6 +17,7 @@ class FieldBinder;
 class QAbstractItemView;
 class QGroupBox;
 class QLabel;
+class QPushButton;
 class QTabBar;
 class QTabWidget;
 class QTextEdit;
@@ -51,6 +52,9 @@ public:
     // The article page: the article tree's box and the text editor.
     QGroupBox *gruppoAlbero() const { return fGruppoAlbero; }
     QTextEdit *editorTesto() const { return fTesto; }
+    // The article page: fills the variables menu of the text editor from
+    // the program's variables and the practice's own (in cCartella).
+    void caricaVariabili(const QString &cCartella);
     // Shows or hides an editor together with its label.
     void mostraCampo(const QString &campo, bool visibile);
 
@@ -77,6 +81,7 @@ private:
     QTabBar *fSchede = nullptr;
     QGroupBox *fGruppoAlbero = nullptr;
     QTextEdit *fTesto = nullptr;
+    QPushButton *fVariabili = nullptr;
     RtfFieldBinder *fLegameTesto = nullptr;
     QWidget *fPrimoEditore = nullptr;
     QList<QAbstractItemView *> fElenchi;

@@ -166,6 +166,7 @@ void TPraticaForm::MostraDati()
     applicaTipo();
     if (!fMostrata) {
         fMostrata = true;
+        pagina(P::TestoProposta)->caricaVariabili(pratica.cArchivioPath);
         dxNavBar1LinkClick(P::DatiGenerali);
     }
 }

@@ -78,7 +78,8 @@ void FieldBinder::refresh()
         value = active ? fField->AsFloat() : 0.0;
         break;
     default:
-        value = active ? fField->Text() : QString();
+        // A long text is edited as it is stored, not as a list shows it.
+        value = active ? (fField->IsBlob() ? fField->AsString() : fField->Text()) : QString();
         break;
     }
     fProperty.write(fEditor, value);

@@ -36,7 +36,7 @@ NullableDateEdit::NullableDateEdit(QWidget *parent) : QLineEdit(parent)
     setPlaceholderText(QStringLiteral("gg/mm/aaaa"));
     QAction *calendar = addAction(
         QIcon::fromTheme(QStringLiteral("x-office-calendar"),
-                         QIcon::fromTheme(QStringLiteral("view-calendar"))),
+                         QIcon::fromTheme(QStringLiteral("office-calendar"))),
         QLineEdit::TrailingPosition);
     calendar->setToolTip(QStringLiteral("Calendario (F4)"));
     connect(calendar, &QAction::triggered, this, &NullableDateEdit::showCalendar);
