@@ -38,3 +38,14 @@ void FieldLabel::setValue(const QString &value)
 {
     setText(fDecimals >= 0 ? AmountEdit::formatted(value, fDecimals) : value);
 }
+
+MemoEdit::MemoEdit(QWidget *parent) : QPlainTextEdit(parent)
+{
+    setTabChangesFocus(true);
+    setFixedHeight(fontMetrics().lineSpacing() * 3 + 12);
+}
+
+QSize MemoEdit::sizeHint() const
+{
+    return {160, height()};
+}

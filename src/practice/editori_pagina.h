@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 
 class TipoContrattoBox : public QComboBox
 {
@@ -35,4 +36,15 @@ public:
 
 private:
     int fDecimals = -1;
+};
+
+// A long text of a few lines; narrower than a plain editor would ask, so two
+// fit side by side on a small screen.
+class MemoEdit : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    explicit MemoEdit(QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 };

@@ -295,9 +295,7 @@ QWidget *PracticePage::creaEditore(const TCampoPagina &campo, const QString &tab
         break;
     }
     case E::Memo: {
-        auto *memo = new QPlainTextEdit(parent);
-        memo->setTabChangesFocus(true);
-        memo->setFixedHeight(altezzaRighe(memo, 3));
+        auto *memo = new MemoEdit(parent);
         AttivaControlloOrtografico(memo);
         editor = memo;
         break;

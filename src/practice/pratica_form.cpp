@@ -125,8 +125,9 @@ TPraticaForm::TPraticaForm(DocumentCommands &commands, QWidget *parent)
     });
 
     pratica.AggiornaDettaglio = [this](TDataSet &d) { aggiornaDettaglio(d); };
-    InstallaGestoriForm(
-        this, {pagina(P::Valutazione)->elenchi().value(1), pagina(P::TestoProposta)->editorTesto()});
+    // The bar and the valuation detail keep their own Enter and arrows.
+    InstallaGestoriForm(this, {fBarra, pagina(P::Valutazione)->elenchi().value(1),
+                               pagina(P::TestoProposta)->editorTesto()});
 }
 
 TPraticaForm::~TPraticaForm()
