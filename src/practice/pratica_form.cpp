@@ -68,6 +68,14 @@ const struct {
     {P::DantiCausa, "COMMITTENTE", false},
 };
 
+bool visibilePerTipo(P pagina, const QString &nome, int nTipo)
+{
+    for (const auto &v : kVisibiliPerTipo)
+        if (v.pagina == pagina && nome == QLatin1String(v.nome))
+            return v.lDivisione == (nTipo == 4);
+    return true;
+}
+
 } // namespace
 
 TPraticaForm::TPraticaForm(DocumentCommands &commands, QWidget *parent)
@@ -180,11 +188,12 @@ void TPraticaForm::applicaTipo()
     for (const auto &v : kVisibiliPerTipo) {
         PracticePage *page = pagina(v.pagina);
         const QString nome = QLatin1String(v.nome);
-        if (QGroupBox *group = page->gruppo(nome))
-            group->setVisible(v.lDivisione == lDivisione);
-        else
+        if (!page->gruppo(nome))
             page->mostraCampo(nome, v.lDivisione == lDivisione);
     }
+    for (TDataSet *d : {static_cast<TDataSet *>(&pratica.ClientDataSetIMMOBILI),
+                        static_cast<TDataSet *>(&pratica.ClientDataSetDATI)})
+        aggiornaDettaglio(*d);
     PracticePage *immobili = pagina(P::Immobili);
     if (QLabel *label = immobili->etichetta(QStringLiteral("DIRITTO")))
         label->setText(lDivisione ? QStringLiteral("Diritto:") : QStringLiteral("Diritto trasferito:"));
@@ -291,14 +300,20 @@ void TPraticaForm::aggiornaDettaglio(TDataSet &dataSet)
             continue;
         page->dettaglio()->setVisible(dataSet.Active() && !dataSet.IsEmpty());
     }
-    const bool lRighe = dataSet.Active() && !dataSet.IsEmpty();
+    const bool lDati = &dataSet == &pratica.ClientDataSetDATI;
+    const int nTipo = tipoContratto();
     for (const TDescrizionePagina &d : DescrizioniPagine()) {
-        if (d.elenchi.empty() || DataSetPagina(pratica, d.pagina) != &dataSet)
+        TDataSet *elenco = DataSetPagina(pratica, d.pagina);
+        if (!lDati && elenco != &dataSet)
             continue;
+        const bool lRighe = !elenco || (elenco->Active() && !elenco->IsEmpty());
         PracticePage *page = pagina(d.pagina);
-        for (const TGruppoPagina &g : d.gruppi)
-            if (!g.tabella)
-                page->gruppo(QLatin1String(g.nome))->setEnabled(lRighe);
+        for (const TGruppoPagina &g : d.gruppi) {
+            const QString nome = QLatin1String(g.nome);
+            const bool lDettaglio = !g.tabella && elenco;
+            page->gruppo(nome)->setVisible((!lDettaglio || lRighe) &&
+                                           visibilePerTipo(d.pagina, nome, nTipo));
+        }
     }
 }
 

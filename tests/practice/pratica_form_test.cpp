@@ -228,6 +228,23 @@ TEST_F(PraticaFormTest, TheArticleTextKeepsItsFormattingWhenTyped)
     EXPECT_TRUE(testo->toPlainText().endsWith("finale.!"));
 }
 
+TEST_F(PraticaFormTest, AListWithoutRowsHidesItsDetailUntilTheFirstRowIsPosted)
+{
+    menu->btnNuovo[0]->trigger();
+    TPraticaForm &form = *menu->activeForm();
+    form.dxNavBar1LinkClick(P::Vincoli);
+    PracticePage *page = form.pagina(P::Vincoli);
+    EXPECT_FALSE(page->gruppo("GroupVINCOLO")->isVisibleTo(page));
+    EXPECT_TRUE(page->gruppo("GroupNOTEVINCOLI")->isVisibleTo(page)); // the practice's own notes
+    aggiungiRiga(form.pratica.ClientDataSetVINCOLI, {{"ORDINE", 1}, {"DESCRIZIONE", "Vincolo"}});
+    EXPECT_TRUE(page->gruppo("GroupVINCOLO")->isVisibleTo(page));
+
+    form.dxNavBar1LinkClick(P::AventiCausa);
+    PracticePage *soggetti = form.pagina(P::AventiCausa);
+    EXPECT_FALSE(soggetti->dettaglio()->isVisibleTo(soggetti));
+    form.pratica.lPraticaModificata = false;
+}
+
 // No label, button or editor narrower than its size hint (as far as its
 // maximum width lets it grow), and no two of them overlapping.
 void controllaPagina(QWidget *page, const QString &where)
