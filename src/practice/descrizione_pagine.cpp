@@ -136,9 +136,9 @@ const TCampoPagina kCatasto[] = {
     {"RENDITA", "Rendita:", E::Importo},
     {"RDL", "Reddito dominicale:", E::Importo},
     {"RAL", "Reddito agrario:", E::Importo},
-    {"UBICAZIONE", "Ubicazione:"},
-    {"NCIVICO", "N. civico:"},
     {"ZONATESTO", "Zona urbanistica:", E::SolaLettura},
+    {"NCIVICO", "N. civico:"},
+    {"UBICAZIONE", "Ubicazione:"},
 };
 const TCampoPagina kTipologiaImmobile[] = {
     {"TIPOLOGIA", "Tipologia immobile:", E::Elenco},
@@ -152,9 +152,9 @@ const TCampoPagina kValoriImmobile[] = {
     {"VALORECATASTALE", "Valore catastale:", E::Importo, nullptr,
      "CALCOLAVALOREIMMOBILE;CATEGORIA;RENDITA;RDL;VALORECATASTALE"},
     {"CALVALORECATASTALE", "Calcola il valore catastale", E::Spunta},
+    {"OMIVALORE", "Valore OMI:", E::Importo},
     {"VALOREDICHIARATO", "Valore dichiarato:", E::Importo},
     {"USAVALOREDICHIARATO", "Usa sempre valore dichiarato", E::Spunta},
-    {"OMIVALORE", "Valore OMI:", E::Importo},
 };
 const TCampoPagina kLuogoImmobile[] = {
     {"COMUNE", "Comune:", E::Testo, nullptr, "TROVAPROVINCIA;COMUNE;PROVINCIA"},

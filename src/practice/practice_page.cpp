@@ -236,6 +236,8 @@ QGroupBox *PracticePage::creaGruppo(const TGruppoPagina &gruppo)
 {
     auto *box = new QGroupBox(QString::fromUtf8(gruppo.titolo));
     box->setObjectName(QLatin1String(gruppo.nome));
+    // A group is as tall as its editors; the page's spare room stays below.
+    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     fGruppi.insert(box->objectName(), box);
     auto *grid = new QGridLayout(box);
     grid->setHorizontalSpacing(10);
