@@ -192,6 +192,8 @@ QWidget *PracticePage::creaElenco(const TElencoPagina &elenco)
     } else {
         auto *grid = new DataGrid(box);
         grid->setMultiSelect(true);
+        // Tab leaves the list for the editors of its row; arrows move.
+        grid->setTabKeyNavigation(false);
         grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 8);
         grid->horizontalHeader()->setStretchLastSection(true);
         connect(grid, &DataGrid::editRefused, this, &PracticePage::editRefused);

@@ -25,6 +25,8 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
+#include <QContextMenuEvent>
 
 namespace
 {
@@ -207,6 +209,32 @@ TEST_F(PraticaFormTest, MenuItemsWithoutTheirHandlerAreShownDisabled)
     appendi->trigger();
     EXPECT_EQ(appesi, 1);
     EXPECT_TRUE(popup.actions()[4]->isSeparator()); // after "Elimina"
+}
+
+TEST_F(PraticaFormTest, TheMenuKeyOpensTheOperationsOfTheFocusedList)
+{
+    TPraticaForm &form = apri(4);
+    window.show();
+    form.dxNavBar1LinkClick(P::Valutazione);
+    QStringList voci;
+    auto leggi = [&voci] {
+        auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!popup)
+            return;
+        for (QAction *a : popup->actions())
+            if (!a->isSeparator())
+                voci << a->text();
+        popup->close();
+    };
+    QAbstractItemView *dettaglio = form.pagina(P::Valutazione)->elenchi().value(1);
+    ASSERT_NE(dettaglio, nullptr);
+    QTimer::singleShot(0, leggi);
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), dettaglio->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(dettaglio, &key);
+    EXPECT_EQ(voci, QStringList({"Appendi", "Appendi dettaglio per nuda proprietà e usufrutto ...",
+                                 "Appendi dettaglio da superficie/consistenza", "Inserisci",
+                                 "Duplica", "Elimina"}));
+    form.pratica.lPraticaModificata = false;
 }
 
 TEST_F(PraticaFormTest, TheArticleTextKeepsItsFormattingWhenTyped)
