@@ -167,6 +167,48 @@ TEST_F(PraticaFormTest, TheKeyboardDrivesTheBarAndAShownPageFocusesItsList)
     EXPECT_EQ(QApplication::focusWidget(), barra);
 }
 
+TEST_F(PraticaFormTest, EnterAndTabGoFromEditorToEditorInLayoutOrder)
+{
+    TPraticaForm &form = apri(1);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    PracticePage *page = form.pagina(P::DatiGenerali);
+    QWidget *comune = page->editore("COMUNE");
+    comune->setFocus();
+    premi(comune, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), page->editore("PROVINCIA"));
+    for (const char *next : {"CAP", "CODICECOMUNE", "FRAZIONE"}) {
+        premi(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), page->editore(next)) << next;
+    }
+
+    // From a list Tab goes on to the editors of its row.
+    form.dxNavBar1LinkClick(P::Vincoli);
+    auto *lista = qobject_cast<QAbstractItemView *>(QApplication::focusWidget());
+    ASSERT_NE(lista, nullptr);
+    EXPECT_FALSE(lista->tabKeyNavigation());
+}
+
+TEST_F(PraticaFormTest, TheMortgageTabsRangeTheListAndRebindTheirNotes)
+{
+    TPraticaForm &form = apri(1);
+    form.dxNavBar1LinkClick(P::IpoCatastale);
+    PracticePage *page = form.pagina(P::IpoCatastale);
+    auto *note = page->findChild<QPlainTextEdit *>("NOTEIPOCATASTALI");
+    ASSERT_NE(note, nullptr);
+    scrivi(note, "Nota planimetrie");
+    page->schede()->setCurrentIndex(1);
+    TClientDataSet &dati = form.pratica.ClientDataSetDATI;
+    EXPECT_EQ(dati.FieldByName("NOTEIPOCATASTALI1")->AsString(), "Nota planimetrie");
+    EXPECT_EQ(note->toPlainText(), "");
+    EXPECT_EQ(form.pratica.TagIPOCATASTALE, 1);
+    EXPECT_EQ(form.pratica.ClientDataSetIPOCATASTALE.FieldByName("DESCRIZIONE")->AsString(),
+              "Visura storica per immobile");
+    scrivi(note, "Nota visure");
+    EXPECT_EQ(dati.FieldByName("NOTEIPOCATASTALI2")->AsString(), "Nota visure");
+    form.pratica.lPraticaModificata = false;
+}
+
 TEST_F(PraticaFormTest, SmallScreensFoldTheDocumentGroupsIntoEachOther)
 {
     TPraticaForm &form = apri(1);
