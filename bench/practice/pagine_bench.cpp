@@ -96,7 +96,8 @@ void BM_PostNellaGriglia(benchmark::State &state)
 {
     TPraticaForm &form = *finestra().form;
     form.dxNavBar1LinkClick(TPaginaPratica::Immobili);
-    auto *grid = qobject_cast<DataGrid *>(form.pagina(TPaginaPratica::Immobili)->elencoPrincipale());
+    auto *grid =
+        qobject_cast<DataGrid *>(form.pagina(TPaginaPratica::Immobili)->elencoPrincipale());
     const int column = grid->dataModel()->columnOf(QStringLiteral("FOGLIO"));
     int n = 0;
     for (auto _ : state) {
@@ -113,12 +114,15 @@ BENCHMARK(BM_MostraPaginaImmobili)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_PostNellaGriglia)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PostNellaGriglia)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -8,7 +8,6 @@ namespace
 using E = TEditoreCampo;
 using P = TPaginaPratica;
 
-
 // General data of the practice.
 const TCampoPagina kPratica[] = {
     {"TIPOCONTRATTO", "Tipo di pratica:", E::Tipo},
@@ -114,11 +113,12 @@ const TGruppoPagina kGruppiSoggettoSecondi[] = {
 
 // Properties.
 const TColonnaElenco kColonneImmobili[] = {
-    {"COMUNE", "Comune", 130}, {"PROVINCIA", "Prov.", 45},  {"CATASTO", "Catasto", 60},
-    {"SEZIONE", "Sez.", 45},   {"FOGLIO", "Foglio", 60},    {"MAPPALE", "Mappale", 70},
-    {"SUB", "Sub.", 50},       {"CATEGORIA", "Cat.", 55},   {"CLASSE", "Classe", 55},
-    {"CONSISTENZA", "Consistenza", 90}, {"RENDITA", "Rendita", 95},
-    {"VALORECATASTALE", "Valore catastale", 120},
+    {"COMUNE", "Comune", 130},  {"PROVINCIA", "Prov.", 45},
+    {"CATASTO", "Catasto", 60}, {"SEZIONE", "Sez.", 45},
+    {"FOGLIO", "Foglio", 60},   {"MAPPALE", "Mappale", 70},
+    {"SUB", "Sub.", 50},        {"CATEGORIA", "Cat.", 55},
+    {"CLASSE", "Classe", 55},   {"CONSISTENZA", "Consistenza", 90},
+    {"RENDITA", "Rendita", 95}, {"VALORECATASTALE", "Valore catastale", 120},
 };
 const TElencoPagina kElenchiImmobili[] = {
     {"cxGridIMMOBILI", "Elenco degli immobili", "IMMOBILI", kColonneImmobili}};
@@ -163,7 +163,9 @@ const TCampoPagina kLuogoImmobile[] = {
     {"FRAZIONE", "Frazione:"},
 };
 const TCampoPagina kIndirizzoImmobile[] = {
-    {"PIANO", "Piano:"}, {"SCALA", "Scala:"}, {"INTERNO", "Interno:"},
+    {"PIANO", "Piano:"},
+    {"SCALA", "Scala:"},
+    {"INTERNO", "Interno:"},
 };
 const TCampoPagina kDescrizioneImmobile[] = {
     {"DESCRIZIONE", "Descrizione:", E::Memo},
@@ -180,15 +182,19 @@ const TGruppoPagina kGruppiImmobile[] = {
 
 // Deals and taxes.
 const TColonnaElenco kColonneNegozi[] = {
-    {"DESCRIZIONE", "Negozio", 180},   {"IMPONIBILE", "Imponibile", 95},
-    {"IVA", "I.V.A.", 75},             {"REGISTRO", "Registro", 75},
-    {"IPOTECARIA", "Ipotecaria", 75},  {"CATASTALE", "Catastale", 75},
+    {"DESCRIZIONE", "Negozio", 180},
+    {"IMPONIBILE", "Imponibile", 95},
+    {"IVA", "I.V.A.", 75},
+    {"REGISTRO", "Registro", 75},
+    {"IPOTECARIA", "Ipotecaria", 75},
+    {"CATASTALE", "Catastale", 75},
     {"TOTALE", "Totale", 90},
 };
 const TElencoPagina kElenchiNegozi[] = {
     {"cxGridNEGOZI", "Negozi giuridici", "NEGOZI", kColonneNegozi}};
 const TCampoPagina kImposte[] = {
-    {"IMPONIBILE", "Imponibile:", E::SolaLettura}, {"IVA", "I.V.A.:", E::SolaLettura},
+    {"IMPONIBILE", "Imponibile:", E::SolaLettura},
+    {"IVA", "I.V.A.:", E::SolaLettura},
     {"REGISTRO", "Imposta di registro:", E::SolaLettura},
     {"IPOTECARIA", "Imposta ipotecaria:", E::SolaLettura},
     {"CATASTALE", "Imposta catastale:", E::SolaLettura},
@@ -202,14 +208,21 @@ const TGruppoPagina kGruppiImposte[] = {
 
 // Valuation of a division project.
 const TColonnaElenco kColonneValutazione[] = {
-    {"COMUNE", "Comune", 100},   {"PROVINCIA", "Provincia", 40}, {"ZONA", "Zona censuaria", 40},
-    {"CATASTO", "Catasto", 40},  {"FOGLIO", "Foglio", 40},       {"MAPPALE", "Mappale", 40},
-    {"SUB", "Sub.", 40},         {"CATEGORIA", "Categoria", 40}, {"CONSISTENZA", "Consistenza", 40},
-    {"VALORECATASTALE", "Valore catastale", 90}, {"VALORESTIMATO", "Valore stimato", 90},
+    {"COMUNE", "Comune", 100},
+    {"PROVINCIA", "Provincia", 40},
+    {"ZONA", "Zona censuaria", 40},
+    {"CATASTO", "Catasto", 40},
+    {"FOGLIO", "Foglio", 40},
+    {"MAPPALE", "Mappale", 40},
+    {"SUB", "Sub.", 40},
+    {"CATEGORIA", "Categoria", 40},
+    {"CONSISTENZA", "Consistenza", 40},
+    {"VALORECATASTALE", "Valore catastale", 90},
+    {"VALORESTIMATO", "Valore stimato", 90},
 };
 const TColonnaElenco kColonneDettaglio[] = {
-    {"DESCRIZIONE", "Descrizione", 260}, {"UNITAMISURA", "U.m.", 50},
-    {"SUPERFICIE", "Superficie / %", 110}, {"VALOREMQ", "Valore unitario", 110},
+    {"DESCRIZIONE", "Descrizione", 260},    {"UNITAMISURA", "U.m.", 50},
+    {"SUPERFICIE", "Superficie / %", 110},  {"VALOREMQ", "Valore unitario", 110},
     {"VALORETOTALE", "Valore totale", 120},
 };
 const TElencoPagina kElenchiValutazione[] = {
@@ -257,10 +270,11 @@ const TGruppoPagina kGruppiIpocatastale[] = {
     {"GroupNOTEIPOCATASTALI", "Note generali", "DATI", kNoteIpocatastali, 1},
 };
 
-const TColonnaElenco kColonneUrbanistica[] = {
-    {"TIPOPRATICAEDILIZIA", "Pratica edilizia", 200}, {"NUMEROPRATICAEDILIZIA", "Numero", 80},
-    {"DATAPRATICAEDILIZIA", "Data", 90}, {"NUMERODOCAUTORIZZATIVO", "Autorizzazione", 110},
-    {"DATADOCAUTORIZZATIVO", "Rilasciata il", 100}};
+const TColonnaElenco kColonneUrbanistica[] = {{"TIPOPRATICAEDILIZIA", "Pratica edilizia", 200},
+                                              {"NUMEROPRATICAEDILIZIA", "Numero", 80},
+                                              {"DATAPRATICAEDILIZIA", "Data", 90},
+                                              {"NUMERODOCAUTORIZZATIVO", "Autorizzazione", 110},
+                                              {"DATADOCAUTORIZZATIVO", "Rilasciata il", 100}};
 const TElencoPagina kElenchiUrbanistica[] = {
     {"cxGridURBANISTICA", "Pratiche edilizie", "URBANISTICA", kColonneUrbanistica}};
 const TCampoPagina kUrbanistica[] = {
@@ -289,8 +303,7 @@ const TColonnaElenco kColonneAtti[] = {{"TIPOLOGIA", "Tipologia", 200},
                                        {"NOTAIODATA", "Data", 90},
                                        {"REGISTRATOPRESSO", "Dati registrazione", 220},
                                        {"TRASCRITTOPRESSO", "Dati trascrizione", 200}};
-const TElencoPagina kElenchiAtti[] = {
-    {"cxGridATTI", "Atti di provenienza", "ATTI", kColonneAtti}};
+const TElencoPagina kElenchiAtti[] = {{"cxGridATTI", "Atti di provenienza", "ATTI", kColonneAtti}};
 const TCampoPagina kAtto[] = {
     {"TIPOLOGIA", "Tipologia:", E::Elenco,
      "Compravendita|Donazione|Dichiarazione di successione|Riunione di usufrutto|Divisione|"
@@ -326,8 +339,7 @@ const TGruppoPagina kGruppiAtti[] = {
 };
 
 const TColonnaElenco kColonneVincoli[] = {{"DESCRIZIONE", "Vincolo", 260}, {"NOTE", "Note", 300}};
-const TElencoPagina kElenchiVincoli[] = {
-    {"cxGridVINCOLI", "Vincoli", "VINCOLI", kColonneVincoli}};
+const TElencoPagina kElenchiVincoli[] = {{"cxGridVINCOLI", "Vincoli", "VINCOLI", kColonneVincoli}};
 const TCampoPagina kVincolo[] = {
     {"DESCRIZIONE", "Vincolo:", E::Testo, nullptr, nullptr, true},
     {"NOTE", "Note:", E::Memo, nullptr, nullptr, true},
@@ -338,10 +350,10 @@ const TGruppoPagina kGruppiVincoli[] = {
     {"GroupNOTEVINCOLI", "Note generali", "DATI", kNoteVincoli, 1},
 };
 
-const TColonnaElenco kColonneServitu[] = {
-    {"TIPOLOGIA", "Tipologia", 120}, {"DESCRIZIONE", "Servitù", 320}, {"MANUTENZIONE", "Manutenzione", 200}};
-const TElencoPagina kElenchiServitu[] = {
-    {"cxGridSERVITU", "Servitù", "SERVITU", kColonneServitu}};
+const TColonnaElenco kColonneServitu[] = {{"TIPOLOGIA", "Tipologia", 120},
+                                          {"DESCRIZIONE", "Servitù", 320},
+                                          {"MANUTENZIONE", "Manutenzione", 200}};
+const TElencoPagina kElenchiServitu[] = {{"cxGridSERVITU", "Servitù", "SERVITU", kColonneServitu}};
 const TCampoPagina kServitu[] = {
     {"TIPOLOGIA", "Tipologia:", E::Elenco, "Attiva|Passiva"},
     {"DESCRIZIONE", "Descrizione:", E::Memo, nullptr, nullptr, true},
@@ -388,8 +400,8 @@ const TGruppoPagina kGruppiAltro[] = {
 
 const TColonnaElenco kColonneDichiarazioni[] = {{"DESCRIZIONE", "Dichiarazione", 560}};
 const TElencoPagina kElenchiDichiarazioni[] = {{"cxGridDICHIARAZIONEPARTI",
-                                                "Dichiarazioni delle parti",
-                                                "DICHIARAZIONEPARTI", kColonneDichiarazioni}};
+                                                "Dichiarazioni delle parti", "DICHIARAZIONEPARTI",
+                                                kColonneDichiarazioni}};
 const TCampoPagina kDichiarazione[] = {{"DESCRIZIONE", "Dichiarazione:", E::Memo}};
 const TCampoPagina kNoteDichiarazioni[] = {{"NOTEDICHIARAZIONEPARTI", "Note:", E::Memo}};
 const TGruppoPagina kGruppiDichiarazioni[] = {
@@ -399,8 +411,7 @@ const TGruppoPagina kGruppiDichiarazioni[] = {
 
 const TColonnaElenco kColonneFoto[] = {
     {"CODICEALLEGATO", "Codice", 80}, {"DATA", "Data", 90}, {"NOTE", "Descrizione", 420}};
-const TElencoPagina kElenchiFoto[] = {
-    {"cxGridDOCFOTO", "Fotografie", "DOCFOTO", kColonneFoto}};
+const TElencoPagina kElenchiFoto[] = {{"cxGridDOCFOTO", "Fotografie", "DOCFOTO", kColonneFoto}};
 const TCampoPagina kFoto[] = {
     {"DATA", "Data:", E::Data},
     {"CODICEALLEGATO", "Codice allegato:"},
@@ -436,7 +447,8 @@ const TCampoPagina kContratto[] = {
 };
 const TCampoPagina kCaparra[] = {
     {"CAPARRAIMPORTO#", "Importo:", E::Importo},
-    {"CAPARRAMEZZO#", "A mezzo:", E::Elenco, "Assegno bancario|Assegno circolare|Bonifico bancario"},
+    {"CAPARRAMEZZO#", "A mezzo:", E::Elenco,
+     "Assegno bancario|Assegno circolare|Bonifico bancario"},
     {"CAPARRANUMERO#", "Numero:"},
     {"CAPARRADATA#", "Data:", E::Data},
     {"CAPARRABANCA#", "Banca:"},

@@ -9,14 +9,14 @@
 #include <span>
 
 enum class TEditoreCampo {
-    Testo,     // one line
-    Memo,      // several lines, plain text
-    Data,      // a date that may be empty
-    Importo,   // an amount in the Italian format
-    Intero,    // a whole number
-    Spunta,    // a check box; its label is the box's text
-    Elenco,    // a drop-down list of the items, editable text
-    Tipo,      // the kind of practice: the list position is the value - 1
+    Testo,       // one line
+    Memo,        // several lines, plain text
+    Data,        // a date that may be empty
+    Importo,     // an amount in the Italian format
+    Intero,      // a whole number
+    Spunta,      // a check box; its label is the box's text
+    Elenco,      // a drop-down list of the items, editable text
+    Tipo,        // the kind of practice: the list position is the value - 1
     SolaLettura, // text shown, not typed (filled by a dialog or a macro)
 };
 

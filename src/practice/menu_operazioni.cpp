@@ -131,11 +131,9 @@ const std::vector<TVoceMenuOperazioni> &VociMenuOperazioni()
         {V::ImportaTelmor, "Importa da Telmor ...", 0, 4},
         {V::CambiaModelloPreliminare,
          "Carica un diverso modello di preliminare di compravendita ...", 17, 5},
-        {V::CambiaModelloProposta, "Carica un diverso modello di proposta di acquisto ...", 33,
-         5},
+        {V::CambiaModelloProposta, "Carica un diverso modello di proposta di acquisto ...", 33, 5},
         {V::StampaAllegati, "Stampa all'interno degli allegati", 0, 6},
-        {V::AdattaFotografie, "Adattamento automatico delle fotografie al formato di stampa", 0,
-         7},
+        {V::AdattaFotografie, "Adattamento automatico delle fotografie al formato di stampa", 0, 7},
         {V::AssegnaValoreCatastale, "Assegnazione valore catastale a valore stimato", 0, 8},
         {V::AssegnaQuote, "Assegnazione multipla quote ...", 0, 8},
         {V::AssegnaTipologia, "Assegnazione multipla tipologia e agevolazioni ...", 0, 8},
@@ -147,14 +145,13 @@ const std::vector<TVoceMenuOperazioni> &VociMenuOperazioni()
 }
 
 std::vector<TVoceMenuOperazioni> VociOperazioniVisibili(TPaginaPratica pagina,
-                                                         TFuocoOperazioni fuoco,
-                                                         int nTipoContratto, bool lRigaPresente)
+                                                        TFuocoOperazioni fuoco, int nTipoContratto,
+                                                        bool lRigaPresente)
 {
     std::vector<TVoceMenuOperazioni> result;
     std::ranges::copy_if(VociMenuOperazioni(), std::back_inserter(result),
                          [&](const TVoceMenuOperazioni &v) {
-                             return visibile(v.voce, pagina, fuoco, nTipoContratto,
-                                             lRigaPresente);
+                             return visibile(v.voce, pagina, fuoco, nTipoContratto, lRigaPresente);
                          });
     return result;
 }

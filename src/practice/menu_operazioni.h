@@ -60,8 +60,8 @@ const std::vector<TVoceMenuOperazioni> &VociMenuOperazioni();
 // The items shown, in menu order. lRigaPresente: the focused list's dataset
 // has a row (for "Stampa all'interno degli allegati").
 std::vector<TVoceMenuOperazioni> VociOperazioniVisibili(TPaginaPratica pagina,
-                                                         TFuocoOperazioni fuoco,
-                                                         int nTipoContratto, bool lRigaPresente);
+                                                        TFuocoOperazioni fuoco, int nTipoContratto,
+                                                        bool lRigaPresente);
 
 // The handlers of the items without a practice action, filled by the parts
 // of the program that bring them; an item without one is shown disabled.

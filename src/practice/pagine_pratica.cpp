@@ -54,20 +54,36 @@ const TGruppoNavigazione kGruppi[] = {
     {"Gestione documenti", kGestione},
 };
 
-const char *const kCampiDatiDocumento[] = {
-    "DATASTIPULA",      "LUOGOSTIPULA",  "CAPARRAIMPORTO", "PREZZO",      "CAPARRAMEZZO",
-    "DATAPREVISTAATTO", "CAPARRANUMERO", "CAPARRADATA",    "CAPARRABANCA"};
+const char *const kCampiDatiDocumento[] = {"DATASTIPULA",   "LUOGOSTIPULA", "CAPARRAIMPORTO",
+                                           "PREZZO",        "CAPARRAMEZZO", "DATAPREVISTAATTO",
+                                           "CAPARRANUMERO", "CAPARRADATA",  "CAPARRABANCA"};
 
-const char *const kCampiRegistrazione[] = {
-    "CAPARRASOGGETTAREGISTRO", "CAPARRAIMPORTO",         "CAPARRAIMPOSTA",
-    "NUMEROPAGINEDOC",         "NUMEROCOPIEDOC",         "UFFICIO",
-    "CODICEUFFICIO",           "CONCESSIONARIOF23",      "DELEGAF23",
-    "AGENZIAF23",              "PROVINCIAF23",           "CCBANCARIOF23",
-    "ABIF23",                  "CABF23",                 "DATAVERSAMENTO",
-    "AZIENDA",                 "AZIENDACAB",             "IMPOSTADIBOLLOALLEGATI",
-    "IMPOSTADIBOLLO",          "IMPOSTAFISSA",           "ACCCAPIMPOSTA",
-    "IMPOSTAREGTOT",           "RAVVOPESANZIONI",        "RAVVOPESANZIONIBOLLO",
-    "RAVVOPEINTERESSI",        "RAVVOPEINTERESSIBOLLO"};
+const char *const kCampiRegistrazione[] = {"CAPARRASOGGETTAREGISTRO",
+                                           "CAPARRAIMPORTO",
+                                           "CAPARRAIMPOSTA",
+                                           "NUMEROPAGINEDOC",
+                                           "NUMEROCOPIEDOC",
+                                           "UFFICIO",
+                                           "CODICEUFFICIO",
+                                           "CONCESSIONARIOF23",
+                                           "DELEGAF23",
+                                           "AGENZIAF23",
+                                           "PROVINCIAF23",
+                                           "CCBANCARIOF23",
+                                           "ABIF23",
+                                           "CABF23",
+                                           "DATAVERSAMENTO",
+                                           "AZIENDA",
+                                           "AZIENDACAB",
+                                           "IMPOSTADIBOLLOALLEGATI",
+                                           "IMPOSTADIBOLLO",
+                                           "IMPOSTAFISSA",
+                                           "ACCCAPIMPOSTA",
+                                           "IMPOSTAREGTOT",
+                                           "RAVVOPESANZIONI",
+                                           "RAVVOPESANZIONIBOLLO",
+                                           "RAVVOPEINTERESSI",
+                                           "RAVVOPEINTERESSIBOLLO"};
 
 void impostaRange(TClientDataSet &dataSet, int nTipo)
 {
@@ -89,9 +105,10 @@ void paginaSoggetti(TPratica &pratica, TPaginaPratica pagina, TLayoutPagina &lay
     impostaRange(pratica.ClientDataSetSOGGETTI, pratica.TagSOGGETTI + 1);
     if (pratica.AggiornaDettaglio)
         pratica.AggiornaDettaglio(pratica.ClientDataSetSOGGETTI);
-    layout.cTitoloElenco = pagina == P::DantiCausa    ? QStringLiteral("Elenco dei soggetti danti causa")
-                           : pagina == P::AventiCausa ? QStringLiteral("Elenco dei soggetti aventi causa")
-                                                      : QStringLiteral("Elenco dei soggetti");
+    layout.cTitoloElenco =
+        pagina == P::DantiCausa    ? QStringLiteral("Elenco dei soggetti danti causa")
+        : pagina == P::AventiCausa ? QStringLiteral("Elenco dei soggetti aventi causa")
+                                   : QStringLiteral("Elenco dei soggetti");
     layout.lAgevolazione = lAventi;
     layout.lCommittente = !lAventi;
     layout.lParentela = lAventi && TipoContratto(pratica) == 3;
@@ -106,7 +123,7 @@ bool paginaImposte(TPratica &pratica, TLayoutPagina &layout)
     if (const auto &calcola = CalcoliPraticaRegistrati().CalcolaImposte)
         calcola(pratica, false);
     layout.cEtichettaImposta = TipoContratto(pratica) == 3 ? QStringLiteral("Imposta donazione:")
-                                          : QStringLiteral("Imposta di registro:");
+                                                           : QStringLiteral("Imposta di registro:");
     layout.selezione = &pratica.ClientDataSetNEGOZI;
     return true;
 }
@@ -135,8 +152,8 @@ void paginaRegistrazione(TPratica &pratica, int n, TLayoutPagina &layout)
     pratica.TagRIEPILOGOACCONTI = n - 1;
     impostaRange(pratica.ClientDataSetACCONTI, n);
     const QString cN = QString::number(n);
-    layout.cHintUfficio = QStringLiteral("TROVACODICEUFFICIO;UFFICIO") + cN +
-                          QStringLiteral(";CODICEUFFICIO") + cN;
+    layout.cHintUfficio =
+        QStringLiteral("TROVACODICEUFFICIO;UFFICIO") + cN + QStringLiteral(";CODICEUFFICIO") + cN;
     layout.cHintAgenzia =
         QStringLiteral("TROVAPROVINCIA;AGENZIAF23") + cN + QStringLiteral(";PROVINCIAF23") + cN;
     if (const auto &calcola = CalcoliPraticaRegistrati().CalcolaImpostePreliminare)

@@ -1,18 +1,18 @@
 #include "practice/practice_page.h"
 
+#include "practice/carica_variabili.h"
 #include "practice/editori_pagina.h"
 #include "practice/practice_schema.h"
 #include "practice/pratica.h"
-#include "practice/carica_variabili.h"
 
 #include "common/controllo_ortografico.h"
 #include "common/format_bar.h"
-#include "practice/macro_campo.h"
 #include "platform/data/data_grid.h"
 #include "platform/data/data_tree.h"
 #include "platform/data/field_binder.h"
 #include "platform/data/field_editors.h"
 #include "platform/data/rtf_field_binder.h"
+#include "practice/macro_campo.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -221,6 +221,11 @@ QWidget *PracticePage::creaGruppi(std::span<const TGruppoPagina> gruppi)
         layout->addWidget(boxes.back());
     }
     layout->addStretch();
+    // A tab of one group is titled by the tab itself.
+    if (boxes.size() == 1 && fDescrizione.schedaPrima) {
+        boxes.front()->setTitle(QString());
+        boxes.front()->setFlat(true);
+    }
     // The labels of the first column line up from one group to the next.
     int width = 0;
     for (QGroupBox *box : boxes) {
@@ -244,9 +249,8 @@ QGroupBox *PracticePage::creaGruppo(const TGruppoPagina &gruppo)
     auto *grid = new QGridLayout(box);
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(6);
-    const QString tabella =
-        gruppo.tabella ? QLatin1String(gruppo.tabella)
-                       : QLatin1String(fDescrizione.elenchi.front().tabella);
+    const QString tabella = gruppo.tabella ? QLatin1String(gruppo.tabella)
+                                           : QLatin1String(fDescrizione.elenchi.front().tabella);
     int row = 0, pair = 0;
     for (const TCampoPagina &campo : gruppo.campi) {
         QWidget *editor = creaEditore(campo, tabella, box);
@@ -393,7 +397,7 @@ QWidget *PracticePage::creaTesto()
         barLayout->addWidget(pulsanteFormato(bar, b.name, b.icon, QString::fromUtf8(b.tip)));
     barLayout->addStretch();
     auto *variabili = fVariabili = new QPushButton(QIcon::fromTheme(QStringLiteral("list-add")),
-                                      QStringLiteral("Variabili"), bar);
+                                                   QStringLiteral("Variabili"), bar);
     variabili->setObjectName(QStringLiteral("cxButtonVARIABILI"));
     variabili->setToolTip(QStringLiteral("Inserisce una variabile nel testo"));
     barLayout->addWidget(variabili);
@@ -449,8 +453,8 @@ void PracticePage::collega(int nDocumento)
                 GridColumn column;
                 column.caption = QString::fromUtf8(c.caption);
                 column.fieldName = QLatin1String(c.campo);
-                column.width = std::max(c.larghezza, view->fontMetrics().horizontalAdvance(
-                                                         column.caption) + 24);
+                column.width = std::max(c.larghezza,
+                                        view->fontMetrics().horizontalAdvance(column.caption) + 24);
                 columns.push_back(std::move(column));
             }
         } else {
@@ -471,7 +475,8 @@ void PracticePage::collega(int nDocumento)
     }
     for (Legame &legame : fLegami) {
         TDataSet *d = dataSet(legame.tabella);
-        TField *field = d && d->Active() ? d->FindField(nomeCampo(legame.campo, nDocumento)) : nullptr;
+        TField *field =
+            d && d->Active() ? d->FindField(nomeCampo(legame.campo, nDocumento)) : nullptr;
         if (legame.binder->field() != field)
             legame.binder->bind(field);
         if (auto *amount = qobject_cast<AmountEdit *>(legame.binder->editor()); amount && field)

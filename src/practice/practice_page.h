@@ -30,7 +30,7 @@ class PracticePage : public QWidget
     Q_OBJECT
 public:
     PracticePage(const TDescrizionePagina &descrizione, TPratica &pratica,
-                    QWidget *parent = nullptr);
+                 QWidget *parent = nullptr);
 
     const TDescrizionePagina &descrizione() const { return fDescrizione; }
     // Binds the lists and editors to the practice's open datasets; the

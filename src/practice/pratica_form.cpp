@@ -115,7 +115,8 @@ TPraticaForm::TPraticaForm(DocumentCommands &commands, QWidget *parent)
         if (QTabBar *schede = page->schede())
             connect(schede, &QTabBar::currentChanged, this,
                     [this] { dxNavBar1LinkClick(P::IpoCatastale); });
-        if (auto *tipo = qobject_cast<TipoContrattoBox *>(page->editore(QStringLiteral("TIPOCONTRATTO"))))
+        if (auto *tipo =
+                qobject_cast<TipoContrattoBox *>(page->editore(QStringLiteral("TIPOCONTRATTO"))))
             connect(tipo, &TipoContrattoBox::tipoChanged, this, &TPraticaForm::applicaTipo);
     }
     connect(fBarra, &NavigationBar::paginaScelta, this, &TPraticaForm::dxNavBar1LinkClick);
@@ -129,7 +130,8 @@ TPraticaForm::TPraticaForm(DocumentCommands &commands, QWidget *parent)
         if (!view)
             view = pagina(fPagina)->elencoPrincipale();
         if (view && fPagine->isAncestorOf(view))
-            mostraMenu(view, view->viewport()->mapToGlobal(view->visualRect(view->currentIndex()).center()));
+            mostraMenu(view, view->viewport()->mapToGlobal(
+                                 view->visualRect(view->currentIndex()).center()));
     });
 
     pratica.AggiornaDettaglio = [this](TDataSet &d) { aggiornaDettaglio(d); };
@@ -196,10 +198,12 @@ void TPraticaForm::applicaTipo()
         aggiornaDettaglio(*d);
     PracticePage *immobili = pagina(P::Immobili);
     if (QLabel *label = immobili->etichetta(QStringLiteral("DIRITTO")))
-        label->setText(lDivisione ? QStringLiteral("Diritto:") : QStringLiteral("Diritto trasferito:"));
+        label->setText(lDivisione ? QStringLiteral("Diritto:")
+                                  : QStringLiteral("Diritto trasferito:"));
     if (QLabel *label = immobili->etichetta(QStringLiteral("QUOTETESTO")))
         label->setText(lDivisione ? QStringLiteral("Quota:") : QStringLiteral("Quota trasferita:"));
-    if (auto *grid = qobject_cast<DataGrid *>(immobili->elencoPrincipale()); grid && grid->dataSet())
+    if (auto *grid = qobject_cast<DataGrid *>(immobili->elencoPrincipale());
+        grid && grid->dataSet())
         for (const char *campo : {"COMUNE", "PROVINCIA"})
             if (const int column = grid->dataModel()->columnOf(QLatin1String(campo)); column >= 0)
                 grid->setColumnHidden(column, !lDivisione);
@@ -254,7 +258,8 @@ void TPraticaForm::applicaLayout(const TLayoutPagina &layout, PracticePage &page
         page.gruppo(QStringLiteral("GroupcxGridSOGGETTI"))->setTitle(layout.cTitoloElenco);
         page.mostraCampo(QStringLiteral("AGEVOLAZIONE"), layout.lAgevolazione);
         page.mostraCampo(QStringLiteral("AGEVOLAZIONE_2"), layout.lAgevolazione);
-        page.mostraCampo(QStringLiteral("COMMITTENTE"), layout.lCommittente && tipoContratto() != 4);
+        page.mostraCampo(QStringLiteral("COMMITTENTE"),
+                         layout.lCommittente && tipoContratto() != 4);
         page.mostraCampo(QStringLiteral("PARENTELA"), layout.lParentela);
         page.dettaglio()->setFixedHeight(layout.nAltezzaDettaglio);
         break;

@@ -80,12 +80,12 @@ TEST(NavigazioneTest, ItemsAndGroupsFollowTheKindOfPractice)
 TEST(MenuOperazioniTest, ItemsShownByPageFocusAndKind)
 {
     const std::vector<V> righe = {V::Appendi, V::Inserisci, V::Duplica, V::Elimina};
-    const std::vector<V> soggetti = {V::Appendi, V::Inserisci, V::Duplica, V::Elimina,
-                                     V::Copia,   V::Incolla};
-    const std::vector<V> immobili = {V::Appendi,         V::Inserisci,       V::Duplica,
-                                     V::Elimina,         V::RicercaImmobile, V::OrdinaImmobili,
+    const std::vector<V> soggetti = {V::Appendi, V::Inserisci, V::Duplica,
+                                     V::Elimina, V::Copia,     V::Incolla};
+    const std::vector<V> immobili = {V::Appendi,          V::Inserisci,        V::Duplica,
+                                     V::Elimina,          V::RicercaImmobile,  V::OrdinaImmobili,
                                      V::ImportaVisuraPDF, V::ImportaVisuraXML, V::ImportaRUVEL,
-                                     V::ImportaTelmor,   V::AssegnaQuote};
+                                     V::ImportaTelmor,    V::AssegnaQuote};
     auto con = [](std::vector<V> voci, std::initializer_list<V> altre) {
         voci.insert(voci.end(), altre);
         return voci;
@@ -98,50 +98,61 @@ TEST(MenuOperazioniTest, ItemsShownByPageFocusAndKind)
         std::vector<V> attese;
     } casi[] = {
         {P::DantiCausa, F::Elenco, 1, true,
-         con(soggetti, {V::ImportaDantiCausaZEPRA, V::ImportaVisuraPDF, V::ImportaRUVEL,
-                        V::ImportaTelmor})},
+         con(soggetti,
+             {V::ImportaDantiCausaZEPRA, V::ImportaVisuraPDF, V::ImportaRUVEL, V::ImportaTelmor})},
         {P::AventiCausa, F::Elenco, 1, true,
-         con(soggetti, {V::ImportaAventiCausaZEPRA, V::ImportaVisuraPDF, V::ImportaRUVEL,
-                        V::ImportaTelmor})},
+         con(soggetti,
+             {V::ImportaAventiCausaZEPRA, V::ImportaVisuraPDF, V::ImportaRUVEL, V::ImportaTelmor})},
         {P::Soggetti, F::Elenco, 4, true,
-         con(soggetti, {V::ImportaDantiCausaZEPRA, V::ImportaVisuraPDF, V::ImportaRUVEL,
-                        V::ImportaTelmor})},
-        {P::AventiCausa, F::Allegati, 1, true,
+         con(soggetti,
+             {V::ImportaDantiCausaZEPRA, V::ImportaVisuraPDF, V::ImportaRUVEL, V::ImportaTelmor})},
+        {P::AventiCausa,
+         F::Allegati,
+         1,
+         true,
          {V::Appendi, V::Elimina, V::Rinomina, V::ImportaVisuraPDF}},
         {P::Immobili, F::Elenco, 1, true, con(immobili, {V::AssegnaTipologia})},
         {P::Immobili, F::Elenco, 3, true, con(immobili, {V::AssegnaTipologia})},
         {P::Immobili, F::Elenco, 4, true, con(immobili, {V::AttribuisciLotto, V::VisualizzaLotti})},
         {P::TestoProposta, F::Elenco, 1, true, con(righe, {V::CambiaModelloProposta})},
         {P::TestoPreliminare, F::Elenco, 1, true, con(righe, {V::CambiaModelloPreliminare})},
-        {P::Altro, F::Elenco, 1, true, con({V::AppendiArchivio}, {V::Appendi, V::Inserisci,
-                                                                 V::Duplica, V::Elimina,
-                                                                 V::StampaAllegati})},
-        {P::Altro, F::Elenco, 1, false,
+        {P::Altro, F::Elenco, 1, true,
+         con({V::AppendiArchivio},
+             {V::Appendi, V::Inserisci, V::Duplica, V::Elimina, V::StampaAllegati})},
+        {P::Altro,
+         F::Elenco,
+         1,
+         false,
          {V::AppendiArchivio, V::Appendi, V::Inserisci, V::Duplica, V::Elimina}},
         {P::Urbanistica, F::Elenco, 1, true, con(righe, {V::StampaAllegati})},
         {P::Atti, F::Allegati, 1, true, {V::Appendi, V::Elimina, V::Rinomina}},
         {P::Foto, F::Elenco, 1, true, con(righe, {V::StampaAllegati, V::AdattaFotografie})},
-        {P::Valutazione, F::Dettaglio, 4, true,
-         {V::Appendi, V::AppendiDettaglioNPUSU, V::AppendiDettaglioSUP, V::Inserisci,
-          V::Duplica, V::Elimina}},
-        {P::Valutazione, F::Elenco, 4, true,
+        {P::Valutazione,
+         F::Dettaglio,
+         4,
+         true,
+         {V::Appendi, V::AppendiDettaglioNPUSU, V::AppendiDettaglioSUP, V::Inserisci, V::Duplica,
+          V::Elimina}},
+        {P::Valutazione,
+         F::Elenco,
+         4,
+         true,
          {V::AppendiDettaglioNPUSU, V::AppendiDettaglioSUP, V::RicercaImmobile,
           V::AssegnaValoreCatastale, V::AttribuisciLotto, V::VisualizzaLotti,
           V::PersonalizzaLayout}},
         {P::RegistroDocumenti, F::Elenco, 1, true, {V::Appendi}},
         {P::DatiProposta, F::Elenco, 1, true, righe},
-        {P::RegistrazionePreliminare, F::Elenco, 1, true, con({V::AppendiArchivio}, {V::Appendi,
-                                                             V::Inserisci, V::Duplica,
-                                                             V::Elimina})},
-        {P::Vincoli, F::Elenco, 1, true, con({V::AppendiArchivio}, {V::Appendi, V::Inserisci,
-                                                                   V::Duplica, V::Elimina})},
+        {P::RegistrazionePreliminare, F::Elenco, 1, true,
+         con({V::AppendiArchivio}, {V::Appendi, V::Inserisci, V::Duplica, V::Elimina})},
+        {P::Vincoli, F::Elenco, 1, true,
+         con({V::AppendiArchivio}, {V::Appendi, V::Inserisci, V::Duplica, V::Elimina})},
     };
     for (const auto &c : casi) {
         std::vector<V> viste;
         for (const auto &v : VociOperazioniVisibili(c.pagina, c.fuoco, c.nTipo, c.lRiga))
             viste.push_back(v.voce);
-        EXPECT_EQ(viste, c.attese) << "pagina " << int(c.pagina) << ", fuoco " << int(c.fuoco)
-                                   << ", tipo " << c.nTipo;
+        EXPECT_EQ(viste, c.attese)
+            << "pagina " << int(c.pagina) << ", fuoco " << int(c.fuoco) << ", tipo " << c.nTipo;
     }
 }
 
@@ -152,7 +163,8 @@ TEST(MenuOperazioniTest, ItemsKeepTheirOrderCaptionsAndActions)
     EXPECT_STREQ(voci.front().caption, "Appendi da archivio ...");
     EXPECT_EQ(voci.front().nAzione, 36);
     EXPECT_STREQ(voci.back().caption, "Personalizza layout ...");
-    const auto zepra = std::ranges::find(voci, V::ImportaAventiCausaZEPRA, &TVoceMenuOperazioni::voce);
+    const auto zepra =
+        std::ranges::find(voci, V::ImportaAventiCausaZEPRA, &TVoceMenuOperazioni::voce);
     EXPECT_EQ(zepra->nAzione, 14);
     EXPECT_TRUE(std::ranges::is_sorted(voci, {}, &TVoceMenuOperazioni::nGruppo));
 }

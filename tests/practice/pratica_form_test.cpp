@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,7 +27,6 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
-#include <QContextMenuEvent>
 
 namespace
 {
@@ -232,8 +232,8 @@ TEST_F(PraticaFormTest, SmallScreensFoldTheDocumentGroupsIntoEachOther)
 TEST_F(PraticaFormTest, MenuItemsWithoutTheirHandlerAreShownDisabled)
 {
     int appesi = 0;
-    RegistraAzionePratica(5, {"ActionAppendi", "Appendi", {},
-                              [&](TPratica &, TAzionePratica &) { ++appesi; }});
+    RegistraAzionePratica(
+        5, {"ActionAppendi", "Appendi", {}, [&](TPratica &, TAzionePratica &) { ++appesi; }});
     TPraticaForm &form = apri(1);
     form.dxNavBar1LinkClick(P::Immobili);
     QMenu popup;
@@ -271,7 +271,8 @@ TEST_F(PraticaFormTest, TheMenuKeyOpensTheOperationsOfTheFocusedList)
     QAbstractItemView *dettaglio = form.pagina(P::Valutazione)->elenchi().value(1);
     ASSERT_NE(dettaglio, nullptr);
     QTimer::singleShot(0, leggi);
-    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), dettaglio->mapToGlobal(QPoint(5, 5)));
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                          dettaglio->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(dettaglio, &key);
     EXPECT_EQ(voci, QStringList({"Appendi", "Appendi dettaglio per nuda proprietà e usufrutto ...",
                                  "Appendi dettaglio da superficie/consistenza", "Inserisci",
@@ -335,17 +336,17 @@ void controllaPagina(QWidget *page, const QString &where)
     }
     for (QWidget *w : leaves) {
         const int wanted = std::min(w->sizeHint().width(), w->maximumWidth());
-        EXPECT_GE(w->width(), wanted) << where.toStdString() << ": " << w->metaObject()->className()
-                                      << " " << w->objectName().toStdString() << " "
-                                      << w->property("text").toString().toStdString();
+        EXPECT_GE(w->width(), wanted)
+            << where.toStdString() << ": " << w->metaObject()->className() << " "
+            << w->objectName().toStdString() << " " << w->property("text").toString().toStdString();
     }
     for (int i = 0; i < leaves.size(); ++i)
         for (int j = i + 1; j < leaves.size(); ++j) {
             if (leaves[i]->parentWidget() != leaves[j]->parentWidget())
                 continue;
             EXPECT_FALSE(leaves[i]->geometry().intersects(leaves[j]->geometry()))
-                << where.toStdString() << ": " << leaves[i]->objectName().toStdString()
-                << " over " << leaves[j]->objectName().toStdString();
+                << where.toStdString() << ": " << leaves[i]->objectName().toStdString() << " over "
+                << leaves[j]->objectName().toStdString();
         }
 }
 

@@ -8,12 +8,12 @@
 #include "common/global_settings.h"
 #include "common/morvel_blue_2015.h"
 #include "common/skin.h"
+#include "platform/system/settings.h"
+#include "platform/ui/scripted_dialog_service.h"
 #include "practice/applica_skin.h"
 #include "practice/barra_navigazione.h"
 #include "practice/document_menu.h"
 #include "practice/pratica_form.h"
-#include "platform/system/settings.h"
-#include "platform/ui/scripted_dialog_service.h"
 
 #include <QApplication>
 #include <QDir>
@@ -128,13 +128,13 @@ int main(int argc, char **argv)
                 barra->setCurrentItem(item);
                 emit barra->itemActivated(item, 0);
                 attendi();
-                const QString name = QStringLiteral("%1/tipo%2_%3_%4_%5.png")
-                                         .arg(output)
-                                         .arg(nTipo)
-                                         .arg(size)
-                                         .arg(++n, 2, 10, QChar(u'0'))
-                                         .arg(nomeFile(group->text(0).left(12) + u' ' +
-                                                       item->text(0)));
+                const QString name =
+                    QStringLiteral("%1/tipo%2_%3_%4_%5.png")
+                        .arg(output)
+                        .arg(nTipo)
+                        .arg(size)
+                        .arg(++n, 2, 10, QChar(u'0'))
+                        .arg(nomeFile(group->text(0).left(12) + u' ' + item->text(0)));
                 QGuiApplication::primaryScreen()->grabWindow(0).save(name);
                 ++saved;
             }

@@ -34,10 +34,10 @@ NullableDateEdit::NullableDateEdit(QWidget *parent) : QLineEdit(parent)
     setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{0,2}(/[0-9]{0,2}(/[0-9]{0,4})?)?")), this));
     setPlaceholderText(QStringLiteral("gg/mm/aaaa"));
-    QAction *calendar = addAction(
-        QIcon::fromTheme(QStringLiteral("x-office-calendar"),
-                         QIcon::fromTheme(QStringLiteral("office-calendar"))),
-        QLineEdit::TrailingPosition);
+    QAction *calendar =
+        addAction(QIcon::fromTheme(QStringLiteral("x-office-calendar"),
+                                   QIcon::fromTheme(QStringLiteral("office-calendar"))),
+                  QLineEdit::TrailingPosition);
     calendar->setToolTip(QStringLiteral("Calendario (F4)"));
     connect(calendar, &QAction::triggered, this, &NullableDateEdit::showCalendar);
     connect(this, &QLineEdit::textEdited, this, &NullableDateEdit::textTyped);

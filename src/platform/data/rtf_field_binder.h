@@ -15,8 +15,7 @@ class RtfFieldBinder : public QObject, private DataSetObserver
 {
     Q_OBJECT
 public:
-    explicit RtfFieldBinder(QTextEdit *editor, TField *field = nullptr,
-                            QObject *parent = nullptr);
+    explicit RtfFieldBinder(QTextEdit *editor, TField *field = nullptr, QObject *parent = nullptr);
     ~RtfFieldBinder() override;
 
     void bind(TField *field);
