@@ -10,7 +10,9 @@
 
 #include "platform/data/data_grid.h"
 #include "platform/data/data_tree.h"
+#include "platform/data/field_editors.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -135,6 +137,13 @@ TPraticaForm::TPraticaForm(DocumentCommands &commands, QWidget *parent)
     });
 
     pratica.AggiornaDettaglio = [this](TDataSet &d) { aggiornaDettaglio(d); };
+    // A date typed with a short year and not yet left still reaches its
+    // field before a save or a page switch.
+    pratica.OnScriviEditor = [this] {
+        if (auto *date = qobject_cast<NullableDateEdit *>(QApplication::focusWidget());
+            date && isAncestorOf(date))
+            date->commit();
+    };
     // The bar and the valuation detail keep their own Enter and arrows.
     InstallaGestoriForm(this, {fBarra, pagina(P::Valutazione)->elenchi().value(1),
                                pagina(P::TestoProposta)->editorTesto()});
@@ -143,6 +152,7 @@ TPraticaForm::TPraticaForm(DocumentCommands &commands, QWidget *parent)
 TPraticaForm::~TPraticaForm()
 {
     pratica.AggiornaDettaglio = nullptr;
+    pratica.OnScriviEditor = nullptr;
     m_commands.FormDestroy(pratica);
     // The pages go before the datasets their editors are bound to.
     fPerPagina.clear();

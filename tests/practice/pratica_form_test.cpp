@@ -101,6 +101,23 @@ TEST_F(PraticaFormTest, ATypedPriceStaysWithTheProposalWhenThePreliminaryIsShown
     EXPECT_TRUE(form.pratica.lPraticaModificata);
 }
 
+TEST_F(PraticaFormTest, ADateWithAShortYearBeingTypedReachesItsFieldOnSave)
+{
+    TPraticaForm &form = apri(1);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    auto *data =
+        form.pagina(P::DatiGenerali)->findChild<NullableDateEdit *>("DATASCADENZALOCAZIONE");
+    ASSERT_NE(data, nullptr);
+    data->setFocus();
+    scrivi(data, "30/6/28");
+    EXPECT_TRUE(form.pratica.ClientDataSetDATI.FieldByName("DATASCADENZALOCAZIONE")->IsNull());
+    form.pratica.SalvaDataSetForm();
+    EXPECT_EQ(form.pratica.ClientDataSetDATI.FieldByName("DATASCADENZALOCAZIONE")->AsDate(),
+              QDate(2028, 6, 30));
+    form.pratica.lPraticaModificata = false;
+}
+
 TEST_F(PraticaFormTest, ThePartyDetailHeightAndItemsFollowTheSideAndKind)
 {
     const struct {

@@ -86,15 +86,19 @@ void NullableDateEdit::textTyped(const QString &text)
     emit dateChanged();
 }
 
-void NullableDateEdit::focusOutEvent(QFocusEvent *event)
+void NullableDateEdit::commit()
 {
-    // A short year or a missing one is complete when the editor is left.
     QDate date;
     if (!text().trimmed().isEmpty() && parse(text(), date) && date != fDate) {
         fDate = date;
         emit dateChanged();
     }
     setText(dateText(fDate));
+}
+
+void NullableDateEdit::focusOutEvent(QFocusEvent *event)
+{
+    commit();
     QLineEdit::focusOutEvent(event);
 }
 

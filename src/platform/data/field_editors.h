@@ -22,6 +22,9 @@ public:
     // Reads "d/M/yyyy", "d/M/yy" (the hundred years that begin fifty years
     // ago) and "d/M" (this year); false for anything else.
     static bool parse(const QString &text, QDate &date);
+    // Takes what is typed as the date, as leaving the editor does (a short
+    // or missing year is complete then).
+    void commit();
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
