@@ -11,7 +11,7 @@ using P = TPaginaPratica;
 // General data of the practice.
 const TCampoPagina kPratica[] = {
     {"TIPOCONTRATTO", "Tipo di pratica:", E::Tipo},
-    {"DESCRIZIONEFASCICOLO", "Descrizione fascicolo:"},
+    {"DESCRIZIONEFASCICOLO", "Descrizione fascicolo:", E::Testo, nullptr, nullptr, true},
 };
 const TCampoPagina kUbicazionePratica[] = {
     {"COMUNE", "Comune:", E::Testo, nullptr, "TROVAPROVINCIA;COMUNE;PROVINCIA"},
@@ -298,11 +298,11 @@ const TGruppoPagina kGruppiUrbanistica[] = {
     {"GroupNOTEURBANISTICA", "Note e attestazione", "DATI", kNoteUrbanistica, 1},
 };
 
-const TColonnaElenco kColonneAtti[] = {{"TIPOLOGIA", "Tipologia", 200},
-                                       {"NOTAIONOME", "Notaio", 150},
-                                       {"NOTAIODATA", "Data", 90},
-                                       {"REGISTRATOPRESSO", "Dati registrazione", 220},
-                                       {"TRASCRITTOPRESSO", "Dati trascrizione", 200}};
+const TColonnaElenco kColonneAtti[] = {{"TIPOLOGIA", "Tipologia", 150},
+                                       {"NOTAIONOME", "Notaio", 120},
+                                       {"NOTAIODATA", "Data", 85},
+                                       {"REGISTRATOPRESSO", "Dati registrazione", 190},
+                                       {"TRASCRITTOPRESSO", "Dati trascrizione", 150}};
 const TElencoPagina kElenchiAtti[] = {{"cxGridATTI", "Atti di provenienza", "ATTI", kColonneAtti}};
 const TCampoPagina kAtto[] = {
     {"TIPOLOGIA", "Tipologia:", E::Elenco,
@@ -312,7 +312,7 @@ const TCampoPagina kAtto[] = {
     {"DIRITTO", "Diritto:"},
     {"DIVENDO", "Quota, numeratore:", E::Intero},
     {"DIVORE", "Quota, denominatore:", E::Intero},
-    {"NOTE", "Altri dati (es. \"in morte di ...\"):"},
+    {"NOTE", "Altri dati (es. \"in morte di ...\"):", E::Testo, nullptr, nullptr, true},
     {"STAMPAALLEGATI", "Stampa all'interno degli allegati", E::Spunta},
 };
 const TCampoPagina kRogito[] = {
