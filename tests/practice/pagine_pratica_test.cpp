@@ -290,6 +290,21 @@ TEST_F(PaginePraticaTest, ThePendingEditIsPostedBeforeThePageChanges)
     EXPECT_DOUBLE_EQ(p.ClientDataSetDATI.FieldByName("PREZZO1")->AsFloat(), 199000);
 }
 
+TEST_F(PaginePraticaTest, OnlyTheDocumentsAndPhotoPagesMarkThePracticeModified)
+{
+    const struct {
+        P pagina;
+        bool modificata;
+    } casi[] = {{P::DatiGenerali, false}, {P::Immobili, false},     {P::DantiCausa, false},
+                {P::Atti, false},         {P::DatiProposta, true},  {P::DatiPreliminare, true},
+                {P::Foto, true},          {P::TestoProposta, false}};
+    for (const auto &c : casi) {
+        p.lPraticaModificata = false;
+        dxNavBar1LinkClick(p, c.pagina);
+        EXPECT_EQ(p.lPraticaModificata, c.modificata) << int(c.pagina);
+    }
+}
+
 TEST_F(PaginePraticaTest, PrintOptionsShowTheDivisionGroupOnlyForADivision)
 {
     EXPECT_FALSE(dxNavBar1LinkClick(p, P::OpzioniStampa).lGruppoDivisione);
