@@ -1,6 +1,7 @@
 #include "tables/storage/os_wrappers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -10,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <pthread.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -102,6 +104,30 @@ using TFileRegions = std::map<int64_t, TLockedRegion>;
 
 std::mutex RegionTableMutex;
 std::map<TFileKey, TFileRegions> RegionTable;
+
+// The regions a forked child inherits were locked through the parent's
+// descriptions: the child holds none of them, so its table starts empty.
+std::atomic<uint32_t> ForkCount{0};
+
+void BeforeFork()
+{
+    RegionTableMutex.lock();
+}
+
+void AfterForkInParent()
+{
+    RegionTableMutex.unlock();
+}
+
+void AfterForkInChild()
+{
+    ForkCount.fetch_add(1, std::memory_order_relaxed);
+    RegionTable.clear();
+    RegionTableMutex.unlock();
+}
+
+[[maybe_unused]] const int ForkHandlers =
+    pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild);
 
 bool FileKeyOf(int Handle, TFileKey &Key)
 {
@@ -307,6 +333,11 @@ int64_t FileHandleSize(TFileHandle Handle)
     if (fstat(Handle, &Info) != 0)
         return -1;
     return Info.st_size;
+}
+
+uint32_t ProcessGeneration()
+{
+    return ForkCount.load(std::memory_order_relaxed);
 }
 
 bool LockFileRegion(TFileHandle Handle, int64_t Length, int64_t Offset, uintptr_t Owner)

@@ -16,6 +16,11 @@ class CursorProcessesTest : public CursorTest
 protected:
     void SetUp() override
     {
+        // Two processes really meet on the table's locks here: each waits
+        // for the other as long as the engine does by default.
+        TDataEngine &engine = StartedEngine();
+        engine.ReadLockRetries = engine.WriteLockRetries = engine.TransLockRetries = 32768;
+        engine.ReadLockWaitTime = engine.WriteLockWaitTime = engine.TransLockWaitTime = 3;
         MakeTable("CONDIVISA", {Field("ID", ftInteger), Field("NOME", ftString, 10)},
                   {{"PERID", {1}, true}});
     }
@@ -83,10 +88,7 @@ TEST_F(CursorProcessesTest, EachProcessSeesTheOthersChangesAtItsNextRead)
     EXPECT_EQ(process.Step(4), 4);
 }
 
-// Off until a known fault is mended: now and then (about one run in ten) a
-// walk that meets the writer's posts returns a record twice, or the last
-// refresh keeps a page cached before the writer's final post.
-TEST_F(CursorProcessesTest, DISABLED_AReaderFinishesItsWalksWhileAWriterKeepsPosting)
+TEST_F(CursorProcessesTest, AReaderFinishesItsWalksWhileAWriterKeepsPosting)
 {
     constexpr int Posts = 400;
     auto cursor = Open("CONDIVISA");
