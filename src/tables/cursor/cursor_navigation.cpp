@@ -145,6 +145,34 @@ bool TDataCursor::StepPrior(TPage *&Page, int &KeyCounter, bool &Failed)
     return true;
 }
 
+void TDataCursor::MarkKeyRange(TPage *&Page, TDataBitmap &Bitmap, bool &Retry, int KeyCounter,
+                               const uint8_t *EndKey)
+{
+    Retry = false;
+    // Each leaf is left for its right neighbour, which must point back at
+    // it: a chain that circles is refused before it can run for ever.
+    for (int32_t Leaves = 0;; ++Leaves) {
+        const int Count = Page->NumberOfKeys();
+        if (Count == 0 || Leaves > FDataTable->PhysicalPagesUsed())
+            RaiseIndexCorrupt();
+        if (KeyCounter < 1 || KeyCounter > Count ||
+            CompareKeys(Page->GetKey(KeyCounter), EndKey, FKeySize) > 0)
+            return;
+        const bool WholePage = CompareKeys(Page->GetKey(Count), EndKey, FKeySize) <= 0;
+        const int Last = WholePage ? Count : std::max(KeyCounter, LastEntryNotAbove(*Page, EndKey));
+        for (int n = KeyCounter; n <= Last; ++n) {
+            const int32_t Number = Page->GetRecordNumber(n);
+            if (Number >= 1 && Number <= Bitmap.BitCount())
+                Bitmap.SetBit(Number);
+        }
+        if (!WholePage)
+            return;
+        KeyCounter = Count;
+        if (!StepNext(Page, KeyCounter, Retry))
+            return;
+    }
+}
+
 bool TDataCursor::SettleEntry(TPage *&Leaf, int &Entry, int32_t &Sequence, bool &Failed)
 {
     const int Count = Leaf->NumberOfKeys();

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -219,6 +220,25 @@ public:
     bool VerifyIndexPage(int32_t PageNumber, const uint8_t *FirstKey, int64_t ExpectedCount);
     std::string DumpIndex(int IndexPosToDump);
     int32_t GetRootPageNumber() const;
+    // Sets in Bitmap the record numbers of the keys from KeyCounter of the
+    // leaf Page on, up to EndKey, following the leaf chain. Page is the leaf
+    // reached at the end (the caller releases it); Retry tells that a fetch
+    // failed and the caller must start again.
+    void MarkKeyRange(TPage *&Page, TDataBitmap &Bitmap, bool &Retry, int KeyCounter,
+                      const uint8_t *EndKey);
+
+    // ---- Space in an index's pages (cursor_index_space.cpp)
+    struct TIndexSpace {
+        int32_t InternalCount = 0;
+        int64_t InternalSpace = 0;
+        int32_t ExternalCount = 0;
+        int64_t ExternalSpace = 0;
+        int64_t KeyCount = 0;
+    };
+    // The bytes left free in the branch (internal) and leaf (external)
+    // pages of an index, and the bytes its keys fill.
+    TIndexSpace GetIndexFreeSpaceStats(int IndexPosToCheck);
+    TIndexSpace GetIndexSpaceStats(int IndexPosToCheck);
 
     // ---- Indexes (cursor_indexes.cpp)
     uint8_t IndexPos() const { return FIndexPos; }
@@ -566,6 +586,9 @@ private:
     void DeleteFromPage(TPage *Page);
     void RebalanceBranch(TPage *Page);
     void DumpPage(int32_t PageNumber, std::string &Out, int Depth);
+    // Every page of the tree of index IndexPos, in entry order, under the
+    // read lock.
+    void ForEachIndexPage(int IndexPos, const std::function<void(const TPage &)> &Visit);
 
     // ---- Indexes
     void AddIndex(TIndexDefinition Definition, bool Primary, bool SuppressKeyViolation,

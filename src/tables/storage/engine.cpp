@@ -43,9 +43,9 @@ TBaseFile *TEngineFileList::Add(std::unique_ptr<TBaseFile> File)
         if (FFiles[At]->Inherited())
             FInherited.push_back(std::move(FFiles[At]));
         FFiles[At] = std::move(File);
-    }
-    else
+    } else {
         FFiles.insert(FFiles.begin() + static_cast<std::ptrdiff_t>(At), std::move(File));
+    }
     return Added;
 }
 
