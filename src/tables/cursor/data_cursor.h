@@ -638,7 +638,8 @@ private:
     TBlock *FetchBlock(int32_t BlockNum, int32_t BlocksExpected);
     TBlock *AllocateBlock();
     void ValidateNextBlock(int32_t BlockNum) const;
-    int32_t GetBlobBlocksNeeded(int64_t Bytes) const;
+    // The blocks between two offsets of a BLOB's data, at least 1.
+    int32_t GetBlobBlocksNeeded(int64_t EndOffset, int64_t StartOffset) const;
     std::vector<const TFieldDefinition *> TextIndexFields() const;
     void TextIndexKey(int16_t FieldNum, const std::string &Word, int32_t RecordID,
                       uint8_t *Key) const;
