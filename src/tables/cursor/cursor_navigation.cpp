@@ -516,8 +516,10 @@ uint16_t TDataCursor::GetNextRecord(uint8_t *RecordBuffer)
         GotoFirstRecord();
     else
         SkipRecords(1);
-    RefreshCurrentRecord(rdForward);
+    const bool Missed = RefreshCurrentRecord(rdForward);
     VerifyCurrentRecord(rdForward);
+    if (Missed)
+        GatherRecordsAhead(rdForward);
     if (FEOF) {
         if (RecordBuffer)
             std::memset(RecordBuffer, 0, static_cast<size_t>(FRecordSize));
@@ -535,8 +537,10 @@ uint16_t TDataCursor::GetPriorRecord(uint8_t *RecordBuffer)
         GotoLastRecord();
     else
         SkipRecords(-1);
-    RefreshCurrentRecord(rdBackward);
+    const bool Missed = RefreshCurrentRecord(rdBackward);
     VerifyCurrentRecord(rdBackward);
+    if (Missed)
+        GatherRecordsAhead(rdBackward);
     if (FBOF) {
         if (RecordBuffer)
             std::memset(RecordBuffer, 0, static_cast<size_t>(FRecordSize));
@@ -564,18 +568,19 @@ void TDataCursor::SetCurrentRecord(int32_t RecNumber)
     FBOF = FEOF = false;
 }
 
-void TDataCursor::RefreshCurrentRecord(int Direction)
+bool TDataCursor::RefreshCurrentRecord(int Direction)
 {
     const int32_t Number = PhysicalRecordNumber();
     if (Number == 0) {
         FCurrentRecord->Initialize(0);
         FCurrentRecord->SetNumber(0);
-        return;
+        return false;
     }
     // The read-ahead fetch and its plain retries count as one bounded set of
     // restarts.
     TRecord *Record = nullptr;
     bool First = true;
+    const int32_t MissesBefore = FDataTable->DataFile()->CacheMisses();
     WithRestarts([&] {
         const bool FirstAttempt = First;
         First = false;
@@ -585,6 +590,35 @@ void TDataCursor::RefreshCurrentRecord(int Direction)
     std::memcpy(FCurrentRecord->Buffer(), Record->Buffer(), static_cast<size_t>(FRecordSize));
     FCurrentRecord->SetNumber(Number);
     PutRecord(Record);
+    return FDataTable->DataFile()->CacheMisses() != MissesBefore;
+}
+
+void TDataCursor::GatherRecordsAhead(int Direction)
+{
+    // Only while the miss's read lock is held: the records read now belong
+    // to the state that lock has just checked.
+    if (IsPhysicalNavigation() || !FReadLocked || FBOF || FEOF)
+        return;
+    // A walk that goes on reads further ahead each time, up to the limit;
+    // a few steps waste little.
+    FGatherSize = Direction == FGatherDirection && FGatherSize > 0
+                      ? std::min(2 * FGatherSize, MaxGatheredRecords)
+                      : FirstGatheredRecords;
+    FGatherDirection = Direction;
+    const int Step = Direction == rdBackward ? -1 : 1;
+    const int32_t Used = FDataTable->PhysicalRecordsUsed();
+    const int Limit = std::min(FGatherSize, FDataTable->DataFile()->ReadAheadBuffers());
+    int Gathered = 0;
+    for (int n = FCurKeyCounter + Step;
+         Gathered < Limit && n >= 1 && n <= FCurrentPage->NumberOfKeys(); n += Step, ++Gathered) {
+        const int32_t Number = FCurrentPage->GetRecordNumber(n);
+        if (Number < 1 || Number > Used || !InRange(FCurrentPage->GetKey(n)))
+            return;
+        TRecord *Record = nullptr;
+        if (!GetRecord(Number, false, false, Record, rdNone))
+            return;
+        PutRecord(Record);
+    }
 }
 
 void TDataCursor::VerifyCurrentRecord(int Direction)

@@ -44,6 +44,9 @@ constexpr int MaxIndexLevels = 64;
 // A fetch that fails because another process changed the table restarts the
 // operation; after this many restarts the operation keeps the read lock.
 constexpr int MaxFetchRestarts = 3;
+// Records GatherRecordsAhead reads after a step's own: first, and at most.
+constexpr int FirstGatheredRecords = 8;
+constexpr int MaxGatheredRecords = 64;
 
 // The silent end of a write that the error callback chose to abort.
 class EAbort : public std::exception
@@ -177,7 +180,13 @@ public:
     void SetCurrentRecord(int32_t RecNumber);
     void SkipRecords(int32_t Count);
     void SetToSequenceNumber(int32_t Value);
-    void RefreshCurrentRecord(int Direction);
+    // True when the record had to be read from the file.
+    bool RefreshCurrentRecord(int Direction);
+    // In index order the records of the next keys lie anywhere in the file:
+    // a step that had to read its record from disk reads those of the keys
+    // after it on its leaf as well, so that the steps that follow find them
+    // cached and need neither a lock nor a read of their own.
+    void GatherRecordsAhead(int Direction);
     void VerifyCurrentRecord(int Direction);
     void RepositionCurrentRecord();
     void RefreshRangeAndFilters();
@@ -810,6 +819,8 @@ private:
     // Locks this cursor holds on its table for the operation under way.
     bool FReadLocked = false;
     int FWriteLocks = 0;
+    int FGatherSize = 0;
+    int FGatherDirection = 0;
 };
 
 template <class TBody> void TDataCursor::WithRestarts(TBody Body)
