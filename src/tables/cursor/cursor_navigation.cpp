@@ -312,15 +312,21 @@ bool TDataCursor::TrySkip(int32_t Count, bool &Restart)
     int32_t Sequence = FSequenceNumber;
     const bool Forward = Count > 0;
     // The last key reached that lies in the range and passes the filters:
-    // a step that finds none ends there.
+    // a step that finds none ends there. While it lies on the page held, no
+    // copy of the page is needed; one is made only when the walk leaves it.
     TPage Last(nullptr);
-    Last.Copy(*Page);
+    bool LastOnPage = true;
     int LastKeyCounter = KeyCounter;
     int32_t LastSequence = Sequence;
     bool AtEnd = false;
     for (int32_t Step = 0; Step < std::abs(Count) && !AtEnd; ++Step) {
         for (;;) {
             bool Failed = false;
+            const bool LeavesPage = Forward ? KeyCounter >= Page->NumberOfKeys() : KeyCounter <= 1;
+            if (LeavesPage && LastOnPage) {
+                Last.Copy(*Page);
+                LastOnPage = false;
+            }
             const bool Moved =
                 Forward ? StepNext(Page, KeyCounter, Failed) : StepPrior(Page, KeyCounter, Failed);
             if (Failed) {
@@ -334,15 +340,15 @@ bool TDataCursor::TrySkip(int32_t Count, bool &Restart)
             }
             Sequence += Forward ? 1 : -1;
             if (KeyRecordPasses(*Page, KeyCounter)) {
-                Last.Copy(*Page);
+                LastOnPage = true;
                 LastKeyCounter = KeyCounter;
                 LastSequence = Sequence;
                 break;
             }
         }
     }
+    StorePosition(LastOnPage ? *Page : Last, LastKeyCounter, LastSequence);
     PutPage(Page);
-    StorePosition(Last, LastKeyCounter, LastSequence);
     if (AtEnd) {
         FEOF = Forward;
         FBOF = !Forward;
