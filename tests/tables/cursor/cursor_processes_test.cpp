@@ -125,5 +125,38 @@ TEST_F(CursorProcessesTest, AReaderFinishesItsWalksWhileAWriterKeepsPosting)
     EXPECT_TRUE(cursor->VerifyIndexPage(cursor->GetRootPageNumber(), nullptr, Posts));
 }
 
+// Opening reads the headers and definitions that each post rewrites: a
+// table opened again and again beside a writer always opens whole.
+TEST_F(CursorProcessesTest, ATableOpensWholeWhileAnotherProcessPosts)
+{
+    constexpr int Posts = 300;
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        int status = 0;
+        try {
+            TOwnCursor own = OpenOwn();
+            for (int32_t id = 1; id <= Posts; ++id)
+                Append(*own.Cursor, id);
+        } catch (...) {
+            status = 1;
+        }
+        ::_exit(status);
+    }
+    int opens = 0;
+    int status = -1;
+    int32_t seen = 0;
+    while (::waitpid(writer, &status, WNOHANG) == 0) {
+        TOwnCursor reader = OpenOwn();
+        const int32_t count = reader.Cursor->RecordCount();
+        EXPECT_GE(count, seen);
+        seen = count;
+        ++opens;
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_GT(opens, 0);
+    EXPECT_EQ(OpenOwn().Cursor->RecordCount(), Posts);
+}
+
 } // namespace
 } // namespace storage::testing
