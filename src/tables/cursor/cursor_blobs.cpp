@@ -123,19 +123,21 @@ void TDataCursor::StoreBlobHandle(const TFieldDefinition &Field, uint8_t *Record
     RecordBuffer[Field.Offset] = Buffer.Size() == 0 ? 0 : 1;
 }
 
-int32_t TDataCursor::GetBlobBlocksNeeded(int64_t Bytes) const
+int32_t TDataCursor::GetBlobBlocksNeeded(int64_t EndOffset, int64_t StartOffset) const
 {
     const int64_t PerBlock = FDataTable->BlobBlockBufferSize();
-    if (Bytes <= 0 || PerBlock <= 0)
-        return 0;
-    return static_cast<int32_t>(std::min<int64_t>((Bytes + PerBlock - 1) / PerBlock, INT32_MAX));
+    if (EndOffset == 0 || EndOffset <= StartOffset || PerBlock <= 0)
+        return 1;
+    return static_cast<int32_t>(
+        std::min<int64_t>((EndOffset - StartOffset + PerBlock - 1) / PerBlock, INT32_MAX));
 }
 
 // ---- Blocks
 
 TBlock *TDataCursor::FetchBlock(int32_t BlockNum, int32_t BlocksExpected)
 {
-    FReadAheadBlocks = std::max(BlocksExpected - 1, 0);
+    // The cache reads the block asked for and those after it in one go.
+    FReadAheadBlocks = std::max(BlocksExpected, 1);
     TBlock *Block = nullptr;
     WithRestarts(
         [&] { return FDataTable->GetBlock(this, BlockNum, BlocksExpected > 1, rdForward, Block); });
@@ -211,7 +213,7 @@ void TDataCursor::ReadBlobBuffer(TBlobBuffer &Buffer, bool &Mismatch)
         if (!Visited.insert(Next).second)
             RaiseError(ARCA_MEMOCORRUPT);
         Block.Release();
-        Block.Reset(FetchBlock(Next, GetBlobBlocksNeeded(Total - Read)));
+        Block.Reset(FetchBlock(Next, GetBlobBlocksNeeded(Total, Read)));
     }
     if (Read < Total)
         RaiseError(ARCA_ENDOFBLOB);
@@ -265,7 +267,7 @@ void TDataCursor::WriteBlobBuffer(TBlobBuffer &Buffer)
             ValidateNextBlock(Next);
             if (!Visited.insert(Next).second)
                 RaiseError(ARCA_MEMOCORRUPT);
-            NextBlock = FetchBlock(Next, GetBlobBlocksNeeded(OldTotal - Written));
+            NextBlock = FetchBlock(Next, GetBlobBlocksNeeded(OldTotal, Written));
         } else {
             NextBlock = AllocateBlock();
             Visited.insert(NextBlock->Number());

@@ -145,6 +145,34 @@ bool TDataCursor::StepPrior(TPage *&Page, int &KeyCounter, bool &Failed)
     return true;
 }
 
+void TDataCursor::MarkKeyRange(TPage *&Page, TDataBitmap &Bitmap, bool &Retry, int KeyCounter,
+                               const uint8_t *EndKey)
+{
+    Retry = false;
+    // Each leaf is left for its right neighbour, which must point back at
+    // it: a chain that circles is refused before it can run for ever.
+    for (int32_t Leaves = 0;; ++Leaves) {
+        const int Count = Page->NumberOfKeys();
+        if (Count == 0 || Leaves > FDataTable->PhysicalPagesUsed())
+            RaiseIndexCorrupt();
+        if (KeyCounter < 1 || KeyCounter > Count ||
+            CompareKeys(Page->GetKey(KeyCounter), EndKey, FKeySize) > 0)
+            return;
+        const bool WholePage = CompareKeys(Page->GetKey(Count), EndKey, FKeySize) <= 0;
+        const int Last = WholePage ? Count : std::max(KeyCounter, LastEntryNotAbove(*Page, EndKey));
+        for (int n = KeyCounter; n <= Last; ++n) {
+            const int32_t Number = Page->GetRecordNumber(n);
+            if (Number >= 1 && Number <= Bitmap.BitCount())
+                Bitmap.SetBit(Number);
+        }
+        if (!WholePage)
+            return;
+        KeyCounter = Count;
+        if (!StepNext(Page, KeyCounter, Retry))
+            return;
+    }
+}
+
 bool TDataCursor::SettleEntry(TPage *&Leaf, int &Entry, int32_t &Sequence, bool &Failed)
 {
     const int Count = Leaf->NumberOfKeys();
@@ -284,15 +312,21 @@ bool TDataCursor::TrySkip(int32_t Count, bool &Restart)
     int32_t Sequence = FSequenceNumber;
     const bool Forward = Count > 0;
     // The last key reached that lies in the range and passes the filters:
-    // a step that finds none ends there.
+    // a step that finds none ends there. While it lies on the page held, no
+    // copy of the page is needed; one is made only when the walk leaves it.
     TPage Last(nullptr);
-    Last.Copy(*Page);
+    bool LastOnPage = true;
     int LastKeyCounter = KeyCounter;
     int32_t LastSequence = Sequence;
     bool AtEnd = false;
     for (int32_t Step = 0; Step < std::abs(Count) && !AtEnd; ++Step) {
         for (;;) {
             bool Failed = false;
+            const bool LeavesPage = Forward ? KeyCounter >= Page->NumberOfKeys() : KeyCounter <= 1;
+            if (LeavesPage && LastOnPage) {
+                Last.Copy(*Page);
+                LastOnPage = false;
+            }
             const bool Moved =
                 Forward ? StepNext(Page, KeyCounter, Failed) : StepPrior(Page, KeyCounter, Failed);
             if (Failed) {
@@ -306,15 +340,15 @@ bool TDataCursor::TrySkip(int32_t Count, bool &Restart)
             }
             Sequence += Forward ? 1 : -1;
             if (KeyRecordPasses(*Page, KeyCounter)) {
-                Last.Copy(*Page);
+                LastOnPage = true;
                 LastKeyCounter = KeyCounter;
                 LastSequence = Sequence;
                 break;
             }
         }
     }
+    StorePosition(LastOnPage ? *Page : Last, LastKeyCounter, LastSequence);
     PutPage(Page);
-    StorePosition(Last, LastKeyCounter, LastSequence);
     if (AtEnd) {
         FEOF = Forward;
         FBOF = !Forward;
@@ -488,8 +522,10 @@ uint16_t TDataCursor::GetNextRecord(uint8_t *RecordBuffer)
         GotoFirstRecord();
     else
         SkipRecords(1);
-    RefreshCurrentRecord(rdForward);
+    const bool Missed = RefreshCurrentRecord(rdForward);
     VerifyCurrentRecord(rdForward);
+    if (Missed)
+        GatherRecordsAhead(rdForward);
     if (FEOF) {
         if (RecordBuffer)
             std::memset(RecordBuffer, 0, static_cast<size_t>(FRecordSize));
@@ -507,8 +543,10 @@ uint16_t TDataCursor::GetPriorRecord(uint8_t *RecordBuffer)
         GotoLastRecord();
     else
         SkipRecords(-1);
-    RefreshCurrentRecord(rdBackward);
+    const bool Missed = RefreshCurrentRecord(rdBackward);
     VerifyCurrentRecord(rdBackward);
+    if (Missed)
+        GatherRecordsAhead(rdBackward);
     if (FBOF) {
         if (RecordBuffer)
             std::memset(RecordBuffer, 0, static_cast<size_t>(FRecordSize));
@@ -536,18 +574,19 @@ void TDataCursor::SetCurrentRecord(int32_t RecNumber)
     FBOF = FEOF = false;
 }
 
-void TDataCursor::RefreshCurrentRecord(int Direction)
+bool TDataCursor::RefreshCurrentRecord(int Direction)
 {
     const int32_t Number = PhysicalRecordNumber();
     if (Number == 0) {
         FCurrentRecord->Initialize(0);
         FCurrentRecord->SetNumber(0);
-        return;
+        return false;
     }
     // The read-ahead fetch and its plain retries count as one bounded set of
     // restarts.
     TRecord *Record = nullptr;
     bool First = true;
+    const int32_t MissesBefore = FDataTable->DataFile()->CacheMisses();
     WithRestarts([&] {
         const bool FirstAttempt = First;
         First = false;
@@ -557,6 +596,35 @@ void TDataCursor::RefreshCurrentRecord(int Direction)
     std::memcpy(FCurrentRecord->Buffer(), Record->Buffer(), static_cast<size_t>(FRecordSize));
     FCurrentRecord->SetNumber(Number);
     PutRecord(Record);
+    return FDataTable->DataFile()->CacheMisses() != MissesBefore;
+}
+
+void TDataCursor::GatherRecordsAhead(int Direction)
+{
+    // Only while the miss's read lock is held: the records read now belong
+    // to the state that lock has just checked.
+    if (IsPhysicalNavigation() || !FReadLocked || FBOF || FEOF)
+        return;
+    // A walk that goes on reads further ahead each time, up to the limit;
+    // a few steps waste little.
+    FGatherSize = Direction == FGatherDirection && FGatherSize > 0
+                      ? std::min(2 * FGatherSize, MaxGatheredRecords)
+                      : FirstGatheredRecords;
+    FGatherDirection = Direction;
+    const int Step = Direction == rdBackward ? -1 : 1;
+    const int32_t Used = FDataTable->PhysicalRecordsUsed();
+    const int Limit = std::min(FGatherSize, FDataTable->DataFile()->ReadAheadBuffers());
+    int Gathered = 0;
+    for (int n = FCurKeyCounter + Step;
+         Gathered < Limit && n >= 1 && n <= FCurrentPage->NumberOfKeys(); n += Step, ++Gathered) {
+        const int32_t Number = FCurrentPage->GetRecordNumber(n);
+        if (Number < 1 || Number > Used || !InRange(FCurrentPage->GetKey(n)))
+            return;
+        TRecord *Record = nullptr;
+        if (!GetRecord(Number, false, false, Record, rdNone))
+            return;
+        PutRecord(Record);
+    }
 }
 
 void TDataCursor::VerifyCurrentRecord(int Direction)

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ constexpr int MaxIndexLevels = 64;
 // A fetch that fails because another process changed the table restarts the
 // operation; after this many restarts the operation keeps the read lock.
 constexpr int MaxFetchRestarts = 3;
+// Records GatherRecordsAhead reads after a step's own: first, and at most.
+constexpr int FirstGatheredRecords = 8;
+constexpr int MaxGatheredRecords = 64;
 
 // The silent end of a write that the error callback chose to abort.
 class EAbort : public std::exception
@@ -176,7 +180,13 @@ public:
     void SetCurrentRecord(int32_t RecNumber);
     void SkipRecords(int32_t Count);
     void SetToSequenceNumber(int32_t Value);
-    void RefreshCurrentRecord(int Direction);
+    // True when the record had to be read from the file.
+    bool RefreshCurrentRecord(int Direction);
+    // In index order the records of the next keys lie anywhere in the file:
+    // a step that had to read its record from disk reads those of the keys
+    // after it on its leaf as well, so that the steps that follow find them
+    // cached and need neither a lock nor a read of their own.
+    void GatherRecordsAhead(int Direction);
     void VerifyCurrentRecord(int Direction);
     void RepositionCurrentRecord();
     void RefreshRangeAndFilters();
@@ -219,6 +229,25 @@ public:
     bool VerifyIndexPage(int32_t PageNumber, const uint8_t *FirstKey, int64_t ExpectedCount);
     std::string DumpIndex(int IndexPosToDump);
     int32_t GetRootPageNumber() const;
+    // Sets in Bitmap the record numbers of the keys from KeyCounter of the
+    // leaf Page on, up to EndKey, following the leaf chain. Page is the leaf
+    // reached at the end (the caller releases it); Retry tells that a fetch
+    // failed and the caller must start again.
+    void MarkKeyRange(TPage *&Page, TDataBitmap &Bitmap, bool &Retry, int KeyCounter,
+                      const uint8_t *EndKey);
+
+    // ---- Space in an index's pages (cursor_index_space.cpp)
+    struct TIndexSpace {
+        int32_t InternalCount = 0;
+        int64_t InternalSpace = 0;
+        int32_t ExternalCount = 0;
+        int64_t ExternalSpace = 0;
+        int64_t KeyCount = 0;
+    };
+    // The bytes left free in the branch (internal) and leaf (external)
+    // pages of an index, and the bytes its keys fill.
+    TIndexSpace GetIndexFreeSpaceStats(int IndexPosToCheck);
+    TIndexSpace GetIndexSpaceStats(int IndexPosToCheck);
 
     // ---- Indexes (cursor_indexes.cpp)
     uint8_t IndexPos() const { return FIndexPos; }
@@ -566,6 +595,9 @@ private:
     void DeleteFromPage(TPage *Page);
     void RebalanceBranch(TPage *Page);
     void DumpPage(int32_t PageNumber, std::string &Out, int Depth);
+    // Every page of the tree of index IndexPos, in entry order, under the
+    // read lock.
+    void ForEachIndexPage(int IndexPos, const std::function<void(const TPage &)> &Visit);
 
     // ---- Indexes
     void AddIndex(TIndexDefinition Definition, bool Primary, bool SuppressKeyViolation,
@@ -615,7 +647,8 @@ private:
     TBlock *FetchBlock(int32_t BlockNum, int32_t BlocksExpected);
     TBlock *AllocateBlock();
     void ValidateNextBlock(int32_t BlockNum) const;
-    int32_t GetBlobBlocksNeeded(int64_t Bytes) const;
+    // The blocks between two offsets of a BLOB's data, at least 1.
+    int32_t GetBlobBlocksNeeded(int64_t EndOffset, int64_t StartOffset) const;
     std::vector<const TFieldDefinition *> TextIndexFields() const;
     void TextIndexKey(int16_t FieldNum, const std::string &Word, int32_t RecordID,
                       uint8_t *Key) const;
@@ -786,6 +819,8 @@ private:
     // Locks this cursor holds on its table for the operation under way.
     bool FReadLocked = false;
     int FWriteLocks = 0;
+    int FGatherSize = 0;
+    int FGatherDirection = 0;
 };
 
 template <class TBody> void TDataCursor::WithRestarts(TBody Body)

@@ -36,6 +36,10 @@ public:
     virtual bool Lock(int64_t LockLength, int64_t Offset) = 0;
     virtual bool Unlock(int64_t LockLength, int64_t Offset) = 0;
     virtual bool IsMemory() const = 0;
+    // Opened on disk by the process this one was forked from: its
+    // descriptor, and every lock taken through it, is shared with that
+    // process, so this one must open the file anew.
+    virtual bool Inherited() const { return false; }
 
     void LockFileSection() { FFileSection.lock(); }
     void UnlockFileSection() { FFileSection.unlock(); }

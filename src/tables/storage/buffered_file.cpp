@@ -1,5 +1,7 @@
 #include "tables/storage/buffered_file.h"
 
+#include "base/little_endian.h"
+
 #include "tables/storage/engine.h"
 #include "tables/storage/file_headers.h"
 #include "tables/storage/table_password.h"
@@ -128,6 +130,15 @@ void TBufferedFile::DecryptUnit(uint8_t *Buffer, int32_t Size) const
 bool TBufferedFile::CheckForChanges()
 {
     const int32_t stamp = LastUpdateStamp();
+    if (StampStoredPlain()) {
+        // Every lock of every reader asks this: the whole header is read
+        // and decoded only when its stamp moved.
+        uint8_t stored[4];
+        base::putI32(stored, static_cast<int32_t>(~static_cast<uint32_t>(stamp)));
+        ReadArea(0, stored, 4);
+        if (base::getI32(stored) == stamp)
+            return false;
+    }
     ReadHeader();
     return LastUpdateStamp() != stamp;
 }

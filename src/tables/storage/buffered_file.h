@@ -57,6 +57,9 @@ public:
     virtual bool RepairHeader(StorageCursor *Cursor, bool VerifyOnly) = 0;
     // Re-reads the header; true when another writer changed its stamp.
     virtual bool CheckForChanges();
+    // The header's first four bytes are its update stamp as stored, not
+    // enciphered: reading them alone tells whether the header changed.
+    virtual bool StampStoredPlain() const { return false; }
 
     // The buffer of block BufferNum with its use count raised. False (and no
     // buffer) when a miss found the table changed by another process: the

@@ -72,6 +72,7 @@ public:
     // A record must at least hold its 25-byte prefix.
     bool UsableBlockSize() const override { return FHeader.RecordLength >= RecordHeaderSize; }
     void ReadHeader() override;
+    bool StampStoredPlain() const override { return true; }
     bool WriteHeader(bool ForceHeader) override;
     void UpdateHeaderStamp() override;
     void ClearHeader() override;

@@ -138,6 +138,36 @@ void TDataTable::SetDefaultIndexDefinitions(TIndexFile &IndexFile)
     IndexFile.SetIndexDefinition(TextIndexSlot, Text);
 }
 
+void TDataTable::OpenFiles()
+{
+    FDataFile.OpenFile();
+    try {
+        FIndexFile.OpenFile();
+    } catch (const EArcaEngineError &E) {
+        if (E.ErrorCode() != ARCA_OSENOENT && E.ErrorCode() != ARCA_READERR)
+            throw;
+        // The indexes can be rebuilt from the records: the cursor that
+        // opens the table does so when it sees the flag.
+        FMissingIndex = true;
+        if (FIndexFile.IsOpen())
+            FIndexFile.CloseFile();
+        FIndexFile.CreateFile();
+        SetDefaultIndexDefinitions(FIndexFile);
+        FIndexFile.WriteHeader(true);
+        FIndexFile.WriteIndexDefinitions(true);
+        FIndexFile.CloseFile();
+        FIndexFile.OpenFile();
+    }
+    if (HasBlobs())
+        FBlobFile.OpenFile();
+    FReadOnly = FReadOnly || FDataFile.ReadOnly() || FIndexFile.ReadOnly() ||
+                (HasBlobs() && FBlobFile.ReadOnly());
+    FMarkedReadOnly = FDataFile.MarkedReadOnly() || FIndexFile.MarkedReadOnly() ||
+                      (HasBlobs() && FBlobFile.MarkedReadOnly());
+    if (FMarkedReadOnly)
+        FReadOnly = true;
+}
+
 void TDataTable::OpenTable(bool SystemOpen, bool DoHeaderChecks)
 {
     if (!SystemOpen)
@@ -148,47 +178,25 @@ void TDataTable::OpenTable(bool SystemOpen, bool DoHeaderChecks)
         FMissingIndex = false;
         FIsOpen = true;
         AssignTableParams(true, false);
-        FDataFile.OpenFile();
+        // A writer elsewhere may be rewriting the headers and definitions
+        // that opening reads: the whole open runs under the table's read
+        // lock, or a half-written header reads as damage.
+        TDataTableLocks *Locks =
+            FExclusive ? nullptr : FDataDirectory->Locks().AddDataTable(LockEntryName());
+        const bool Locked = Locks && Locks->ReadLock();
         try {
-            FIndexFile.OpenFile();
-        } catch (const EArcaEngineError &E) {
-            if (E.ErrorCode() != ARCA_OSENOENT && E.ErrorCode() != ARCA_READERR)
-                throw;
-            // The indexes can be rebuilt from the records: the cursor that
-            // opens the table does so when it sees the flag.
-            FMissingIndex = true;
-            if (FIndexFile.IsOpen())
-                FIndexFile.CloseFile();
-            FIndexFile.CreateFile();
-            SetDefaultIndexDefinitions(FIndexFile);
-            FIndexFile.WriteHeader(true);
-            FIndexFile.WriteIndexDefinitions(true);
-            FIndexFile.CloseFile();
-            FIndexFile.OpenFile();
-        }
-        if (HasBlobs())
-            FBlobFile.OpenFile();
-        FReadOnly = FReadOnly || FDataFile.ReadOnly() || FIndexFile.ReadOnly() ||
-                    (HasBlobs() && FBlobFile.ReadOnly());
-        FMarkedReadOnly = FDataFile.MarkedReadOnly() || FIndexFile.MarkedReadOnly() ||
-                          (HasBlobs() && FBlobFile.MarkedReadOnly());
-        if (FMarkedReadOnly)
-            FReadOnly = true;
-        FDataTableLocks = (FExclusive || FMarkedReadOnly)
-                              ? nullptr
-                              : FDataDirectory->Locks().AddDataTable(LockEntryName());
-        const bool Locked = FDataTableLocks && FDataTableLocks->ReadLock();
-        try {
+            OpenFiles();
             ReadHeaders();
             if (DoHeaderChecks)
                 CheckHeaders();
         } catch (...) {
             if (Locked)
-                FDataTableLocks->ReadUnlock();
+                Locks->ReadUnlock();
             throw;
         }
         if (Locked)
-            FDataTableLocks->ReadUnlock();
+            Locks->ReadUnlock();
+        FDataTableLocks = FMarkedReadOnly ? nullptr : Locks;
     } catch (...) {
         FIsOpen = true;
         CloseTable(true, SystemOpen);

@@ -278,6 +278,9 @@ private:
         const std::string *BackupExtension;
     };
     std::vector<TFileRole> FileRoles();
+    // Opens the three files (a missing or cut index file is made anew and
+    // flagged) and takes their read-only state.
+    void OpenFiles();
     bool TryRecordByteLock(int32_t RecordNumber, bool &Changed);
     // True when the file's header was written.
     bool FlushFile(TBufferedFile &File, bool ForceHeader, bool ForceOSFlush, bool AdjustBuffers,

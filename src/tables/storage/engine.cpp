@@ -29,7 +29,8 @@ size_t TEngineFileList::LowerBound(const std::string &FileName) const
 TBaseFile *TEngineFileList::Find(const std::string &FileName) const
 {
     const size_t At = LowerBound(FileName);
-    if (At < FFiles.size() && CompareTableName(FFiles[At]->FileName(), FileName) == 0)
+    if (At < FFiles.size() && CompareTableName(FFiles[At]->FileName(), FileName) == 0 &&
+        !FFiles[At]->Inherited())
         return FFiles[At].get();
     return nullptr;
 }
@@ -38,10 +39,13 @@ TBaseFile *TEngineFileList::Add(std::unique_ptr<TBaseFile> File)
 {
     const size_t At = LowerBound(File->FileName());
     TBaseFile *Added = File.get();
-    if (At < FFiles.size() && CompareTableName(FFiles[At]->FileName(), File->FileName()) == 0)
+    if (At < FFiles.size() && CompareTableName(FFiles[At]->FileName(), File->FileName()) == 0) {
+        if (FFiles[At]->Inherited())
+            FInherited.push_back(std::move(FFiles[At]));
         FFiles[At] = std::move(File);
-    else
+    } else {
         FFiles.insert(FFiles.begin() + static_cast<std::ptrdiff_t>(At), std::move(File));
+    }
     return Added;
 }
 
@@ -77,6 +81,7 @@ std::vector<TBaseFile *> TEngineFileList::Match(const std::string &Pattern) cons
 void TEngineFileList::Clear()
 {
     FFiles.clear();
+    FInherited.clear();
 }
 
 // ---- TDataEngine

@@ -42,9 +42,12 @@ public:
 
     // The calls below do not take the section: the caller holds its read
     // side to look up and its write side to change the list.
+    // A file inherited from the parent of a fork is never found: the child
+    // opens its own.
     TBaseFile *Find(const std::string &FileName) const;
     // Adds the file under its FileName(); an existing file of that name is
-    // replaced (and freed).
+    // replaced (and freed; an inherited one is only set aside, since the
+    // parent's objects copied into the child still refer to it).
     TBaseFile *Add(std::unique_ptr<TBaseFile> File);
     // Takes the file out of the list and hands it back; nullptr when absent.
     std::unique_ptr<TBaseFile> Remove(TBaseFile *File);
@@ -61,6 +64,7 @@ private:
 
     TReadWriteSection FSection;
     std::vector<std::unique_ptr<TBaseFile>> FFiles;
+    std::vector<std::unique_ptr<TBaseFile>> FInherited;
 };
 
 class TDataEngine

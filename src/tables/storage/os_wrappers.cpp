@@ -1,6 +1,7 @@
 #include "tables/storage/os_wrappers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -10,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <pthread.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -103,13 +105,67 @@ using TFileRegions = std::map<int64_t, TLockedRegion>;
 std::mutex RegionTableMutex;
 std::map<TFileKey, TFileRegions> RegionTable;
 
-bool FileKeyOf(int Handle, TFileKey &Key)
+// The regions a forked child inherits were locked through the parent's
+// descriptions: the child holds none of them, so its table starts empty.
+std::atomic<uint32_t> ForkCount{0};
+
+void BeforeFork()
 {
-    struct stat Info;
-    if (fstat(Handle, &Info) != 0)
+    RegionTableMutex.lock();
+}
+
+void AfterForkInParent()
+{
+    RegionTableMutex.unlock();
+}
+
+void AfterForkInChild()
+{
+    ForkCount.fetch_add(1, std::memory_order_relaxed);
+    RegionTable.clear();
+    RegionTableMutex.unlock();
+}
+
+[[maybe_unused]] const int ForkHandlers =
+    pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild);
+
+// What a lock needs to know of a descriptor: the file it opens and whether
+// it may only read. Kept for the descriptors opened here, under the region
+// table's mutex, so that a lock costs no system call but its own.
+struct THandleInfo {
+    TFileKey Key;
+    bool ReadOnly;
+};
+std::map<int, THandleInfo> HandleInfos;
+
+bool AskHandleInfo(int Handle, THandleInfo &Info)
+{
+    struct stat Status;
+    if (fstat(Handle, &Status) != 0)
         return false;
-    Key = {Info.st_dev, Info.st_ino};
+    Info.Key = {Status.st_dev, Status.st_ino};
+    Info.ReadOnly = IsReadOnlyDescriptor(Handle);
     return true;
+}
+
+// Under RegionTableMutex.
+bool HandleInfoOf(int Handle, THandleInfo &Info)
+{
+    if (auto Found = HandleInfos.find(Handle); Found != HandleInfos.end()) {
+        Info = Found->second;
+        return true;
+    }
+    return AskHandleInfo(Handle, Info);
+}
+
+TFileHandle Remembered(TFileHandle Handle)
+{
+    THandleInfo Info;
+    if (Handle != InvalidFileHandle && AskHandleInfo(Handle, Info)) {
+        std::lock_guard Guard(RegionTableMutex);
+        HandleInfos[Handle] = Info;
+    }
+    return Handle;
 }
 
 bool RangeValid(int64_t Length, int64_t Offset)
@@ -130,13 +186,15 @@ bool OverlapsAny(const TFileRegions &Regions, int64_t Length, int64_t Offset)
     return Next != Regions.begin() && Overlaps(std::prev(Next)->second, Length, Offset);
 }
 
-void DropRegionsOf(int Handle)
+void ForgetHandle(int Handle)
 {
-    TFileKey Key;
-    if (!FileKeyOf(Handle, Key))
-        return;
     std::lock_guard Guard(RegionTableMutex);
-    auto Found = RegionTable.find(Key);
+    THandleInfo Info;
+    const bool Known = HandleInfoOf(Handle, Info);
+    HandleInfos.erase(Handle);
+    if (!Known)
+        return;
+    auto Found = RegionTable.find(Info.Key);
     if (Found == RegionTable.end())
         return;
     std::erase_if(Found->second, [Handle](const auto &R) { return R.second.Handle == Handle; });
@@ -172,7 +230,7 @@ TFileHandle OpenFileHandle(const std::string &FileName, bool ReadOnly, bool Excl
         errno = EACCES;
         return InvalidFileHandle;
     }
-    return HoldOpenMode(Handle, Exclusive);
+    return Remembered(HoldOpenMode(Handle, Exclusive));
 }
 
 TFileHandle CreateFileHandle(const std::string &FileName, bool Temporary, bool)
@@ -197,7 +255,7 @@ TFileHandle CreateFileHandle(const std::string &FileName, bool Temporary, bool)
         errno = Error;
         return InvalidFileHandle;
     }
-    return Handle;
+    return Remembered(Handle);
 }
 
 bool CloseFileHandle(TFileHandle Handle)
@@ -206,7 +264,7 @@ bool CloseFileHandle(TFileHandle Handle)
         errno = EBADF;
         return false;
     }
-    DropRegionsOf(Handle);
+    ForgetHandle(Handle);
     return close(Handle) == 0;
 }
 
@@ -309,29 +367,34 @@ int64_t FileHandleSize(TFileHandle Handle)
     return Info.st_size;
 }
 
+uint32_t ProcessGeneration()
+{
+    return ForkCount.load(std::memory_order_relaxed);
+}
+
 bool LockFileRegion(TFileHandle Handle, int64_t Length, int64_t Offset, uintptr_t Owner)
 {
     if (!RangeValid(Length, Offset)) {
         errno = EINVAL;
         return false;
     }
-    TFileKey Key;
-    if (!FileKeyOf(Handle, Key))
-        return false;
     std::lock_guard Guard(RegionTableMutex);
-    auto &Regions = RegionTable[Key];
+    THandleInfo Info;
+    if (!HandleInfoOf(Handle, Info))
+        return false;
+    auto &Regions = RegionTable[Info.Key];
     if (OverlapsAny(Regions, Length, Offset)) {
         errno = EAGAIN;
         return false;
     }
     // A descriptor opened read-only can hold only a shared lock; it still
     // excludes every writer's lock, which is what a reader's lock is for.
-    const short Type = IsReadOnlyDescriptor(Handle) ? F_RDLCK : F_WRLCK;
+    const short Type = Info.ReadOnly ? F_RDLCK : F_WRLCK;
     if (!SetOFDLock(Handle, Type, Offset, Length)) {
         if (errno == EACCES)
             errno = EAGAIN;
         if (Regions.empty())
-            RegionTable.erase(Key);
+            RegionTable.erase(Info.Key);
         return false;
     }
     Regions.emplace(Offset, TLockedRegion{Offset, Length, Handle, Owner});
@@ -340,11 +403,11 @@ bool LockFileRegion(TFileHandle Handle, int64_t Length, int64_t Offset, uintptr_
 
 bool UnlockFileRegion(TFileHandle Handle, int64_t Length, int64_t Offset, uintptr_t Owner)
 {
-    TFileKey Key;
-    if (!FileKeyOf(Handle, Key))
-        return false;
     std::lock_guard Guard(RegionTableMutex);
-    auto Found = RegionTable.find(Key);
+    THandleInfo Info;
+    if (!HandleInfoOf(Handle, Info))
+        return false;
+    auto Found = RegionTable.find(Info.Key);
     if (Found == RegionTable.end()) {
         errno = ENOLCK;
         return false;

@@ -67,6 +67,12 @@ int64_t FileHandleSize(TFileHandle Handle);
 bool LockFileRegion(TFileHandle Handle, int64_t Length, int64_t Offset, uintptr_t Owner = 0);
 bool UnlockFileRegion(TFileHandle Handle, int64_t Length, int64_t Offset, uintptr_t Owner = 0);
 
+// How many forks stand between this process and the one the engine started
+// in. A forked child inherits the parent's descriptors, and with them the
+// parent's open file descriptions and the locks they hold: a descriptor
+// opened under another generation is the parent's, never the child's own.
+uint32_t ProcessGeneration();
+
 bool RemoveFile(const std::string &FileName);
 // Never replaces an existing file (EEXIST). Between two file systems the
 // file is copied beside the target, flushed, renamed into place, and only

@@ -35,6 +35,11 @@ void TPhysicalFile::CloseDescriptor()
     }
 }
 
+bool TPhysicalFile::Inherited() const
+{
+    return FPhysicalHandle != InvalidFileHandle && FHandleGeneration != ProcessGeneration();
+}
+
 bool TPhysicalFile::Exists(const std::string &FileName)
 {
     return FileNameExists(ToSystemPath(FileName));
@@ -60,6 +65,7 @@ int32_t TPhysicalFile::CreateNew(bool IsTemporary, bool IsHidden)
         FPhysicalHandle = CreateFileHandle(ToSystemPath(FFileName), IsTemporary, IsHidden);
         if (FPhysicalHandle == InvalidFileHandle)
             return LastErrorResult();
+        FHandleGeneration = ProcessGeneration();
         FReadOnly = false;
         FMarkedReadOnly = false;
     } else {
@@ -96,6 +102,7 @@ int32_t TPhysicalFile::Open(bool &IsMarkedReadOnly, bool &IsReadOnly)
         }
         if (FPhysicalHandle == InvalidFileHandle)
             return LastErrorResult();
+        FHandleGeneration = ProcessGeneration();
         FPosition = 0;
     }
     IsMarkedReadOnly = FMarkedReadOnly;

@@ -28,6 +28,7 @@ public:
     bool Lock(int64_t LockLength, int64_t Offset) override;
     bool Unlock(int64_t LockLength, int64_t Offset) override;
     bool IsMemory() const override { return false; }
+    bool Inherited() const override;
 
     // Whether an engine file of that name exists on disk (not a folder).
     static bool Exists(const std::string &FileName);
@@ -36,6 +37,7 @@ private:
     void CloseDescriptor();
 
     TFileHandle FPhysicalHandle = InvalidFileHandle;
+    uint32_t FHandleGeneration = 0;
     int64_t FPosition = 0;
 };
 

@@ -16,6 +16,11 @@ class CursorProcessesTest : public CursorTest
 protected:
     void SetUp() override
     {
+        // Two processes really meet on the table's locks here: each waits
+        // for the other as long as the engine does by default.
+        TDataEngine &engine = StartedEngine();
+        engine.ReadLockRetries = engine.WriteLockRetries = engine.TransLockRetries = 32768;
+        engine.ReadLockWaitTime = engine.WriteLockWaitTime = engine.TransLockWaitTime = 3;
         MakeTable("CONDIVISA", {Field("ID", ftInteger), Field("NOME", ftString, 10)},
                   {{"PERID", {1}, true}});
     }
@@ -83,10 +88,7 @@ TEST_F(CursorProcessesTest, EachProcessSeesTheOthersChangesAtItsNextRead)
     EXPECT_EQ(process.Step(4), 4);
 }
 
-// Off until a known fault is mended: now and then (about one run in ten) a
-// walk that meets the writer's posts returns a record twice, or the last
-// refresh keeps a page cached before the writer's final post.
-TEST_F(CursorProcessesTest, DISABLED_AReaderFinishesItsWalksWhileAWriterKeepsPosting)
+TEST_F(CursorProcessesTest, AReaderFinishesItsWalksWhileAWriterKeepsPosting)
 {
     constexpr int Posts = 400;
     auto cursor = Open("CONDIVISA");
@@ -121,6 +123,39 @@ TEST_F(CursorProcessesTest, DISABLED_AReaderFinishesItsWalksWhileAWriterKeepsPos
     EXPECT_EQ(ids.size(), static_cast<size_t>(Posts));
     EXPECT_EQ(cursor->RecordCount(), Posts);
     EXPECT_TRUE(cursor->VerifyIndexPage(cursor->GetRootPageNumber(), nullptr, Posts));
+}
+
+// Opening reads the headers and definitions that each post rewrites: a
+// table opened again and again beside a writer always opens whole.
+TEST_F(CursorProcessesTest, ATableOpensWholeWhileAnotherProcessPosts)
+{
+    constexpr int Posts = 300;
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        int status = 0;
+        try {
+            TOwnCursor own = OpenOwn();
+            for (int32_t id = 1; id <= Posts; ++id)
+                Append(*own.Cursor, id);
+        } catch (...) {
+            status = 1;
+        }
+        ::_exit(status);
+    }
+    int opens = 0;
+    int status = -1;
+    int32_t seen = 0;
+    while (::waitpid(writer, &status, WNOHANG) == 0) {
+        TOwnCursor reader = OpenOwn();
+        const int32_t count = reader.Cursor->RecordCount();
+        EXPECT_GE(count, seen);
+        seen = count;
+        ++opens;
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_GT(opens, 0);
+    EXPECT_EQ(OpenOwn().Cursor->RecordCount(), Posts);
 }
 
 } // namespace

@@ -177,6 +177,40 @@ TEST_F(CursorTextIndexTest, LongWordsAreCutAndMissingKeysFailVerification)
     EXPECT_FALSE(FCursor->VerifyTextIndexWords(record.data()));
 }
 
+TEST_F(CursorTextIndexTest, TheTextIndexIsRebuiltFromTheRecordsAndTheirStoredMemos)
+{
+    Add(1, "primo titolo", "nota del primo rogito");
+    // A memo over several BLOB blocks is read back whole from its chain.
+    Add(2, "secondo", "una nota lunga " + std::string(1200, 'x') + " fine");
+    Add(3, "terzo titolo");
+    const int Keys = TextKeys();
+    FCursor.reset();
+    FCursor = Open("NOTIZIE", true);
+    FCursor->DataTable()->EmptyIndex();
+    ASSERT_EQ(TextKeys(), 0);
+    FCursor->SetIndexPos(255);
+    const auto EachRecord = [&](const std::function<void(std::vector<uint8_t> &)> &Visit) {
+        std::vector<uint8_t> record = Blank(*FCursor);
+        FCursor->SetToBegin();
+        int Visited = 0;
+        while (FCursor->GetNextRecord(record.data()) == ARCA_NONE) {
+            ASSERT_EQ(FCursor->GetCurrentRecord(record.data(), false), ARCA_NONE);
+            Visit(record);
+            ++Visited;
+        }
+        EXPECT_EQ(Visited, 3);
+    };
+    EachRecord([&](std::vector<uint8_t> &Record) {
+        EXPECT_FALSE(FCursor->VerifyTextIndexWords(Record.data()));
+        FCursor->AddTextIndexWords(Record.data());
+    });
+    EXPECT_EQ(TextKeys(), Keys);
+    EachRecord([&](std::vector<uint8_t> &Record) {
+        EXPECT_TRUE(FCursor->VerifyTextIndexWords(Record.data()));
+    });
+    EXPECT_EQ(FCursor->IndexPos(), 255) << "the rebuild leaves the cursor's order alone";
+}
+
 TEST_F(CursorTextIndexTest, AMemoPostedAgainInANewRecordIndexesItsWordsAgain)
 {
     std::vector<uint8_t> record = Blank(*FCursor);

@@ -109,5 +109,27 @@ TEST_F(FileLocksTest, AnExclusiveOpenKeepsOtherProcessesOut)
     shared.Close();
 }
 
+// A forked child inherits the parent's open descriptors, and the locks of a
+// descriptor belong to its open file description: a child that shared the
+// parent's would neither see the parent's locks nor keep the parent out.
+TEST_F(FileLocksTest, AChildForkedWhileTheTableIsOpenOpensItsOwnFiles)
+{
+    TestTable table;
+    table.Open(Folder.Root().string(), false);
+    ASSERT_TRUE(table.Data.LockRecord(7));
+    Child child([&] {
+        auto *own = new TestTable;
+        own->Open(Folder.Root().string(), false);
+        return !own->Data.LockRecord(7) && own->Data.LockRecord(5);
+    });
+    EXPECT_TRUE(child.Held());
+    EXPECT_FALSE(table.Data.LockRecord(5));
+    child.Finish();
+    EXPECT_TRUE(table.Data.LockRecord(5));
+    EXPECT_TRUE(table.Data.UnlockRecord(5));
+    EXPECT_TRUE(table.Data.UnlockRecord(7));
+    table.Close();
+}
+
 } // namespace
 } // namespace storage::testing
