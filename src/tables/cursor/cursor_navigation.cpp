@@ -56,6 +56,7 @@ void TDataCursor::ClearPosition()
     FCurrentPage->Initialize(FIndexPos);
     FCurKeyCounter = 0;
     FCurRecordNumber = 0;
+    FFilterKeyPos = 0;
 }
 
 void TDataCursor::StorePosition(const TPage &Leaf, int KeyCounter, int32_t Sequence)
@@ -242,6 +243,10 @@ void TDataCursor::GotoFirstRecord()
         }
         return;
     }
+    if (UsesFilterKeys()) {
+        GotoFilterKey(0);
+        return;
+    }
     WithRestarts([&] { return TryGotoFirst(); });
 }
 
@@ -256,6 +261,10 @@ void TDataCursor::GotoLastRecord()
         } else {
             ClearPosition();
         }
+        return;
+    }
+    if (UsesFilterKeys()) {
+        GotoFilterKey(FilterKeyCount() - 1);
         return;
     }
     WithRestarts([&] { return TryGotoLast(); });
@@ -343,6 +352,10 @@ void TDataCursor::SkipRecords(int32_t Count)
             Number = Next;
         }
         FCurRecordNumber = Number;
+        return;
+    }
+    if (UsesFilterKeys()) {
+        SkipFilterKeys(Count);
         return;
     }
     WithRestarts([&] {
@@ -435,6 +448,10 @@ void TDataCursor::SetToSequenceNumber(int32_t Value)
         FEOF = true;
         return;
     }
+    if (UsesFilterKeys()) {
+        SetToFilterKeySequence(Value);
+        return;
+    }
     WithRestarts([&] { return TrySetToSequenceNumber(Value); });
 }
 
@@ -525,15 +542,17 @@ void TDataCursor::SetCurrentRecord(int32_t RecNumber)
 {
     if (RecNumber < 1 || RecNumber > FDataTable->PhysicalRecordsUsed()) {
         FCurrentRecord->Initialize(0);
+        CalculateExpressionFields(FCurrentRecord->Buffer());
         return;
     }
     FCurRecordNumber = RecNumber;
     TRecord *Record = nullptr;
     if (!GetRecord(RecNumber, false, true, Record, rdNone))
         Record = FetchRecord(RecNumber);
-    std::memcpy(FCurrentRecord->Buffer(), Record->Buffer(), static_cast<size_t>(FRecordSize));
+    CopyStoredRecord(FCurrentRecord->Buffer(), Record->Buffer());
     PutRecord(Record);
     FBOF = FEOF = false;
+    CalculateExpressionFields(FCurrentRecord->Buffer());
 }
 
 void TDataCursor::RefreshCurrentRecord(int Direction)
@@ -542,6 +561,7 @@ void TDataCursor::RefreshCurrentRecord(int Direction)
     if (Number == 0) {
         FCurrentRecord->Initialize(0);
         FCurrentRecord->SetNumber(0);
+        CalculateExpressionFields(FCurrentRecord->Buffer());
         return;
     }
     // The read-ahead fetch and its plain retries count as one bounded set of
@@ -554,9 +574,10 @@ void TDataCursor::RefreshCurrentRecord(int Direction)
         return GetRecord(Number, FirstAttempt && Direction != rdNone, FirstAttempt, Record,
                          FirstAttempt ? Direction : rdNone);
     });
-    std::memcpy(FCurrentRecord->Buffer(), Record->Buffer(), static_cast<size_t>(FRecordSize));
+    CopyStoredRecord(FCurrentRecord->Buffer(), Record->Buffer());
     FCurrentRecord->SetNumber(Number);
     PutRecord(Record);
+    CalculateExpressionFields(FCurrentRecord->Buffer());
 }
 
 void TDataCursor::VerifyCurrentRecord(int Direction)
@@ -681,8 +702,11 @@ void TDataCursor::RefreshRangeAndFilters()
     if (HasActiveFilters()) {
         UpdateAllFilterBitmaps();
         UpdateFilterRecordCount();
-    } else if (IsPhysicalNavigation()) {
-        RefreshPhysicalBitmap();
+        BuildFilterKeys();
+    } else {
+        FFilterKeys.clear();
+        if (IsPhysicalNavigation())
+            RefreshPhysicalBitmap();
     }
 }
 
