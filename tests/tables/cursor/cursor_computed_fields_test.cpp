@@ -8,22 +8,34 @@ namespace storage::testing
 namespace
 {
 
-// A table of ID and NOME shown with two computed fields behind them: DOPPIO
-// = ID * 2 and MAIUSCOLO = UPPER(NOME).
+// A table of ID, NOME and the memo NOTE shown with three computed fields
+// behind them: DOPPIO = ID * 2, MAIUSCOLO = UPPER(NOME) and AVVISO =
+// UPPER(NOTE).
 class CursorComputedFieldsTest : public CursorTest
 {
 protected:
     CursorComputedFieldsTest()
     {
-        MakeTable("SOGGETTI", {Field("ID", ftInteger), Field("NOME", ftString, 20)});
+        MakeTable("SOGGETTI", {Field("ID", ftInteger), Field("NOME", ftString, 20),
+                               Field("NOTE", ftBlob, 0, fstMemo)});
         FCursor = Open("SOGGETTI");
-        Append(*FCursor, 7, "Verdi");
+        std::vector<uint8_t> record = Blank(*FCursor);
+        SetInt(*FCursor, record, "ID", 7);
+        SetText(*FCursor, record, "NOME", "Verdi");
+        const std::string Note = "da richiamare";
+        int32_t Size = -1;
+        FCursor->OpenBlob(3, record.data(), TDataCursor::bmReadWrite, false, false, Size);
+        FCursor->PutBlob(3, record.data(), 0, Note.data(), static_cast<int32_t>(Note.size()),
+                         false);
+        FCursor->AppendRecord(record.data());
         Append(*FCursor, 8);
-        std::vector<TFieldDefinition> Mapping = {
-            *FCursor->GetFieldDefinitionByPos(1), *FCursor->GetFieldDefinitionByPos(2),
-            Computed("DOPPIO", ftInteger, 0, "ID * 2"),
-            Computed("MAIUSCOLO", ftString, 20, "UPPER(NOME)")};
-        FCursor->SetFieldMapping(4, Mapping.data());
+        std::vector<TFieldDefinition> Mapping = {*FCursor->GetFieldDefinitionByPos(1),
+                                                 *FCursor->GetFieldDefinitionByPos(2),
+                                                 *FCursor->GetFieldDefinitionByPos(3),
+                                                 Computed("DOPPIO", ftInteger, 0, "ID * 2"),
+                                                 Computed("MAIUSCOLO", ftString, 20, "UPPER(NOME)"),
+                                                 Computed("AVVISO", ftString, 30, "UPPER(NOTE)")};
+        FCursor->SetFieldMapping(6, Mapping.data());
     }
 
     // Field nodes name the cursor's fields by their positions.
@@ -45,7 +57,7 @@ protected:
                               const std::string &Expression)
     {
         TFieldDefinition Definition = Field(Name, DataType, Length);
-        Definition.FieldNum = static_cast<int16_t>(3 + FComputed++);
+        Definition.FieldNum = static_cast<int16_t>(4 + FComputed++);
         Definition.ExpressionField = true;
         std::shared_ptr<cursor::TExpToken> Tree(
             cursor::ParseFilterText(Expression, "DB", "SOGGETTI").release());
@@ -65,12 +77,15 @@ TEST_F(CursorComputedFieldsTest, EveryRecordReadCarriesItsComputedValues)
     ASSERT_EQ(FCursor->GetNextRecord(record.data()), ARCA_NONE);
     EXPECT_EQ(GetInt(*FCursor, record.data(), "DOPPIO"), 14);
     EXPECT_EQ(GetText(*FCursor, record.data(), "MAIUSCOLO"), "VERDI");
-    // A null operand gives a null value.
+    EXPECT_EQ(GetText(*FCursor, record.data(), "AVVISO"), "DA RICHIAMARE");
+    EXPECT_EQ(FCursor->OpenBlobCount(), 0);
+    // A null operand gives a null value; an empty memo reads as no text.
     ASSERT_EQ(FCursor->GetNextRecord(record.data()), ARCA_NONE);
     EXPECT_EQ(GetInt(*FCursor, record.data(), "DOPPIO"), 16);
     bool Blank = false;
-    FCursor->GetField(4, record.data(), Blank, nullptr);
+    FCursor->GetField(5, record.data(), Blank, nullptr);
     EXPECT_TRUE(Blank);
+    EXPECT_EQ(GetText(*FCursor, record.data(), "AVVISO"), "");
 }
 
 TEST_F(CursorComputedFieldsTest, WritingAFieldEvaluatesThemAgainAndTheyAreNotWrittenDirectly)
@@ -85,9 +100,9 @@ TEST_F(CursorComputedFieldsTest, WritingAFieldEvaluatesThemAgainAndTheyAreNotWri
     EXPECT_EQ(GetText(*FCursor, record.data(), "MAIUSCOLO"), "BIANCHI");
 
     const int32_t Forced = 5;
-    FCursor->PutField(3, record.data(), &Forced);
+    FCursor->PutField(4, record.data(), &Forced);
     EXPECT_EQ(GetInt(*FCursor, record.data(), "DOPPIO"), 42);
-    FCursor->PutField(3, record.data(), &Forced, false, true);
+    FCursor->PutField(4, record.data(), &Forced, false, true);
     EXPECT_EQ(GetInt(*FCursor, record.data(), "DOPPIO"), 5);
 }
 
