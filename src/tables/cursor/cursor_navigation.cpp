@@ -243,10 +243,8 @@ void TDataCursor::GotoFirstRecord()
         }
         return;
     }
-    if (UsesFilterKeys()) {
-        GotoFilterKey(0);
+    if (UsesFilterKeys() && GotoFilterKey(0))
         return;
-    }
     WithRestarts([&] { return TryGotoFirst(); });
 }
 
@@ -263,10 +261,8 @@ void TDataCursor::GotoLastRecord()
         }
         return;
     }
-    if (UsesFilterKeys()) {
-        GotoFilterKey(FilterKeyCount() - 1);
+    if (UsesFilterKeys() && GotoFilterKey(FilterKeyCount() - 1))
         return;
-    }
     WithRestarts([&] { return TryGotoLast(); });
 }
 
@@ -354,10 +350,8 @@ void TDataCursor::SkipRecords(int32_t Count)
         FCurRecordNumber = Number;
         return;
     }
-    if (UsesFilterKeys()) {
-        SkipFilterKeys(Count);
+    if (UsesFilterKeys() && SkipFilterKeys(Count))
         return;
-    }
     WithRestarts([&] {
         bool Restart = false;
         if (TrySkip(Count, Restart))
@@ -448,10 +442,8 @@ void TDataCursor::SetToSequenceNumber(int32_t Value)
         FEOF = true;
         return;
     }
-    if (UsesFilterKeys()) {
-        SetToFilterKeySequence(Value);
+    if (UsesFilterKeys() && SetToFilterKeySequence(Value))
         return;
-    }
     WithRestarts([&] { return TrySetToSequenceNumber(Value); });
 }
 

@@ -39,10 +39,8 @@ bool TDataCursor::FindKeyPosition(const uint8_t *Key, bool SoftSeek, bool KeepEn
     bool Found = false;
     WithRestarts([&] {
         Found = false;
-        if (UsesFilterKeys()) {
-            Found = FindFilterKey(Key, SoftSeek);
+        if (UsesFilterKeys() && FindFilterKey(Key, SoftSeek, Found))
             return true;
-        }
         if (FRangeInEffect && CompareKeys(Key, FBeginBuffer.data(), FKeySize) < 0) {
             GotoFirstRecord();
             return true;

@@ -768,11 +768,14 @@ private:
     size_t FilterKeyLowerBound(const uint8_t *Key) const;
     // Stands on exactly this key; false when a fetch failed.
     bool SeekKey(const uint8_t *Key);
-    // Stands on the list's key at Pos (cut into the list).
-    void GotoFilterKey(int32_t Pos);
-    void SkipFilterKeys(int32_t Count);
-    void SetToFilterKeySequence(int32_t Value);
-    bool FindFilterKey(const uint8_t *Key, bool SoftSeek);
+    // Moves through the list: the key at Pos (cut into the list), Count
+    // keys on, the first key at or after a sequence number, a key searched.
+    // False, with the position unchanged, when the list was built again and
+    // is no longer kept.
+    bool GotoFilterKey(int32_t Pos);
+    bool SkipFilterKeys(int32_t Count);
+    bool SetToFilterKeySequence(int32_t Value);
+    bool FindFilterKey(const uint8_t *Key, bool SoftSeek, bool &Found);
     std::vector<TFilterKey> FFilterKeys;
     int FFilterKeyIndexPos = -1;
     int32_t FFilterKeyPos = 0;

@@ -101,14 +101,16 @@ bool TDataCursor::SeekKey(const uint8_t *Key)
     return true;
 }
 
-void TDataCursor::GotoFilterKey(int32_t Pos)
+bool TDataCursor::GotoFilterKey(int32_t Pos)
 {
     // A fetch that fails means another process changed the table: the list
-    // is built again before the seek is repeated.
+    // is built again before the seek is repeated. The list built again may
+    // not be wanted any more: the caller then walks the index.
+    bool Listed = true;
     WithRestarts([&] {
-        // A list built again may not be wanted any more.
-        if (!UsesFilterKeys())
-            return TryGotoFirst();
+        Listed = UsesFilterKeys();
+        if (!Listed)
+            return true;
         Pos = std::clamp<int32_t>(Pos, 0, static_cast<int32_t>(FFilterKeys.size()) - 1);
         if (!SeekKey(FFilterKeys[static_cast<size_t>(Pos)].Key.data())) {
             BuildFilterKeys();
@@ -118,9 +120,10 @@ void TDataCursor::GotoFilterKey(int32_t Pos)
             FFilterKeyPos = Pos;
         return true;
     });
+    return Listed;
 }
 
-void TDataCursor::SkipFilterKeys(int32_t Count)
+bool TDataCursor::SkipFilterKeys(int32_t Count)
 {
     // Writes move keys in and out of the list: the place of the current key
     // is looked up again. A current key that left the list stands between
@@ -134,14 +137,16 @@ void TDataCursor::SkipFilterKeys(int32_t Count)
         Wanted = int64_t(At) + Count - (Listed || Count < 0 ? 0 : 1);
     }
     const int64_t Last = static_cast<int64_t>(FFilterKeys.size()) - 1;
-    GotoFilterKey(static_cast<int32_t>(std::clamp<int64_t>(Wanted, 0, Last)));
-    if (FBOF && FEOF)
-        return;
-    FBOF = Wanted < 0;
-    FEOF = Wanted > Last;
+    if (!GotoFilterKey(static_cast<int32_t>(std::clamp<int64_t>(Wanted, 0, Last))))
+        return false;
+    if (!(FBOF && FEOF)) {
+        FBOF = Wanted < 0;
+        FEOF = Wanted > Last;
+    }
+    return true;
 }
 
-void TDataCursor::SetToFilterKeySequence(int32_t Value)
+bool TDataCursor::SetToFilterKeySequence(int32_t Value)
 {
     // The list is in index order, so the sequence numbers of its keys grow
     // with their places: the first key at or after Value is found by
@@ -150,29 +155,31 @@ void TDataCursor::SetToFilterKeySequence(int32_t Value)
     size_t High = FFilterKeys.size() - 1;
     while (Low < High) {
         const size_t Middle = Low + (High - Low) / 2;
-        GotoFilterKey(static_cast<int32_t>(Middle));
+        if (!GotoFilterKey(static_cast<int32_t>(Middle)))
+            return false;
         if (FBOF && FEOF)
-            return;
+            return true;
         if (FSequenceNumber < Value)
             Low = Middle + 1;
         else
             High = Middle;
     }
-    GotoFilterKey(static_cast<int32_t>(Low));
+    return GotoFilterKey(static_cast<int32_t>(Low));
 }
 
-bool TDataCursor::FindFilterKey(const uint8_t *Key, bool SoftSeek)
+bool TDataCursor::FindFilterKey(const uint8_t *Key, bool SoftSeek, bool &Found)
 {
     const size_t At = FilterKeyLowerBound(Key);
-    const bool Found =
-        At < FFilterKeys.size() && CompareKeys(FFilterKeys[At].Key.data(), Key, FKeySize) == 0;
+    Found = At < FFilterKeys.size() && CompareKeys(FFilterKeys[At].Key.data(), Key, FKeySize) == 0;
     if (Found || SoftSeek) {
         const bool PastLast = At >= FFilterKeys.size();
-        GotoFilterKey(static_cast<int32_t>(PastLast ? FFilterKeys.size() - 1 : At));
+        if (!GotoFilterKey(static_cast<int32_t>(PastLast ? FFilterKeys.size() - 1 : At)))
+            return false;
         if (PastLast && !(FBOF && FEOF))
             FEOF = true;
     }
-    return Found && !(FBOF && FEOF);
+    Found = Found && !(FBOF && FEOF);
+    return true;
 }
 
 } // namespace storage

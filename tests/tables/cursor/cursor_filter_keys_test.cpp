@@ -142,11 +142,12 @@ TEST_F(CursorFilterKeysTest, TheListMovesLikeTheIndexBeforeAndAfterWrites)
     }
     const std::string Text = "CODE < 10";
     auto Listed = Filtered(true, Text);
+    auto Observer = Filtered(true, Text);
     auto Stepped = Filtered(false, Text);
     ExpectSameMoves(*Listed, *Stepped, Text);
     if (HasFailure())
         return;
-    // Writes through the listed cursor: its list follows each record.
+    // Writes through one listed cursor: its list follows each record.
     std::vector<uint8_t> record(static_cast<size_t>(Listed->RecordSize()));
     int32_t NextId = 401;
     for (int i = 0; i < 30; ++i) {
@@ -167,8 +168,16 @@ TEST_F(CursorFilterKeysTest, TheListMovesLikeTheIndexBeforeAndAfterWrites)
             Listed->DeleteRecord(record.data());
         }
     }
+    // The cursors that only read notice the writes at their next access;
+    // the threshold then decides anew whether they keep a list.
+    GetDataEngine().FilterIndexThreshhold = 0;
     Stepped->Refresh();
+    GetDataEngine().FilterIndexThreshhold = 100;
+    Observer->Refresh();
     ExpectSameMoves(*Listed, *Stepped, Text + " after writes");
+    // A cursor that only reads builds its list again when it notices the
+    // writes.
+    ExpectSameMoves(*Observer, *Stepped, Text + " after writes, seen by another cursor");
 }
 
 } // namespace
