@@ -49,6 +49,10 @@ TEST_F(CursorFilterScanTest, AScanSeesTheChangesTheCacheHoldsBeforeTheFileDoes)
     }
     const int32_t Changed = 10 - 3; // three of the first ten held "axe" already
     EXPECT_EQ(Count(*Cursor, "NAME LIKE '%x%'"), 333 + Changed);
+    // Records appended meanwhile lie beyond the end of the file.
+    for (int i = 1001; i <= 1005; ++i)
+        Append(*Cursor, i, "box");
+    EXPECT_EQ(Count(*Cursor, "NAME LIKE '%x%'"), 333 + Changed + 5);
     FDirectory->RollbackTransaction(false);
     EXPECT_EQ(Count(*Cursor, "NAME LIKE '%x%'"), 333);
 }
