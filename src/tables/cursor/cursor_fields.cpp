@@ -1,6 +1,7 @@
 // Field values inside record buffers and the cursor's field definitions.
 
 #include "tables/cursor/data_cursor.h"
+#include "tables/cursor/expressions/expression_evaluator.h"
 #include "tables/storage/locales.h"
 #include "tables/storage/number_utils.h"
 #include "tables/storage/string_utils.h"
@@ -76,11 +77,19 @@ bool TDataCursor::GetField(int FieldNum, const uint8_t *RecordBuffer, bool &IsBl
 }
 
 void TDataCursor::PutField(int FieldNum, uint8_t *RecordBuffer, const void *FieldBuffer,
-                           bool BlobEmpty) const
+                           bool BlobEmpty, bool WriteToExpressions)
 {
     const TFieldDefinition &Field = *GetFieldDefinitionByPos(FieldNum);
-    if (IsPseudoField(Field) || Field.ExpressionField)
+    if (IsPseudoField(Field) || (Field.ExpressionField && !WriteToExpressions))
         return;
+    WriteFieldValue(Field, RecordBuffer, FieldBuffer, BlobEmpty);
+    if (!Field.ExpressionField)
+        CalculateExpressionFields(RecordBuffer);
+}
+
+void TDataCursor::WriteFieldValue(const TFieldDefinition &Field, uint8_t *RecordBuffer,
+                                  const void *FieldBuffer, bool BlobEmpty) const
+{
     uint8_t *Flag = RecordBuffer + Field.Offset;
     uint8_t *Value = Flag + 1;
     if (!FieldBuffer) {
@@ -121,6 +130,40 @@ void TDataCursor::PutField(int FieldNum, uint8_t *RecordBuffer, const void *Fiel
         *Flag = 1;
         break;
     }
+}
+
+void TDataCursor::CalculateExpressionFields(uint8_t *RecordBuffer)
+{
+    if (!FHasExpressionFields || FCalculatingFields)
+        return;
+    for (int Pos = 1; Pos <= FFieldCount; ++Pos) {
+        const TFieldDefinition &Field = *GetFieldDefinitionByPos(Pos);
+        if (!Field.ExpressionField || !Field.ExpressionTokens)
+            continue;
+        // The tree is the mapping's; evaluating it only fills its values.
+        auto &Expression =
+            *static_cast<cursor::TExpToken *>(const_cast<void *>(Field.ExpressionTokens.get()));
+        cursor::EvaluateExpression(Expression, RecordBuffer, this, ExpressionFieldValue, FLocaleID,
+                                   FilterTextSearch);
+        if (Expression.IsNull) {
+            WriteFieldValue(Field, RecordBuffer, nullptr, false);
+            continue;
+        }
+        // A result shorter than the field is widened with zero bytes.
+        std::vector<uint8_t> Value(
+            static_cast<size_t>(std::max<int32_t>(ValueSize(Field) + 1, Expression.DataSize())));
+        std::memcpy(Value.data(), Expression.Value(),
+                    static_cast<size_t>(
+                        std::min<int32_t>(Expression.DataSize(), Expression.ValueBufferSize())));
+        WriteFieldValue(Field, RecordBuffer, Value.data(), false);
+    }
+}
+
+void TDataCursor::CopyStoredRecord(uint8_t *Into, const uint8_t *Stored) const
+{
+    const size_t StoredSize = static_cast<size_t>(FDataTable->RecordSize());
+    std::memcpy(Into, Stored, StoredSize);
+    std::memset(Into + StoredSize, 0, static_cast<size_t>(FRecordSize) - StoredSize);
 }
 
 } // namespace storage

@@ -82,13 +82,32 @@ void TDataCursor::NormalizeFilterComparisons(TExpToken &Expression)
 
 void TDataCursor::FilterFieldValue(void *ClientData, void *RecordData, TExpToken &Field)
 {
-    auto &Cursor = *static_cast<TDataCursor *>(ClientData);
-    const auto *Record = static_cast<const uint8_t *>(RecordData);
     Field.DataSource = ClientData;
-    const TFieldDefinition &Definition = *Cursor.GetFieldDefinitionByPos(Field.FieldNumber);
+    static_cast<TDataCursor *>(ClientData)
+        ->ReadFieldValue(Field, static_cast<const uint8_t *>(RecordData));
+}
+
+void TDataCursor::ExpressionFieldValue(void *ClientData, void *RecordData, TExpToken &Field)
+{
+    auto &Cursor = *static_cast<TDataCursor *>(ClientData);
+    // Reading a BLOB must not set off another evaluation of the record.
+    const bool Calculating = Cursor.FCalculatingFields;
+    Cursor.FCalculatingFields = true;
+    try {
+        Cursor.ReadFieldValue(Field, static_cast<const uint8_t *>(RecordData));
+    } catch (...) {
+        Cursor.FCalculatingFields = Calculating;
+        throw;
+    }
+    Cursor.FCalculatingFields = Calculating;
+}
+
+void TDataCursor::ReadFieldValue(TExpToken &Field, const uint8_t *Record)
+{
+    const TFieldDefinition &Definition = *GetFieldDefinitionByPos(Field.FieldNumber);
     if (Definition.DataType == ftBlob) {
         Field.IsNull = Record[Definition.Offset] == 0;
-        Cursor.ReadFilterBlob(Field, Definition, Record);
+        ReadFilterBlob(Field, Definition, Record);
         return;
     }
     const int32_t Size =
@@ -96,7 +115,7 @@ void TDataCursor::FilterFieldValue(void *ClientData, void *RecordData, TExpToken
     if (Field.ValueBufferSize() < Size)
         Field.SetValueBufferSize(Size);
     bool Blank = false;
-    Cursor.GetField(Field.FieldNumber, Record, Blank, Field.Value());
+    GetField(Field.FieldNumber, Record, Blank, Field.Value());
     if (Definition.DataType == ftString)
         Field.Value()[Definition.DataSize] = 0;
     Field.SetDataSize(Size);
@@ -233,6 +252,7 @@ void TDataCursor::ActivateFilter(int32_t FilterHandle)
         UpdateFilterBitmap(FindFilter(FilterHandle));
     FFilterExecutionTime = TicksBetween(Start, GetTicks()) / 1000.0;
     UpdateFilterRecordCount();
+    BuildFilterKeys();
     RepositionCurrentRecord();
 }
 
@@ -329,7 +349,8 @@ void TDataCursor::UpdateRecordInRangeAndFilters(int32_t RecordNumber, bool InUse
         if (!GetRecord(RecordNumber, false, false, Record, rdNone))
             Record = FetchRecord(RecordNumber);
         InUse = Record->Status() != rsFree;
-        Buffer.assign(Record->Buffer(), Record->Buffer() + FRecordSize);
+        Buffer.resize(static_cast<size_t>(FRecordSize));
+        CopyStoredRecord(Buffer.data(), Record->Buffer());
         PutRecord(Record);
     }
     if (FRangeInEffect && !IsPhysicalNavigation()) {
@@ -352,6 +373,7 @@ void TDataCursor::UpdateRecordInRangeAndFilters(int32_t RecordNumber, bool InUse
             Filter->DeleteRecord(RecordNumber);
     }
     UpdateFilterRecordCount();
+    UpdateFilterKey(RecordNumber, InUse ? Buffer.data() : nullptr);
 }
 
 // ---- Locating by a temporary filter

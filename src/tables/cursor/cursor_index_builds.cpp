@@ -34,7 +34,8 @@ void TDataCursor::PurgeRecord(int32_t RecordNumber, int IndexCountToPurge)
 {
     const uint8_t Saved = FIndexPos;
     TRecord *Record = FetchRecord(RecordNumber);
-    std::vector<uint8_t> Image(Record->Buffer(), Record->Buffer() + FRecordSize);
+    std::vector<uint8_t> Image(static_cast<size_t>(FRecordSize));
+    CopyStoredRecord(Image.data(), Record->Buffer());
     PutRecord(Record);
     TKeyBuffer Key{};
     for (int Pos = 0; Pos < IndexCountToPurge; ++Pos) {

@@ -56,6 +56,7 @@ void TDataCursor::ClearPosition()
     FCurrentPage->Initialize(FIndexPos);
     FCurKeyCounter = 0;
     FCurRecordNumber = 0;
+    FFilterKeyPos = 0;
 }
 
 void TDataCursor::StorePosition(const TPage &Leaf, int KeyCounter, int32_t Sequence)
@@ -270,6 +271,8 @@ void TDataCursor::GotoFirstRecord()
         }
         return;
     }
+    if (UsesFilterKeys() && GotoFilterKey(0))
+        return;
     WithRestarts([&] { return TryGotoFirst(); });
 }
 
@@ -286,6 +289,8 @@ void TDataCursor::GotoLastRecord()
         }
         return;
     }
+    if (UsesFilterKeys() && GotoFilterKey(FilterKeyCount() - 1))
+        return;
     WithRestarts([&] { return TryGotoLast(); });
 }
 
@@ -379,6 +384,8 @@ void TDataCursor::SkipRecords(int32_t Count)
         FCurRecordNumber = Number;
         return;
     }
+    if (UsesFilterKeys() && SkipFilterKeys(Count))
+        return;
     WithRestarts([&] {
         bool Restart = false;
         if (TrySkip(Count, Restart))
@@ -469,6 +476,8 @@ void TDataCursor::SetToSequenceNumber(int32_t Value)
         FEOF = true;
         return;
     }
+    if (UsesFilterKeys() && SetToFilterKeySequence(Value))
+        return;
     WithRestarts([&] { return TrySetToSequenceNumber(Value); });
 }
 
@@ -563,15 +572,17 @@ void TDataCursor::SetCurrentRecord(int32_t RecNumber)
 {
     if (RecNumber < 1 || RecNumber > FDataTable->PhysicalRecordsUsed()) {
         FCurrentRecord->Initialize(0);
+        CalculateExpressionFields(FCurrentRecord->Buffer());
         return;
     }
     FCurRecordNumber = RecNumber;
     TRecord *Record = nullptr;
     if (!GetRecord(RecNumber, false, true, Record, rdNone))
         Record = FetchRecord(RecNumber);
-    std::memcpy(FCurrentRecord->Buffer(), Record->Buffer(), static_cast<size_t>(FRecordSize));
+    CopyStoredRecord(FCurrentRecord->Buffer(), Record->Buffer());
     PutRecord(Record);
     FBOF = FEOF = false;
+    CalculateExpressionFields(FCurrentRecord->Buffer());
 }
 
 bool TDataCursor::RefreshCurrentRecord(int Direction)
@@ -580,6 +591,7 @@ bool TDataCursor::RefreshCurrentRecord(int Direction)
     if (Number == 0) {
         FCurrentRecord->Initialize(0);
         FCurrentRecord->SetNumber(0);
+        CalculateExpressionFields(FCurrentRecord->Buffer());
         return false;
     }
     // The read-ahead fetch and its plain retries count as one bounded set of
@@ -593,9 +605,10 @@ bool TDataCursor::RefreshCurrentRecord(int Direction)
         return GetRecord(Number, FirstAttempt && Direction != rdNone, FirstAttempt, Record,
                          FirstAttempt ? Direction : rdNone);
     });
-    std::memcpy(FCurrentRecord->Buffer(), Record->Buffer(), static_cast<size_t>(FRecordSize));
+    CopyStoredRecord(FCurrentRecord->Buffer(), Record->Buffer());
     FCurrentRecord->SetNumber(Number);
     PutRecord(Record);
+    CalculateExpressionFields(FCurrentRecord->Buffer());
     return FDataTable->DataFile()->CacheMisses() != MissesBefore;
 }
 
@@ -749,8 +762,11 @@ void TDataCursor::RefreshRangeAndFilters()
     if (HasActiveFilters()) {
         UpdateAllFilterBitmaps();
         UpdateFilterRecordCount();
-    } else if (IsPhysicalNavigation()) {
-        RefreshPhysicalBitmap();
+        BuildFilterKeys();
+    } else {
+        FFilterKeys.clear();
+        if (IsPhysicalNavigation())
+            RefreshPhysicalBitmap();
     }
 }
 

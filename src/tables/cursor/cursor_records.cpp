@@ -511,7 +511,8 @@ void TDataCursor::ModifyRecord(uint8_t *RecordBuffer, bool UnlockIt, bool Refres
             FLastRecord->Initialize(0);
         });
         TRecord *Record = FetchRecord(Number);
-        std::vector<uint8_t> Old(Record->Buffer(), Record->Buffer() + FRecordSize);
+        std::vector<uint8_t> Old(static_cast<size_t>(FRecordSize));
+        CopyStoredRecord(Old.data(), Record->Buffer());
         PutRecord(Record);
         if (!Pessimistic && !FExclusive) {
             if (Old[0] == rsFree ||
@@ -621,7 +622,8 @@ void TDataCursor::DeleteRecord(uint8_t *RecordBuffer, bool RefreshFilter)
             PutRecord(Record);
             RaiseError(ARCA_KEYORRECDELETED);
         }
-        Old.assign(Record->Buffer(), Record->Buffer() + FRecordSize);
+        Old.resize(static_cast<size_t>(FRecordSize));
+        CopyStoredRecord(Old.data(), Record->Buffer());
         PutRecord(Record);
         TKeyBuffer Key{};
         for (int Pos = 0; Pos <= IndexCount(); ++Pos) {
@@ -635,7 +637,7 @@ void TDataCursor::DeleteRecord(uint8_t *RecordBuffer, bool RefreshFilter)
         if (FDataTable->HasBlobs())
             CopyBlobBlocks(Old.data(), Record->Buffer(), true);
         AddToFreeRecordChain(Record);
-        std::memcpy(FCurrentRecord->Buffer(), Record->Buffer(), static_cast<size_t>(FRecordSize));
+        CopyStoredRecord(FCurrentRecord->Buffer(), Record->Buffer());
         PutRecord(Record);
         FlushBuffers({.ForceDataHeader = true, .ForceIndexHeader = true});
         FScratchRecord->Initialize(0);

@@ -39,6 +39,8 @@ bool TDataCursor::FindKeyPosition(const uint8_t *Key, bool SoftSeek, bool KeepEn
     bool Found = false;
     WithRestarts([&] {
         Found = false;
+        if (UsesFilterKeys() && FindFilterKey(Key, SoftSeek, Found))
+            return true;
         if (FRangeInEffect && CompareKeys(Key, FBeginBuffer.data(), FKeySize) < 0) {
             GotoFirstRecord();
             return true;
@@ -77,6 +79,13 @@ bool TDataCursor::FindKeyPosition(const uint8_t *Key, bool SoftSeek, bool KeepEn
         PutPage(Leaf);
         return true;
     });
+    // A key whose record the filters leave out is no match: a soft seek goes
+    // on to the next record that passes.
+    if (SoftSeek && FFiltersInEffect && !IsPhysicalNavigation() && !(FBOF && FEOF) &&
+        !RecordPasses()) {
+        Found = false;
+        SkipRecords(1);
+    }
     if (KeepEnds) {
         if (WasBOF) {
             SkipRecords(-1);

@@ -254,6 +254,7 @@ void TDataCursor::CloseCursor(bool FreeIfTemporary)
     }
     FFilterHandles.ClearObjects();
     FFilters.clear();
+    FFilterKeys.clear();
     FBlobBuffers.FreeObjects();
     FFiltersInEffect = false;
     FRangeInEffect = false;

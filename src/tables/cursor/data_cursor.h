@@ -372,8 +372,11 @@ public:
     int RecordSize() const { return FRecordSize; }
     bool GetField(int FieldNum, const uint8_t *RecordBuffer, bool &IsBlank,
                   void *FieldBuffer) const;
+    // A computed field is only written with WriteToExpressions; writing any
+    // other field evaluates the computed ones again.
     void PutField(int FieldNum, uint8_t *RecordBuffer, const void *FieldBuffer,
-                  bool BlobEmpty = false) const;
+                  bool BlobEmpty = false, bool WriteToExpressions = false);
+    void CalculateExpressionFields(uint8_t *RecordBuffer);
     TFieldDefinition *GetFieldDefinitionByPos(int FieldIndex) const;
     TFieldDefinition *GetFieldDefinitionByName(const std::string &NameOfField) const;
     bool FieldExists(const std::string &NameOfField) const;
@@ -484,6 +487,8 @@ public:
     void DeactivateFilter(int32_t FilterHandle);
     cursor::TOptimizeLevel FilterOptimizeLevel() const;
     int FilterCount() const { return static_cast<int>(FFilters.size()); }
+    // Keys in the sorted list of the records that pass (0: no list).
+    int FilterKeyCount() const { return static_cast<int>(FFilterKeys.size()); }
     double FilterExecutionTime() const { return FFilterExecutionTime; }
     bool HasActiveCallbackFilter() const;
     cursor::TExpTokenPtr ParseFilterExpression(const std::string &FilterExpr) const;
@@ -619,6 +624,8 @@ private:
     void CheckKeysUnique(const uint8_t *RecordBuffer, const uint8_t *OldRecordBuffer);
     void CheckNotReadOnly() const;
     const TFieldDefinition &PhysicalField(int Pos) const;
+    void WriteFieldValue(const TFieldDefinition &Field, uint8_t *RecordBuffer,
+                         const void *FieldBuffer, bool BlobEmpty) const;
 
     void PlaceMappedFields();
     void SizeRecordBuffers();
@@ -738,6 +745,7 @@ private:
     bool FHasDefaultValues = false;
     bool FHasExpressionFields = false;
     bool FHasAutoIncFields = false;
+    bool FCalculatingFields = false;
 
     // ---- Filters
     friend class TFilter;
@@ -778,10 +786,42 @@ private:
     void RestoreIndex(const TSavedIndex &Saved);
     // The record just written or deleted, in the range and filter bitmaps.
     void UpdateRecordInRangeAndFilters(int32_t RecordNumber, bool InUse);
+    // ---- The sorted key list of a very selective filter
+    // (filter_key_list.cpp): navigation in index order walks it instead of
+    // the index.
+    struct TFilterKey {
+        std::vector<uint8_t> Key;
+        int32_t RecordNumber = 0;
+    };
+    void BuildFilterKeys();
+    bool UsesFilterKeys() const;
+    // The record just written (RecordBuffer) or deleted (none).
+    void UpdateFilterKey(int32_t RecordNumber, const uint8_t *RecordBuffer);
+    void DeleteFilterKey(int32_t RecordNumber);
+    size_t FilterKeyLowerBound(const uint8_t *Key) const;
+    // Stands on exactly this key; false when a fetch failed.
+    bool SeekKey(const uint8_t *Key);
+    // Moves through the list: the key at Pos (cut into the list), Count
+    // keys on, the first key at or after a sequence number, a key searched.
+    // False, with the position unchanged, when the list was built again and
+    // is no longer kept.
+    bool GotoFilterKey(int32_t Pos);
+    bool SkipFilterKeys(int32_t Count);
+    bool SetToFilterKeySequence(int32_t Value);
+    bool FindFilterKey(const uint8_t *Key, bool SoftSeek, bool &Found);
+    std::vector<TFilterKey> FFilterKeys;
+    int FFilterKeyIndexPos = -1;
+    int32_t FFilterKeyPos = 0;
     bool LocateByFilter(uint16_t NumberOfFields, const uint16_t *Fields, uint8_t *NewRecordBuffer,
                         uint16_t LastPartialLength, bool IsCaseInsensitive,
                         const uint8_t *RecordBuffer);
     static void FilterFieldValue(void *ClientData, void *RecordData, cursor::TExpToken &Field);
+    // The value of a field of the record for a computed field's expression.
+    static void ExpressionFieldValue(void *ClientData, void *RecordData, cursor::TExpToken &Field);
+    void ReadFieldValue(cursor::TExpToken &Field, const uint8_t *Record);
+    // A stored record into a buffer of the cursor's record size; the
+    // computed fields behind it are left empty.
+    void CopyStoredRecord(uint8_t *Into, const uint8_t *Stored) const;
     // A BLOB field's whole contents into its node; a memo with its zero.
     void ReadFilterBlob(cursor::TExpToken &Field, const TFieldDefinition &Definition,
                         const uint8_t *Record);

@@ -233,6 +233,17 @@ void TDataCursor::UpdateRangeBitmap()
 
 // ---- Reading records
 
+namespace
+{
+
+// A scan reads dense stretches of records in runs of this many, past the
+// record cache: the cache holds far fewer records than a table, and a scan
+// that went through it would replace one cached record for every record
+// read.
+constexpr int32_t ScanRunRecords = 128;
+
+} // namespace
+
 template <class TTest> void TDataCursor::ScanRecords(TDataBitmap &Bitmap, TTest Test)
 {
     const int32_t ToRead = Bitmap.TotalBitsSet();
@@ -250,20 +261,53 @@ template <class TTest> void TDataCursor::ScanRecords(TDataBitmap &Bitmap, TTest 
         const TDataBitmap *&Bitmap;
         ~TScanEnd() { Bitmap = nullptr; }
     } End{FScanBitmap};
+    TBufferedFile &File = *FDataTable->DataFile();
+    const int32_t ImageSize = File.IOBlockSize();
+    const size_t StoredSize = static_cast<size_t>(FDataTable->RecordSize());
+    // The run read last (records RunFirst to RunFirst + RunCount - 1), and
+    // a buffer of the cursor's record size for a record of it.
+    std::vector<uint8_t> Run;
+    int32_t RunFirst = 0;
+    int32_t RunCount = 0;
+    std::vector<uint8_t> Scratch(static_cast<size_t>(FRecordSize));
+    const auto FromRun = [&](int32_t Wanted) -> const uint8_t * {
+        if (Wanted < RunFirst || Wanted >= RunFirst + RunCount) {
+            RunCount = 0;
+            if (CountBitRun(Ahead, Wanted, ScanRunRecords, rdForward) < ScanRunRecords / 4)
+                return nullptr;
+            // A run read where another process may write is read under the
+            // lock, as a miss of the cache would be.
+            if (GiveUpLock)
+                TryReadLockTable();
+            RunFirst = Wanted;
+            RunCount = File.ReadUncached(Wanted, ScanRunRecords, Run);
+            if (RunCount == 0)
+                return nullptr;
+        }
+        const uint8_t *Image = Run.data() + static_cast<ptrdiff_t>(Wanted - RunFirst) * ImageSize;
+        if (StoredSize >= Scratch.size())
+            return Image;
+        CopyStoredRecord(Scratch.data(), Image);
+        return Scratch.data();
+    };
     while (Bitmap.NextBitSet(Number)) {
         bool Keep = false;
         FScanRecordNumber = Number;
         try {
-            TRecord *Record = nullptr;
-            if (!GetRecord(Number, true, false, Record, rdForward))
-                Record = FetchRecord(Number);
-            try {
-                Keep = Record->Status() != rsFree && Test(Number, Record->Buffer());
-            } catch (...) {
+            if (const uint8_t *Stored = FromRun(Number)) {
+                Keep = Stored[0] != rsFree && Test(Number, Stored);
+            } else {
+                TRecord *Record = nullptr;
+                if (!GetRecord(Number, true, false, Record, rdForward))
+                    Record = FetchRecord(Number);
+                try {
+                    Keep = Record->Status() != rsFree && Test(Number, Record->Buffer());
+                } catch (...) {
+                    PutRecord(Record);
+                    throw;
+                }
                 PutRecord(Record);
-                throw;
             }
-            PutRecord(Record);
         } catch (const EArcaEngineError &Error) {
             // A record another user changed or deleted meanwhile is left
             // out.
@@ -276,6 +320,8 @@ template <class TTest> void TDataCursor::ScanRecords(TDataBitmap &Bitmap, TTest 
         if (++Read % Batch == 0 && GiveUpLock && FReadLocked && FWriteLocks == 0) {
             FDataTable->ReadUnlockTable();
             FDataTable->ReadLockTable();
+            // What the run holds may have changed meanwhile.
+            RunCount = 0;
         }
     }
 }

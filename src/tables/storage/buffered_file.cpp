@@ -7,6 +7,7 @@
 #include "tables/storage/table_password.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace storage
 {
@@ -420,6 +421,38 @@ void TBufferedFile::ReadRun(int DefinitionPos, int32_t BufferNum, int32_t Count,
         for (int32_t index = blocksRead - 1; index >= 0; --index)
             place(index);
     }
+}
+
+int32_t TBufferedFile::ReadUncached(int32_t First, int32_t Count, std::vector<uint8_t> &Images)
+{
+    const int32_t used = IOBlocksUsed();
+    if (First < 1 || First > used || Count <= 0 || !UsableBlockSize())
+        return 0;
+    Count = static_cast<int32_t>(std::min<int64_t>(Count, int64_t(used) - First + 1));
+    const int32_t blockSize = IOBlockSize();
+    const int64_t window = static_cast<int64_t>(Count) * blockSize;
+    if (window > INT32_MAX)
+        return 0;
+    if (Images.size() < static_cast<size_t>(window))
+        Images.resize(static_cast<size_t>(window));
+    int32_t got = 0;
+    {
+        TFileSectionGuard guard(*this);
+        Seek(0, HeaderSize() + static_cast<int64_t>(First - 1) * blockSize);
+        got = Read(Images.data(), static_cast<int32_t>(window), true);
+    }
+    ++FReads;
+    FTotalReads += got;
+    const int32_t blocks = got / blockSize;
+    const int32_t unit = BufferSize();
+    for (int32_t index = 0; index < blocks; ++index) {
+        uint8_t *image = Images.data() + static_cast<ptrdiff_t>(index) * blockSize;
+        if (const TBuffer *cached = FindCached(First + index))
+            std::memcpy(image, cached->Buffer(), static_cast<size_t>(std::min(unit, blockSize)));
+        else
+            DecryptUnit(image, unit);
+    }
+    return blocks;
 }
 
 void TBufferedFile::PutBuffer(TBuffer *BufferToRelease)

@@ -67,6 +67,11 @@ public:
     bool GetBuffer(StorageCursor *Cursor, int DefinitionPos, TBuffer *&BufferToGet, int Direction,
                    bool ReadAhead, int32_t BufferNum);
     void PutBuffer(TBuffer *BufferToRelease);
+    // Blocks First to First + Count - 1 read in one go past the cache, for a
+    // scan that reads far more blocks than the cache holds: each block's
+    // unit, decrypted, at IOBlockSize() steps in Images; a cached block
+    // gives its cached contents. The blocks read (fewer at the file's end).
+    int32_t ReadUncached(int32_t First, int32_t Count, std::vector<uint8_t> &Images);
     bool FlushBuffers();
     void FreeBuffers();
     void AdjustBuffers();

@@ -520,7 +520,31 @@ bool MatchWildcard(const std::string &Text, const std::string &Pattern, bool SQL
     return MatchFrom(Text.c_str(), Pattern.c_str(), SQLStyle, CaseSensitive, Escape);
 }
 
-bool IsLike(int32_t LocaleID, const char *Value, const char *Pattern, char Escape)
+namespace
+{
+
+// The characters of a locale, stepped and compared through it.
+struct TLocaleChars {
+    int32_t LocaleID;
+    void Next(const char *&P) const { NextLocaleChar(LocaleID, P); }
+    bool Same(const char *V, const char *P) const
+    {
+        return CompareLocaleCharAt(LocaleID, V, P) == 0;
+    }
+};
+
+// Locale 0 compares bytes: the same walk without a call per character.
+struct TByteChars {
+    static void Next(const char *&P)
+    {
+        if (*P != '\0')
+            ++P;
+    }
+    static bool Same(const char *V, const char *P) { return *V == *P; }
+};
+
+template <class TChars>
+bool MatchLike(const char *Value, const char *Pattern, char Escape, const TChars &Chars)
 {
     const char *V = Value;
     const char *P = Pattern;
@@ -536,7 +560,7 @@ bool IsLike(int32_t LocaleID, const char *Value, const char *Pattern, char Escap
                 return false;
             P = BackP;
             V = BackV;
-            NextLocaleChar(LocaleID, V);
+            Chars.Next(V);
             BackP = nullptr;
             return true;
         };
@@ -559,18 +583,27 @@ bool IsLike(int32_t LocaleID, const char *Value, const char *Pattern, char Escap
             continue;
         }
         if (!Literal && *P == '_') {
-            NextLocaleChar(LocaleID, P);
-            NextLocaleChar(LocaleID, V);
+            Chars.Next(P);
+            Chars.Next(V);
             continue;
         }
-        if (*P != '\0' && CompareLocaleCharAt(LocaleID, V, P) == 0) {
-            NextLocaleChar(LocaleID, V);
-            NextLocaleChar(LocaleID, P);
+        if (*P != '\0' && Chars.Same(V, P)) {
+            Chars.Next(V);
+            Chars.Next(P);
             continue;
         }
         if (!BackTrack())
             return false;
     }
+}
+
+} // namespace
+
+bool IsLike(int32_t LocaleID, const char *Value, const char *Pattern, char Escape)
+{
+    if (LocaleID == 0)
+        return MatchLike(Value, Pattern, Escape, TByteChars{});
+    return MatchLike(Value, Pattern, Escape, TLocaleChars{LocaleID});
 }
 
 } // namespace storage

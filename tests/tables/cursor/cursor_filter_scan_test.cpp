@@ -1,0 +1,86 @@
+#include "cursor_fixture.h"
+
+namespace storage::testing
+{
+namespace
+{
+
+// A filter that no index serves reads the records in runs past the record
+// cache. Records the cache holds newer than the file, encrypted records, and
+// records scattered too thinly for a run must all be seen as they are.
+class CursorFilterScanTest : public CursorTest
+{
+protected:
+    void Fill(TDataCursor &Cursor, int Count)
+    {
+        for (int i = 1; i <= Count; ++i)
+            Append(Cursor, i, i % 3 == 0 ? "axe" : "bed");
+    }
+
+    static int32_t Count(TDataCursor &Cursor, const std::string &Text)
+    {
+        int32_t Handle = 0;
+        Cursor.AddFilter(nullptr, Text, Handle, false, false, true, false, nullptr, true, nullptr);
+        Cursor.ActivateFilter(Handle);
+        const int32_t Result = Cursor.RecordCount();
+        Cursor.DropFilter(Handle);
+        return Result;
+    }
+
+    const std::vector<TFieldDefinition> Fields = {Field("ID", ftInteger),
+                                                  Field("NAME", ftString, 10)};
+};
+
+TEST_F(CursorFilterScanTest, AScanSeesTheChangesTheCacheHoldsBeforeTheFileDoes)
+{
+    MakeTable("RUNS", Fields);
+    auto Cursor = Open("RUNS");
+    Fill(*Cursor, 1000);
+    EXPECT_EQ(Count(*Cursor, "NAME LIKE '%x%'"), 333);
+    // Inside a transaction the changed records stay in the cache.
+    FDirectory->StartTransaction(false, nullptr);
+    std::vector<uint8_t> record(static_cast<size_t>(Cursor->RecordSize()));
+    Cursor->SetToBegin();
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_EQ(Cursor->GetNextRecord(record.data()), ARCA_NONE);
+        ASSERT_EQ(Cursor->GetCurrentRecord(record.data(), true), ARCA_NONE);
+        SetText(*Cursor, record, "NAME", "fox");
+        Cursor->ModifyRecord(record.data());
+    }
+    const int32_t Changed = 10 - 3; // three of the first ten held "axe" already
+    EXPECT_EQ(Count(*Cursor, "NAME LIKE '%x%'"), 333 + Changed);
+    // Records appended meanwhile lie beyond the end of the file.
+    for (int i = 1001; i <= 1005; ++i)
+        Append(*Cursor, i, "box");
+    EXPECT_EQ(Count(*Cursor, "NAME LIKE '%x%'"), 333 + Changed + 5);
+    FDirectory->RollbackTransaction(false);
+    EXPECT_EQ(Count(*Cursor, "NAME LIKE '%x%'"), 333);
+}
+
+TEST_F(CursorFilterScanTest, AScanOfAnEncryptedTableReadsItsRecords)
+{
+    MakeTable("CIFRATA", Fields, {}, {}, 4096, 0, {}, "segreto");
+    auto Cursor = Open("CIFRATA");
+    Fill(*Cursor, 400);
+    EXPECT_EQ(Count(*Cursor, "NAME LIKE 'a%e'"), 133);
+}
+
+TEST_F(CursorFilterScanTest, ThinRecordsAndDeletedOnesAreReadOneByOne)
+{
+    MakeTable("RADA", Fields, {}, {1});
+    auto Cursor = Open("RADA");
+    Fill(*Cursor, 600);
+    // The index leaves four records in question, too few for a run.
+    EXPECT_EQ(Count(*Cursor, "ID IN (3, 30, 300, 301) AND NAME LIKE '%x%'"), 3);
+    EXPECT_EQ(Count(*Cursor, "ID MOD 10 = 0 AND NAME LIKE '%e%'"), 60);
+    std::vector<uint8_t> record(static_cast<size_t>(Cursor->RecordSize()));
+    Cursor->SetToBegin();
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(Cursor->GetNextRecord(record.data()), ARCA_NONE);
+        Cursor->DeleteRecord(record.data());
+    }
+    EXPECT_EQ(Count(*Cursor, "NAME LIKE '%e%'"), 595);
+}
+
+} // namespace
+} // namespace storage::testing
