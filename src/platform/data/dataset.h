@@ -267,7 +267,8 @@ protected:
     }
     // Runs `operation`; an EDatabaseError goes to `handler`, which may
     // retry, abort (EAbort) or let it pass.
-    void RunWithErrorEvent(const DataSetErrorEvent &handler, const std::function<void()> &operation);
+    void RunWithErrorEvent(const DataSetErrorEvent &handler,
+                           const std::function<void()> &operation);
 
     // For subclasses building their visible rows: whether a stored row passes
     // the filter text and OnFilterRecord.

@@ -98,8 +98,8 @@ TEST(ErrorEvents, AnOperationThatSucceedsNeverAsks)
 {
     auto ds = makeNumbers({1});
     int calls = 0;
-    ds->OnDeleteError = ds->OnEditError = [&](TDataSet &, const EDatabaseError &,
-                                              TDataAction &) { ++calls; };
+    ds->OnDeleteError =
+        ds->OnEditError = [&](TDataSet &, const EDatabaseError &, TDataAction &) { ++calls; };
     ds->Edit();
     ds->FieldByName("N")->SetAsInteger(7);
     ds->Post();
