@@ -149,6 +149,7 @@ void TDataSet::Open()
     fireEvent(BeforeOpen);
     InternalOpen();
     CreateFields();
+    InternalFieldsCreated();
     fState = dsBrowse;
     InternalFilterChanged();
     moveTo(0, false);

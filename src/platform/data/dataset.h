@@ -216,6 +216,8 @@ protected:
     // Record access of the subclass. Positions are 0-based over the rows
     // visible through the cursor, in its current order.
     virtual void InternalOpen() = 0; // makes the rows available, FieldDefs filled
+    // The fields of the opening dataset exist.
+    virtual void InternalFieldsCreated() {}
     virtual void InternalClose() = 0;
     virtual int InternalRecordCount() = 0;
     virtual const FieldValue *InternalRecord(int pos) = 0;

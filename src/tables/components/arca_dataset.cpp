@@ -266,14 +266,15 @@ void TArcaDataSet::InternalClose()
 
 void TArcaDataSet::applyDisplayLabels()
 {
-    if (!Active() || !fAutoDisplayLabels)
+    if (!fHandle || !fAutoDisplayLabels)
         return;
     for (int k = 0; k < FieldCount(); ++k) {
         TField *field = Fields(k);
         if (field->FieldKind() != fkData)
             continue;
-        field->DisplayLabel = fromEngineText(
+        const QString description = fromEngineText(
             definitionOf(*fHandle, fFieldNumbers[size_t(field->storageIndex())]).Description);
+        field->DisplayLabel = description.isEmpty() ? field->FieldName() : description;
     }
 }
 
@@ -296,7 +297,9 @@ void TArcaDataSet::InvalidateRows()
 {
     fCache.clear();
     fNextVictim = 0;
+    fLastRow = 0;
     fCursorPos = -1;
+    fCursorRecord.clear();
     fCount = -1;
     if (fHandle && fHandle->DataTable()) {
         fStamps[0] = fHandle->DataTable()->LastDataUpdateStamp();
@@ -337,6 +340,7 @@ int TArcaDataSet::InternalRecordCount()
 
 void TArcaDataSet::moveCursorTo(int pos)
 {
+    fCursorRecord.clear();
     storage::TDataCursor &cursor = *fHandle;
     if (!cursor.FiltersInEffect()) {
         cursor.SetToRecordNumber(pos + 1);
@@ -380,10 +384,25 @@ void TArcaDataSet::moveCursorTo(int pos)
 
 void TArcaDataSet::fetch(int pos, CachedRow &into)
 {
-    moveCursorTo(pos);
     into.pos = pos;
     into.record.assign(size_t(fHandle->RecordSize()), 0);
-    const uint16_t code = fHandle->GetCurrentRecord(into.record.data(), false);
+    // A scan steps to the neighbouring record; any other row is looked up.
+    uint16_t code;
+    if (fCursorPos >= 0 && pos == fCursorPos && !fCursorRecord.empty()) {
+        into.record.swap(fCursorRecord);
+        code = storage::ARCA_NONE;
+    } else if (fCursorPos >= 0 && pos == fCursorPos)
+        code = fHandle->GetCurrentRecord(into.record.data(), false);
+    else if (fCursorPos >= 0 && pos == fCursorPos + 1)
+        code = fHandle->GetNextRecord(into.record.data());
+    else if (fCursorPos >= 0 && pos == fCursorPos - 1)
+        code = fHandle->GetPriorRecord(into.record.data());
+    else {
+        moveCursorTo(pos);
+        code = fHandle->GetCurrentRecord(into.record.data(), false);
+    }
+    fCursorPos = pos;
+    fCursorRecord.clear();
     if (code != storage::ARCA_NONE)
         fHandle->ClearRecord(into.record.data());
     ++fRecordsRead;
@@ -398,18 +417,22 @@ void TArcaDataSet::fetch(int pos, CachedRow &into)
 TArcaDataSet::CachedRow &TArcaDataSet::row(int pos)
 {
     InternalRecordCount();
-    for (const auto &cached : fCache)
-        if (cached->pos == pos)
-            return *cached;
+    if (fLastRow < fCache.size() && fCache[fLastRow]->pos == pos)
+        return *fCache[fLastRow];
+    for (size_t k = 0; k < fCache.size(); ++k)
+        if (fCache[k]->pos == pos) {
+            fLastRow = k;
+            return *fCache[k];
+        }
     if (fCache.size() < kCachedRows) {
         fCache.push_back(std::make_unique<CachedRow>());
-        fetch(pos, *fCache.back());
-        return *fCache.back();
+        fLastRow = fCache.size() - 1;
+    } else {
+        fLastRow = fNextVictim;
+        fNextVictim = (fNextVictim + 1) % fCache.size();
     }
-    CachedRow &victim = *fCache[fNextVictim];
-    fNextVictim = (fNextVictim + 1) % fCache.size();
-    fetch(pos, victim);
-    return victim;
+    fetch(pos, *fCache[fLastRow]);
+    return *fCache[fLastRow];
 }
 
 const FieldValue *TArcaDataSet::InternalRecord(int pos)
@@ -430,10 +453,12 @@ const FieldValue &TArcaDataSet::InternalFieldValue(int pos, int storage)
 
 int TArcaDataSet::CursorPosition()
 {
+    fCursorPos = -1;
+    fCursorRecord.clear();
     if (fHandle->RecordNumber() == 0 || fHandle->IsEOF() || fHandle->IsBOF())
         return -1;
     if (!fHandle->FiltersInEffect())
-        return fHandle->RecordNumber() - 1;
+        return fCursorPos = fHandle->RecordNumber() - 1;
     // With filters the records are counted from the start.
     std::vector<uint8_t> mark(size_t(fHandle->BookmarkSize()));
     fHandle->GetBookmark(mark.data());
@@ -443,7 +468,7 @@ int TArcaDataSet::CursorPosition()
     while (fHandle->GetNextRecord(nullptr) == storage::ARCA_NONE) {
         fHandle->GetBookmark(other.data());
         if (fHandle->CompareBookmarks(mark.data(), other.data()) == 0)
-            return pos;
+            return fCursorPos = pos;
         ++pos;
     }
     return -1;
@@ -455,10 +480,13 @@ void TArcaDataSet::UpdateCursorPos()
         moveCursorTo(CurrentPos());
 }
 
-void TArcaDataSet::FollowCursor(bool found)
+void TArcaDataSet::FollowCursor(bool found, std::vector<uint8_t> *record)
 {
     InvalidateRows();
     const int pos = found ? CursorPosition() : 0;
+    // The search handed back the record it found: it is not read again.
+    if (found && record && pos >= 0)
+        fCursorRecord = std::move(*record);
     Resync(std::max(pos, 0));
 }
 
@@ -478,9 +506,7 @@ int TArcaDataSet::InternalBookmarkPos(const TBookmark &bookmark)
             return cached->pos;
     if (!fHandle->SetToBookmark(reinterpret_cast<const uint8_t *>(bookmark.constData()), false))
         return -1;
-    const int pos = CursorPosition();
-    fCursorPos = pos;
-    return pos;
+    return CursorPosition();
 }
 
 // ---- Record numbers and counts

@@ -101,6 +101,7 @@ protected:
 
     void InternalOpen() override;
     void InternalClose() override;
+    void InternalFieldsCreated() override { applyDisplayLabels(); }
     int InternalRecordCount() override;
     const FieldValue *InternalRecord(int pos) override;
     const FieldValue &InternalFieldValue(int pos, int storage) override;
@@ -116,8 +117,9 @@ protected:
     int InternalFindRecord(bool restart, bool goForward) override;
 
     // The cursor moved by itself (a key search, a range): the rows are read
-    // again and the dataset shows the cursor's record (or the first one).
-    void FollowCursor(bool found);
+    // again and the dataset shows the cursor's record (or the first one),
+    // which the search may have handed back already.
+    void FollowCursor(bool found, std::vector<uint8_t> *record = nullptr);
     // The cursor stands on the current row again.
     void UpdateCursorPos();
     // Rows are read again at the next access.
@@ -155,9 +157,11 @@ private:
     std::vector<int> fFieldNumbers; // engine field number of each data field
     std::vector<std::unique_ptr<CachedRow>> fCache;
     size_t fNextVictim = 0;
+    size_t fLastRow = 0; // the row asked for last
     int32_t fStamps[3] = {};
-    int fCursorPos = -1; // the row the cursor stands on, -1 unknown
-    int fCount = -1;     // rows, -1 unknown
+    int fCursorPos = -1;                // the row the cursor stands on, -1 unknown
+    std::vector<uint8_t> fCursorRecord; // its record when a search handed it back
+    int fCount = -1;                    // rows, -1 unknown
     std::vector<uint8_t> fEditRecord;
     std::vector<FieldValue> fEditOriginal;
     bool fInternalFiltered = false;

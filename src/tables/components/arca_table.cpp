@@ -489,9 +489,10 @@ bool TArcaTable::gotoKey(bool nearest)
     const KeyBuffer &key = fKeys[KeySearch];
     const int count = key.fieldCount > 0 ? key.fieldCount : IndexFieldCount();
     const std::vector<uint8_t> keyBytes = keyOf(key);
-    const bool found = fHandle->Find(true, keyBytes.data(), count, nearest, 0, nullptr);
+    std::vector<uint8_t> record(size_t(fHandle->RecordSize()));
+    const bool found = fHandle->Find(true, keyBytes.data(), count, nearest, 0, record.data());
     if (found || nearest) {
-        FollowCursor(true);
+        FollowCursor(true, found ? &record : nullptr);
         FireEvent(AfterScroll);
     }
     return found;

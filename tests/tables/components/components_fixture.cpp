@@ -30,7 +30,8 @@ ComponentsTest::~ComponentsTest()
 
 void ComponentsTest::MakeTable(const QString &database, const QString &name,
                                std::vector<FieldSpec> specs, const std::vector<int16_t> &primary,
-                               const std::vector<IndexSpec> &secondaries)
+                               const std::vector<IndexSpec> &secondaries,
+                               const std::string &password)
 {
     std::vector<storage::TFieldDefinition> fields;
     for (size_t i = 0; i < specs.size(); ++i) {
@@ -41,6 +42,7 @@ void ComponentsTest::MakeTable(const QString &database, const QString &name,
         field.Length = specs[i].Length;
         field.SubType = specs[i].SubType;
         field.Decimals = specs[i].Decimals;
+        field.Description = specs[i].Description;
         storage::CalcFieldDataSize(field);
         storage::CalcFieldDataDecimals(field);
         fields.push_back(field);
@@ -60,8 +62,8 @@ void ComponentsTest::MakeTable(const QString &database, const QString &name,
     storage::TDataCursor cursor(db->Handle());
     cursor.SetTableName(QFile::encodeName(name).toStdString());
     cursor.SetExclusive(true);
-    cursor.CreateTable(0, 1, 0, false, {}, "Prova", 4096, 512, 0, nullptr, {}, {}, false,
-                       uint16_t(fields.size()), fields.data(), uint8_t(secondaries.size()),
+    cursor.CreateTable(0, 1, 0, !password.empty(), password, "Prova", 4096, 512, 0, nullptr, {}, {},
+                       false, uint16_t(fields.size()), fields.data(), uint8_t(secondaries.size()),
                        indexes.data(), false);
     GetDefaultSession()->CloseDatabase(db);
 }

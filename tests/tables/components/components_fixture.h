@@ -36,6 +36,7 @@ struct FieldSpec {
     uint16_t Length = 0;
     uint8_t SubType = 0;
     uint8_t Decimals = 0;
+    std::string Description = {};
 };
 
 struct IndexSpec {
@@ -61,7 +62,8 @@ protected:
     // index is over `primary` (the automatic one when empty).
     void MakeTable(const QString &database, const QString &name, std::vector<FieldSpec> fields,
                    const std::vector<int16_t> &primary = {},
-                   const std::vector<IndexSpec> &secondaries = {});
+                   const std::vector<IndexSpec> &secondaries = {},
+                   const std::string &password = {});
     // The party table of the technical-office program, with three rows.
     void MakePartyTable(const QString &database);
     // A table of the folder, closed.

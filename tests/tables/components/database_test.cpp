@@ -150,3 +150,69 @@ TEST_F(DatabaseTest, BackupAndRestoreWithTheirEvents)
 
 } // namespace
 } // namespace components_testing
+
+namespace components_testing
+{
+namespace
+{
+
+class PasswordTest : public ComponentsTest
+{
+protected:
+    PasswordTest()
+    {
+        MakeTable(Folder(), "CIFRATA", {{"A", storage::ftInteger}}, {}, {}, "segreta");
+        GetDefaultSession()->RemoveAllPasswords();
+    }
+    ~PasswordTest() override { TArcaSession::setPasswordPrompt({}); }
+};
+
+TEST_F(PasswordTest, WithoutHandlerOrPromptAnEncryptedTableIsRefused)
+{
+    auto table = Table("CIFRATA");
+    EXPECT_EQ(ErrorCodeOf([&] { table->Open(); }), storage::ARCA_NOTSUFFTABLERIGHTS);
+    EXPECT_FALSE(table->Active());
+}
+
+TEST_F(PasswordTest, OnPasswordComesBeforeTheInstalledPrompt)
+{
+    int prompted = 0;
+    TArcaSession::setPasswordPrompt([&](TArcaSession &session) {
+        ++prompted;
+        session.AddPassword("segreta");
+        return true;
+    });
+    auto table = Table("CIFRATA");
+    table->Open();
+    EXPECT_EQ(prompted, 1);
+    table->Close();
+    GetDefaultSession()->RemoveAllPasswords();
+
+    int asked = 0;
+    GetDefaultSession()->OnPassword = [&](TArcaSession &session, bool &proceed) {
+        // A wrong password first: the engine asks again while the answer is yes.
+        session.AddPassword(++asked == 1 ? "sbagliata" : "segreta");
+        proceed = true;
+    };
+    table->Open();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(prompted, 1);
+    EXPECT_TRUE(table->Encrypted());
+    GetDefaultSession()->OnPassword = nullptr;
+}
+
+TEST_F(DatabaseTest, ATemporaryDatabaseWithoutKeepConnectionsGoesWithItsLastUse)
+{
+    TArcaSession *session = GetDefaultSession();
+    session->KeepConnections = false;
+    const int before = session->DatabaseCount();
+    TArcaDatabase *database = session->OpenDatabase("MEMORY");
+    EXPECT_FALSE(database->KeepConnection());
+    EXPECT_EQ(session->DatabaseCount(), before + 1);
+    session->CloseDatabase(database);
+    EXPECT_EQ(session->DatabaseCount(), before);
+    session->KeepConnections = true;
+}
+
+} // namespace
+} // namespace components_testing

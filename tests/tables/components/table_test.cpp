@@ -410,3 +410,97 @@ TEST_F(TableTest, GotoCurrentNeedsTheSameTable)
 
 } // namespace
 } // namespace components_testing
+
+namespace components_testing
+{
+namespace
+{
+
+TEST_F(TableTest, CopyOnAppendLabelsIdentifiersAndHashes)
+{
+    MakeTable(Folder(), "SCHEDE",
+              {{"ID", storage::ftInteger, 0, storage::fstAutoInc, 0, "Numero"},
+               {"NOME", storage::ftString, 20, 0, 0, "Nome e cognome"},
+               {"CITTA", storage::ftString, 20}},
+              {1});
+    auto table = Table("SCHEDE");
+    table->SetAutoDisplayLabels(true);
+    table->Open();
+    EXPECT_EQ(table->FieldByName("NOME")->DisplayLabel, "Nome e cognome");
+    EXPECT_EQ(table->FieldByName("CITTA")->DisplayLabel, "CITTA");
+    table->Append();
+    table->FieldByName("NOME")->SetAsString("Rossi");
+    table->FieldByName("CITTA")->SetAsString("Roma");
+    table->Post();
+    table->CopyOnAppend = true;
+    table->Append();
+    EXPECT_EQ(table->FieldByName("NOME")->AsString(), "Rossi");
+    EXPECT_TRUE(table->FieldByName("ID")->IsNull());
+    table->Post();
+    EXPECT_EQ(Column(*table, "ID"), QStringList({"1", "2"}));
+
+    table->First();
+    const int32_t first = table->RecordID();
+    const QString hash = table->RecordHash();
+    table->Next();
+    EXPECT_NE(table->RecordID(), first);
+    EXPECT_EQ(hash.size(), 32);
+    EXPECT_EQ(hash, hash.toUpper());
+    EXPECT_NE(table->RecordHash(), hash);
+    EXPECT_EQ(table->LastAutoIncValue(), 2);
+}
+
+TEST_F(TableTest, FilterRecordCountsDecideWhatAFilteredCountSays)
+{
+    MakeNumbers({{1, "uno", 1}, {2, "due", 2}, {3, "tre", 1}});
+    auto table = Table("NUMERI");
+    table->Open();
+    EXPECT_TRUE(table->IsSequenced());
+    table->SetFilter("GRUPPO = 1");
+    table->SetFiltered(true);
+    EXPECT_EQ(table->RecordCount(), 2);
+    EXPECT_FALSE(table->IsSequenced());
+    GetEngineInstance()->SetFilterRecordCounts(false);
+    EXPECT_EQ(table->RecordCount(), 3);
+    EXPECT_TRUE(table->IsSequenced());
+    // The rows shown are still those that pass.
+    EXPECT_EQ(Column(*table, "N"), QStringList({"1", "3"}));
+    GetEngineInstance()->SetFilterRecordCounts(true);
+    EXPECT_EQ(table->FilterRecordCount(), 2);
+}
+
+TEST_F(TableTest, HeaderValuesOfAClosedTableAndRefresh)
+{
+    MakeNumbers({{1, "uno", 1}});
+    auto table = Table("NUMERI");
+    EXPECT_EQ(table->IndexPageSize(), 4096);
+    EXPECT_EQ(table->BlobBlockSize(), 512);
+    EXPECT_EQ(table->Description(), "Prova");
+    EXPECT_FALSE(table->Encrypted());
+    EXPECT_EQ(table->Database(), nullptr);
+    table->ArcaFieldDefs.Update();
+    ASSERT_EQ(table->ArcaFieldDefs.Count(), 4);
+    EXPECT_EQ(table->ArcaFieldDefs[3].DataType(), ftMemo);
+    table->IndexDefs.Update();
+    ASSERT_EQ(table->IndexDefs.Count(), 3);
+    EXPECT_EQ(table->IndexDefs[0].DisplayName(), "<Primary>");
+    EXPECT_EQ(table->IndexDefs[1].Fields(), "GRUPPO;N");
+    EXPECT_TRUE(table->IndexDefs[2].Options() & ixCaseInsensitive);
+
+    table->Open();
+    auto other = Table("NUMERI");
+    other->Open();
+    other->Append();
+    other->FieldByName("N")->SetAsInteger(2);
+    other->Post();
+    QStringList events;
+    table->BeforeRefresh = [&](TDataSet &) { events << "before"; };
+    table->AfterRefresh = [&](TDataSet &) { events << "after"; };
+    table->Refresh();
+    EXPECT_EQ(events, QStringList({"before", "after"}));
+    EXPECT_EQ(table->RecordCount(), 2);
+    EXPECT_EQ(table->FieldByName("N")->AsInteger(), 1);
+}
+
+} // namespace
+} // namespace components_testing
