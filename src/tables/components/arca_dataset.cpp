@@ -324,6 +324,14 @@ bool TArcaDataSet::IsSequenced() const
     return !filtered || !GetEngineInstance()->FilterRecordCounts();
 }
 
+bool TArcaDataSet::SeeksByNumber() const
+{
+    if (!fHandle || fHandle->FiltersInEffect())
+        return false;
+    return fHandle->IsPhysicalNavigation() ||
+           !fHandle->DataTable()->GetIndexDefinition(fHandle->IndexPos()).NoKeyStatistics;
+}
+
 int TArcaDataSet::InternalRecordCount()
 {
     if (!fHandle)
@@ -342,7 +350,7 @@ void TArcaDataSet::moveCursorTo(int pos)
 {
     fCursorRecord.clear();
     storage::TDataCursor &cursor = *fHandle;
-    if (!cursor.FiltersInEffect()) {
+    if (SeeksByNumber()) {
         cursor.SetToRecordNumber(pos + 1);
         fCursorPos = pos;
         return;
@@ -457,9 +465,9 @@ int TArcaDataSet::CursorPosition()
     fCursorRecord.clear();
     if (fHandle->RecordNumber() == 0 || fHandle->IsEOF() || fHandle->IsBOF())
         return -1;
-    if (!fHandle->FiltersInEffect())
+    if (SeeksByNumber())
         return fCursorPos = fHandle->RecordNumber() - 1;
-    // With filters the records are counted from the start.
+    // Without record numbers the records are counted from the start.
     std::vector<uint8_t> mark(size_t(fHandle->BookmarkSize()));
     fHandle->GetBookmark(mark.data());
     std::vector<uint8_t> other(mark.size());
@@ -510,16 +518,6 @@ int TArcaDataSet::InternalBookmarkPos(const TBookmark &bookmark)
 }
 
 // ---- Record numbers and counts
-
-int TArcaDataSet::RecNo() const
-{
-    return TDataSet::RecNo();
-}
-
-void TArcaDataSet::SetRecNo(int recNo)
-{
-    TDataSet::SetRecNo(recNo);
-}
 
 int TArcaDataSet::RecordCount()
 {

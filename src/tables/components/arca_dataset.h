@@ -18,8 +18,8 @@
 // the check that nobody changed the record) and cancelling it;
 // InternalPost / InternalDelete for posting and deleting; InternalBookmark
 // and InternalBookmarkPos for bookmarks; InternalRefresh for refreshing the
-// cursor; InternalFindRecord for the filtered search; RecNo, SetRecNo and
-// RecordCount for record numbers and counts; SetFilter, SetFiltered,
+// cursor; InternalFindRecord for the filtered search; RecordCount for the
+// counts (record numbers are the base's row positions); SetFilter, SetFiltered,
 // SetFilterOptions and SetOnFilterRecord for the cursor filters.
 
 #include "platform/data/dataset.h"
@@ -59,6 +59,9 @@ public:
 
     // Whether row numbers are the cursor's record numbers.
     bool IsSequenced() const;
+    // Whether a row is reached by its record number in one descent: no
+    // filter hides records and the index keeps its key counts.
+    bool SeeksByNumber() const;
     int FilterRecordCount() const;
     TFilterOptimizeLevel FilterOptimizeLevel() const;
     double FilterExecutionTime() const { return fFilterExecutionTime; }
@@ -72,8 +75,6 @@ public:
     // Records read from the cursor since the dataset was opened.
     int64_t RecordsRead() const { return fRecordsRead; }
 
-    int RecNo() const override;
-    void SetRecNo(int recNo) override;
     int RecordCount() override;
 
     void SetFilter(const QString &text) override;

@@ -118,7 +118,7 @@ void TArcaTable::SetTableName(const QString &name)
     } else {
         fTableName = name;
     }
-    ArcaFieldDefs.Updated = false;
+    FieldDefs.Updated = false;
     IndexDefs.Updated = false;
 }
 
@@ -206,7 +206,7 @@ void TArcaTable::InitFieldDefinitions()
         temporary = newCursor(true);
         cursor = temporary.get();
     }
-    ArcaFieldDefs.Clear();
+    FieldDefs.Clear();
     for (int pos = 1; pos <= cursor->FieldCount(); ++pos) {
         const storage::TFieldDefinition &def = *cursor->GetFieldDefinitionByPos(pos);
         if (def.Hidden)
@@ -214,10 +214,10 @@ void TArcaTable::InitFieldDefinitions()
         const TConvertedFieldDefinition c = ConvertFieldDefinition(def);
         if (c.DataType == ftUnknown)
             continue;
-        ArcaFieldDefs.Add(c.Name, c.DataType, c.Size, c.Required, c.DefaultValue, c.MinValue,
+        FieldDefs.Add(c.Name, c.DataType, c.Size, c.Required, c.DefaultValue, c.MinValue,
                           c.MaxValue, c.Description, c.CharCase, c.Compression, c.FieldNo);
     }
-    ArcaFieldDefs.Updated = true;
+    FieldDefs.Updated = true;
     if (temporary) {
         temporary->CloseCursor(true);
         temporary.reset();

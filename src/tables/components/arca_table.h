@@ -50,8 +50,9 @@ public:
     ~TArcaTable() override;
 
     // The table's structure, read from the table or set before creating it.
-    // The base's FieldDefs stays the list the fields are made from.
-    TArcaFieldDefs ArcaFieldDefs{this};
+    // It hides the base's FieldDefs, which stays the list the fields are
+    // made from (TDataSet::FieldDefs).
+    TArcaFieldDefs FieldDefs{this};
     TArcaIndexDefs IndexDefs{this};
 
     // A name with a folder part sets DatabaseName to the folder and keeps

@@ -55,6 +55,7 @@ void ComponentsTest::MakeTable(const QString &database, const QString &name,
         indexes[i + 1].IndexName = secondaries[i].Name;
         indexes[i + 1].KeyUnique = secondaries[i].Unique;
         indexes[i + 1].KeyCaseInsensitive = secondaries[i].CaseInsensitive;
+        indexes[i + 1].NoKeyStatistics = secondaries[i].NoKeyStatistics;
         for (size_t k = 0; k < secondaries[i].Fields.size(); ++k)
             indexes[i + 1].KeyFields[k] = secondaries[i].Fields[k];
     }

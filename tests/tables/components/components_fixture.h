@@ -44,6 +44,7 @@ struct IndexSpec {
     std::vector<int16_t> Fields; // 1-based
     bool Unique = false;
     bool CaseInsensitive = false;
+    bool NoKeyStatistics = false;
 };
 
 // The engine error code an operation raises, 0 when none.

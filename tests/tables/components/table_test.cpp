@@ -205,6 +205,11 @@ TEST_F(TableTest, RangesOnTheCurrentIndex)
     table->SetRange({2}, {2});
     EXPECT_EQ(Column(*table, "N"), QStringList({"10", "30"}));
     EXPECT_EQ(table->RecordCount(), 2);
+    // The same range again leaves the cursor and the rows read alone.
+    const int64_t read = table->RecordsRead();
+    table->SetRange({2}, {2});
+    EXPECT_EQ(Column(*table, "N"), QStringList({"10", "30"}));
+    EXPECT_EQ(table->RecordsRead(), read);
     table->SetRangeStart();
     table->FieldByName("GRUPPO")->SetAsInteger(1);
     table->SetRangeEnd();
@@ -478,9 +483,9 @@ TEST_F(TableTest, HeaderValuesOfAClosedTableAndRefresh)
     EXPECT_EQ(table->Description(), "Prova");
     EXPECT_FALSE(table->Encrypted());
     EXPECT_EQ(table->Database(), nullptr);
-    table->ArcaFieldDefs.Update();
-    ASSERT_EQ(table->ArcaFieldDefs.Count(), 4);
-    EXPECT_EQ(table->ArcaFieldDefs[3].DataType(), ftMemo);
+    table->FieldDefs.Update();
+    ASSERT_EQ(table->FieldDefs.Count(), 4);
+    EXPECT_EQ(table->FieldDefs[3].DataType(), ftMemo);
     table->IndexDefs.Update();
     ASSERT_EQ(table->IndexDefs.Count(), 3);
     EXPECT_EQ(table->IndexDefs[0].DisplayName(), "<Primary>");
@@ -500,6 +505,42 @@ TEST_F(TableTest, HeaderValuesOfAClosedTableAndRefresh)
     EXPECT_EQ(events, QStringList({"before", "after"}));
     EXPECT_EQ(table->RecordCount(), 2);
     EXPECT_EQ(table->FieldByName("N")->AsInteger(), 1);
+}
+
+} // namespace
+} // namespace components_testing
+
+namespace components_testing
+{
+namespace
+{
+
+TEST_F(TableTest, RowsOfAnIndexWithoutKeyCountsAreReachedByMoves)
+{
+    MakeTable(Folder(), "PAROLE", {{"N", storage::ftInteger}, {"PAROLA", storage::ftString, 20}},
+              {1}, {{"PerParola", {2}, false, false, true}});
+    auto table = Table("PAROLE");
+    table->Open();
+    const QStringList words = {"delta", "alfa", "eco", "charlie", "bravo"};
+    for (int i = 0; i < words.size(); ++i) {
+        table->Append();
+        table->FieldByName("N")->SetAsInteger(i + 1);
+        table->FieldByName("PAROLA")->SetAsString(words[i]);
+        table->Post();
+    }
+    table->SetIndexName("PerParola");
+    EXPECT_FALSE(table->SeeksByNumber());
+    EXPECT_EQ(Column(*table, "PAROLA"), QStringList({"alfa", "bravo", "charlie", "delta", "eco"}));
+    table->SetRecNo(4);
+    EXPECT_EQ(table->FieldByName("PAROLA")->AsString(), "delta");
+    table->SetRecNo(2);
+    EXPECT_EQ(table->FieldByName("PAROLA")->AsString(), "bravo");
+    ASSERT_TRUE(table->Locate("N", 3));
+    EXPECT_EQ(table->RecNo(), 5);
+    const TBookmark mark = table->GetBookmark();
+    table->First();
+    table->GotoBookmark(mark);
+    EXPECT_EQ(table->FieldByName("PAROLA")->AsString(), "eco");
 }
 
 } // namespace
