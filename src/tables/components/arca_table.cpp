@@ -7,6 +7,7 @@
 #include "tables/storage/data_directory.h"
 #include "tables/storage/engine.h"
 #include "tables/storage/engine_errors.h"
+#include "tables/storage/index_file.h"
 #include "tables/storage/number_utils.h"
 #include "tables/storage/string_utils.h"
 
@@ -215,7 +216,7 @@ void TArcaTable::InitFieldDefinitions()
         if (c.DataType == ftUnknown)
             continue;
         FieldDefs.Add(c.Name, c.DataType, c.Size, c.Required, c.DefaultValue, c.MinValue,
-                          c.MaxValue, c.Description, c.CharCase, c.Compression, c.FieldNo);
+                      c.MaxValue, c.Description, c.CharCase, c.Compression, c.FieldNo);
     }
     FieldDefs.Updated = true;
     if (temporary) {
@@ -235,15 +236,7 @@ void TArcaTable::LoadIndexDefs()
         temporary = newCursor(true);
         cursor = temporary.get();
     }
-    auto nameOf = [&](int fieldNo) {
-        if (fieldNo == kRecordIDField)
-            return QStringLiteral("RecordID");
-        if (fieldNo == kRecordHashField)
-            return QStringLiteral("RecordHash");
-        if (fieldNo < 1 || fieldNo > cursor->FieldCount())
-            return QString();
-        return fromEngineText(cursor->GetFieldDefinitionByPos(fieldNo)->FieldName);
-    };
+    auto nameOf = [&](int fieldNo) { return fieldNameOf(*cursor, fieldNo); };
     IndexDefs.Clear();
     for (int pos = 0; pos <= cursor->IndexCount(); ++pos) {
         const storage::TIndexDefinition &def = cursor->DataTable()->GetIndexDefinition(pos);
@@ -278,6 +271,17 @@ void TArcaTable::LoadIndexDefs()
         temporary.reset();
         CloseDatabase();
     }
+}
+
+QString TArcaTable::fieldNameOf(const storage::TDataCursor &cursor, int fieldNo) const
+{
+    if (fieldNo == kRecordIDField)
+        return QStringLiteral("RecordID");
+    if (fieldNo == kRecordHashField)
+        return QStringLiteral("RecordHash");
+    if (fieldNo < 1 || fieldNo > cursor.FieldCount())
+        return QString();
+    return fromEngineText(cursor.GetFieldDefinitionByPos(fieldNo)->FieldName);
 }
 
 // ---- Indexes
@@ -698,4 +702,82 @@ bool TArcaTable::Encrypted()
 QString TArcaTable::Description()
 {
     return readHeader([](storage::TDataCursor &c) { return fromEngineText(c.GetDescription()); });
+}
+
+QString TArcaTable::Password()
+{
+    return readHeader([](storage::TDataCursor &c) { return fromEngineText(c.GetPassword()); });
+}
+
+uint16_t TArcaTable::UserMajorVersion()
+{
+    return readHeader([](storage::TDataCursor &c) { return c.UserMajorVersion(); });
+}
+
+uint16_t TArcaTable::UserMinorVersion()
+{
+    return readHeader([](storage::TDataCursor &c) { return c.UserMinorVersion(); });
+}
+
+double TArcaTable::LastUpdated()
+{
+    return readHeader([](storage::TDataCursor &c) { return c.GetLastUpdated(); });
+}
+
+template <class TRead> auto TArcaTable::readOpen(TRead read)
+{
+    if (fHandle)
+        return read(*fHandle);
+    std::unique_ptr<storage::TDataCursor> cursor = newCursor(true);
+    try {
+        auto value = read(*cursor);
+        cursor->CloseCursor(true);
+        cursor.reset();
+        CloseDatabase();
+        return value;
+    } catch (...) {
+        cursor.reset();
+        CloseDatabase();
+        throw;
+    }
+}
+
+QString TArcaTable::TextIndexFields()
+{
+    return readOpen([this](storage::TDataCursor &c) {
+        const storage::TIndexDefinition &def =
+            c.DataTable()->GetIndexDefinition(storage::TextIndexSlot);
+        QStringList names;
+        for (int k = 0; k < storage::TIndexDefinition::MaxKeyFields && def.KeyFields[size_t(k)];
+             ++k)
+            if (const QString name = fieldNameOf(c, uint16_t(def.KeyFields[size_t(k)]));
+                !name.isEmpty())
+                names << name;
+        return names.join(QLatin1Char(';'));
+    });
+}
+
+QStringList TArcaTable::TextIndexStopWords()
+{
+    return readOpen([](storage::TDataCursor &c) {
+        QStringList words;
+        const storage::TLocaleStringList &list = c.TextStopWords();
+        for (int i = 0; i < list.Count(); ++i)
+            words << fromEngineText(list.Strings(i));
+        return words;
+    });
+}
+
+QString TArcaTable::TextIndexSpaceChars()
+{
+    return readOpen([](storage::TDataCursor &c) {
+        return fromEngineText(storage::CharSetToString(c.TextSpaceChars()));
+    });
+}
+
+QString TArcaTable::TextIndexIncludeChars()
+{
+    return readOpen([](storage::TDataCursor &c) {
+        return fromEngineText(storage::CharSetToString(c.TextIncludeChars()));
+    });
 }

@@ -106,7 +106,16 @@ public:
     QString VersionNum();
     int32_t LocaleID();
     bool Encrypted();
+    QString Password();
     QString Description();
+    uint16_t UserMajorVersion();
+    uint16_t UserMinorVersion();
+    double LastUpdated();
+    // The text index: its fields "A;B", stop words and character sets.
+    QString TextIndexFields();
+    QStringList TextIndexStopWords();
+    QString TextIndexSpaceChars();
+    QString TextIndexIncludeChars();
 
 protected:
     std::unique_ptr<storage::TDataCursor> CreateCursorHandle() override;
@@ -133,6 +142,9 @@ private:
     bool applyKeyRange();
     void setLinkRanges();
     template <class TRead> auto readHeader(TRead read);
+    // The same through an open cursor, for what the data header lacks.
+    template <class TRead> auto readOpen(TRead read);
+    QString fieldNameOf(const storage::TDataCursor &cursor, int fieldNo) const;
     std::unique_ptr<storage::TDataCursor> newCursor(bool open);
 
     QString fTableName;

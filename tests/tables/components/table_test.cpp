@@ -482,6 +482,10 @@ TEST_F(TableTest, HeaderValuesOfAClosedTableAndRefresh)
     EXPECT_EQ(table->BlobBlockSize(), 512);
     EXPECT_EQ(table->Description(), "Prova");
     EXPECT_FALSE(table->Encrypted());
+    EXPECT_EQ(table->UserMajorVersion(), 1);
+    EXPECT_EQ(table->TextIndexFields(), "");
+    EXPECT_FALSE(table->TextIndexStopWords().isEmpty());
+    EXPECT_TRUE(table->TextIndexSpaceChars().contains(' '));
     EXPECT_EQ(table->Database(), nullptr);
     table->FieldDefs.Update();
     ASSERT_EQ(table->FieldDefs.Count(), 4);
@@ -541,6 +545,35 @@ TEST_F(TableTest, RowsOfAnIndexWithoutKeyCountsAreReachedByMoves)
     table->First();
     table->GotoBookmark(mark);
     EXPECT_EQ(table->FieldByName("PAROLA")->AsString(), "eco");
+}
+
+} // namespace
+} // namespace components_testing
+
+namespace components_testing
+{
+namespace
+{
+
+TEST_F(TableTest, StoppingTheEngineClosesTheTablesStillOpen)
+{
+    MakeNumbers({{1, "uno", 1}});
+    auto memory = Table("LAVORO", "MEMORY");
+    MakeTable("MEMORY", "LAVORO", {{"A", storage::ftInteger}});
+    memory->Open();
+    auto table = Table("NUMERI");
+    table->Open();
+    GetEngineInstance()->SetActive(false);
+    EXPECT_FALSE(table->Active());
+    EXPECT_FALSE(memory->Active());
+    EXPECT_EQ(table->Database(), nullptr);
+    // The in-memory table went with the engine; the folder's table opens again.
+    EXPECT_FALSE(memory->Exists());
+    table->Open();
+    EXPECT_EQ(table->RecordCount(), 1);
+    FinalizeEngineComponents();
+    EXPECT_FALSE(table->Active());
+    InitializeEngineComponents();
 }
 
 } // namespace
