@@ -21,7 +21,7 @@ namespace
 
 // Rows kept decoded: a grid paints some forty, a scan needs one.
 constexpr size_t kCachedRows = 96;
-// Beyond this distance a move starts again from the nearest end.
+// Locate and Lookup search on at most this many fields.
 constexpr int kMaxLocateFields = 128;
 
 const storage::TFieldDefinition &definitionOf(const storage::TDataCursor &cursor, int fieldNo)
@@ -36,6 +36,14 @@ QStringList fieldList(const QString &fields)
         if (!part.trimmed().isEmpty())
             names << part.trimmed();
     return names;
+}
+
+// The open engine datasets of the process: a post through one shows in the
+// others on the same table.
+std::vector<TArcaDataSet *> &openDataSets()
+{
+    static std::vector<TArcaDataSet *> list;
+    return list;
 }
 
 } // namespace
@@ -229,6 +237,16 @@ void TArcaDataSet::loadBlob(const uint8_t *record, int storage, FieldValue &valu
 void TArcaDataSet::InternalOpen()
 {
     fHandle = CreateCursorHandle();
+    try {
+        describeFields();
+    } catch (...) {
+        InternalClose();
+        throw;
+    }
+}
+
+void TArcaDataSet::describeFields()
+{
     FieldDefs.Clear();
     fFieldNumbers.clear();
     for (int pos = 1; pos <= fHandle->FieldCount(); ++pos) {
@@ -246,6 +264,7 @@ void TArcaDataSet::InternalOpen()
         fFieldNumbers.push_back(pos);
     }
     fHandle->SetReadAheadRecords(fLocalReadSize);
+    openDataSets().push_back(this);
     fRecordsRead = 0;
     InvalidateRows();
     ApplyIndexSelection();
@@ -253,6 +272,8 @@ void TArcaDataSet::InternalOpen()
 
 void TArcaDataSet::InternalClose()
 {
+    auto &open = openDataSets();
+    open.erase(std::remove(open.begin(), open.end(), this), open.end());
     fCache.clear();
     fEditRecord.clear();
     fExprFilter = fFuncFilter = 0;
@@ -692,15 +713,23 @@ int TArcaDataSet::InternalPost(std::vector<FieldValue> &buffer, bool inserting, 
         WriteValue(record.data(), int(k), buffer[k]);
     }
     writeBlobs(record.data(), buffer, inserting ? nullptr : &fEditOriginal);
-    if (inserting)
-        fHandle->AppendRecord(record.data());
-    else
-        fHandle->ModifyRecord(record.data());
+    try {
+        if (inserting)
+            fHandle->AppendRecord(record.data());
+        else
+            fHandle->ModifyRecord(record.data());
+    } catch (...) {
+        // A post tried again opens its BLOBs again.
+        freeBlobs(record.data());
+        throw;
+    }
     freeBlobs(record.data());
     fEditRecord.clear();
     fEditOriginal.clear();
     InvalidateRows();
-    return CursorPosition();
+    const int pos = CursorPosition();
+    tellOtherDataSets();
+    return pos;
 }
 
 void TArcaDataSet::InternalDelete(int pos)
@@ -709,6 +738,31 @@ void TArcaDataSet::InternalDelete(int pos)
     moveCursorTo(pos);
     fHandle->DeleteRecord(record.data());
     InvalidateRows();
+    tellOtherDataSets();
+}
+
+void TArcaDataSet::tellOtherDataSets()
+{
+    const storage::TDataTable *table = fHandle->DataTable();
+    const std::vector<TArcaDataSet *> open = openDataSets();
+    for (TArcaDataSet *other : open)
+        if (other != this && other->fHandle && other->fHandle->DataTable() == table)
+            other->tableChanged();
+}
+
+void TArcaDataSet::tableChanged()
+{
+    // A dataset being edited sees the change when its edit ends.
+    if (State() != dsBrowse)
+        return;
+    TBookmark mark;
+    for (const auto &cached : fCache)
+        if (cached->pos == CurrentPos())
+            mark = cached->bookmark;
+    fHandle->DetectChanges();
+    InvalidateRows();
+    const int pos = mark.isEmpty() ? CurrentPos() : InternalBookmarkPos(mark);
+    Resync(std::max(pos, 0));
 }
 
 int TArcaDataSet::InternalRefresh(int pos)

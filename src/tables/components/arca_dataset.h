@@ -149,7 +149,11 @@ private:
     int32_t addExpressionFilter(const QString &text, TFilterOptions options);
     static bool filterCallback(void *clientData, storage::TDataCursor &cursor, int32_t recordSize,
                                int32_t recordNumber, const uint8_t *record);
+    // The cursor's fields as the dataset's, its index and range applied.
+    void describeFields();
     void applyDisplayLabels();
+    void tellOtherDataSets();
+    void tableChanged();
     void setInternalFiltered(bool value);
     bool filtersOn() const { return Filtered() || fInternalFiltered; }
     int locateRecord(const QString &keyFields, const QVariant &keyValues, TLocateOptions options,

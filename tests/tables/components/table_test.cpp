@@ -578,3 +578,36 @@ TEST_F(TableTest, StoppingTheEngineClosesTheTablesStillOpen)
 
 } // namespace
 } // namespace components_testing
+
+namespace components_testing
+{
+namespace
+{
+
+TEST_F(TableTest, AKeyViolationGoesToOnPostErrorWhichMayRetry)
+{
+    MakeNumbers({{1, "uno", 1}});
+    auto table = Table("NUMERI");
+    table->Open();
+    table->Append();
+    table->FieldByName("N")->SetAsInteger(1);
+    EXPECT_EQ(ErrorCodeOf([&] { table->Post(); }), storage::ARCA_KEYVIOL);
+    EXPECT_EQ(table->State(), dsInsert);
+    int asked = 0;
+    table->OnPostError = [&](TDataSet &d, const EDatabaseError &error, TDataAction &action) {
+        ++asked;
+        EXPECT_EQ(dynamic_cast<const EArcaEngineError &>(error).ErrorCode(), storage::ARCA_KEYVIOL);
+        d.FieldByName("N")->SetAsInteger(2);
+        action = daRetry;
+    };
+    table->Post();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Column(*table, "N"), QStringList({"1", "2"}));
+
+    QStringList names;
+    GetDefaultSession()->GetTableNames(Folder(), names);
+    EXPECT_TRUE(names.contains("NUMERI", Qt::CaseInsensitive));
+}
+
+} // namespace
+} // namespace components_testing

@@ -65,6 +65,30 @@ TEST_F(TableViewsTest, AGridShowsAndEditsAnEngineTableReadingEachPaintedRowOnce)
     EXPECT_GT(table->RecordsRead(), before);
 }
 
+TEST_F(TableViewsTest, AGridFollowsPostsMadeThroughAnotherDataset)
+{
+    MakePartyTable(Folder());
+    auto shown = Table("ZEPRA_COPY_SOGGETTI");
+    shown->Open();
+    shown->Last();
+    DataSetModel model(shown.get());
+    ASSERT_EQ(model.rowCount(), 3);
+    auto other = Table("ZEPRA_COPY_SOGGETTI");
+    other->Open();
+    other->Append();
+    other->FieldByName("IDSOGGETTO")->SetAsInteger(4);
+    other->FieldByName("COGNOME")->SetAsString("Neri");
+    other->Post();
+    EXPECT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.data(model.index(3, 1)).toString(), "Neri");
+    // The grid's current row stays where it was.
+    EXPECT_EQ(shown->FieldByName("COGNOME")->AsString(), "Verdi");
+    other->First();
+    other->Delete();
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(shown->FieldByName("COGNOME")->AsString(), "Verdi");
+}
+
 TEST_F(TableViewsTest, AnEditorBinderWritesTheCurrentRow)
 {
     MakePartyTable(Folder());
