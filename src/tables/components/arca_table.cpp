@@ -131,13 +131,17 @@ void TArcaTable::SetExclusive(bool value)
     fExclusive = value;
 }
 
-std::unique_ptr<storage::TDataCursor> TArcaTable::newCursor(bool open)
+std::unique_ptr<storage::TDataCursor> TArcaTable::newCursor(bool open, bool asDataSet)
 {
     if (fTableName.isEmpty())
         raiseComponentError(QStringLiteral("Missing table name"));
     TArcaDatabase &database = OpenDatabase();
     auto cursor = std::make_unique<storage::TDataCursor>(database.Handle());
     cursor->SetTableName(nativeText(fTableName));
+    if (asDataSet) {
+        cursor->SetExclusive(fExclusive);
+        cursor->SetReadOnly(ReadOnly);
+    }
     if (open) {
         try {
             cursor->OpenCursor();
@@ -152,31 +156,21 @@ std::unique_ptr<storage::TDataCursor> TArcaTable::newCursor(bool open)
 
 std::unique_ptr<storage::TDataCursor> TArcaTable::CreateCursorHandle()
 {
-    if (fTableName.isEmpty())
-        raiseComponentError(QStringLiteral("Missing table name"));
     IndexDefs.Updated = false;
-    TArcaDatabase &database = OpenDatabase();
-    auto cursor = std::make_unique<storage::TDataCursor>(database.Handle());
-    cursor->SetTableName(nativeText(fTableName));
-    cursor->SetExclusive(fExclusive);
-    cursor->SetReadOnly(ReadOnly);
+    fHandle = newCursor(true, true);
     try {
-        cursor->OpenCursor();
-        ReadOnly = cursor->ReadOnly();
-        const QString index = fIndexName.isEmpty() ? QString() : fIndexName;
-        fHandle = std::move(cursor);
-        const QString resolved = resolveIndexName(index, fFieldsIndex);
-        if (!resolved.isEmpty())
-            fHandle->SetIndexName(toEngineText(resolved));
-        cursor = std::move(fHandle);
+        // A file that cannot be written opens read-only.
+        ReadOnly = fHandle->ReadOnly();
+        const QString index = resolveIndexName(fIndexName, fFieldsIndex);
+        if (!index.isEmpty())
+            fHandle->SetIndexName(toEngineText(index));
     } catch (...) {
         fHandle.reset();
-        cursor.reset();
         CloseDatabase();
         throw;
     }
-    database.AddDataSet(this);
-    return cursor;
+    Database()->AddDataSet(this);
+    return std::move(fHandle);
 }
 
 bool TArcaTable::Exists()

@@ -145,7 +145,9 @@ private:
     // The same through an open cursor, for what the data header lacks.
     template <class TRead> auto readOpen(TRead read);
     QString fieldNameOf(const storage::TDataCursor &cursor, int fieldNo) const;
-    std::unique_ptr<storage::TDataCursor> newCursor(bool open);
+    // A cursor on the table, its database held; the dataset's own takes the
+    // exclusive and read-only settings.
+    std::unique_ptr<storage::TDataCursor> newCursor(bool open, bool asDataSet = false);
 
     QString fTableName;
     bool fExclusive = false;
