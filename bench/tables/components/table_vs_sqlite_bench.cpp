@@ -128,13 +128,10 @@ struct TEngineSide {
     }
 };
 
-TEngineSide *gEngineSide = nullptr;
-
 TEngineSide &Engine()
 {
-    if (!gEngineSide)
-        gEngineSide = new TEngineSide;
-    return *gEngineSide;
+    static TEngineSide *side = new TEngineSide;
+    return *side;
 }
 
 struct TSqliteSide {
@@ -271,19 +268,6 @@ void SqliteFindKeys(benchmark::State &state)
 }
 
 } // namespace
-
-// The table closes while the engine's text comparisons still exist: at the
-// program's end they are gone before its static objects are freed.
-int main(int argc, char **argv)
-{
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (gEngineSide)
-        gEngineSide->Table.Close();
-    FinalizeEngineComponents();
-    return 0;
-}
 
 BENCHMARK(TableScanByName)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(SqliteScanByName)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();

@@ -611,3 +611,24 @@ TEST_F(TableTest, AKeyViolationGoesToOnPostErrorWhichMayRetry)
 
 } // namespace
 } // namespace components_testing
+
+namespace components_testing
+{
+namespace
+{
+
+TEST_F(TableTest, AProgramThatEndsWithATableOpenEndsCleanly)
+{
+    MakeNumbers({{1, "uno", 1}});
+    EXPECT_EXIT(
+        {
+            auto table = Table("NUMERI");
+            table->Open();
+            table.release();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
+} // namespace components_testing
