@@ -53,6 +53,7 @@ TEST_F(TableTest, ThePartyTableOfAFolderGoesIntoAClientDatasetByFieldName)
     copy.FieldDefs.Add("QUOTA", ftBCD, 2);
     copy.CreateDataSet();
     table.Open();
+    EXPECT_TRUE(table.Exists());
     table.First();
     while (!table.Eof()) {
         copy.Append();
@@ -294,6 +295,10 @@ TEST_F(TableTest, FiltersGoToTheCursorAndABadTextKeepsThePreviousOne)
     table->SetFiltered(false);
     EXPECT_EQ(table->Handle()->FilterCount(), 1);
     EXPECT_EQ(table->RecordCount(), 3);
+    // Filtered set to its current value still goes to the first record.
+    table->Last();
+    table->SetFiltered(false);
+    EXPECT_EQ(table->FieldByName("N")->AsInteger(), 1);
 }
 
 TEST_F(TableTest, OnFilterRecordRunsInTheCursorAndFindNextUsesIt)
@@ -411,6 +416,18 @@ TEST_F(TableTest, GotoCurrentNeedsTheSameTable)
     other->Open();
     EXPECT_EQ(MessageOf([&] { second->GotoCurrent(*other); }),
               "Source and destination tables are incompatible");
+
+    // In-memory tables: the database names compare without regard to case.
+    MakeTable("MEMORY", "LAVORO", {{"A", storage::ftInteger}});
+    auto upper = Table("LAVORO", "MEMORY");
+    auto lower = Table("lavoro", "memory");
+    upper->Open();
+    upper->Append();
+    upper->FieldByName("A")->SetAsInteger(7);
+    upper->Post();
+    lower->Open();
+    EXPECT_NO_THROW(lower->GotoCurrent(*upper));
+    EXPECT_EQ(lower->FieldByName("A")->AsInteger(), 7);
 }
 
 } // namespace
