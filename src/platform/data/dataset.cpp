@@ -649,6 +649,7 @@ void TDataSet::setActiveValue(TField &field, FieldValue value)
         raise(QStringLiteral("%1: il dataset non è in modifica o inserimento")
                   .arg(Name.isEmpty() ? field.FieldName() : Name));
     if (fState == dsSetKey) {
+        InternalCheckKeyField(field);
         fBuffer[size_t(field.fStorage)] = std::move(value);
         return;
     }

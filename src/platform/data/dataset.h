@@ -218,6 +218,9 @@ protected:
     virtual void InternalOpen() = 0; // makes the rows available, FieldDefs filled
     // The fields of the opening dataset exist.
     virtual void InternalFieldsCreated() {}
+    // A field is written in set-key state: a subclass may refuse a field
+    // that is not part of its key.
+    virtual void InternalCheckKeyField(const TField &) {}
     virtual void InternalClose() = 0;
     virtual int InternalRecordCount() = 0;
     virtual const FieldValue *InternalRecord(int pos) = 0;

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -401,6 +403,16 @@ void TArcaTable::storeKeyBuffer()
     }
     key.modified = true;
     Post();
+}
+
+void TArcaTable::InternalCheckKeyField(const TField &field)
+{
+    const int fieldNo = field.FieldKind() == fkData ? EngineFieldNumber(field) : -1;
+    if (fieldNo < 0 || (!fIndexFieldNumbers.empty() &&
+                        std::find(fIndexFieldNumbers.begin(), fIndexFieldNumbers.end(), fieldNo) ==
+                            fIndexFieldNumbers.end()))
+        raiseComponentError(
+            QStringLiteral("Field '%1' is not in the current index").arg(field.DisplayLabel));
 }
 
 void TArcaTable::SetKey()

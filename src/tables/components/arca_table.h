@@ -121,6 +121,7 @@ protected:
     std::unique_ptr<storage::TDataCursor> CreateCursorHandle() override;
     void ApplyIndexSelection() override;
     void InternalInitRecord(std::vector<FieldValue> &buffer) override;
+    void InternalCheckKeyField(const TField &field) override;
     void MasterChanged() override;
     void MasterDisabled() override;
 

@@ -181,6 +181,8 @@ TEST_F(TableTest, FindKeyOnLeadingFieldsAndNearest)
     EXPECT_EQ(table->FieldByName("NOME")->AsString(), "quaranta");
 
     table->SetKey();
+    EXPECT_EQ(MessageOf([&] { table->FieldByName("NOME")->SetAsString("x"); }),
+              "Field 'NOME' is not in the current index");
     table->FieldByName("GRUPPO")->SetAsInteger(2);
     table->FieldByName("N")->SetAsInteger(30);
     EXPECT_TRUE(table->GotoKey());
