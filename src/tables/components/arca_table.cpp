@@ -378,7 +378,7 @@ void TArcaTable::setKeyBuffer(KeyIndex index, bool clear)
     fEditedKey = index;
     KeyBuffer &key = fKeys[index];
     if (clear || key.values.size() != fIndexFieldNumbers.size())
-        key = KeyBuffer{std::vector<FieldValue>(fIndexFieldNumbers.size()), 0, false};
+        key = KeyBuffer{std::vector<FieldValue>(fIndexFieldNumbers.size()), 0};
     std::vector<FieldValue> &buffer = EditBuffer();
     buffer.assign(size_t(DataFieldCount()), FieldValue());
     for (size_t k = 0; k < fIndexFieldNumbers.size(); ++k) {
@@ -401,7 +401,6 @@ void TArcaTable::storeKeyBuffer()
         if (storage >= 0)
             key.values[k] = buffer[size_t(storage)];
     }
-    key.modified = true;
     Post();
 }
 
@@ -463,7 +462,7 @@ void TArcaTable::setKeyFields(KeyIndex index, const QVariantList &values)
 {
     if (fIndexFieldNumbers.empty())
         raiseComponentError(QStringLiteral("No fields defined for the current index"));
-    KeyBuffer key{std::vector<FieldValue>(fIndexFieldNumbers.size()), 0, true};
+    KeyBuffer key{std::vector<FieldValue>(fIndexFieldNumbers.size()), 0};
     for (int k = 0; k < values.size() && k < IndexFieldCount(); ++k) {
         TField *field = IndexFields(k);
         const QVariant &value = values[k];
@@ -593,7 +592,7 @@ void TArcaTable::SetRange(const QVariantList &startValues, const QVariantList &e
 void TArcaTable::setLinkRanges()
 {
     const std::vector<TField *> master = MasterFieldList();
-    KeyBuffer key{std::vector<FieldValue>(fIndexFieldNumbers.size()), 0, true};
+    KeyBuffer key{std::vector<FieldValue>(fIndexFieldNumbers.size()), 0};
     for (size_t k = 0; k < master.size() && k < fIndexFieldNumbers.size(); ++k)
         key.values[k] = master[k]->value();
     key.fieldCount = int(std::min(master.size(), fIndexFieldNumbers.size()));

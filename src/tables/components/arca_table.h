@@ -130,7 +130,6 @@ private:
     struct KeyBuffer {
         std::vector<FieldValue> values; // by index field
         int fieldCount = 0;
-        bool modified = false;
     };
     void setIndexData(const QString &value, bool fieldNames);
     QString resolveIndexName(const QString &value, bool fieldNames);
