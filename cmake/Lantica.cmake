@@ -4,11 +4,10 @@ set(LANTICA_WARNINGS -Wall -Wextra)
 
 # The folders of src/, bottom-up: each library depends only on those before
 # it. tests/ and bench/ mirror the same folders. The engine folders build
-# without Qt.
-set(LANTICA_ENGINE_FOLDERS base tables/storage tables/cursor/expressions tables/cursor
-  tables/components)
+# without Qt; the engine's components sit on the dataset layer.
+set(LANTICA_ENGINE_FOLDERS base tables/storage tables/cursor/expressions tables/cursor)
 set(LANTICA_QT_FOLDERS
-  platform/system platform/ui platform/net platform/data platform/archive
+  platform/system platform/ui platform/net platform/data tables/components platform/archive
   platform/office platform/richtext platform/spell platform/image
   platform/report platform/pdf platform/sheet
   common practice calc compose contracts imports app)

@@ -197,7 +197,9 @@ struct BinField {
 Decoder decoderOf(const BinField &f)
 {
     if (f.varying)
-        return f.type == ftString || f.type == ftMemo           ? Decoder::Ansi
+        return f.type == ftString || f.type == ftMemo || f.type == ftFixedChar ||
+                       f.type == ftGuid
+                   ? Decoder::Ansi
                : f.type == ftWideString || f.type == ftWideMemo ? Decoder::Wide
                                                                 : Decoder::Raw;
     switch (f.code) {
@@ -823,7 +825,8 @@ void writeValue(Writer &w, const TFieldDef &def, const WriteField &f, const Fiel
     if (f.varying) {
         std::string converted;
         std::string_view bytes = v.s.view();
-        if (def.DataType == ftString || def.DataType == ftMemo) {
+        if (def.DataType == ftString || def.DataType == ftMemo || def.DataType == ftFixedChar ||
+            def.DataType == ftGuid) {
             if (!isAscii(bytes)) {
                 converted = base::utf8ToCp1252(bytes);
                 bytes = converted;

@@ -10,7 +10,14 @@
 
 #include <memory>
 
-enum TIndexOption { ixPrimary = 1, ixUnique = 2, ixDescending = 4, ixCaseInsensitive = 8 };
+enum TIndexOption {
+    ixPrimary = 1,
+    ixUnique = 2,
+    ixDescending = 4,
+    ixCaseInsensitive = 8,
+    ixExpression = 16,
+    ixNonMaintained = 32,
+};
 using TIndexOptions = int;
 
 struct TIndexDef {

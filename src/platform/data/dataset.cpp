@@ -29,9 +29,52 @@ QStringList splitFieldList(const QString &fields)
 
 } // namespace
 
+// Tells the detail of every scroll, change, open and close of its master.
+class TDataSet::MasterLink : public DataSetObserver
+{
+public:
+    explicit MasterLink(TDataSet &detail) : fDetail(detail) {}
+    void dataSetEvent(DataEvent event, TField *field) override
+    {
+        TDataSet *master = fDetail.fMaster;
+        switch (event) {
+        case DataEvent::Destroying:
+            fDetail.fMaster = nullptr;
+            if (fDetail.Active())
+                fDetail.MasterDisabled();
+            return;
+        case DataEvent::ActiveChanged:
+            if (!fDetail.Active())
+                return;
+            if (master->Active())
+                fDetail.MasterChanged();
+            else
+                fDetail.MasterDisabled();
+            return;
+        case DataEvent::RecordChanged:
+            // Only a change of a linking field moves the detail.
+            if (field && !fDetail.linksField(field))
+                return;
+            [[fallthrough]];
+        case DataEvent::Scrolled:
+        case DataEvent::DataSetChanged:
+            if (fDetail.Active() && master->Active())
+                fDetail.MasterChanged();
+            return;
+        case DataEvent::StateChanged:
+            return;
+        }
+    }
+
+private:
+    TDataSet &fDetail;
+};
+
 TDataSet::TDataSet() = default;
 TDataSet::~TDataSet()
 {
+    if (fMaster)
+        fMaster->removeObserver(fMasterLink.get());
     fDisableCount = 0;
     NotifyObservers(DataEvent::Destroying);
 }
@@ -95,7 +138,7 @@ void TDataSet::CreateFields()
     for (size_t k = 0; k < fCalcDefs.size(); ++k)
         take(fCalcDefs[k], fkCalculated, int(k));
     fCalcValues.assign(fCalcDefs.size(), FieldValue());
-    if (fFiltered && !fFilterText.trimmed().isEmpty())
+    if (fFiltered && !KeepsOwnFilter && !fFilterText.trimmed().isEmpty())
         fFilterExpr = std::make_unique<FilterExpression>(fFilterText, *this);
 }
 
@@ -106,6 +149,7 @@ void TDataSet::Open()
     fireEvent(BeforeOpen);
     InternalOpen();
     CreateFields();
+    InternalFieldsCreated();
     fState = dsBrowse;
     InternalFilterChanged();
     moveTo(0, false);
@@ -298,6 +342,45 @@ void TDataSet::InternalInitRecord(std::vector<FieldValue> &buffer)
     buffer.assign(size_t(DataFieldCount()), FieldValue());
 }
 
+void TDataSet::InternalEdit(int, std::vector<FieldValue> &) {}
+
+void TDataSet::InternalCancel(int) {}
+
+int TDataSet::InternalRefresh(int pos)
+{
+    return pos;
+}
+
+void TDataSet::Refresh()
+{
+    CheckBrowseMode();
+    fireEvent(BeforeRefresh);
+    const int pos = InternalRefresh(fPos);
+    moveTo(pos, false);
+    NotifyObservers(DataEvent::DataSetChanged);
+    fireEvent(AfterRefresh);
+}
+
+void TDataSet::RunWithErrorEvent(const DataSetErrorEvent &handler,
+                                 const std::function<void()> &operation)
+{
+    for (;;) {
+        try {
+            operation();
+            return;
+        } catch (const EDatabaseError &error) {
+            if (!handler)
+                throw;
+            TDataAction action = daFail;
+            handler(*this, error, action);
+            if (action == daFail)
+                throw;
+            if (action == daAbort)
+                throw EAbort();
+        }
+    }
+}
+
 void TDataSet::beginInsert(bool append)
 {
     CheckCanModify();
@@ -351,6 +434,7 @@ void TDataSet::Edit()
     fireEvent(BeforeEdit);
     const FieldValue *row = InternalRecord(fPos);
     fBuffer.assign(row, row + DataFieldCount());
+    RunWithErrorEvent(OnEditError, [&] { InternalEdit(fPos, fBuffer); });
     fModified = false;
     SetState(dsEdit);
     fireEvent(AfterEdit);
@@ -373,7 +457,10 @@ void TDataSet::Post()
     const bool inserting = fState == dsInsert;
     const int oldPos = fPos;
     const int from = inserting ? insertRow() : fPos;
-    const int pos = InternalPost(fBuffer, inserting, inserting ? fInsertPos : fPos);
+    int pos = -1;
+    RunWithErrorEvent(OnPostError, [&] {
+        pos = InternalPost(fBuffer, inserting, inserting ? fInsertPos : fPos);
+    });
     fBuffer.clear();
     fModified = false;
     fState = dsBrowse;
@@ -396,6 +483,8 @@ void TDataSet::Cancel()
     fireEvent(BeforeCancel);
     const bool inserting = fState == dsInsert;
     const int from = inserting ? insertRow() : fPos;
+    if (!inserting)
+        InternalCancel(fPos);
     fBuffer.clear();
     fModified = false;
     fState = dsBrowse;
@@ -422,7 +511,7 @@ void TDataSet::Delete()
         Cancel();
     fireEvent(BeforeDelete);
     const int from = fPos;
-    InternalDelete(fPos);
+    RunWithErrorEvent(OnDeleteError, [&] { InternalDelete(fPos); });
     moveTo(fPos, false);
     fireEvent(AfterDelete);
     NotifyRows({RowChange::Deleted, from});
@@ -530,7 +619,9 @@ const FieldValue &TDataSet::activeValue(const TField &field) const
     if (field.fKind == fkCalculated)
         return fCalcValues[size_t(field.fStorage)];
     if (fOverride)
-        return fOverride[field.fStorage];
+        return fOverridePos >= 0
+                   ? const_cast<TDataSet *>(this)->InternalFieldValue(fOverridePos, field.fStorage)
+                   : fOverride[field.fStorage];
     switch (fState) {
     case dsEdit:
     case dsInsert:
@@ -541,7 +632,7 @@ const FieldValue &TDataSet::activeValue(const TField &field) const
     default:
         if (fPos < 0)
             return kNullValue;
-        return const_cast<TDataSet *>(this)->InternalRecord(fPos)[field.fStorage];
+        return const_cast<TDataSet *>(this)->InternalFieldValue(fPos, field.fStorage);
     }
 }
 
@@ -558,6 +649,7 @@ void TDataSet::setActiveValue(TField &field, FieldValue value)
         raise(QStringLiteral("%1: il dataset non è in modifica o inserimento")
                   .arg(Name.isEmpty() ? field.FieldName() : Name));
     if (fState == dsSetKey) {
+        InternalCheckKeyField(field);
         fBuffer[size_t(field.fStorage)] = std::move(value);
         return;
     }
@@ -584,10 +676,12 @@ void TDataSet::withRecordAt(int pos, const std::function<void()> &fn)
 {
     CheckActive();
     const FieldValue *saved = fOverride;
+    const int savedPos = fOverridePos;
     std::vector<FieldValue> savedCalc;
     if (pos < 0 || pos >= InternalRecordCount())
         return;
     fOverride = InternalRecord(pos);
+    fOverridePos = pos;
     const bool calc = !fCalcDefs.empty() && OnCalcFields;
     if (calc) {
         savedCalc = fCalcValues;
@@ -599,6 +693,7 @@ void TDataSet::withRecordAt(int pos, const std::function<void()> &fn)
         } catch (...) {
             fState = state;
             fOverride = saved;
+            fOverridePos = savedPos;
             fCalcValues = std::move(savedCalc);
             throw;
         }
@@ -608,11 +703,13 @@ void TDataSet::withRecordAt(int pos, const std::function<void()> &fn)
         fn();
     } catch (...) {
         fOverride = saved;
+        fOverridePos = savedPos;
         if (calc)
             fCalcValues = std::move(savedCalc);
         throw;
     }
     fOverride = saved;
+    fOverridePos = savedPos;
     if (calc)
         fCalcValues = std::move(savedCalc);
 }
@@ -670,6 +767,25 @@ void TDataSet::Refilter()
     }
 }
 
+void TDataSet::SetOnFilterRecord(FilterRecordEvent handler)
+{
+    OnFilterRecord = std::move(handler);
+    if (Active() && fFiltered) {
+        CheckBrowseMode();
+        InternalFilterChanged();
+        Resync(0);
+        fBof = true;
+    }
+}
+
+void TDataSet::StoreFilter(const QString &text, bool filtered, TFilterOptions options)
+{
+    fFilterText = text;
+    fFiltered = filtered;
+    fFilterOptions = options;
+    fFilterExpr.reset();
+}
+
 bool TDataSet::HasActiveFilter() const
 {
     return fFiltered && (fFilterExpr || OnFilterRecord);
@@ -679,13 +795,22 @@ bool TDataSet::RecordPassesFilter(const FieldValue *row)
 {
     if (!fFiltered)
         return true;
+    return RecordPassesFilterAlways(row);
+}
+
+bool TDataSet::RecordPassesFilterAlways(const FieldValue *row)
+{
+    if (!fFilterExpr && !KeepsOwnFilter && !fFilterText.trimmed().isEmpty())
+        fFilterExpr = std::make_unique<FilterExpression>(fFilterText, *this);
     if (fFilterExpr && !fFilterExpr->matches(row, fFilterOptions))
         return false;
     if (!OnFilterRecord || fInFilter)
         return true;
     const FieldValue *saved = fOverride;
     const TDataSetState state = fState;
+    const int savedPos = fOverridePos;
     fOverride = row;
+    fOverridePos = -1;
     fState = dsFilter;
     fInFilter = true;
     bool accept = true;
@@ -693,15 +818,95 @@ bool TDataSet::RecordPassesFilter(const FieldValue *row)
         OnFilterRecord(*this, accept);
     } catch (...) {
         fOverride = saved;
+        fOverridePos = savedPos;
         fState = state;
         fInFilter = false;
         throw;
     }
     fOverride = saved;
+    fOverridePos = savedPos;
     fState = state;
     fInFilter = false;
     return accept;
 }
+
+int TDataSet::InternalFindRecord(bool restart, bool goForward)
+{
+    const int count = InternalRecordCount();
+    const int step = goForward ? 1 : -1;
+    int pos = restart ? (goForward ? 0 : count - 1) : fPos + step;
+    for (; pos >= 0 && pos < count; pos += step)
+        if (RecordPassesFilterAlways(InternalRecord(pos)))
+            return pos;
+    return -1;
+}
+
+bool TDataSet::FindRecord(bool restart, bool goForward)
+{
+    CheckBrowseMode();
+    fireEvent(BeforeScroll);
+    const int pos = InternalFindRecord(restart, goForward);
+    fFound = pos >= 0;
+    if (fFound) {
+        moveTo(pos, true);
+        fireEvent(AfterScroll);
+    }
+    return fFound;
+}
+
+void TDataSet::SetMasterSource(TDataSet *master)
+{
+    if (master == fMaster)
+        return;
+    for (const TDataSet *d = master; d; d = d->fMaster)
+        if (d == this)
+            raise(QStringLiteral("Circular data links are not allowed"));
+    if (fMaster)
+        fMaster->removeObserver(fMasterLink.get());
+    fMaster = master;
+    if (master) {
+        if (!fMasterLink)
+            fMasterLink = std::make_unique<MasterLink>(*this);
+        master->addObserver(fMasterLink.get());
+    }
+    if (Active()) {
+        if (master && master->Active())
+            MasterChanged();
+        else
+            MasterDisabled();
+    }
+}
+
+void TDataSet::SetMasterFields(const QString &fields)
+{
+    if (fields == fMasterFields)
+        return;
+    fMasterFields = fields;
+    if (Active() && fMaster && fMaster->Active())
+        MasterChanged();
+}
+
+std::vector<TField *> TDataSet::MasterFieldList() const
+{
+    std::vector<TField *> fields;
+    if (!fMaster || !fMaster->Active())
+        return fields;
+    for (const QString &name : splitFieldList(fMasterFields))
+        fields.push_back(fMaster->FieldByName(name));
+    return fields;
+}
+
+bool TDataSet::linksField(const TField *field) const
+{
+    for (const TField *f : MasterFieldList())
+        if (f == field)
+            return true;
+    return false;
+}
+
+void TDataSet::MasterChanged() {}
+
+void TDataSet::MasterDisabled() {}
 
 int TDataSet::locateRow(const QString &keyFields, const QVariant &keyValues, TLocateOptions options)
 {

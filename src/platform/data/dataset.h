@@ -11,10 +11,12 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
 
+class EDatabaseError;
 class FilterExpression;
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter };
@@ -27,6 +29,16 @@ using TFilterOptions = int;
 
 // Opaque position of one row, valid while the row exists.
 using TBookmark = QByteArray;
+
+// What an OnPostError, OnEditError or OnDeleteError handler decides.
+enum TDataAction { daFail, daAbort, daRetry };
+
+// The silent end of an operation: callers stop without showing a message.
+class EAbort : public std::exception
+{
+public:
+    const char *what() const noexcept override { return "Operation aborted"; }
+};
 
 // What observers (grids, item models, binders) hear from a dataset.
 enum class DataEvent {
@@ -72,6 +84,9 @@ class TDataSet
 {
 public:
     using DataSetEvent = std::function<void(TDataSet &)>;
+    using FilterRecordEvent = std::function<void(TDataSet &, bool &accept)>;
+    using DataSetErrorEvent =
+        std::function<void(TDataSet &, const EDatabaseError &error, TDataAction &action)>;
 
     TDataSet();
     virtual ~TDataSet();
@@ -105,10 +120,13 @@ public:
     int MoveBy(int distance);
     bool Eof() const { return fEof; }
     bool Bof() const { return fBof; }
-    int RecNo() const; // 1-based, 0 when empty
-    void SetRecNo(int recNo);
-    int RecordCount();
+    virtual int RecNo() const; // 1-based, 0 when empty
+    virtual void SetRecNo(int recNo);
+    virtual int RecordCount();
     bool IsEmpty();
+    // Reads the rows again from where they are kept, staying on the current
+    // row when it still exists.
+    void Refresh();
 
     // Editing. A read-only dataset refuses edits, inserts and deletes.
     bool ReadOnly = false;
@@ -136,28 +154,55 @@ public:
     void addObserver(DataSetObserver *observer);
     void removeObserver(DataSetObserver *observer);
 
-    // Filters
+    // Filters. A dataset whose rows come from elsewhere may hand the
+    // filter to where they are kept instead of the base's own filter.
     QString Filter() const { return fFilterText; }
-    void SetFilter(const QString &text);
+    virtual void SetFilter(const QString &text);
     bool Filtered() const { return fFiltered; }
-    void SetFiltered(bool filtered);
+    virtual void SetFiltered(bool filtered);
     TFilterOptions FilterOptions() const { return fFilterOptions; }
-    void SetFilterOptions(TFilterOptions options);
+    virtual void SetFilterOptions(TFilterOptions options);
+    // OnFilterRecord may also be assigned directly while no filter is on.
+    virtual void SetOnFilterRecord(FilterRecordEvent handler);
     // Re-reads OnFilterRecord for every row, after its criteria changed.
     void Refilter();
 
+    // The first, last, next or prior row that passes the filter and
+    // OnFilterRecord, also while Filtered is off; false when there is none.
+    bool FindFirst() { return FindRecord(true, true); }
+    bool FindLast() { return FindRecord(true, false); }
+    bool FindNext() { return FindRecord(false, true); }
+    bool FindPrior() { return FindRecord(false, false); }
+    bool Found() const { return fFound; }
+
     // Searching. keyFields "A;B" with a list of values for several fields.
-    bool Locate(const QString &keyFields, const QVariant &keyValues, TLocateOptions options = 0);
-    QVariant Lookup(const QString &keyFields, const QVariant &keyValues,
-                    const QString &resultFields);
+    virtual bool Locate(const QString &keyFields, const QVariant &keyValues,
+                        TLocateOptions options = 0);
+    virtual QVariant Lookup(const QString &keyFields, const QVariant &keyValues,
+                            const QString &resultFields);
+
+    // Master link: the dataset hears every scroll and change of `master`
+    // and follows it through MasterChanged. MasterFields names the master's
+    // fields, "A;B".
+    TDataSet *MasterSource() const { return fMaster; }
+    void SetMasterSource(TDataSet *master);
+    QString MasterFields() const { return fMasterFields; }
+    void SetMasterFields(const QString &fields);
+    // The master's fields named in MasterFields; empty while the master is
+    // closed or none is set.
+    std::vector<TField *> MasterFieldList() const;
 
     // Events
     DataSetEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
     DataSetEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
     DataSetEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
     DataSetEvent BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+    DataSetEvent BeforeRefresh, AfterRefresh;
     DataSetEvent OnNewRecord, OnCalcFields;
-    std::function<void(TDataSet &, bool &accept)> OnFilterRecord;
+    FilterRecordEvent OnFilterRecord;
+    // A failed post, edit start or delete: the handler may retry the
+    // operation, abort it silently or let the error pass (the default).
+    DataSetErrorEvent OnPostError, OnEditError, OnDeleteError;
 
     // Used by TField.
     const FieldValue &activeValue(const TField &field) const;
@@ -171,9 +216,20 @@ protected:
     // Record access of the subclass. Positions are 0-based over the rows
     // visible through the cursor, in its current order.
     virtual void InternalOpen() = 0; // makes the rows available, FieldDefs filled
+    // The fields of the opening dataset exist.
+    virtual void InternalFieldsCreated() {}
+    // A field is written in set-key state: a subclass may refuse a field
+    // that is not part of its key.
+    virtual void InternalCheckKeyField(const TField &) {}
     virtual void InternalClose() = 0;
     virtual int InternalRecordCount() = 0;
     virtual const FieldValue *InternalRecord(int pos) = 0;
+    // One value of row `pos`: a subclass may fetch values that rows leave
+    // out (long BLOBs) only when a field asks for them.
+    virtual const FieldValue &InternalFieldValue(int pos, int storage)
+    {
+        return InternalRecord(pos)[storage];
+    }
     // Stores the buffer as a new row (inserting, before row `pos` or at the
     // end when pos is -1) or over row `pos`; returns the row's new position,
     // or -1 when the row is no longer visible (a filter or range hides it).
@@ -185,6 +241,39 @@ protected:
     virtual void InternalFilterChanged() = 0;
     // Values of a new record (auto-increment fields stay null until posted).
     virtual void InternalInitRecord(std::vector<FieldValue> &buffer);
+    // Row `pos` is about to be edited: a subclass may lock it (and raise when
+    // it cannot) and hand back its freshest values in `buffer`.
+    virtual void InternalEdit(int pos, std::vector<FieldValue> &buffer);
+    // The edit of row `pos` was cancelled (a lock taken for it is released).
+    virtual void InternalCancel(int pos);
+    // Refresh: the rows are read again; returns where the row that was at
+    // `pos` is now (clamped by the caller).
+    virtual int InternalRefresh(int pos);
+    // The search behind FindFirst and the others: the visible row where
+    // the search stops, -1 when no row passes.
+    virtual int InternalFindRecord(bool restart, bool goForward);
+    // Whether a stored row passes the filter text and OnFilterRecord, as if
+    // Filtered were on.
+    bool RecordPassesFilterAlways(const FieldValue *row);
+    // The master scrolled, changed or opened; the base does nothing.
+    virtual void MasterChanged();
+    // The master closed or went away.
+    virtual void MasterDisabled();
+    // Helpers for subclasses that keep the filter elsewhere: the base's own
+    // filter state, stored without compiling the text.
+    void StoreFilter(const QString &text, bool filtered, TFilterOptions options);
+    void StoreOnFilterRecord(FilterRecordEvent handler) { OnFilterRecord = std::move(handler); }
+    void FireEvent(const DataSetEvent &event) { fireEvent(event); }
+    void MoveToPos(int pos, bool notify) { moveTo(pos, notify); }
+    void SetEofBof(bool bof, bool eof)
+    {
+        fBof = bof;
+        fEof = eof;
+    }
+    // Runs `operation`; an EDatabaseError goes to `handler`, which may
+    // retry, abort (EAbort) or let it pass.
+    void RunWithErrorEvent(const DataSetErrorEvent &handler,
+                           const std::function<void()> &operation);
 
     // For subclasses building their visible rows: whether a stored row passes
     // the filter text and OnFilterRecord.
@@ -205,6 +294,9 @@ protected:
     int CurrentPos() const { return fPos; }
     void CreateFields();
     int DataFieldCount() const { return FieldDefs.Count(); }
+    // Set by a subclass that hands the filter text to where its rows are
+    // kept: the base then never compiles the text itself.
+    bool KeepsOwnFilter = false;
     // Key buffer of set-key state, shared with subclasses that search.
     std::vector<FieldValue> &EditBuffer() { return fBuffer; }
 
@@ -213,6 +305,10 @@ private:
     void moveTo(int pos, bool notify);
     void calculate();
     void beginInsert(bool append);
+    bool FindRecord(bool restart, bool goForward);
+    bool linksField(const TField *field) const;
+    class MasterLink;
+    friend class MasterLink;
     int insertRow(); // where the record being inserted shows
     int locateRow(const QString &keyFields, const QVariant &keyValues, TLocateOptions options);
 
@@ -222,6 +318,7 @@ private:
     std::vector<FieldValue> fBuffer;       // edit / insert / set-key
     std::vector<FieldValue> fCalcValues;   // calculated fields of the active record
     const FieldValue *fOverride = nullptr; // withRecordAt and filtering
+    int fOverridePos = -1;                 // the row of withRecordAt
     TDataSetState fState = dsInactive;
     int fPos = -1;
     int fInsertPos = -1;
@@ -236,4 +333,9 @@ private:
     TFilterOptions fFilterOptions = 0;
     std::unique_ptr<FilterExpression> fFilterExpr;
     bool fInFilter = false;
+    bool fFound = false;
+
+    TDataSet *fMaster = nullptr;
+    QString fMasterFields;
+    std::unique_ptr<MasterLink> fMasterLink;
 };

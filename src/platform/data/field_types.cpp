@@ -18,9 +18,13 @@ ValueClass valueClassOf(TFieldType type)
     case ftWideString:
     case ftMemo:
     case ftWideMemo:
+    case ftFixedChar:
+    case ftGuid:
         return ValueClass::Text;
     case ftBlob:
     case ftGraphic:
+    case ftBytes:
+    case ftVarBytes:
         return ValueClass::Bytes;
     default:
         return ValueClass::Integer;
@@ -37,7 +41,8 @@ const char *fieldTypeName(TFieldType type)
     static const char *const names[] = {
         "Unknown",  "String",  "WideString", "Smallint", "Integer", "Word", "Largeint",
         "AutoInc",  "Boolean", "Float",      "Currency", "BCD",     "Date", "Time",
-        "DateTime", "Memo",    "WideMemo",   "Blob",     "Graphic",
+        "DateTime", "Memo",    "WideMemo",   "Blob",     "Graphic", "FixedChar",
+        "Guid",     "Bytes",   "VarBytes",
     };
     return names[type];
 }

@@ -31,6 +31,10 @@ enum TFieldType {
     ftWideMemo, // Unicode long text
     ftBlob,
     ftGraphic,
+    ftFixedChar, // single-byte text padded to Size characters
+    ftGuid,      // a GUID in its 38-character text form
+    ftBytes,     // Size bytes
+    ftVarBytes,  // up to Size bytes
 };
 
 enum TFieldKind { fkData, fkCalculated };

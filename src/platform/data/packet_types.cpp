@@ -124,6 +124,8 @@ PacketFieldType packetFieldType(const TFieldDef &def, int standardBlobWidth)
         {ftTime, "time", ""},          {ftDateTime, "dateTime", ""},
         {ftMemo, "bin.hex", "Text"},   {ftWideMemo, "bin.hex", "WideText"},
         {ftBlob, "bin.hex", "Binary"}, {ftGraphic, "bin.hex", "Graphics"},
+        {ftFixedChar, "string", ""},   {ftGuid, "string", ""},
+        {ftBytes, "bin.hex", "Binary"}, {ftVarBytes, "bin.hex", "Binary"},
     };
     PacketFieldType t{"bin.hex", "Binary", -1};
     for (const Entry &e : entries)

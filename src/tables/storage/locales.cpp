@@ -95,8 +95,9 @@ struct TCollatorCloser {
 const UCollator *OpenCollator(int32_t LocaleID, TCollation Collation)
 {
     static std::mutex Mutex;
-    static std::map<std::pair<int32_t, TCollation>, std::unique_ptr<UCollator, TCollatorCloser>>
-        Cache;
+    // Kept to the very end of the program, as the threads' lists are.
+    static auto &Cache =
+        *new std::map<std::pair<int32_t, TCollation>, std::unique_ptr<UCollator, TCollatorCloser>>;
     std::lock_guard Guard(Mutex);
     auto &Slot = Cache[{LocaleID, Collation}];
     if (!Slot) {
@@ -131,11 +132,13 @@ const UCollator *OpenCollator(int32_t LocaleID, TCollation Collation)
 }
 
 // Each thread remembers the collators it used, so that comparisons in a
-// loop do not meet at the shared cache's mutex.
+// loop do not meet at the shared cache's mutex. The list is never freed:
+// files still open when the program ends are closed after the thread's own
+// objects are gone, and their names are compared on the way.
 const UCollator *CollatorFor(int32_t LocaleID, TCollation Collation)
 {
-    thread_local std::map<std::pair<int32_t, TCollation>, const UCollator *> Known;
-    const UCollator *&Collator = Known[{LocaleID, Collation}];
+    thread_local auto *Known = new std::map<std::pair<int32_t, TCollation>, const UCollator *>;
+    const UCollator *&Collator = (*Known)[{LocaleID, Collation}];
     if (!Collator)
         Collator = OpenCollator(LocaleID, Collation);
     return Collator;

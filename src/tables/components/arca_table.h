@@ -1,0 +1,162 @@
+#pragma once
+// The dataset of one table of a database: TArcaDBDataSet finds its session
+// and database by name and holds the database while open; TArcaTable adds
+// the table's name, its field and index definitions, the current index,
+// key searches and ranges, the master-detail link and the table's header
+// values.
+
+#include "tables/components/arca_dataset.h"
+#include "tables/components/definitions.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+class TArcaDatabase;
+
+class TArcaDBDataSet : public TArcaDataSet
+{
+public:
+    TArcaDBDataSet();
+    ~TArcaDBDataSet() override;
+
+    QString DatabaseName() const { return fDatabaseName; }
+    void SetDatabaseName(const QString &name);
+    QString SessionName() const { return fSessionName; }
+    void SetSessionName(const QString &name);
+    // The database while the dataset holds it.
+    TArcaDatabase *Database() const { return fDatabase; }
+    // The database closes: so does the dataset.
+    void DatabaseClosing();
+
+protected:
+    // Takes and lets go the database; nested uses count.
+    TArcaDatabase &OpenDatabase();
+    void CloseDatabase();
+    void CursorClosed() override;
+    void checkInactive() const;
+
+private:
+    QString fDatabaseName;
+    QString fSessionName;
+    TArcaDatabase *fDatabase = nullptr;
+    int fDatabaseUses = 0;
+};
+
+class TArcaTable : public TArcaDBDataSet
+{
+public:
+    TArcaTable();
+    ~TArcaTable() override;
+
+    // The table's structure, read from the table or set before creating it.
+    // It hides the base's FieldDefs, which stays the list the fields are
+    // made from (TDataSet::FieldDefs).
+    TArcaFieldDefs FieldDefs{this};
+    TArcaIndexDefs IndexDefs{this};
+
+    // A name with a folder part sets DatabaseName to the folder and keeps
+    // the file name.
+    QString TableName() const { return fTableName; }
+    void SetTableName(const QString &name);
+    // Opening exclusively; ReadOnly (of the base) opens the table read-only
+    // and after opening tells whether the cursor could write.
+    bool Exclusive() const { return fExclusive; }
+    void SetExclusive(bool value);
+    // Whether the table's files exist.
+    bool Exists();
+
+    // ---- Indexes
+    QString IndexName() const { return fFieldsIndex ? QString() : fIndexName; }
+    void SetIndexName(const QString &name);
+    QString IndexFieldNames() const { return fFieldsIndex ? fIndexName : QString(); }
+    void SetIndexFieldNames(const QString &fields);
+    void GetIndexNames(QStringList &list);
+    int IndexFieldCount() const { return int(fIndexFieldNumbers.size()); }
+    TField *IndexFields(int index) const;
+    void InitFieldDefinitions();
+    void LoadIndexDefs();
+
+    // ---- Key search over the current index
+    void SetKey();
+    void EditKey();
+    bool GotoKey();
+    void GotoNearest();
+    bool FindKey(const QVariantList &keyValues);
+    void FindNearest(const QVariantList &keyValues);
+    int KeyFieldCount() const;
+    void SetKeyFieldCount(int count);
+
+    // ---- Ranges over the current index
+    void SetRangeStart();
+    void SetRangeEnd();
+    void EditRangeStart();
+    void EditRangeEnd();
+    void ApplyRange();
+    void CancelRange();
+    void SetRange(const QVariantList &startValues, const QVariantList &endValues);
+
+    // Moves to the record another table on the same table stands on.
+    void GotoCurrent(TArcaTable &other);
+
+    // ---- Header values, also of a closed table
+    int32_t IndexPageSize();
+    int32_t BlobBlockSize();
+    int32_t LastAutoIncValue();
+    QString VersionNum();
+    int32_t LocaleID();
+    bool Encrypted();
+    QString Password();
+    QString Description();
+    uint16_t UserMajorVersion();
+    uint16_t UserMinorVersion();
+    double LastUpdated();
+    // The text index: its fields "A;B", stop words and character sets.
+    QString TextIndexFields();
+    QStringList TextIndexStopWords();
+    QString TextIndexSpaceChars();
+    QString TextIndexIncludeChars();
+
+protected:
+    std::unique_ptr<storage::TDataCursor> CreateCursorHandle() override;
+    void ApplyIndexSelection() override;
+    void InternalInitRecord(std::vector<FieldValue> &buffer) override;
+    void InternalCheckKeyField(const TField &field) override;
+    void MasterChanged() override;
+    void MasterDisabled() override;
+
+private:
+    enum KeyIndex { KeySearch, KeyRangeStart, KeyRangeEnd, KeyCount };
+    struct KeyBuffer {
+        std::vector<FieldValue> values; // by index field
+        int fieldCount = 0;
+    };
+    void setIndexData(const QString &value, bool fieldNames);
+    QString resolveIndexName(const QString &value, bool fieldNames);
+    void loadIndexFields();
+    void setKeyBuffer(KeyIndex index, bool clear);
+    void storeKeyBuffer();
+    void setKeyFields(KeyIndex index, const QVariantList &values);
+    std::vector<uint8_t> keyOf(const KeyBuffer &key) const;
+    bool gotoKey(bool nearest);
+    bool applyKeyRange();
+    void setLinkRanges();
+    template <class TRead> auto readHeader(TRead read);
+    // The same through an open cursor, for what the data header lacks.
+    template <class TRead> auto readOpen(TRead read);
+    QString fieldNameOf(const storage::TDataCursor &cursor, int fieldNo) const;
+    // A cursor on the table, its database held; the dataset's own takes the
+    // exclusive and read-only settings.
+    std::unique_ptr<storage::TDataCursor> newCursor(bool open, bool asDataSet = false);
+
+    QString fTableName;
+    bool fExclusive = false;
+    QString fIndexName;
+    bool fFieldsIndex = false;
+    std::vector<int> fIndexFieldNumbers;
+    KeyBuffer fKeys[KeyCount];
+    KeyIndex fEditedKey = KeySearch;
+    std::vector<FieldValue> fAppliedStart, fAppliedEnd;
+    int fAppliedStartCount = -1, fAppliedEndCount = -1;
+    bool fRangeApplied = false;
+};
