@@ -102,8 +102,11 @@ struct TLockedRegion {
 // unlock cost as much as all the others.
 using TFileRegions = std::map<int64_t, TLockedRegion>;
 
+// The tables below are never freed: files still open when the program ends
+// (a table left open by a static object) are closed after every ordinary
+// static object is gone, and their closing still looks them up.
 std::mutex RegionTableMutex;
-std::map<TFileKey, TFileRegions> RegionTable;
+std::map<TFileKey, TFileRegions> &RegionTable = *new std::map<TFileKey, TFileRegions>;
 
 // The regions a forked child inherits were locked through the parent's
 // descriptions: the child holds none of them, so its table starts empty.
@@ -136,7 +139,7 @@ struct THandleInfo {
     TFileKey Key;
     bool ReadOnly;
 };
-std::map<int, THandleInfo> HandleInfos;
+std::map<int, THandleInfo> &HandleInfos = *new std::map<int, THandleInfo>;
 
 bool AskHandleInfo(int Handle, THandleInfo &Info)
 {
