@@ -296,6 +296,7 @@ public:
     // ---- Text-index parameters (cursor_text_params.cpp)
     void GetTextIndexParams();
     const TLocaleStringList &TextStopWords();
+    std::vector<std::string> StopWordList();
     TCharSet TextSpaceChars();
     TCharSet TextIncludeChars();
     // An absent list clears the stop words.
@@ -348,6 +349,8 @@ public:
     TFieldDefinition *GetFieldDefinitionByPos(int FieldIndex) const;
     TFieldDefinition *GetFieldDefinitionByName(const std::string &NameOfField) const;
     bool FieldExists(const std::string &NameOfField) const;
+    // The position of a field, 0 when the cursor has none of that name.
+    int FieldPosByName(const std::string &NameOfField) const;
     bool HasValidityChecks() const { return FHasValidityChecks; }
     bool HasDefaultValues() const { return FHasDefaultValues; }
     bool HasAutoIncFields() const { return FHasAutoIncFields; }
@@ -397,6 +400,63 @@ public:
     void AddTextIndexWords(const uint8_t *Record);
     bool VerifyTextIndexWords(const uint8_t *Record);
     bool HasTextIndex() const;
+
+    // ---- Whole-table operations (cursor_table_copies.cpp,
+    //      cursor_repair.cpp, cursor_alter.cpp, cursor_upgrade.cpp)
+    // The folder in which optimize and alter build a new table: the
+    // in-memory database for an in-memory table, else the table's own folder
+    // when the engine keeps temporary tables there, else the session's
+    // private folder. The caller closes it again.
+    TDataDirectory *OpenTempDataDirectory() const;
+    // The result counts the records written into the new table.
+    int32_t OptimizeTable(const std::string &OptimizeIndexName, bool SuppressBackups,
+                          bool SendProgress);
+    void CopyTable(const std::string &NewDataDirectoryName, const std::string &NewTableName,
+                   bool CopyIndexes, bool SendProgress, bool CopyData);
+    void EmptyTable();
+    void EmptyIndex();
+    // Whether an index's key fields are all among the first FieldCount
+    // fields (or are the record-ID and record-hash pseudo fields): the
+    // indexes a copy of the fields can keep.
+    static bool KeyFieldsWithin(const TIndexDefinition &Index, int FieldCount);
+
+    // ---- Delimited text (cursor_import_export.cpp): a null entry skips
+    // its column; with ReadHeaders the first line names the columns.
+    int32_t ImportTable(const std::string &FileToImport, char Delimiter,
+                        const std::vector<const TFieldDefinition *> &FieldDefinitions,
+                        const std::string &DateFormat, const std::string &TimeFormat,
+                        char DecSeparator, bool ReadHeaders, bool SendProgress);
+    int32_t ExportTable(const std::string &ExportToFile, char Delimiter,
+                        const std::vector<const TFieldDefinition *> &FieldDefinitions,
+                        const std::string &DateFormat, const std::string &TimeFormat,
+                        char DecSeparator, bool WriteHeaders, bool SendProgress);
+
+    // ---- Streams (cursor_streams.cpp): a table's records in one block of
+    // memory, with the field list that lets another table load them.
+    enum TStreamMode : uint8_t { smRecords = 0, smPhysical = 1, smChanges = 2 };
+    void SaveToStream(std::vector<uint8_t> &DestBuffer, uint8_t Mode, bool SendProgress);
+    void LoadFromStream(const uint8_t *SourceBuffer, int64_t SourceBufferSize, uint8_t Mode,
+                        bool SendProgress, bool SendErrors);
+
+    // ---- Cached updates (cursor_cached_updates.cpp): a private in-memory
+    // copy of the records, edited instead of the table and applied later.
+    enum TUpdateType : uint8_t { utInsert = 0, utUpdate = 1, utDelete = 2 };
+    // Response: 0 fail, 1 abort, 2 retry, any other value skips the change.
+    using pCacheErrorCallback = void (*)(void *ClientData, int32_t RecordNumber,
+                                         int32_t RecordSize, uint8_t *RecordBuffer,
+                                         uint8_t *OldRecordBuffer, const std::exception_ptr &E,
+                                         uint8_t OperationType, bool Retrying,
+                                         uint8_t &Response);
+    TDataCursor *GetCachedUpdatesCursor();
+    void PopulateCachedUpdates();
+    void ApplyCachedUpdatesToCursor(TDataCursor &DestCursor, bool SendErrors);
+    void SetCacheErrorCallback(void *ClientData, pCacheErrorCallback Callback);
+    void CacheError(int32_t RecordNumber, uint8_t *RecordBuffer, uint8_t *OldRecordBuffer,
+                    const std::exception_ptr &E, uint8_t OperationType, bool Retrying,
+                    uint8_t &Response);
+    void FreeCachedUpdatesCursor();
+    bool CachedUpdates() const { return FCachedUpdates; }
+    void SetCachedUpdates(bool Value) { FCachedUpdates = Value; }
 
     // The data header, of a closed table read from its data file (format
     // versions 0 to 6); an encrypted table's password from the session,
@@ -786,6 +846,32 @@ private:
     // Locks this cursor holds on its table for the operation under way.
     bool FReadLocked = false;
     int FWriteLocks = 0;
+
+    // ---- Cached updates: the copy, its in-memory database and the private
+    // session that holds it, all made on first use.
+    bool FCachedUpdates = false;
+    TDataSession *FCacheDataSession = nullptr;
+    TDataDirectory *FCacheDataDirectory = nullptr;
+    std::unique_ptr<TDataCursor> FCacheDataCursor;
+    pCacheErrorCallback FCacheErrorCallback = nullptr;
+    void *FCacheErrorClientData = nullptr;
+
+    // ---- Streams
+    class TStreamReader;
+    void ReadStreamFieldValues(TStreamReader &Reader,
+                               const std::vector<const TFieldDefinition *> &Targets,
+                               const std::vector<TFieldDefinition> &Descriptors,
+                               uint8_t *RecordBuffer, bool Store);
+    // False when the cache-error receiver aborts the load.
+    bool LoadStreamChange(TStreamReader &Reader,
+                          const std::vector<const TFieldDefinition *> &Targets,
+                          const std::vector<TFieldDefinition> &Descriptors, bool HasHash);
+    // A record's whole BLOB as bytes, and bytes as a record's new BLOB.
+    std::vector<uint8_t> ReadWholeBlob(uint16_t FieldNum, uint8_t *RecordBuffer);
+    void WriteWholeBlob(uint16_t FieldNum, uint8_t *RecordBuffer, const uint8_t *Bytes,
+                        int32_t Size);
+    // Copies the shown records into Dest, BLOBs by content; optimize and copy.
+    int32_t CopyRecordsInto(TDataCursor &Dest, bool KeepHash);
 };
 
 template <class TBody> void TDataCursor::WithRestarts(TBody Body)
