@@ -74,8 +74,8 @@ public:
             if (Token == '\r') {
                 if (FParser.NextToken() != '\n')
                     FParser.ExpectedTokenError('\n');
-                FParser.IncLine();
                 EndLine();
+                FParser.IncLine();
                 continue;
             }
             if (Token == TImportParser::tkEnd) {
@@ -93,6 +93,12 @@ public:
         }
     }
     int32_t Appended() const { return FAppended; }
+    // A line that does not fit the buffer cannot be parsed whole.
+    [[noreturn]] void RefuseLongLine(const char *Text)
+    {
+        FParser.SetExpression(Text, FLine);
+        FParser.InvalidError("Line longer than 65536 characters");
+    }
 
 private:
     void EndLine()
@@ -210,14 +216,8 @@ int32_t TDataCursor::ImportTable(const std::string &FileToImport, char Delimiter
         const bool Last = Held < ChunkSize || Read >= FileSize;
         Buffer[Held] = 0;
         const char *End = Last ? Buffer.data() + Held : LastLineEnd(Buffer.data(), Held);
-        if (!End) {
-            // A line that does not fit the buffer cannot be parsed whole.
-            TImportParser Parser;
-            Parser.SetErrorContext(ARCA_IMPORTERROR, ProperTableName(), ProperDataDirectoryName(),
-                                   "import data");
-            Parser.SetExpression(Buffer.data());
-            Parser.InvalidError("Line longer than 65536 characters");
-        }
+        if (!End)
+            Import.RefuseLongLine(Buffer.data());
         const char Saved = *End;
         Buffer[static_cast<size_t>(End - Buffer.data())] = 0;
         Import.Parse(Buffer.data(), Last);

@@ -43,6 +43,23 @@ template <class T> void AppendValue(std::vector<uint8_t> &Out, T Value)
     Append(Out, Bytes, sizeof(T));
 }
 
+// Whether a stream's field descriptor can be read: a known type, a value
+// of the type's own size, or of 1 to 513 bytes for texts and byte strings.
+bool FitsItsType(const TFieldDefinition &Field)
+{
+    const uint16_t Largest = GetMaxDataSize(Field.DataType, 0);
+    switch (Field.DataType) {
+    case ftBlob:
+        return true;
+    case ftString:
+    case ftBytes:
+    case ftVarBytes:
+        return Field.DataSize >= 1 && Field.DataSize <= Largest;
+    default:
+        return Largest != 0 && Field.DataSize == Largest;
+    }
+}
+
 // Restores the order and range that saving or loading changes.
 struct TSavedOrder {
     uint8_t IndexPos;
@@ -240,7 +257,7 @@ void TDataCursor::LoadFromStream(const uint8_t *SourceBuffer, int64_t SourceBuff
         CheckError(ARCA_LOADSTREAMERROR, "Invalid field count in stream data");
 
     // The descriptors are checked whole before any value is read: a size
-    // beyond its type's largest would make the values run past the end.
+    // that does not fit its type would make a value run past its bytes.
     constexpr const char *BadDefinitions = "Invalid field definitions in stream data";
     std::vector<TFieldDefinition> Descriptors(Count);
     std::vector<const TFieldDefinition *> Targets(Count);
@@ -253,7 +270,7 @@ void TDataCursor::LoadFromStream(const uint8_t *SourceBuffer, int64_t SourceBuff
         const uint8_t Length = Reader.Byte(BadDefinitions);
         const uint8_t *Name = Reader.Take(Length, BadDefinitions);
         Field.FieldName.assign(reinterpret_cast<const char *>(Name), Length);
-        if (Field.DataType != ftBlob && Field.DataSize > GetMaxDataSize(Field.DataType, 0))
+        if (!FitsItsType(Field))
             CheckError(ARCA_LOADSTREAMERROR, BadDefinitions);
     }
     for (uint16_t i = 0; i < Count; ++i) {

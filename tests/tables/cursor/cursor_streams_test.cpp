@@ -170,6 +170,8 @@ TEST_F(CursorStreamsTest, MalformedStreamsAreRefusedWithTheirReason)
     base::putU16(tooMany.data() + 24, 1025);
     std::vector<uint8_t> hugeSize = good;
     base::putU16(hugeSize.data() + 27, 600); // the ID, an integer
+    std::vector<uint8_t> shortFixed = good;
+    base::putU16(shortFixed.data() + 27, 1); // an integer of one byte
     std::vector<uint8_t> unknown = good;
     unknown[26 + 5] = 'X';
     const auto Cut = [&](size_t Size) {
@@ -183,6 +185,7 @@ TEST_F(CursorStreamsTest, MalformedStreamsAreRefusedWithTheirReason)
         {"too many fields", tooMany, "Invalid field count in stream data"},
         {"short descriptor", Cut(fields - 2), "Invalid field definitions in stream data"},
         {"size beyond its type", hugeSize, "Invalid field definitions in stream data"},
+        {"size short of its type", shortFixed, "Invalid field definitions in stream data"},
         {"short prefix", Cut(fields + 10), "Invalid record prefix in stream data"},
         {"no presence byte", Cut(fields + 25), "Invalid NULL byte in stream data"},
         {"short value", Cut(fields + 25 + 3), "Invalid data value in stream data"},
