@@ -415,6 +415,17 @@ public:
                    bool CopyIndexes, bool SendProgress, bool CopyData);
     void EmptyTable();
     void EmptyIndex();
+    // Checks every part of a closed table and, unless VerifyOnly, mends what
+    // it finds; true when nothing was wrong. Findings go to the log.
+    bool RepairTable(bool VerifyOnly, bool FixBlobSignatures, bool SendProgress, bool SendLog,
+                     bool ForceIndexRebuild, bool RecoverDeletedRecords);
+    // During a run: whether a record ID was met, and where it is or belongs.
+    bool FindRecordID(int32_t ID, int32_t &Index) const;
+    // During a run: checks (and, repairing, mends) one BLOB chain; a
+    // reference to drop comes back as 0 in FirstBlock.
+    bool VerifyBlobChain(bool VerifyOnly, int32_t &FirstBlock, bool FixBlobSignatures,
+                         int32_t RecordID, int32_t PhysicalRecordNumber, int32_t Signature);
+    int64_t GetBlobSpaceUsed();
     // Whether an index's key fields are all among the first FieldCount
     // fields (or are the record-ID and record-hash pseudo fields): the
     // indexes a copy of the fields can keep.
@@ -855,6 +866,14 @@ private:
     std::unique_ptr<TDataCursor> FCacheDataCursor;
     pCacheErrorCallback FCacheErrorCallback = nullptr;
     void *FCacheErrorClientData = nullptr;
+
+    // ---- Repair
+    struct TRepairRun;
+    // Shared only so that its type may stay private to the repair.
+    std::shared_ptr<TRepairRun> FRepairRun;
+    void RepairRecordBlobs(uint8_t *Record, int32_t Number, bool &Changed,
+                           bool FixBlobSignatures);
+    void RebuildIndexesForRepair(int32_t &Live, bool Forced);
 
     // ---- Streams
     class TStreamReader;
