@@ -426,6 +426,15 @@ public:
     bool VerifyBlobChain(bool VerifyOnly, int32_t &FirstBlock, bool FixBlobSignatures,
                          int32_t RecordID, int32_t PhysicalRecordNumber, int32_t Signature);
     int64_t GetBlobSpaceUsed();
+    // Converts a closed table of an older format version in place; the old
+    // files stay under the upgrade extensions.
+    void UpgradeTable(bool SendProgress, bool SendLog);
+    // A default, minimum or maximum text of an older version (written in the
+    // table locale's formats) in the engine's own forms.
+    static std::string UpgradeConstraintText(const std::string &Text, uint8_t DataType);
+    static TMD5Digest CalcUpgradeRecordHash(const uint8_t *Record, uint8_t *HashImage,
+                                            const std::vector<TFieldDefinition> &Fields,
+                                            int32_t RecordLength);
     // Whether an index's key fields are all among the first FieldCount
     // fields (or are the record-ID and record-hash pseudo fields): the
     // indexes a copy of the fields can keep.
