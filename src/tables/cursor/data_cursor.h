@@ -426,6 +426,29 @@ public:
     bool VerifyBlobChain(bool VerifyOnly, int32_t &FirstBlock, bool FixBlobSignatures,
                          int32_t RecordID, int32_t PhysicalRecordNumber, int32_t Signature);
     int64_t GetBlobSpaceUsed();
+    // Gives a closed table new properties, fields (matched by FieldNum) and
+    // indexes; the definitions passed in are normalised in place.
+    void AlterTable(int32_t NewLocaleID, uint16_t NewUserMajorVersion,
+                    uint16_t NewUserMinorVersion, bool NewEncrypted, const std::string &NewPassword,
+                    const std::string &NewDescription, int32_t NewIndexPageSize,
+                    int32_t NewBlobBlockSize, int32_t NewLastAutoIncID,
+                    const std::vector<std::string> *NewTextIndexStopWords,
+                    const TCharSet &NewTextIndexSpaceChars,
+                    const TCharSet &NewTextIndexIncludeChars, bool SuppressBackups,
+                    bool SendProgress, bool SendDataLost, uint16_t NumberOfFields,
+                    TFieldDefinition *FieldDefinitions, uint8_t NumberOfIndexes,
+                    TIndexDefinition *IndexDefinitions);
+    static bool FieldDefinitionChanged(const TFieldDefinition &Current,
+                                       const TFieldDefinition &New);
+    // Key fields of Current are positions, those of New field numbers of
+    // the new definitions (9985 for one that none has).
+    bool IndexDefinitionChanged(const TIndexDefinition &Current, const TIndexDefinition &New,
+                                uint16_t NumberOfFields,
+                                const TFieldDefinition *FieldDefinitions) const;
+    static void MapKeyFieldsToPositions(TIndexDefinition &Index, uint16_t NumberOfFields,
+                                        const TFieldDefinition *FieldDefinitions);
+    // Key fields and field numbers become positions.
+    void RenumberFieldPositions();
     // Converts a closed table of an older format version in place; the old
     // files stay under the upgrade extensions.
     void UpgradeTable(bool SendProgress, bool SendLog);
@@ -875,6 +898,24 @@ private:
     std::unique_ptr<TDataCursor> FCacheDataCursor;
     pCacheErrorCallback FCacheErrorCallback = nullptr;
     void *FCacheErrorClientData = nullptr;
+
+    // ---- Alter
+    struct TLossAnswers;
+    void AlterByRewrite(TDataDirectory &Temp, TLossAnswers &Lost, int32_t NewLocaleID,
+                        uint16_t NewUserMajorVersion, uint16_t NewUserMinorVersion,
+                        bool NewEncrypted, const std::string &NewPassword,
+                        const std::string &NewDescription, int32_t NewIndexPageSize,
+                        int32_t NewBlobBlockSize, int32_t NewLastAutoIncID,
+                        const std::vector<std::string> &StopWords, const TCharSet &SpaceChars,
+                        const TCharSet &IncludeChars, bool SuppressBackups,
+                        uint16_t NumberOfFields, TFieldDefinition *FieldDefinitions,
+                        uint8_t NumberOfIndexes, TIndexDefinition *IndexDefinitions);
+    // False when the receiver of lost data stopped it (the index file is
+    // then as it was).
+    bool AlterByReindex(TDataDirectory &Temp, TLossAnswers &Lost, bool SuppressBackups,
+                        const std::vector<std::string> &StopWords, const TCharSet &SpaceChars,
+                        const TCharSet &IncludeChars, bool TextChanged, uint8_t NumberOfIndexes,
+                        const TIndexDefinition *IndexDefinitions);
 
     // ---- Repair
     struct TRepairRun;
