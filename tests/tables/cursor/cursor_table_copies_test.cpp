@@ -176,6 +176,49 @@ TEST_F(CursorTableCopiesTest, OptimizeBuildsOnAnotherFileSystem)
     EXPECT_EQ(Rows(*cursor).front().Note, std::string(700, 'b'));
 }
 
+TEST_F(CursorTableCopiesTest, OptimizeBuildsInTheTablesFolderOrInMemoryWhenThatIsTheRule)
+{
+    // The engine keeps temporary tables in the data folder: the private
+    // folder is never used.
+    TDataEngine &engine = GetDataEngine();
+    engine.TempTablesInDataDirectory = true;
+    {
+        TDataCursor closed(FDirectory);
+        closed.SetTableName("ALLEGATI");
+        closed.SetExclusive(true);
+        const int32_t copied = [&] {
+            try {
+                return closed.OptimizeTable("", true, false);
+            } catch (...) {
+                engine.TempTablesInDataDirectory = false;
+                throw;
+            }
+        }();
+        engine.TempTablesInDataDirectory = false;
+        EXPECT_EQ(copied, 6);
+    }
+    EXPECT_EQ(TableFilesIn(FPrivate), 0);
+    EXPECT_EQ(Walk(*Open("ALLEGATI")), (std::vector<int32_t>{1, 3, 4, 6, 8, 9}));
+
+    // A table of the in-memory database is rebuilt there.
+    Open("ALLEGATI")->CopyTable("/Memory/", "INMEMORIA", true, false, true);
+    TDataDirectory *memory = FSession->OpenDataDirectory("Memory", "Temp", false, false, false);
+    {
+        TDataCursor closed(memory);
+        closed.SetTableName("INMEMORIA");
+        closed.SetExclusive(true);
+        EXPECT_EQ(closed.OptimizeTable("PERNOME", false, false), 6);
+        TDataCursor cursor(memory);
+        cursor.SetTableName("INMEMORIA");
+        cursor.OpenCursor();
+        EXPECT_EQ(cursor.GetPhysicalRecordsUsed(), 6);
+        EXPECT_EQ(Rows(cursor).size(), 6u);
+        cursor.CloseCursor(true);
+    }
+    EXPECT_EQ(TableFilesIn(FPrivate), 0);
+    FSession->CloseDataDirectory(memory, false);
+}
+
 TEST_F(CursorTableCopiesTest, OptimizeNeedsAClosedExclusiveCursor)
 {
     TDataCursor shared(FDirectory);
