@@ -6,6 +6,7 @@
 
 #include "tables/cursor/blob_slots.h"
 #include "tables/cursor/data_cursor.h"
+#include "tables/cursor/filter_keys.h"
 #include "tables/cursor/progress_pacer.h"
 #include "tables/cursor/read_access.h"
 #include "tables/storage/engine.h"
@@ -33,11 +34,31 @@ bool IsAutoInc(const TFieldDefinition &Field)
     return Field.DataType == ftInteger && Field.SubType == fstAutoInc;
 }
 
+// One key with its record number, as a 64-bit FNV-1a hash. The records'
+// keys of an index and the index's own entries are summed alike: equal sums
+// and counts say the index holds exactly the records' keys, without a
+// descent per key.
+uint64_t KeyHash(const uint8_t *Key, int Size, int32_t RecordNumber)
+{
+    uint64_t Hash = 14695981039346656037ull;
+    const auto Mix = [&](uint8_t Byte) {
+        Hash ^= Byte;
+        Hash *= 1099511628211ull;
+    };
+    for (int i = 0; i < Size; ++i)
+        Mix(Key[i]);
+    for (int Shift = 0; Shift < 32; Shift += 8)
+        Mix(static_cast<uint8_t>(static_cast<uint32_t>(RecordNumber) >> Shift));
+    return Hash;
+}
+
 } // namespace
 
 // What one run knows and the words its messages share.
 struct TDataCursor::TRepairRun {
     bool VerifyOnly = true;
+    // Per index position: the sum of the records' key hashes.
+    std::vector<uint64_t> KeySums;
     std::vector<int32_t> IDs;
     TDataBitmap Blocks;
     int32_t NextIDCopy = 0;
@@ -258,6 +279,7 @@ bool TDataCursor::RepairTable(bool VerifyOnly, bool FixBlobSignatures, bool, boo
     int32_t LargestAutoInc = 0;
     int32_t Live = 0;
     Run.IDs.reserve(static_cast<size_t>(FDataTable->PhysicalRecordsUsed()));
+    Run.KeySums.assign(static_cast<size_t>(IndexCount() + 1), 0);
     Run.Blocks.SetBitCount(FDataTable->PhysicalBlocksUsed() + 1);
     Run.Blocks.ClearBits();
     // Repair links every deleted record again, into a chain started afresh.
@@ -315,10 +337,11 @@ bool TDataCursor::RepairTable(bool VerifyOnly, bool FixBlobSignatures, bool, boo
                 ++Live;
                 if (!ForceIndexRebuild && IndexesValid) {
                     try {
-                        for (int Pos = 0; Pos <= IndexCount() && IndexesValid; ++Pos) {
+                        for (int Pos = 0; Pos <= IndexCount(); ++Pos) {
                             SwitchIndex(static_cast<uint8_t>(Pos));
                             GetKeyValues(Record.data(), Key.data());
-                            IndexesValid = VerifyKey(Key.data(), Number);
+                            Run.KeySums[static_cast<size_t>(Pos)] +=
+                                KeyHash(Key.data(), FKeySize, Number);
                         }
                     } catch (...) {
                         IndexesValid = false;
@@ -373,6 +396,15 @@ bool TDataCursor::RepairTable(bool VerifyOnly, bool FixBlobSignatures, bool, boo
                 SwitchIndex(static_cast<uint8_t>(Pos));
                 const int32_t Root = GetRootPageNumber();
                 IndexesValid = Root != 0 && VerifyIndexPage(Root, nullptr, Live);
+                uint64_t Sum = 0;
+                int64_t Entries = 0;
+                if (IndexesValid)
+                    WalkKeys(nullptr, [&](const uint8_t *Entry, int32_t Number) {
+                        Sum += KeyHash(Entry, FKeySize, Number);
+                        return ++Entries <= Live;
+                    });
+                IndexesValid = IndexesValid && Entries == Live &&
+                               Sum == Run.KeySums[static_cast<size_t>(Pos)];
             } catch (...) {
                 IndexesValid = false;
             }
