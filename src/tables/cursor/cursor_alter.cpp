@@ -258,6 +258,10 @@ bool TDataCursor::AlterByReindex(TDataDirectory &Temp, TLossAnswers &Lost,
         TRecord *Stored = FetchRecord(Number);
         std::memcpy(Record.data(), Stored->Buffer(), Record.size());
         PutRecord(Stored);
+        // A record in use is known by its physical number, as every read
+        // of the cursor gives it.
+        if (GetRecordStatus(Record.data()) != rsFree)
+            PutRecordNo(Number, Record.data());
         if (GetRecordStatus(Record.data()) == rsFree)
             continue;
         try {
@@ -356,6 +360,7 @@ void TDataCursor::AlterByRewrite(
             PutRecord(Stored);
             if (GetRecordStatus(Record.data()) == rsFree)
                 continue;
+            PutRecordNo(Number, Record.data());
             New->InitRecord(Target.data());
             PutRecordID(GetRecordID(Record.data()), Target.data());
             for (int Pos = 1; Pos <= FDataTable->FieldCount() && !Stopped; ++Pos) {

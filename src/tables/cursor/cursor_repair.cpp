@@ -295,6 +295,10 @@ bool TDataCursor::RepairTable(bool VerifyOnly, bool FixBlobSignatures, bool, boo
         TRecord *Stored = FetchRecord(Number);
         std::memcpy(Record.data(), Stored->Buffer(), Record.size());
         PutRecord(Stored);
+        // A record in use is known by its physical number, as every read
+        // of the cursor gives it.
+        if (GetRecordStatus(Record.data()) != rsFree)
+            PutRecordNo(Number, Record.data());
         int32_t ID = GetRecordID(Record.data());
         bool Changed = false;
         try {
@@ -479,6 +483,10 @@ void TDataCursor::RebuildIndexesForRepair(int32_t &Live, bool Forced)
         TRecord *Stored = FetchRecord(Number);
         std::memcpy(Record.data(), Stored->Buffer(), Record.size());
         PutRecord(Stored);
+        // A record in use is known by its physical number, as every read
+        // of the cursor gives it.
+        if (GetRecordStatus(Record.data()) != rsFree)
+            PutRecordNo(Number, Record.data());
         if (GetRecordStatus(Record.data()) == rsFree)
             continue;
         const std::string Which = std::to_string(Number) + " (logical record ID of " +

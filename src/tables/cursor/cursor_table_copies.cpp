@@ -6,11 +6,13 @@
 
 #include "tables/cursor/data_cursor.h"
 #include "tables/cursor/progress_pacer.h"
+#include "tables/cursor/read_access.h"
 #include "tables/storage/data_session.h"
 #include "tables/storage/engine.h"
 #include "tables/storage/index_file.h"
 #include "tables/storage/string_utils.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace storage
@@ -189,7 +191,14 @@ int32_t TDataCursor::OptimizeTable(const std::string &OptimizeIndexName, bool Su
         New->SetSuppressRecordIDs(true);
         New->SetSuppressTriggers(true);
         New->SetIndexPos(PhysicalOrderPos);
+        // The records arrive in the order of the chosen index; the other
+        // secondary indexes are built afterwards from their sorted keys.
+        const int Secondaries = New->IndexCount();
+        New->DataTable()->SetIndexCount(0);
         Copied = CopyRecordsInto(*New, false);
+        New->DataTable()->SetIndexCount(Secondaries);
+        for (int Pos = 1; Pos <= Secondaries; ++Pos)
+            New->BuildIndexFromSortedKeys(static_cast<uint8_t>(Pos));
         New->DataTable()->SetLastAutoIncID(FDataTable->GetLastAutoIncID());
         New->DataTable()->SetLastRecordID(FDataTable->GetLastRecordID());
         New->FlushBuffers({.ForceFlush = true, .ForceDataHeader = true});
@@ -278,6 +287,39 @@ void TDataCursor::CopyTable(const std::string &NewDataDirectoryName,
         throw;
     }
     New.CloseCursor(false);
+}
+
+void TDataCursor::BuildIndexFromSortedKeys(uint8_t Position)
+{
+    TCursorWriteAccess Access(*this);
+    const uint8_t Saved = FIndexPos;
+    SwitchIndex(Position);
+    const size_t Size = FKeySize;
+    std::vector<uint8_t> Keys;
+    std::vector<int32_t> Numbers;
+    const int32_t Used = FDataTable->PhysicalRecordsUsed();
+    TKeyBuffer Key{};
+    for (int32_t Number = 1; Number <= Used; ++Number) {
+        TRecord *Record = FetchRecord(Number);
+        if (Record->Status() != rsFree) {
+            GetKeyValues(Record->Buffer(), Key.data());
+            Keys.insert(Keys.end(), Key.begin(), Key.begin() + static_cast<long>(Size));
+            Numbers.push_back(Number);
+        }
+        PutRecord(Record);
+    }
+    std::vector<size_t> Order(Numbers.size());
+    for (size_t i = 0; i < Order.size(); ++i)
+        Order[i] = i;
+    std::stable_sort(Order.begin(), Order.end(), [&](size_t A, size_t B) {
+        return CompareKeys(&Keys[A * Size], &Keys[B * Size], static_cast<int>(Size)) < 0;
+    });
+    // The old table held these keys under the same definition, so a unique
+    // index meets no duplicates here.
+    for (size_t i : Order)
+        AddKey(&Keys[i * Size], Numbers[i]);
+    FlushBuffers({.ForceIndexHeader = true});
+    SwitchIndex(Saved);
 }
 
 void TDataCursor::EmptyTable()

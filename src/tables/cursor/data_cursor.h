@@ -939,6 +939,9 @@ private:
     std::vector<uint8_t> ReadWholeBlob(uint16_t FieldNum, uint8_t *RecordBuffer);
     void WriteWholeBlob(uint16_t FieldNum, uint8_t *RecordBuffer, const uint8_t *Bytes,
                         int32_t Size);
+    // Adds every record's key to an empty index in key order, so that the
+    // inserts walk the tree once from left to right.
+    void BuildIndexFromSortedKeys(uint8_t Position);
     // Copies the shown records into Dest, BLOBs by content; optimize and copy.
     int32_t CopyRecordsInto(TDataCursor &Dest, bool KeepHash);
 };

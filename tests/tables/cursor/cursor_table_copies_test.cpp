@@ -132,6 +132,12 @@ TEST_F(CursorTableCopiesTest, OptimizeDropsDeletedRecordsAndFollowsTheChosenInde
     closed.SetTableName("ALLEGATI");
     closed.SetExclusive(true);
     EXPECT_EQ(closed.OptimizeTable("PERNOME", false, false), 6);
+    std::vector<std::string> findings;
+    closed.SetLogCallback(&findings, [](void *Client, const std::string &Line) {
+        static_cast<std::vector<std::string> *>(Client)->push_back(Line);
+    });
+    EXPECT_TRUE(closed.RepairTable(true, false, false, false, false, false))
+        << "the rebuilt indexes hold the records' keys: " << findings[1];
 
     auto cursor = Open("ALLEGATI", true);
     EXPECT_EQ(cursor->GetPhysicalRecordsUsed(), 6);
@@ -297,6 +303,19 @@ TEST_F(CursorTableCopiesTest, EmptyNeedsAnExclusiveCursor)
     auto cursor = Open("ALLEGATI");
     EXPECT_EQ(ErrorCodeOf([&] { cursor->EmptyTable(); }), ARCA_NEEDEXCLACCESS);
     EXPECT_EQ(cursor->RecordCount(), 6);
+}
+
+TEST_F(CursorTableCopiesTest, ATableWithATextIndexOverAMemoVerifiesClean)
+{
+    TDataCursor closed(FDirectory);
+    closed.SetTableName("ALLEGATI");
+    closed.SetExclusive(true);
+    std::vector<std::string> findings;
+    closed.SetLogCallback(&findings, [](void *Client, const std::string &Line) {
+        static_cast<std::vector<std::string> *>(Client)->push_back(Line);
+    });
+    EXPECT_TRUE(closed.RepairTable(true, false, false, false, false, false)) << findings[1];
+    EXPECT_EQ(findings.size(), 2u);
 }
 
 } // namespace
