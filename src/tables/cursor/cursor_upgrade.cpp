@@ -16,7 +16,6 @@
 
 #include "base/little_endian.h"
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
