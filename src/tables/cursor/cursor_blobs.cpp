@@ -2,6 +2,7 @@
 // reach through negated handles, the block chains they are read from and
 // written back to, and the steps the record writes take with them.
 
+#include "tables/cursor/blob_slots.h"
 #include "tables/cursor/data_cursor.h"
 #include "tables/cursor/read_access.h"
 #include "tables/storage/engine.h"
@@ -19,28 +20,6 @@ namespace storage
 
 namespace
 {
-
-// The 8 data bytes of a BLOB field: the chain's first block (or a negated
-// handle) and the signature of the record version that wrote the chain.
-int32_t BlockReference(const TFieldDefinition &Field, const uint8_t *RecordBuffer)
-{
-    return getI32(RecordBuffer + Field.Offset + 1);
-}
-
-void PutBlockReference(const TFieldDefinition &Field, uint8_t *RecordBuffer, int32_t Value)
-{
-    putI32(RecordBuffer + Field.Offset + 1, Value);
-}
-
-int32_t BlobSignature(const TFieldDefinition &Field, const uint8_t *RecordBuffer)
-{
-    return getI32(RecordBuffer + Field.Offset + 5);
-}
-
-void PutBlobSignature(const TFieldDefinition &Field, uint8_t *RecordBuffer, int32_t Value)
-{
-    putI32(RecordBuffer + Field.Offset + 5, Value);
-}
 
 // Gives a fetched block back to the cache whatever happens in between.
 class TBlockHold

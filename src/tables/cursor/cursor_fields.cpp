@@ -28,6 +28,14 @@ TFieldDefinition *TDataCursor::GetFieldDefinitionByName(const std::string &NameO
     RaiseError(ARCA_OUTOFRANGE, NameOfField);
 }
 
+int TDataCursor::FieldPosByName(const std::string &NameOfField) const
+{
+    for (size_t i = 0; i < FFieldDefinitions.size(); ++i)
+        if (CompareTableName(FFieldDefinitions[i]->FieldName, NameOfField) == 0)
+            return static_cast<int>(i + 1);
+    return 0;
+}
+
 bool TDataCursor::FieldExists(const std::string &NameOfField) const
 {
     for (const auto &Field : FFieldDefinitions)

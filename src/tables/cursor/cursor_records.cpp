@@ -429,7 +429,7 @@ void TDataCursor::AppendRecord(uint8_t *RecordBuffer, bool RefreshFilter, bool S
         }
         uint8_t *Scratch = FScratchRecord->Buffer();
         std::memcpy(Scratch, RecordBuffer, static_cast<size_t>(FRecordSize));
-        PutRecordStatus(rsActive, Scratch);
+        PutRecordStatus(FCachedUpdates ? rsCachedUpdate : rsActive, Scratch);
         if (!CopyRecordNo)
             PutRecordNo(0, Scratch);
         if (!SkipAutoInc)
@@ -527,13 +527,16 @@ void TDataCursor::ModifyRecord(uint8_t *RecordBuffer, bool UnlockIt, bool Refres
         }
         uint8_t *Scratch = FScratchRecord->Buffer();
         std::memcpy(Scratch, RecordBuffer, static_cast<size_t>(FRecordSize));
-        PutRecordStatus(rsActive, Scratch);
-        PutRecordNo(Number, Scratch);
+        // A cached-updates copy keeps the number and hash of the source
+        // record, by which the change is applied to the source later.
+        PutRecordStatus(FCachedUpdates ? rsCachedUpdate : rsActive, Scratch);
+        PutRecordNo(FCachedUpdates ? GetRecordNo(Old.data()) : Number, Scratch);
         if (FHasValidityChecks)
             CheckRecordValidity(Scratch);
         if (!FSuppressRecordIDs)
             PutRecordID(GetRecordID(Old.data()), Scratch);
-        PutRecordHash(CalcRecordHash(Scratch), Scratch);
+        if (!FCachedUpdates)
+            PutRecordHash(CalcRecordHash(Scratch), Scratch);
         if (!SkipKeyChecks)
             CheckKeysUnique(Scratch, Old.data());
 

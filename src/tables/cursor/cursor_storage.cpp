@@ -223,7 +223,7 @@ bool TDataCursor::GetRecord(int32_t RecordNum, bool ReadAhead, bool KeepOriginal
     if (!FDataTable->GetRecord(this, RecordNum, ReadAhead, Direction, Record))
         return false;
     Record->SetSize(FRecordSize);
-    if (KeepOriginal && Record->Status() != rsFree)
+    if (KeepOriginal && !FCachedUpdates && Record->Status() != rsFree)
         Record->SetOriginalNumber(RecordNum);
     return true;
 }
@@ -253,6 +253,10 @@ TRecord *TDataCursor::AllocateRecord()
 void TDataCursor::AddToFreeRecordChain(TRecord *Record)
 {
     Record->SetStatus(rsFree);
+    // A deleted record of a cached-updates copy keeps the source's record
+    // number in place of a chain link: the delete is applied by it.
+    if (FCachedUpdates)
+        return;
     const int32_t Head = FDataTable->GetNextFreeRecordNumber();
     const bool ChainEmpty = Head == FDataTable->PhysicalRecordsUsed() + 1;
     Record->SetNextFreeNumber(ChainEmpty ? 0 : Head);

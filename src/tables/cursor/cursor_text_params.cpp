@@ -33,6 +33,15 @@ const TLocaleStringList &TDataCursor::TextStopWords()
     return FTextStopWords;
 }
 
+std::vector<std::string> TDataCursor::StopWordList()
+{
+    GetTextIndexParams();
+    std::vector<std::string> Words;
+    for (int i = 0; i < FTextStopWords.Count(); ++i)
+        Words.push_back(FTextStopWords.Strings(i));
+    return Words;
+}
+
 TCharSet TDataCursor::TextSpaceChars()
 {
     GetTextIndexParams();

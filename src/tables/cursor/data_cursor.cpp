@@ -241,6 +241,7 @@ void TDataCursor::SizeRecordBuffers()
 
 void TDataCursor::CloseCursor(bool FreeIfTemporary)
 {
+    FreeCachedUpdatesCursor();
     if (!FIsOpen)
         return;
     // Changed text-index parameters are written before the table is given

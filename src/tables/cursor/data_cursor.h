@@ -325,6 +325,7 @@ public:
     // ---- Text-index parameters (cursor_text_params.cpp)
     void GetTextIndexParams();
     const TLocaleStringList &TextStopWords();
+    std::vector<std::string> StopWordList();
     TCharSet TextSpaceChars();
     TCharSet TextIncludeChars();
     // An absent list clears the stop words.
@@ -380,6 +381,8 @@ public:
     TFieldDefinition *GetFieldDefinitionByPos(int FieldIndex) const;
     TFieldDefinition *GetFieldDefinitionByName(const std::string &NameOfField) const;
     bool FieldExists(const std::string &NameOfField) const;
+    // The position of a field, 0 when the cursor has none of that name.
+    int FieldPosByName(const std::string &NameOfField) const;
     bool HasValidityChecks() const { return FHasValidityChecks; }
     bool HasDefaultValues() const { return FHasDefaultValues; }
     bool HasAutoIncFields() const { return FHasAutoIncFields; }
@@ -429,6 +432,106 @@ public:
     void AddTextIndexWords(const uint8_t *Record);
     bool VerifyTextIndexWords(const uint8_t *Record);
     bool HasTextIndex() const;
+
+    // ---- Whole-table operations (cursor_table_copies.cpp,
+    //      cursor_repair.cpp, cursor_alter.cpp, cursor_upgrade.cpp)
+    // The folder in which optimize and alter build a new table: the
+    // in-memory database for an in-memory table, else the table's own folder
+    // when the engine keeps temporary tables there, else the session's
+    // private folder. The caller closes it again.
+    TDataDirectory *OpenTempDataDirectory() const;
+    // The result counts the records written into the new table.
+    int32_t OptimizeTable(const std::string &OptimizeIndexName, bool SuppressBackups,
+                          bool SendProgress);
+    void CopyTable(const std::string &NewDataDirectoryName, const std::string &NewTableName,
+                   bool CopyIndexes, bool SendProgress, bool CopyData);
+    void EmptyTable();
+    void EmptyIndex();
+    // Checks every part of a closed table and, unless VerifyOnly, mends what
+    // it finds; true when nothing was wrong. Findings go to the log.
+    bool RepairTable(bool VerifyOnly, bool FixBlobSignatures, bool SendProgress, bool SendLog,
+                     bool ForceIndexRebuild, bool RecoverDeletedRecords);
+    // During a run: whether a record ID was met, and where it is or belongs.
+    bool FindRecordID(int32_t ID, int32_t &Index) const;
+    // During a run: checks (and, repairing, mends) one BLOB chain; a
+    // reference to drop comes back as 0 in FirstBlock.
+    bool VerifyBlobChain(bool VerifyOnly, int32_t &FirstBlock, bool FixBlobSignatures,
+                         int32_t RecordID, int32_t PhysicalRecordNumber, int32_t Signature);
+    int64_t GetBlobSpaceUsed();
+    // Gives a closed table new properties, fields (matched by FieldNum) and
+    // indexes; the definitions passed in are normalised in place.
+    void AlterTable(int32_t NewLocaleID, uint16_t NewUserMajorVersion,
+                    uint16_t NewUserMinorVersion, bool NewEncrypted, const std::string &NewPassword,
+                    const std::string &NewDescription, int32_t NewIndexPageSize,
+                    int32_t NewBlobBlockSize, int32_t NewLastAutoIncID,
+                    const std::vector<std::string> *NewTextIndexStopWords,
+                    const TCharSet &NewTextIndexSpaceChars,
+                    const TCharSet &NewTextIndexIncludeChars, bool SuppressBackups,
+                    bool SendProgress, bool SendDataLost, uint16_t NumberOfFields,
+                    TFieldDefinition *FieldDefinitions, uint8_t NumberOfIndexes,
+                    TIndexDefinition *IndexDefinitions);
+    static bool FieldDefinitionChanged(const TFieldDefinition &Current,
+                                       const TFieldDefinition &New);
+    // Key fields of Current are positions, those of New field numbers of
+    // the new definitions (9985 for one that none has).
+    bool IndexDefinitionChanged(const TIndexDefinition &Current, const TIndexDefinition &New,
+                                uint16_t NumberOfFields,
+                                const TFieldDefinition *FieldDefinitions) const;
+    static void MapKeyFieldsToPositions(TIndexDefinition &Index, uint16_t NumberOfFields,
+                                        const TFieldDefinition *FieldDefinitions);
+    // Key fields and field numbers become positions.
+    void RenumberFieldPositions();
+    // Converts a closed table of an older format version in place; the old
+    // files stay under the upgrade extensions.
+    void UpgradeTable(bool SendProgress, bool SendLog);
+    // A default, minimum or maximum text of an older version (written in the
+    // table locale's formats) in the engine's own forms.
+    static std::string UpgradeConstraintText(const std::string &Text, uint8_t DataType);
+    static TMD5Digest CalcUpgradeRecordHash(const uint8_t *Record, uint8_t *HashImage,
+                                            const std::vector<TFieldDefinition> &Fields,
+                                            int32_t RecordLength);
+    // Whether an index's key fields are all among the first FieldCount
+    // fields (or are the record-ID and record-hash pseudo fields): the
+    // indexes a copy of the fields can keep.
+    static bool KeyFieldsWithin(const TIndexDefinition &Index, int FieldCount);
+
+    // ---- Delimited text (cursor_import_export.cpp): a null entry skips
+    // its column; with ReadHeaders the first line names the columns.
+    int32_t ImportTable(const std::string &FileToImport, char Delimiter,
+                        const std::vector<const TFieldDefinition *> &FieldDefinitions,
+                        const std::string &DateFormat, const std::string &TimeFormat,
+                        char DecSeparator, bool ReadHeaders, bool SendProgress);
+    int32_t ExportTable(const std::string &ExportToFile, char Delimiter,
+                        const std::vector<const TFieldDefinition *> &FieldDefinitions,
+                        const std::string &DateFormat, const std::string &TimeFormat,
+                        char DecSeparator, bool WriteHeaders, bool SendProgress);
+
+    // ---- Streams (cursor_streams.cpp): a table's records in one block of
+    // memory, with the field list that lets another table load them.
+    enum TStreamMode : uint8_t { smRecords = 0, smPhysical = 1, smChanges = 2 };
+    void SaveToStream(std::vector<uint8_t> &DestBuffer, uint8_t Mode, bool SendProgress);
+    void LoadFromStream(const uint8_t *SourceBuffer, int64_t SourceBufferSize, uint8_t Mode,
+                        bool SendProgress, bool SendErrors);
+
+    // ---- Cached updates (cursor_cached_updates.cpp): a private in-memory
+    // copy of the records, edited instead of the table and applied later.
+    enum TUpdateType : uint8_t { utInsert = 0, utUpdate = 1, utDelete = 2 };
+    // Response: 0 fail, 1 abort, 2 retry, any other value skips the change.
+    using pCacheErrorCallback = void (*)(void *ClientData, int32_t RecordNumber,
+                                         int32_t RecordSize, uint8_t *RecordBuffer,
+                                         uint8_t *OldRecordBuffer, const std::exception_ptr &E,
+                                         uint8_t OperationType, bool Retrying,
+                                         uint8_t &Response);
+    TDataCursor *GetCachedUpdatesCursor();
+    void PopulateCachedUpdates();
+    void ApplyCachedUpdatesToCursor(TDataCursor &DestCursor, bool SendErrors);
+    void SetCacheErrorCallback(void *ClientData, pCacheErrorCallback Callback);
+    void CacheError(int32_t RecordNumber, uint8_t *RecordBuffer, uint8_t *OldRecordBuffer,
+                    const std::exception_ptr &E, uint8_t OperationType, bool Retrying,
+                    uint8_t &Response);
+    void FreeCachedUpdatesCursor();
+    bool CachedUpdates() const { return FCachedUpdates; }
+    void SetCachedUpdates(bool Value) { FCachedUpdates = Value; }
 
     // The data header, of a closed table read from its data file (format
     // versions 0 to 6); an encrypted table's password from the session,
@@ -861,6 +964,61 @@ private:
     int FWriteLocks = 0;
     int FGatherSize = 0;
     int FGatherDirection = 0;
+
+    // ---- Cached updates: the copy, its in-memory database and the private
+    // session that holds it, all made on first use.
+    bool FCachedUpdates = false;
+    TDataSession *FCacheDataSession = nullptr;
+    TDataDirectory *FCacheDataDirectory = nullptr;
+    std::unique_ptr<TDataCursor> FCacheDataCursor;
+    pCacheErrorCallback FCacheErrorCallback = nullptr;
+    void *FCacheErrorClientData = nullptr;
+
+    // ---- Alter
+    struct TLossAnswers;
+    void AlterByRewrite(TDataDirectory &Temp, TLossAnswers &Lost, int32_t NewLocaleID,
+                        uint16_t NewUserMajorVersion, uint16_t NewUserMinorVersion,
+                        bool NewEncrypted, const std::string &NewPassword,
+                        const std::string &NewDescription, int32_t NewIndexPageSize,
+                        int32_t NewBlobBlockSize, int32_t NewLastAutoIncID,
+                        const std::vector<std::string> &StopWords, const TCharSet &SpaceChars,
+                        const TCharSet &IncludeChars, bool SuppressBackups,
+                        uint16_t NumberOfFields, TFieldDefinition *FieldDefinitions,
+                        uint8_t NumberOfIndexes, TIndexDefinition *IndexDefinitions);
+    // False when the receiver of lost data stopped it (the index file is
+    // then as it was).
+    bool AlterByReindex(TDataDirectory &Temp, TLossAnswers &Lost, bool SuppressBackups,
+                        const std::vector<std::string> &StopWords, const TCharSet &SpaceChars,
+                        const TCharSet &IncludeChars, bool TextChanged, uint8_t NumberOfIndexes,
+                        const TIndexDefinition *IndexDefinitions);
+
+    // ---- Repair
+    struct TRepairRun;
+    // Shared only so that its type may stay private to the repair.
+    std::shared_ptr<TRepairRun> FRepairRun;
+    void RepairRecordBlobs(uint8_t *Record, int32_t Number, bool &Changed,
+                           bool FixBlobSignatures);
+    void RebuildIndexesForRepair(int32_t &Live, bool Forced);
+
+    // ---- Streams
+    class TStreamReader;
+    void ReadStreamFieldValues(TStreamReader &Reader,
+                               const std::vector<const TFieldDefinition *> &Targets,
+                               const std::vector<TFieldDefinition> &Descriptors,
+                               uint8_t *RecordBuffer, bool Store);
+    // False when the cache-error receiver aborts the load.
+    bool LoadStreamChange(TStreamReader &Reader,
+                          const std::vector<const TFieldDefinition *> &Targets,
+                          const std::vector<TFieldDefinition> &Descriptors, bool HasHash);
+    // A record's whole BLOB as bytes, and bytes as a record's new BLOB.
+    std::vector<uint8_t> ReadWholeBlob(uint16_t FieldNum, uint8_t *RecordBuffer);
+    void WriteWholeBlob(uint16_t FieldNum, uint8_t *RecordBuffer, const uint8_t *Bytes,
+                        int32_t Size);
+    // Adds every record's key to an empty index in key order, so that the
+    // inserts walk the tree once from left to right.
+    void BuildIndexFromSortedKeys(uint8_t Position);
+    // Copies the shown records into Dest, BLOBs by content; optimize and copy.
+    int32_t CopyRecordsInto(TDataCursor &Dest, bool KeepHash);
 };
 
 template <class TBody> void TDataCursor::WithRestarts(TBody Body)

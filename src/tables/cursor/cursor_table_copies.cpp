@@ -1,0 +1,346 @@
+// Whole-table copies: optimizing a table into fresh files in the order of
+// one of its indexes, copying a table's structure (and records) under
+// another name or into another database, and emptying an open table. The
+// rebuilt table of an optimize replaces the old one only once every record
+// was copied.
+
+#include "tables/cursor/data_cursor.h"
+#include "tables/cursor/progress_pacer.h"
+#include "tables/cursor/read_access.h"
+#include "tables/storage/data_session.h"
+#include "tables/storage/engine.h"
+#include "tables/storage/index_file.h"
+#include "tables/storage/string_utils.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace storage
+{
+
+namespace
+{
+
+// Closes a database of a session when it goes out of scope.
+class TDirectoryHold
+{
+public:
+    explicit TDirectoryHold(TDataDirectory *Directory) : FDirectory(Directory) {}
+    ~TDirectoryHold()
+    {
+        if (FDirectory)
+            FDirectory->DataSession()->CloseDataDirectory(FDirectory, false);
+    }
+    TDirectoryHold(const TDirectoryHold &) = delete;
+    TDirectoryHold &operator=(const TDirectoryHold &) = delete;
+    TDataDirectory *operator->() const { return FDirectory; }
+    TDataDirectory *Get() const { return FDirectory; }
+
+private:
+    TDataDirectory *FDirectory;
+};
+
+} // namespace
+
+bool TDataCursor::KeyFieldsWithin(const TIndexDefinition &Index, int FieldCount)
+{
+    constexpr int16_t RecordIDField = -1;
+    constexpr int16_t RecordHashField = -2;
+    for (int i = 0; i < TIndexDefinition::MaxKeyFields && Index.KeyFields[i] != 0; ++i) {
+        const int16_t Number = Index.KeyFields[i];
+        if (Number > FieldCount && Number != RecordIDField && Number != RecordHashField)
+            return false;
+    }
+    return true;
+}
+
+TDataDirectory *TDataCursor::OpenTempDataDirectory() const
+{
+    TDataSession *Session = FDataDirectory->DataSession();
+    if (FDataDirectory->InMemory())
+        return Session->OpenDataDirectory("Memory", "Temp", false, false, false);
+    if (GetDataEngine().TempTablesInDataDirectory)
+        return Session->OpenDataDirectory(FDataDirectory->Name(), FDataDirectory->Directory(),
+                                          false, false, false);
+    const std::string Private = Session->PrivateDirectory();
+    return Session->OpenDataDirectory(Private, Private, false, false, false);
+}
+
+std::vector<uint8_t> TDataCursor::ReadWholeBlob(uint16_t FieldNum, uint8_t *RecordBuffer)
+{
+    int32_t Size = 0;
+    OpenBlob(FieldNum, RecordBuffer, bmRead, false, false, Size);
+    std::vector<uint8_t> Bytes(static_cast<size_t>(std::max(Size, 0)));
+    try {
+        int32_t Got = 0;
+        if (Size > 0)
+            GetBlob(FieldNum, RecordBuffer, 0, Bytes.data(), Size, Got, false);
+        Bytes.resize(static_cast<size_t>(Got));
+    } catch (...) {
+        FreeBlob(FieldNum, RecordBuffer, false, false);
+        throw;
+    }
+    FreeBlob(FieldNum, RecordBuffer, false, false);
+    return Bytes;
+}
+
+void TDataCursor::WriteWholeBlob(uint16_t FieldNum, uint8_t *RecordBuffer, const uint8_t *Bytes,
+                                 int32_t Size)
+{
+    int32_t Ignored = 0;
+    OpenBlob(FieldNum, RecordBuffer, bmReadWrite, false, false, Ignored);
+    TruncateBlob(FieldNum, RecordBuffer, 0, false);
+    if (Size > 0)
+        PutBlob(FieldNum, RecordBuffer, 0, Bytes, Size, false);
+}
+
+int32_t TDataCursor::CopyRecordsInto(TDataCursor &Dest, bool KeepHash)
+{
+    // The destination's fields are found by name: a copy leaves hidden
+    // fields out and stores computed ones.
+    std::vector<std::pair<int, int>> Pairs;
+    for (int Pos = 1; Pos <= Dest.FieldCount(); ++Pos)
+        if (const int SourcePos = FieldPosByName(Dest.GetFieldDefinitionByPos(Pos)->FieldName))
+            Pairs.emplace_back(SourcePos, Pos);
+    std::vector<uint8_t> Record(static_cast<size_t>(FRecordSize));
+    std::vector<uint8_t> Copy(static_cast<size_t>(Dest.RecordSize()));
+    TProgressPacer Pacer(ProgressPercent(), [this](uint16_t Percent) { DoProgress(Percent); });
+    const int32_t Total = RecordCount();
+    int32_t Done = 0;
+    SetToBegin();
+    while (GetNextRecord(Record.data()) == ARCA_NONE) {
+        Dest.ClearRecord(Copy.data());
+        PutRecordID(GetRecordID(Record.data()), Copy.data());
+        if (KeepHash)
+            PutRecordHash(GetRecordHash(Record.data()), Copy.data());
+        try {
+            for (const auto &[SourcePos, TargetPos] : Pairs) {
+                const TFieldDefinition *Source = GetFieldDefinitionByPos(SourcePos);
+                const TFieldDefinition *Target = Dest.GetFieldDefinitionByPos(TargetPos);
+                if (Record[Source->Offset] == 0)
+                    continue;
+                if (Source->DataType == ftBlob) {
+                    const std::vector<uint8_t> Bytes =
+                        ReadWholeBlob(static_cast<uint16_t>(SourcePos), Record.data());
+                    Dest.WriteWholeBlob(static_cast<uint16_t>(TargetPos), Copy.data(),
+                                        Bytes.data(), static_cast<int32_t>(Bytes.size()));
+                    continue;
+                }
+                std::memcpy(Copy.data() + Target->Offset, Record.data() + Source->Offset,
+                            std::min(Source->DataSize, Target->DataSize) + 1u);
+            }
+            Dest.AppendRecord(Copy.data(), false, !KeepHash, true, true);
+        } catch (...) {
+            Dest.FreeAllBlobs(true);
+            FreeAllBlobs(false);
+            throw;
+        }
+        FreeAllBlobs(false);
+        Pacer.Done(++Done, Total);
+    }
+    Pacer.Finish();
+    return Done;
+}
+
+namespace
+{
+
+// The definitions a new table takes from an open one.
+struct TTableShape {
+    std::vector<TFieldDefinition> Fields;
+    std::vector<TIndexDefinition> Indexes = std::vector<TIndexDefinition>(TIndexHeader::SlotCount);
+    uint8_t SecondaryCount = 0;
+};
+
+} // namespace
+
+int32_t TDataCursor::OptimizeTable(const std::string &OptimizeIndexName, bool SuppressBackups,
+                                   bool)
+{
+    CheckTransaction();
+    CheckNotOpen();
+    CheckExclusive();
+    CheckNotReadOnly();
+    TDirectoryHold Temp(OpenTempDataDirectory());
+    OpenCursor();
+    int32_t Copied = 0;
+    std::unique_ptr<TDataCursor> New;
+    try {
+        SetIndexName(OptimizeIndexName);
+        TTableShape Shape;
+        for (int Pos = 1; Pos <= FDataTable->FieldCount(); ++Pos)
+            Shape.Fields.push_back(*FDataTable->GetFieldDefinitionByPos(Pos));
+        for (int Pos = 0; Pos <= IndexCount(); ++Pos)
+            Shape.Indexes[static_cast<size_t>(Pos)] = FDataTable->GetIndexDefinition(Pos);
+        Shape.Indexes[TextIndexSlot] = FDataTable->GetIndexDefinition(TextIndexSlot);
+        GetTextIndexParams();
+        const std::vector<std::string> StopWords = StopWordList();
+
+        New = std::make_unique<TDataCursor>(Temp.Get());
+        New->SetTableName(Temp->GetTempDataTableName());
+        New->SetErrorTableName(ProperTableName());
+        New->SetExclusive(true);
+        New->CreateTable(FDataTable->LocaleID(), FDataTable->UserMajorVersion(),
+                         FDataTable->UserMinorVersion(), FDataTable->Encrypted(),
+                         FDataTable->PasswordText(), FDataTable->Description(),
+                         FDataTable->IndexPageSize(), FDataTable->BlobBlockSize(),
+                         FDataTable->GetLastAutoIncID(), &StopWords, FTextSpaceChars,
+                         FTextIncludeChars, true, static_cast<uint16_t>(Shape.Fields.size()),
+                         Shape.Fields.data(), static_cast<uint8_t>(IndexCount()),
+                         Shape.Indexes.data(), true);
+        New->SetSuppressRecordIDs(true);
+        New->SetSuppressTriggers(true);
+        New->SetIndexPos(PhysicalOrderPos);
+        // The records arrive in the order of the chosen index; the other
+        // secondary indexes are built afterwards from their sorted keys.
+        const int Secondaries = New->IndexCount();
+        New->DataTable()->SetIndexCount(0);
+        Copied = CopyRecordsInto(*New, false);
+        New->DataTable()->SetIndexCount(Secondaries);
+        for (int Pos = 1; Pos <= Secondaries; ++Pos)
+            New->BuildIndexFromSortedKeys(static_cast<uint8_t>(Pos));
+        New->DataTable()->SetLastAutoIncID(FDataTable->GetLastAutoIncID());
+        New->DataTable()->SetLastRecordID(FDataTable->GetLastRecordID());
+        New->FlushBuffers({.ForceFlush = true, .ForceDataHeader = true});
+        New->CloseCursor(false);
+        CloseCursor(false);
+        if (SuppressBackups)
+            DeleteTable();
+        else
+            InternalBackupTable();
+        New->InternalRestoreTable(FDataDirectory, FTableName);
+        New.reset();
+    } catch (...) {
+        if (New)
+            New->CloseCursor(false);
+        New.reset();
+        CloseCursor(false);
+        throw;
+    }
+    return Copied;
+}
+
+void TDataCursor::CopyTable(const std::string &NewDataDirectoryName,
+                            const std::string &NewTableName, bool CopyIndexes, bool,
+                            bool CopyData)
+{
+    CheckTransaction();
+    ReadLockTable();
+    struct TUnlock {
+        TDataCursor *Cursor;
+        ~TUnlock() { Cursor->ReadUnlockTable(); }
+    } Unlock{this};
+
+    std::string Target = TrimTrailingBackslashes(TrimText(NewDataDirectoryName));
+    if (Target.empty())
+        Target = FDataDirectory->InMemory() ? FDataDirectory->Name() : FDataDirectory->Directory();
+    TDataSession *Session = FDataDirectory->DataSession();
+    TDirectoryHold Directory(IsMemoryDirectory(Target)
+                                 ? Session->OpenDataDirectory("Memory", "Temp", false, false, false)
+                                 : Session->OpenDataDirectory(Target, Target, false, false, false));
+
+    TTableShape Shape;
+    for (int Pos = 1; Pos <= FFieldCount; ++Pos) {
+        TFieldDefinition Field = *GetFieldDefinitionByPos(Pos);
+        if (Field.Hidden)
+            continue;
+        Field.ExpressionField = false;
+        Field.ExpressionTokens.reset();
+        Shape.Fields.push_back(Field);
+    }
+    int Taken = 0;
+    if (CopyIndexes) {
+        for (int Pos = 0; Pos <= IndexCount(); ++Pos) {
+            const TIndexDefinition &Index = FDataTable->GetIndexDefinition(Pos);
+            if (KeyFieldsWithin(Index, FFieldCount))
+                Shape.Indexes[static_cast<size_t>(Taken++)] = Index;
+        }
+        Shape.Indexes[TextIndexSlot] = FDataTable->GetIndexDefinition(TextIndexSlot);
+    }
+    Shape.SecondaryCount = static_cast<uint8_t>(std::max(Taken - 1, 0));
+    GetTextIndexParams();
+    const std::vector<std::string> StopWords = StopWordList();
+
+    TDataCursor New(Directory.Get());
+    New.SetTableName(NewTableName);
+    New.SetErrorTableName(ProperTableName());
+    New.SetExclusive(true);
+    New.CreateTable(FDataTable->LocaleID(), FDataTable->UserMajorVersion(),
+                    FDataTable->UserMinorVersion(), FDataTable->Encrypted(),
+                    FDataTable->PasswordText(), FDataTable->Description(),
+                    FDataTable->IndexPageSize(), FDataTable->BlobBlockSize(),
+                    FDataTable->GetLastAutoIncID(), &StopWords, FTextSpaceChars,
+                    FTextIncludeChars, true, static_cast<uint16_t>(Shape.Fields.size()),
+                    Shape.Fields.data(), Shape.SecondaryCount, Shape.Indexes.data(), CopyData);
+    if (!CopyData)
+        return;
+    try {
+        New.SetSuppressRecordIDs(true);
+        New.SetSuppressTriggers(true);
+        New.SetIndexPos(PhysicalOrderPos);
+        CopyRecordsInto(New, true);
+        New.DataTable()->SetLastAutoIncID(FDataTable->GetLastAutoIncID());
+        New.DataTable()->SetLastRecordID(FDataTable->GetLastRecordID());
+        New.FlushBuffers({.ForceFlush = true, .ForceDataHeader = true});
+    } catch (...) {
+        New.CloseCursor(false);
+        throw;
+    }
+    New.CloseCursor(false);
+}
+
+void TDataCursor::BuildIndexFromSortedKeys(uint8_t Position)
+{
+    TCursorWriteAccess Access(*this);
+    const uint8_t Saved = FIndexPos;
+    SwitchIndex(Position);
+    const size_t Size = FKeySize;
+    std::vector<uint8_t> Keys;
+    std::vector<int32_t> Numbers;
+    const int32_t Used = FDataTable->PhysicalRecordsUsed();
+    TKeyBuffer Key{};
+    for (int32_t Number = 1; Number <= Used; ++Number) {
+        TRecord *Record = FetchRecord(Number);
+        if (Record->Status() != rsFree) {
+            GetKeyValues(Record->Buffer(), Key.data());
+            Keys.insert(Keys.end(), Key.begin(), Key.begin() + static_cast<long>(Size));
+            Numbers.push_back(Number);
+        }
+        PutRecord(Record);
+    }
+    std::vector<size_t> Order(Numbers.size());
+    for (size_t i = 0; i < Order.size(); ++i)
+        Order[i] = i;
+    std::stable_sort(Order.begin(), Order.end(), [&](size_t A, size_t B) {
+        return CompareKeys(&Keys[A * Size], &Keys[B * Size], static_cast<int>(Size)) < 0;
+    });
+    // The old table held these keys under the same definition, so a unique
+    // index meets no duplicates here.
+    for (size_t i : Order)
+        AddKey(&Keys[i * Size], Numbers[i]);
+    FlushBuffers({.ForceIndexHeader = true});
+    SwitchIndex(Saved);
+}
+
+void TDataCursor::EmptyTable()
+{
+    CheckTransaction();
+    CheckExclusive();
+    CheckNotReadOnly();
+    // The stop words and character sets are read now, so that they are
+    // written back into the emptied index file.
+    GetTextIndexParams();
+    FDataTable->EmptyTable();
+    FTextParamsDirty = true;
+    FlushBuffers({.ForceFlush = true, .ForceDataHeader = true, .ForceIndexHeader = true,
+                  .ForceBlobHeader = FDataTable->HasBlobs()});
+    RefreshRangeAndFilters();
+    SetToBegin();
+}
+
+void TDataCursor::EmptyIndex()
+{
+    FDataTable->EmptyIndex();
+}
+
+} // namespace storage
