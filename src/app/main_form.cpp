@@ -1,5 +1,6 @@
 #include "app/main_form.h"
 
+#include "app/dialoghi_shell.h"
 #include "app/keyboard_locks.h"
 #include "app/pack_texts.h"
 #include "app/separatori.h"
@@ -11,6 +12,7 @@
 #include "common/messaggi.h"
 #include "common/program_logo.h"
 #include "platform/system/file_helpers.h"
+#include "practice/document_menu.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -98,6 +100,7 @@ TMainForm::TMainForm(const QString &cCartellaProgramma, const QStringList &aPara
 
     creaBarraDiStato();
     creaComandiFinestre();
+    creaMenu();
 
     TimerOpen = new QTimer(this);
     TimerOpen->setInterval(100);
@@ -109,7 +112,26 @@ TMainForm::TMainForm(const QString &cCartellaProgramma, const QStringList &aPara
 
     dxSkinController1.SkinName = QLatin1String(MorvelBlue2015);
 
+    RegistraDialoghiShell();
+    // The window fills its own step of the first show, unless another
+    // routine was given for it.
+    if (!StartupSteps::isFilled(StartupStep::AggiungiMenu)) {
+        StartupSteps::fill(StartupStep::AggiungiMenu, [](StartupContext &context) {
+            if (auto *form = qobject_cast<TMainForm *>(context.mainWindow))
+                form->AggiungiMenuAvvio();
+        });
+    }
+
     FormCreate();
+
+    // The File menu came with the recent files; the toolbar holds some of
+    // its items.
+    creaBarraStrumenti();
+    connect(qApp, &QApplication::focusChanged, this, &TMainForm::UpdateItems);
+    connect(mdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateItems);
+    if (DocumentMenu *documenti = DocumentMenu::of(this))
+        connect(documenti, &DocumentMenu::itemsUpdated, this, &TMainForm::UpdateItems);
+    UpdateItems();
 }
 
 TMainForm::~TMainForm()

@@ -5,6 +5,7 @@
 #include "practice/aggiorna_archivi.h"
 #include "practice/applica_skin.h"
 #include "practice/archivi_condivisi.h"
+#include "practice/azioni_comandi.h"
 #include "practice/document_menu.h"
 
 #include <QMainWindow>
@@ -12,6 +13,7 @@
 
 void RegistraAvvioPratica()
 {
+    RegistraAzioniComandi();
     StartupSteps::fill(StartupStep::LeggiFileRecenti, [](StartupContext &context) {
         if (!context.mainWindow || DocumentMenu::of(context.mainWindow))
             return;

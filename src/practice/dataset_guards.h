@@ -1,9 +1,15 @@
 #pragma once
 // Scoped helpers for routines that work on a dataset: its controls stay
-// disabled, or the hourglass stays up, until the routine leaves, also when
-// it leaves by an exception.
+// disabled, its fields' change handlers stay off, or the hourglass stays
+// up, until the routine leaves, also when it leaves by an exception.
 
 #include "platform/data/dataset.h"
+
+#include <QString>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 class ControlliDisabilitati
 {
@@ -27,4 +33,32 @@ public:
     ~CursoreClessidra();
     CursoreClessidra(const CursoreClessidra &) = delete;
     CursoreClessidra &operator=(const CursoreClessidra &) = delete;
+};
+
+// Change handlers taken off their fields while values are set that must not
+// trigger them; each goes back onto its field when the guard goes away.
+class GestoriCampiStaccati
+{
+public:
+    GestoriCampiStaccati() = default;
+    ~GestoriCampiStaccati()
+    {
+        for (auto &[campo, gestore] : fStaccati)
+            campo->OnChange = gestore;
+    }
+    GestoriCampiStaccati(const GestoriCampiStaccati &) = delete;
+    GestoriCampiStaccati &operator=(const GestoriCampiStaccati &) = delete;
+
+    // A field the open dataset does not have is passed over.
+    void stacca(TDataSet &dataSet, const QString &cCampo)
+    {
+        TField *campo = dataSet.Active() ? dataSet.FindField(cCampo) : nullptr;
+        if (!campo)
+            return;
+        fStaccati.emplace_back(campo, campo->OnChange);
+        campo->OnChange = nullptr;
+    }
+
+private:
+    std::vector<std::pair<TField *, std::function<void(TField &)>>> fStaccati;
 };

@@ -6,6 +6,7 @@
 
 #include "platform/data/client_dataset.h"
 #include "platform/system/process_lock.h"
+#include "practice/vista_pratica.h"
 
 #include <QString>
 
@@ -30,6 +31,15 @@ struct TAzionePratica {
     QString Caption;
     QString Hint;
     std::function<void(TPratica &pratica, TAzionePratica &azione)> OnExecute;
+    // The key that runs it, in the portable text of a key sequence
+    // ("Ctrl+Ins"); empty when it has none.
+    QString ShortCut = {};
+    // False while something the action calls is not there (another part of
+    // the program has not filled its slot); empty means always there.
+    std::function<bool()> Disponibile = {};
+
+    // Whether the action can run: it has steps and what they call is there.
+    bool Enabled() const { return OnExecute && (!Disponibile || Disponibile()); }
 };
 
 class TPratica
@@ -82,6 +92,8 @@ public:
 
     // The action list; the program's subsystems fill it at start-up.
     std::vector<TAzionePratica> ActionList1;
+    // What the commands need of the window that shows the practice.
+    TVistaPratica Vista;
 
     // The view's part: a page's detail group is shown only when its dataset
     // has a row.

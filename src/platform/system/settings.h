@@ -43,6 +43,9 @@ inline constexpr char MakerSupportPhone[] = "TelefonoAssistenza";
 inline constexpr char MakerWebSite[] = "SitoWeb";
 inline constexpr char MakerInfoEmail[] = "EmailInformazioni";
 inline constexpr char MakerSupportEmail[] = "EmailAssistenza";
+// The maker's pages of frequent questions and of the latest changes.
+inline constexpr char MakerFaqPage[] = "PaginaFAQ";
+inline constexpr char MakerNewsPage[] = "PaginaNovita";
 } // namespace registry
 
 class Settings

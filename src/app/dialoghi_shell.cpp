@@ -1,0 +1,24 @@
+#include "app/dialoghi_shell.h"
+
+#include "app/about.h"
+#include "app/db_browser.h"
+#include "app/impostazioni.h"
+#include "app/info_sistema.h"
+#include "app/main_form.h"
+#include "app/tabelle_riferimento.h"
+#include "common/comandi_principali.h"
+
+void RegistraDialoghiShell()
+{
+    DialoghiPrincipali dialoghi;
+    dialoghi.EseguiImpostazioni = [](QMainWindow &mainWindow) {
+        if (auto *form = qobject_cast<TMainForm *>(&mainWindow))
+            EseguiImpostazioni(FinestreImpostazioniPrincipali(*form));
+    };
+    dialoghi.EseguiInfoSistema = EseguiInfoSistema;
+    dialoghi.EseguiAbout = EseguiAbout;
+    dialoghi.EseguiDBBrowser = [](const QString &cCartella) { EseguiDBBrowser(cCartella); };
+    dialoghi.EseguiTabellaUffici = EseguiTabellaUffici;
+    dialoghi.EseguiTabellaComuni = EseguiTabellaComuni;
+    RegistraDialoghiPrincipali(dialoghi);
+}

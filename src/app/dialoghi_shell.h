@@ -1,0 +1,4 @@
+#pragma once
+// The shell's own dialogs, put into the main window's command slots.
+
+void RegistraDialoghiShell();
