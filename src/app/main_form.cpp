@@ -136,6 +136,12 @@ TMainForm::TMainForm(const QString &cCartellaProgramma, const QStringList &aPara
 
 TMainForm::~TMainForm()
 {
+    // The menus go before the practice windows: their state is no longer
+    // followed.
+    disconnect(qApp, &QApplication::focusChanged, this, &TMainForm::UpdateItems);
+    disconnect(mdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateItems);
+    if (DocumentMenu *documenti = DocumentMenu::of(this))
+        disconnect(documenti, &DocumentMenu::itemsUpdated, this, &TMainForm::UpdateItems);
     StartupContext context = contestoAvvio();
     eseguiPasso(StartupStep::ScriviFileRecenti, context);
     if (m_testiInterfaccia)

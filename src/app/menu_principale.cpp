@@ -377,9 +377,10 @@ void TMainForm::collegaTastiPratica()
 {
     // The practice's own keys (rename, search) act in its window; those the
     // main window's items carry are bound there once, so no key is shared.
-    QMdiSubWindow *window = mdiArea->activeSubWindow();
-    auto *form = window ? qobject_cast<TPraticaForm *>(window->widget()) : nullptr;
-    if (!form || form->property(kTastiCollegati).toBool())
+    DocumentMenu *documenti = DocumentMenu::of(this);
+    TPraticaForm *form = documenti ? documenti->activeForm() : nullptr;
+    // A practice gets its action list once its document is read.
+    if (!form || form->pratica.ActionList1.empty() || form->property(kTastiCollegati).toBool())
         return;
     form->setProperty(kTastiCollegati, true);
     const QList<QKeySequence> principali = tastiPrincipali();
