@@ -128,6 +128,12 @@ bool TabellaArchivio::TabellaVincoli() const
     return !differenze.lSpuntaInArchivio;
 }
 
+bool TabellaArchivio::DettaglioRaggruppato() const
+{
+    return TabellaVincoli() ||
+           &differenze == &kDifferenze[int(TipoTabellaArchivio::AltraDocumentazione)];
+}
+
 bool TabellaArchivio::SceltaPerPratica() const
 {
     return TabellaVincoli() && fPraticaForm;

@@ -39,6 +39,9 @@ public:
     bool SceltaPerPratica() const;
     // The constraints tick rows in the grid only and save on closing.
     bool TabellaVincoli() const;
+    // The detail editors stand in one group "Dettaglio" (other documentation,
+    // constraints) rather than in their memo groups alone.
+    bool DettaglioRaggruppato() const;
     // What the description column shows of the current archive row.
     QString TestoDescrizione();
 

@@ -92,7 +92,11 @@ private:
             });
         }
 
-        m_dettaglio = new QGroupBox(QStringLiteral("Dettaglio"), this);
+        // Declarations and easements show their memo groups alone; the others
+        // gather their editors under "Dettaglio".
+        const bool lGruppo = logica.DettaglioRaggruppato();
+        m_dettaglio = new QGroupBox(lGruppo ? QStringLiteral("Dettaglio") : QString(), this);
+        m_dettaglio->setFlat(!lGruppo);
         auto *dettaglio = new QVBoxLayout(m_dettaglio);
         const bool lVincoli = logica.TabellaVincoli();
         const bool lNote = archivio.FindField(QStringLiteral("NOTE")) != nullptr;

@@ -1,7 +1,9 @@
 #include "main_form_fixture.h"
 
 #include "../practice/practice_fixture.h"
+#include "common/comandi_principali.h"
 #include "platform/data/data_grid.h"
+#include "platform/system/clock.h"
 #include "platform/system/file_opener.h"
 #include "practice/avvio_pratica.h"
 #include "practice/crea_archivi.h"
@@ -31,6 +33,8 @@ protected:
     void SetUp() override
     {
         MainFormTest::SetUp();
+        // The shipped system folder in place of the fixture's stand-in.
+        QFile::remove(sandbox.path("prefix/share/lantica/resources/system/OPZIONI.CDS"));
         copyTree(QStringLiteral(LANTICA_SOURCE_DIR "/resources/system"),
                  sandbox.path("prefix/share/lantica/resources/system"));
         // Only the window's own steps and the File menu.
@@ -72,10 +76,7 @@ protected:
         form->UpdateItems();
         return *p;
     }
-    TPraticaForm *formPratica() const
-    {
-        return DocumentMenu::of(form.get())->activeForm();
-    }
+    TPraticaForm *formPratica() const { return DocumentMenu::of(form.get())->activeForm(); }
 
     // The item reached through the captions of the menus on the way.
     QAction *voce(const QStringList &percorso) const
@@ -348,6 +349,71 @@ TEST_F(MenuPrincipaleTest, BarsCannotBeMovedOrClosed)
         menu << a->text();
     EXPECT_EQ(menu, (QStringList{"&File", "&Modifica", "Operazioni", "&Stampe", "Strumenti",
                                  "Fi&nestra", "&?"}));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(MenuPrincipaleTest, WindowCommandsKeepTheirOwnStepsAroundTheirDialogs)
+{
+    QStringList aperti;
+    DialoghiPrincipali dialoghi;
+    dialoghi.EseguiCalcoloValoreOMI = [&] { aperti << "omi"; };
+    dialoghi.EseguiDBBrowser = [&](const QString &cCartella) { aperti << "browser:" + cCartella; };
+    dialoghi.EseguiAutoUpdate = [&](bool lAutomatico) {
+        aperti << QStringLiteral("update:%1").arg(lAutomatico);
+        return QStringLiteral("trovato");
+    };
+    start();
+    RegistraDialoghiPrincipali(dialoghi);
+    form->UpdateItems();
+    platform::Clock::setFixed(QDateTime(QDate(2026, 3, 4), QTime(10, 0)));
+
+    // Without a practice the OMI calculator opens at once.
+    voce({"Strumenti", "Calcola valore OMI ..."})->trigger();
+    voce({"Strumenti", "Database browser ..."})->trigger();
+    EXPECT_EQ(aperti, (QStringList{"omi", "browser:"}));
+    EXPECT_TRUE(script.asked().isEmpty());
+
+    TPratica &pratica = apri(1);
+    aperti.clear();
+    script.press(platform::Button::No);
+    voce({"Strumenti", "Calcola valore OMI ..."})->trigger();
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_TRUE(script.messages()[0].message.text.startsWith("Attenzione! Questa funzione"));
+    EXPECT_EQ(script.messages()[0].message.defaultButton, platform::Button::No);
+    script.press(platform::Button::Yes);
+    voce({"Strumenti", "Calcola valore OMI ..."})->trigger();
+    voce({"Strumenti", "Database browser ..."})->trigger();
+    EXPECT_EQ(aperti, (QStringList{"omi", "browser:" + pratica.cArchivioPath}));
+
+    voce({"Strumenti", "Ricerca aggiornamenti su internet ..."})->trigger();
+    EXPECT_EQ(aperti.last(), "update:0");
+    TClientDataSet tabella;
+    tabella.LoadFromFile(SystemPath + "/AUTOUPDATE.CDS");
+    EXPECT_EQ(tabella.FieldByName("LASTUPDATE")->AsDate(), QDate(2026, 3, 4));
+    platform::Clock::setFixed({});
+    AzzeraDialoghiPrincipali();
+}
+
+TEST_F(MenuPrincipaleTest, WindowItemsNobodyFilledAreDisabled)
+{
+    AzzeraDialoghiPrincipali();
+    start();
+    for (const QStringList &percorso :
+         {QStringList{"Strumenti", "Calcola valore OMI ..."},
+          QStringList{"Strumenti", "Calcolo rapido imposte ..."},
+          QStringList{"Strumenti", "Ricerca aggiornamenti su internet ..."},
+          QStringList{"&?", "Assistenza tecnica", "Apri ticket di assistenza tecnica"}}) {
+        QAction *a = voce(percorso);
+        ASSERT_TRUE(a) << percorso.join(" > ").toStdString();
+        EXPECT_FALSE(a->isEnabled()) << percorso.join(" > ").toStdString();
+    }
+    // The shell's own dialogs are there from the start.
+    EXPECT_TRUE(voce({"Strumenti", "Informazioni di sistema ..."})->isEnabled());
+    EXPECT_TRUE(voce({"&?", "Informazioni sul programma ..."})->isEnabled());
 }
 
 } // namespace

@@ -334,3 +334,33 @@ TEST_F(RinominaTest, NothingWithoutAnAttachmentInView)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(AzioniComandiTest, PropertySearchActsOnlyOnItsPagesWithProperties)
+{
+    QString cPagina = "cxTabSheetIMMOBILI";
+    pratica.Vista.PaginaAttiva = [&] { return cPagina; };
+    int nSelezioni = 0;
+    pratica.Vista.SelezionaRigaCorrente = [&](TDataSet &) { ++nSelezioni; };
+    // An empty practice: no dialog.
+    pratica.Trafficator(46, QString());
+    // A property, but another page in view: no dialog either.
+    pratica.ClientDataSetIMMOBILI.Append();
+    pratica.ClientDataSetIMMOBILI.Post();
+    cPagina = "cxTabSheetSOGGETTI";
+    pratica.Trafficator(46, QString());
+    EXPECT_EQ(nSelezioni, 0);
+    EXPECT_TRUE(script.asked().isEmpty());
+}
+
+TEST_F(AzioniComandiTest, ArchiveAppendOnAPageWithoutAnArchiveDoesNothing)
+{
+    pratica.Vista.PaginaAttiva = [] { return QStringLiteral("cxTabSheetIMMOBILI"); };
+    pratica.Trafficator(36, QString());
+    EXPECT_TRUE(script.asked().isEmpty());
+    EXPECT_TRUE(pratica.ClientDataSetVINCOLI.IsEmpty());
+}
+
+} // namespace
