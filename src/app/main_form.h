@@ -67,6 +67,7 @@ public:
     QMenu *SubItemProposta;
     QMenu *SubItemPreliminare;
     QMenu *SubItemCalcoloImposte;
+    QAction *btnCalcolaValoreOMI, *btnCalcoloRapido, *btnAssistenzaRemota;
     QAction *btnRiepilogativo;
     QAction *btnStampaQuote;
     // Shown for a division project only.

@@ -341,11 +341,8 @@ void TMainForm::creaBarraStrumenti()
     BarraStrumenti->addAction(icona(btnSpostaGiu, "go-down"));
     BarraStrumenti->addSeparator();
     auto *strumenti = new QMenu(QStringLiteral("Strumenti"), BarraStrumenti);
-    for (QAction *action : MenuStrumenti->actions()) {
-        if (action->text() == QLatin1String("Calcola valore OMI ...") ||
-            action->text() == QLatin1String("Calcolo rapido imposte ..."))
-            strumenti->addAction(action);
-    }
+    strumenti->addAction(btnCalcolaValoreOMI);
+    strumenti->addAction(btnCalcoloRapido);
     icona(strumenti->menuAction(), "accessories-calculator");
     BarraStrumenti->addAction(strumenti->menuAction());
     if (auto *pulsante =
@@ -353,10 +350,7 @@ void TMainForm::creaBarraStrumenti()
         pulsante->setPopupMode(QToolButton::InstantPopup);
     BarraStrumenti->addSeparator();
     BarraStrumenti->addAction(icona(btnManuale, "help-browser"));
-    for (const auto &[action, disponibile] : m_vociComando) {
-        if (action->text() == QLatin1String("Avvia assistenza remota ..."))
-            BarraStrumenti->addAction(icona(action, "preferences-desktop-remote-desktop"));
-    }
+    BarraStrumenti->addAction(icona(btnAssistenzaRemota, "preferences-desktop-remote-desktop"));
     if (documenti) {
         BarraStrumenti->addSeparator();
         BarraStrumenti->addAction(icona(documenti->btnEsci, "system-log-out"));
@@ -367,6 +361,10 @@ QList<QKeySequence> TMainForm::tastiPrincipali() const
 {
     QList<QKeySequence> keys;
     for (const QAction *action : findChildren<QAction *>()) {
+        // The practice windows' own keys are not the main window's.
+        const auto *owner = qobject_cast<const QWidget *>(action->parent());
+        if (owner && mdiArea->isAncestorOf(owner))
+            continue;
         for (const QKeySequence &key : action->shortcuts())
             keys << key;
     }

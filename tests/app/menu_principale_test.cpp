@@ -327,6 +327,23 @@ TEST_F(MenuPrincipaleTest, EveryKeyInAPracticeGridReachesItsCommandOnce)
         EXPECT_EQ(ricevuti, *c.atteso ? QStringList{c.atteso} : QStringList{});
     }
 
+    // A second practice binds its own keys as the first did.
+    apri(1);
+    auto *altra = new QTableView(formPratica());
+    formPratica()->layout()->addWidget(altra);
+    altra->setFocus();
+    QApplication::processEvents();
+    ricevuti.clear();
+    QTest::keyClick(altra, Qt::Key_F2);
+    QTest::keyClick(altra, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(ricevuti, (QStringList{"22:", "2:"}));
+    for (QMdiSubWindow *w : form->mdiArea->subWindowList()) {
+        if (w != form->mdiArea->subWindowList().first())
+            delete w;
+    }
+    form->mdiArea->setActiveSubWindow(form->mdiArea->subWindowList().first());
+    form->UpdateItems();
+
     // In a text editor its own editing keys win.
     testo->setFocus();
     testo->setText("abc");
