@@ -384,8 +384,8 @@ void TMainForm::collegaTastiPratica()
     const QList<QKeySequence> principali = tastiPrincipali();
     for (size_t i = 0; i < form->pratica.ActionList1.size(); ++i) {
         const TAzionePratica &azione = form->pratica.ActionList1[i];
-        const QKeySequence key(azione.ShortCut, QKeySequence::PortableText);
-        if (azione.ShortCut.isEmpty() || principali.contains(key))
+        const QKeySequence &key = azione.ShortCut;
+        if (key.isEmpty() || principali.contains(key))
             continue;
         auto *action = new QAction(azione.Caption, form);
         action->setShortcut(key);

@@ -180,7 +180,7 @@ void importaVisuraPDF(TPratica &pratica, TAzionePratica &azione)
         return;
     ridisegna(pratica);
     const ServiziComandi &s = servizi();
-    const bool lSoggetti = pratica.Vista.paginaAttiva() == QLatin1String("cxTabSheetSOGGETTI") ||
+    const bool lSoggetti = pratica.Vista.cPagina == QLatin1String("cxTabSheetSOGGETTI") ||
                            azione.Hint == QLatin1String("SOG");
     if (lSoggetti) {
         s.EseguiImportaSoggettiVisure(cFile, pratica.ClientDataSetSOGGETTI, divisione(pratica));
@@ -276,7 +276,7 @@ void cambiaModello(TPratica &pratica, int nTipo)
 
 void appendiDaArchivio(TPratica &pratica, TAzionePratica &)
 {
-    const QString cPagina = pratica.Vista.paginaAttiva();
+    const QString cPagina = pratica.Vista.cPagina;
     if (cPagina == QLatin1String("cxTabSheetALTRO"))
         EseguiTabellaAltraDocumentazione(&pratica, false);
     else if (cPagina == QLatin1String("cxTabSheetDICHIARAZIONEPARTI"))
@@ -289,7 +289,7 @@ void appendiDaArchivio(TPratica &pratica, TAzionePratica &)
 
 void ricercaImmobile(TPratica &pratica, TAzionePratica &)
 {
-    const QString cPagina = pratica.Vista.paginaAttiva();
+    const QString cPagina = pratica.Vista.cPagina;
     TClientDataSet &immobili = pratica.ClientDataSetIMMOBILI;
     if ((cPagina != QLatin1String("cxTabSheetIMMOBILI") &&
          cPagina != QLatin1String("cxTabSheetVALUTAZIONEIMMOBILI")) ||
@@ -297,6 +297,32 @@ void ricercaImmobile(TPratica &pratica, TAzionePratica &)
         return;
     if (EseguiRicercaImmobile(immobili) && pratica.Vista.SelezionaRigaCorrente)
         pratica.Vista.SelezionaRigaCorrente(immobili);
+}
+
+// The pages with an attachments grid: their list and its prefix.
+struct PaginaAllegati {
+    const char *cPagina;
+    TClientDataSet TPratica::*dataSet;
+    const char *cPrefisso;
+};
+
+const PaginaAllegati kPagineAllegati[] = {
+    {"cxTabSheetSOGGETTI", &TPratica::ClientDataSetSOGGETTI, "$SOG$"},
+    {"cxTabSheetIPOCATASTALE", &TPratica::ClientDataSetIPOCATASTALE, "$IPO$"},
+    {"cxTabSheetURBANISTICA", &TPratica::ClientDataSetURBANISTICA, "$URB$"},
+    {"cxTabSheetATTI", &TPratica::ClientDataSetATTI, "$ATT$"},
+    {"cxTabSheetCERTIFICAZIONI", &TPratica::ClientDataSetCERTIFICAZIONI, "$CER$"},
+    {"cxTabSheetALTRO", &TPratica::ClientDataSetALTRO, "$ALT$"},
+    {"cxTabSheetSOPRALLUOGHI", &TPratica::ClientDataSetSOPRALLUOGHI, "$SOP$"},
+};
+
+const PaginaAllegati *paginaAllegati(const TPratica &pratica)
+{
+    for (const PaginaAllegati &pagina : kPagineAllegati) {
+        if (pratica.Vista.cPagina == QLatin1String(pagina.cPagina))
+            return &pagina;
+    }
+    return nullptr;
 }
 
 struct Voce {
@@ -443,7 +469,8 @@ void RegistraAzioniComandi()
         TAzionePratica azione;
         azione.Name = QLatin1String(voce.cNome);
         azione.Caption = voce.cCaption ? QString::fromUtf8(voce.cCaption) : azione.Name;
-        azione.ShortCut = voce.cTasto ? QLatin1String(voce.cTasto) : QString();
+        if (voce.cTasto)
+            azione.ShortCut = QKeySequence(QLatin1String(voce.cTasto), QKeySequence::PortableText);
         azione.OnExecute = voce.passi;
         azione.Disponibile = voce.disponibile;
         RegistraAzionePratica(voce.nCodice, azione);
@@ -461,34 +488,35 @@ void ApriDocumentazioneDaRichiedere(bool lVenditore)
 
 void RinominaAllegato(TPratica &pratica)
 {
-    if (!pratica.Vista.AllegatoCorrente)
+    const PaginaAllegati *pagina = paginaAllegati(pratica);
+    if (!pagina || !pratica.Vista.AllegatoSelezionato)
         return;
-    const std::optional<AllegatoInVista> allegato = pratica.Vista.AllegatoCorrente();
-    if (!allegato)
+    const QString cPercorso = pratica.Vista.AllegatoSelezionato();
+    // The name shown is the file's own, after prefix, record number and "-".
+    const QString cFile = QFileInfo(cPercorso).fileName();
+    if (cPercorso.isEmpty() || cFile.size() <= 9)
         return;
-    const QFileInfo nome(allegato->cNome);
+    const QString cNome = cFile.mid(9);
+    const QFileInfo nome(cNome);
     const QString cEstensione =
         nome.suffix().isEmpty() ? QString() : QStringLiteral(".") + nome.suffix();
-    const QString cVecchio = allegato->cNome.left(allegato->cNome.size() - cEstensione.size());
-    platform::InputRequest request{QStringLiteral("Rinomina"),
-                                   QStringLiteral("Nome dell'allegato:"), cVecchio};
+    const QString cVecchio = cNome.left(cNome.size() - cEstensione.size());
+    const platform::InputRequest request{QStringLiteral("Rinomina"),
+                                         QStringLiteral("Nome dell'allegato:"), cVecchio};
     const std::optional<QString> cNuovo = platform::dialogs().inputText(request);
     if (!cNuovo || cNuovo->isEmpty() || *cNuovo == cVecchio || cNuovo->contains(u'/') ||
         cNuovo->contains(u'\\') || cNuovo->contains(QLatin1String("..")))
         return;
-    const QString &cPercorso = allegato->cPercorso;
-    const qsizetype inizio = cPercorso.size() - allegato->cNome.size();
-    if (inizio < 0 || cPercorso.mid(inizio) != allegato->cNome)
-        return;
-    const QString cDestinazione = cPercorso.left(inizio) + *cNuovo + cEstensione;
+    const QString cDestinazione =
+        cPercorso.left(cPercorso.size() - cNome.size()) + *cNuovo + cEstensione;
     // A name taken by another file, in any letter case, is refused like a
     // failed move; the attachment may change the case of its own name.
     const QFileInfo destinazione(cDestinazione);
     for (const QString &cEsistente :
          platform::caseVariants(destinazione.absolutePath(), destinazione.fileName())) {
-        if (cEsistente != QFileInfo(cPercorso).fileName())
+        if (cEsistente != cFile)
             return;
     }
     if (platform::renameNoReplace(cPercorso, cDestinazione) && pratica.Vista.CaricaAllegati)
-        pratica.Vista.CaricaAllegati();
+        pratica.Vista.CaricaAllegati(pratica.*(pagina->dataSet), QLatin1String(pagina->cPrefisso));
 }

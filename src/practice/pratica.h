@@ -8,6 +8,8 @@
 #include "platform/system/process_lock.h"
 #include "practice/vista_pratica.h"
 
+#include <QKeySequence>
+
 #include <QString>
 
 #include <array>
@@ -31,9 +33,7 @@ struct TAzionePratica {
     QString Caption;
     QString Hint;
     std::function<void(TPratica &pratica, TAzionePratica &azione)> OnExecute;
-    // The key that runs it, in the portable text of a key sequence
-    // ("Ctrl+Ins"); empty when it has none.
-    QString ShortCut = {};
+    QKeySequence ShortCut = {};
     // False while something the action calls is not there (another part of
     // the program has not filled its slot); empty means always there.
     std::function<bool()> Disponibile = {};
@@ -92,8 +92,9 @@ public:
 
     // The action list; the program's subsystems fill it at start-up.
     std::vector<TAzionePratica> ActionList1;
-    // What the commands need of the window that shows the practice.
-    TVistaPratica Vista;
+
+    // The window's state and hooks as the handlers see them.
+    VistaPratica Vista;
 
     // The view's part: a page's detail group is shown only when its dataset
     // has a row.

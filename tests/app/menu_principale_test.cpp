@@ -49,7 +49,7 @@ protected:
             TAzionePratica azione;
             azione.Name = QStringLiteral("Action%1").arg(nCodice);
             azione.Caption = azione.Name;
-            azione.ShortCut = kTasti.value(nCodice);
+            azione.ShortCut = QKeySequence(kTasti.value(nCodice), QKeySequence::PortableText);
             azione.OnExecute = [this, nCodice](TPratica &, TAzionePratica &a) {
                 ricevuti << QStringLiteral("%1:%2").arg(nCodice).arg(a.Hint);
             };

@@ -79,7 +79,7 @@ TEST_F(AzioniComandiTest, EachCodeIsItsPositionWithItsNameAndKey)
         SCOPED_TRACE(c.nCodice);
         EXPECT_EQ(azione(c.nCodice).Name, QLatin1String(c.cNome));
         EXPECT_EQ(azione(c.nCodice).Caption, QString::fromUtf8(c.cCaption));
-        EXPECT_EQ(azione(c.nCodice).ShortCut, QLatin1String(c.cTasto));
+        EXPECT_EQ(azione(c.nCodice).ShortCut.toString(), QLatin1String(c.cTasto));
     }
     // The row operations and the calculation reports are registered by
     // their own parts.
@@ -146,8 +146,7 @@ TEST_F(AzioniComandiTest, SurveyImportChoosesPartiesByTheHintOrThePage)
     };
     RegistraServiziComandi(servizi);
     riapri();
-    QString cPagina = "cxTabSheetIMMOBILI";
-    pratica.Vista.PaginaAttiva = [&] { return cPagina; };
+    pratica.Vista.cPagina = "cxTabSheetIMMOBILI";
     const QString visura = file("visura.pdf", "%PDF-1.4");
 
     script.choose(visura);
@@ -164,7 +163,7 @@ TEST_F(AzioniComandiTest, SurveyImportChoosesPartiesByTheHintOrThePage)
     pratica.Trafficator(13, "");
     EXPECT_TRUE(QFileInfo::exists(pratica.cArchivioPath + "/VISURA (1).PDF"));
 
-    cPagina = "cxTabSheetSOGGETTI";
+    pratica.Vista.cPagina = "cxTabSheetSOGGETTI";
     script.choose(visura);
     pratica.Trafficator(13, "");
     EXPECT_EQ(chiamate.last(), "soggetti");
@@ -286,13 +285,16 @@ protected:
     void SetUp() override
     {
         AzioniComandiTest::SetUp();
-        cAllegato = pratica.cArchivioPath + "/$SOG$12_Carta identità.pdf";
+        cAllegato = pratica.cArchivioPath + "/$SOG$012-Carta identità.pdf";
         QFile(cAllegato).open(QIODevice::WriteOnly);
-        QFile(pratica.cArchivioPath + "/$SOG$12_Preso.pdf").open(QIODevice::WriteOnly);
-        pratica.Vista.AllegatoCorrente = [this]() -> std::optional<AllegatoInVista> {
-            return AllegatoInVista{QFileInfo(cAllegato).fileName().mid(8), cAllegato};
+        QFile(pratica.cArchivioPath + "/$SOG$012-Preso.pdf").open(QIODevice::WriteOnly);
+        pratica.Vista.cPagina = "cxTabSheetSOGGETTI";
+        pratica.Vista.AllegatoSelezionato = [this] { return cAllegato; };
+        pratica.Vista.CaricaAllegati = [this](TDataSet &dataSet, const QString &cPrefisso) {
+            EXPECT_EQ(&dataSet, &pratica.ClientDataSetSOGGETTI);
+            EXPECT_EQ(cPrefisso, "$SOG$");
+            ++nCaricamenti;
         };
-        pratica.Vista.CaricaAllegati = [this] { ++nCaricamenti; };
     }
     QString cAllegato;
     int nCaricamenti = 0;
@@ -306,7 +308,7 @@ TEST_F(RinominaTest, RenamesKeepingPrefixAndExtension)
     EXPECT_EQ(script.asked()[0].input.title, "Rinomina");
     EXPECT_EQ(script.asked()[0].input.prompt, "Nome dell'allegato:");
     EXPECT_EQ(script.asked()[0].input.value, "Carta identità");
-    EXPECT_TRUE(QFileInfo::exists(pratica.cArchivioPath + "/$SOG$12_Passaporto.pdf"));
+    EXPECT_TRUE(QFileInfo::exists(pratica.cArchivioPath + "/$SOG$012-Passaporto.pdf"));
     EXPECT_FALSE(QFileInfo::exists(cAllegato));
     EXPECT_EQ(nCaricamenti, 1);
 }
@@ -326,9 +328,12 @@ TEST_F(RinominaTest, RefusedNamesChangeNothing)
     EXPECT_TRUE(script.messages().isEmpty());
 }
 
-TEST_F(RinominaTest, NothingWithoutAnAttachmentInView)
+TEST_F(RinominaTest, NothingWithoutAnAttachmentOrOnAPageWithoutThem)
 {
-    pratica.Vista.AllegatoCorrente = [] { return std::optional<AllegatoInVista>(); };
+    pratica.Vista.AllegatoSelezionato = [] { return QString(); };
+    pratica.Trafficator(22, QString());
+    pratica.Vista.AllegatoSelezionato = [this] { return cAllegato; };
+    pratica.Vista.cPagina = "cxTabSheetIMMOBILI";
     pratica.Trafficator(22, QString());
     EXPECT_TRUE(script.asked().isEmpty());
 }
@@ -340,8 +345,7 @@ namespace
 
 TEST_F(AzioniComandiTest, PropertySearchActsOnlyOnItsPagesWithProperties)
 {
-    QString cPagina = "cxTabSheetIMMOBILI";
-    pratica.Vista.PaginaAttiva = [&] { return cPagina; };
+    pratica.Vista.cPagina = "cxTabSheetIMMOBILI";
     int nSelezioni = 0;
     pratica.Vista.SelezionaRigaCorrente = [&](TDataSet &) { ++nSelezioni; };
     // An empty practice: no dialog.
@@ -349,7 +353,7 @@ TEST_F(AzioniComandiTest, PropertySearchActsOnlyOnItsPagesWithProperties)
     // A property, but another page in view: no dialog either.
     pratica.ClientDataSetIMMOBILI.Append();
     pratica.ClientDataSetIMMOBILI.Post();
-    cPagina = "cxTabSheetSOGGETTI";
+    pratica.Vista.cPagina = "cxTabSheetSOGGETTI";
     pratica.Trafficator(46, QString());
     EXPECT_EQ(nSelezioni, 0);
     EXPECT_TRUE(script.asked().isEmpty());
@@ -357,7 +361,7 @@ TEST_F(AzioniComandiTest, PropertySearchActsOnlyOnItsPagesWithProperties)
 
 TEST_F(AzioniComandiTest, ArchiveAppendOnAPageWithoutAnArchiveDoesNothing)
 {
-    pratica.Vista.PaginaAttiva = [] { return QStringLiteral("cxTabSheetIMMOBILI"); };
+    pratica.Vista.cPagina = "cxTabSheetIMMOBILI";
     pratica.Trafficator(36, QString());
     EXPECT_TRUE(script.asked().isEmpty());
     EXPECT_TRUE(pratica.ClientDataSetVINCOLI.IsEmpty());
