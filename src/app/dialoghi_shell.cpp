@@ -7,6 +7,7 @@
 #include "app/main_form.h"
 #include "app/tabelle_riferimento.h"
 #include "common/comandi_principali.h"
+#include "practice/tabelle_archivio.h"
 
 void RegistraDialoghiShell()
 {
@@ -21,4 +22,8 @@ void RegistraDialoghiShell()
     dialoghi.EseguiTabellaUffici = EseguiTabellaUffici;
     dialoghi.EseguiTabellaComuni = EseguiTabellaComuni;
     RegistraDialoghiPrincipali(dialoghi);
+    // The municipalities editor shows a municipality's zones.
+    RegistraTabellaZoneUrbanistiche([](int nIDComune, const QString &cComune, int nIDZona) {
+        EseguiTabellaZoneUrbanistiche(nIDComune, cComune, nIDZona);
+    });
 }

@@ -8,6 +8,7 @@
 #include "calc/stampa_liquidazione_imposte.h"
 #include "calc/tabelle_calcolo.h"
 #include "calc/valore_catastale.h"
+#include "common/clessidra.h"
 #include "practice/calcoli_pratica.h"
 #include "practice/macro_campo.h"
 #include "practice/pratica.h"
@@ -32,6 +33,7 @@ private:
 
 void stampaCalcoli(TPratica &pratica, bool lDettaglioCalcoli)
 {
+    Clessidra clessidra;
     CongelaPratica congelata(pratica);
     if (RicostruisciNegozi(pratica))
         EseguiStampaCalcoli(pratica, lDettaglioCalcoli);
