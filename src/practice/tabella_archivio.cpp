@@ -212,7 +212,8 @@ void TabellaArchivio::salva()
 
 void TabellaArchivio::Chiudi()
 {
-    if (!fPraticaForm)
+    // The other tables' Annulla drops what was edited.
+    if (TabellaVincoli() && !fPraticaForm)
         salva();
 }
 

@@ -53,7 +53,8 @@ public:
 
     // OK: saves the archive and, for a practice, copies the ticked rows.
     void OK();
-    // The constraints' close button without a practice: the archive saved.
+    // Closing without OK: the constraints without a practice save their
+    // archive; every other table drops its edits.
     void Chiudi();
 
 private:

@@ -42,6 +42,14 @@ public:
 
     TabellaArchivio logica;
 
+protected:
+    // However the window is closed without OK (button, Escape, title bar).
+    void reject() override
+    {
+        logica.Chiudi();
+        QDialog::reject();
+    }
+
 private:
     void costruisci()
     {
@@ -123,10 +131,7 @@ private:
             logica.OK();
             accept();
         });
-        connect(annulla, &QPushButton::clicked, this, [this] {
-            logica.Chiudi();
-            reject();
-        });
+        connect(annulla, &QPushButton::clicked, this, &QDialog::reject);
 
         auto *layout = new QVBoxLayout(this);
         layout->addWidget(m_griglia, 3);

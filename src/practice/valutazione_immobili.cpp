@@ -105,6 +105,27 @@ int tipoContratto(TPratica &pratica)
     return pratica.ClientDataSetDATI.FieldByName(QStringLiteral("TIPOCONTRATTO"))->AsInteger();
 }
 
+// The page's layout and grid updates held while the rows move.
+class AggiornamentoTrattenuto
+{
+public:
+    explicit AggiornamentoTrattenuto(TPratica &pratica) : fVista(pratica.Vista)
+    {
+        if (fVista.AggiornamentoInCorso)
+            fVista.AggiornamentoInCorso(true);
+    }
+    ~AggiornamentoTrattenuto()
+    {
+        if (fVista.AggiornamentoInCorso)
+            fVista.AggiornamentoInCorso(false);
+    }
+    AggiornamentoTrattenuto(const AggiornamentoTrattenuto &) = delete;
+    AggiornamentoTrattenuto &operator=(const AggiornamentoTrattenuto &) = delete;
+
+private:
+    VistaPratica &fVista;
+};
+
 struct CampoChiave {
     const char *cNome;
     bool lNumero; // numbers are right-aligned, so that "9" comes before "10"
@@ -144,11 +165,13 @@ void ActionAppendiDettaglioNPUSUExecute(TPratica &pratica)
                                 immobili.FieldByName(QStringLiteral("IDUNICO"))->AsInteger());
     if (!dettaglio.vuoto() && !DomandaSiNo(testoSovrascrittura(), platform::Button::No))
         return;
+    // The table is read before the detail goes: a table that cannot be read
+    // leaves the detail as it was.
+    const double nCoeff = CoefficienteUsufrutto(nEta);
 
     TClientDataSet &righe = dettaglio.dataSet();
     ControlliDisabilitati controlli(righe);
     dettaglio.svuota();
-    const double nCoeff = CoefficienteUsufrutto(nEta);
     if (nCoeff < 0)
         return;
     const struct {
@@ -232,6 +255,7 @@ void ActionORDINAIMMOBILIExecute(TPratica &pratica)
         return;
 
     CursoreClessidra clessidra;
+    AggiornamentoTrattenuto trattenuto(pratica);
     const QString kIDUNICO = QStringLiteral("IDUNICO");
     const QString kORDINE = QStringLiteral("ORDINE");
     std::map<QString, int> ordinati;

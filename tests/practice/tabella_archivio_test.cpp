@@ -85,6 +85,21 @@ TEST_F(TabellaArchivioTest, WithoutAPracticeThereIsNoTickAndOKOnlySavesTheArchiv
     riletta.FormShow();
     EXPECT_EQ(riletta.ClientDataSetARCHIVIO.RecordCount(), nRighe + 1);
     EXPECT_TRUE(pratica.ClientDataSetDICHIARAZIONEPARTI.IsEmpty());
+
+    // Annulla keeps the archive as it was; the constraints' Chiudi saves it.
+    riletta.Appendi();
+    riletta.Chiudi();
+    TabellaArchivio dopoAnnulla(TipoTabellaArchivio::DichiarazioneParti, nullptr, false);
+    dopoAnnulla.FormShow();
+    EXPECT_EQ(dopoAnnulla.ClientDataSetARCHIVIO.RecordCount(), nRighe + 1);
+    TabellaArchivio vincoli(TipoTabellaArchivio::Vincoli, nullptr, false);
+    vincoli.FormShow();
+    const int nVincoli = vincoli.ClientDataSetARCHIVIO.RecordCount();
+    vincoli.Appendi();
+    vincoli.Chiudi();
+    TabellaArchivio vincoliDopo(TipoTabellaArchivio::Vincoli, nullptr, false);
+    vincoliDopo.FormShow();
+    EXPECT_EQ(vincoliDopo.ClientDataSetARCHIVIO.RecordCount(), nVincoli + 1);
 }
 
 TEST_F(TabellaArchivioTest, AppendedDeclarationsGoLastInArchiveOrderAndTheTicksAreCleared)

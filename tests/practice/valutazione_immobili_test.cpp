@@ -223,3 +223,21 @@ TEST_F(ValutazioneTest, DivisionProjectsSortByMunicipalityFirst)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ValutazioneTest, AnUnreadableUsufructTableLeavesTheDetailAsItWas)
+{
+    const int nId = immobile();
+    valore("VALORESTIMATO", 1000);
+    nEta = etaConCoefficiente(40);
+    ActionAppendiDettaglioNPUSUExecute(pratica);
+    ASSERT_EQ(dettaglio(nId).size(), 2);
+    QFile::remove(SystemPath + "/USU.CDS");
+    script.press(platform::Button::Yes);
+    EXPECT_ANY_THROW(ActionAppendiDettaglioNPUSUExecute(pratica));
+    EXPECT_EQ(dettaglio(nId).size(), 2);
+}
+
+} // namespace
