@@ -276,17 +276,18 @@ void TMainForm::creaMenu()
     comando(
         assistenza, QStringLiteral("Apri ticket di assistenza tecnica"),
         [] { return bool(dialoghi().EseguiAssistenza); }, [] { dialoghi().EseguiAssistenza(); });
+    // The maker's pages are settings read once, as the captions are.
     const QString cSito = indirizzo(platform::registry::MakerWebSite);
+    const QString cFaq = indirizzo(platform::registry::MakerFaqPage);
+    const QString cNovita = indirizzo(platform::registry::MakerNewsPage);
     comando(
         assistenza,
         QStringLiteral("Consulta le F.A.Q.") +
             (cSito.isEmpty() ? QString() : QStringLiteral(" (") + cSito + QStringLiteral(")")),
-        [] { return !indirizzo(platform::registry::MakerFaqPage).isEmpty(); },
-        [] { ApriFile(indirizzo(platform::registry::MakerFaqPage)); });
+        [cFaq] { return !cFaq.isEmpty(); }, [cFaq] { ApriFile(cFaq); });
     comando(
         MenuAiuto, QStringLiteral("Ultime novità introdotte ..."),
-        [] { return !indirizzo(platform::registry::MakerNewsPage).isEmpty(); },
-        [] { ApriFile(indirizzo(platform::registry::MakerNewsPage)); });
+        [cNovita] { return !cNovita.isEmpty(); }, [cNovita] { ApriFile(cNovita); });
     MenuAiuto->addSeparator();
     comando(
         MenuAiuto, QStringLiteral("Informazioni sul programma ..."),

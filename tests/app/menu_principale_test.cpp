@@ -5,6 +5,7 @@
 #include "platform/data/data_grid.h"
 #include "platform/system/clock.h"
 #include "platform/system/file_opener.h"
+#include "platform/system/settings.h"
 #include "practice/avvio_pratica.h"
 #include "practice/crea_archivi.h"
 #include "practice/document_menu.h"
@@ -431,6 +432,29 @@ TEST_F(MenuPrincipaleTest, WindowItemsNobodyFilledAreDisabled)
     // The shell's own dialogs are there from the start.
     EXPECT_TRUE(voce({"Strumenti", "Informazioni di sistema ..."})->isEnabled());
     EXPECT_TRUE(voce({"&?", "Informazioni sul programma ..."})->isEnabled());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(MenuPrincipaleTest, MakersPagesComeFromTheSettings)
+{
+    platform::Settings settings;
+    settings.writeString(platform::registry::MakerKey, platform::registry::MakerWebSite,
+                         "www.esempio.it");
+    settings.writeString(platform::registry::MakerKey, platform::registry::MakerFaqPage,
+                         "https://www.esempio.it/faq");
+    settings.sync();
+    start();
+    QAction *faq = voce({"&?", "Assistenza tecnica", "Consulta le F.A.Q. (www.esempio.it)"});
+    ASSERT_TRUE(faq);
+    platform::RecordingFileOpener opener;
+    faq->trigger();
+    ASSERT_EQ(opener.urls.size(), 1);
+    EXPECT_EQ(opener.urls[0].toString(), "https://www.esempio.it/faq");
+    EXPECT_FALSE(voce({"&?", "Ultime novità introdotte ..."})->isEnabled());
 }
 
 } // namespace
