@@ -60,13 +60,19 @@ private:
         std::vector<GridColumn> colonne;
         if (logica.ColonnaSpunta()) {
             GridColumn spunta;
-            spunta.fieldName = QStringLiteral("DESCRIZIONE");
             spunta.width = 28;
-            spunta.readOnly = true;
-            spunta.displayText = [this](const TField &) {
-                return logica.Spuntata() ? QStringLiteral("✔") : QString();
-            };
-            spunta.alignment = Qt::AlignCenter;
+            if (logica.TabellaVincoli()) {
+                // Ticks that no field keeps: a double click flips them.
+                spunta.fieldName = QStringLiteral("DESCRIZIONE");
+                spunta.readOnly = true;
+                spunta.alignment = Qt::AlignCenter;
+                spunta.displayText = [this](const TField &) {
+                    return logica.Spuntata() ? QStringLiteral("✔") : QString();
+                };
+            } else {
+                spunta.fieldName = QStringLiteral("SELEZIONATO");
+                spunta.editor = GridEditor::CheckBox;
+            }
             colonne.push_back(spunta);
         }
         GridColumn descrizione;
@@ -79,10 +85,12 @@ private:
         m_griglia->setColumns(colonne);
         m_griglia->horizontalHeader()->setStretchLastSection(true);
         m_griglia->setWordWrap(true);
-        connect(m_griglia, &QAbstractItemView::doubleClicked, this, [this] {
-            logica.InvertiSpunta();
-            m_griglia->viewport()->update();
-        });
+        if (lScelta) {
+            connect(m_griglia, &QAbstractItemView::doubleClicked, this, [this] {
+                logica.InvertiSpunta();
+                m_griglia->viewport()->update();
+            });
+        }
 
         if (!lScelta) {
             m_griglia->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -244,3 +244,33 @@ TEST_F(TabellaArchivioTest, ZonesGiveBackTheZoneAndSaveOnlyOnOK)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(TabellaArchivioTest, DescriptionColumnShowsTheNotesAsEachKindDoes)
+{
+    const struct {
+        TipoTabellaArchivio tipo;
+        const char *note;
+        const char *atteso;
+    } casi[] = {
+        {TipoTabellaArchivio::DichiarazioneParti, "", "Testo"},
+        {TipoTabellaArchivio::DichiarazioneParti, "nota", "Testo (NOTA) "},
+        {TipoTabellaArchivio::AltraDocumentazione, "", "[TESTO]"},
+        {TipoTabellaArchivio::AltraDocumentazione, "nota", "[TESTO]\nnota"},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.atteso);
+        TabellaArchivio t(c.tipo, nullptr, false);
+        t.FormShow();
+        t.Appendi();
+        t.ClientDataSetARCHIVIO.Edit();
+        t.ClientDataSetARCHIVIO.FieldByName("DESCRIZIONE")->SetAsString("Testo");
+        t.ClientDataSetARCHIVIO.FieldByName("NOTE")->SetAsString(c.note);
+        t.ClientDataSetARCHIVIO.Post();
+        EXPECT_EQ(t.TestoDescrizione(), QString::fromUtf8(c.atteso));
+    }
+}
+
+} // namespace
