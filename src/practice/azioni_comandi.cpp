@@ -1,24 +1,17 @@
 #include "practice/azioni_comandi.h"
 
 #include "common/apri_file.h"
-#include "common/clessidra.h"
-#include "common/file_output.h"
 #include "common/global_settings.h"
 #include "platform/system/file_helpers.h"
-#include "platform/system/settings.h"
-#include "platform/ui/dialog_service.h"
+#include "practice/azioni_importazioni.h"
 #include "practice/calcoli_pratica.h"
-#include "practice/dataset_guards.h"
 #include "practice/opzioni_stampa.h"
 #include "practice/pratica.h"
 #include "practice/ricerca_immobile.h"
+#include "practice/rinomina_allegato.h"
 #include "practice/servizi_comandi.h"
 #include "practice/tabelle_archivio.h"
 #include "practice/valutazione_immobili.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <vector>
 
@@ -136,138 +129,6 @@ void stampaFascicolo(TPratica &pratica, int nTipo)
     s.CaricaDocumentazione(pratica);
 }
 
-platform::FileRequest &dialogoVisuraPDF()
-{
-    static platform::FileRequest request{QStringLiteral("Importa da visura catastale"),
-                                         {},
-                                         {},
-                                         {QStringLiteral("Documento PDF (*.PDF)")},
-                                         {}};
-    return request;
-}
-
-platform::FileRequest &dialogoVisuraXML()
-{
-    static platform::FileRequest request{QStringLiteral("Importa da visura catastale"),
-                                         {},
-                                         {},
-                                         {QStringLiteral("Documento XML (*.XML)")},
-                                         {}};
-    return request;
-}
-
-// The file chosen with a dialog that keeps its folder from one use to the
-// next; empty unless an existing file was chosen.
-QString scegliFile(platform::FileRequest &request)
-{
-    const QString cFile = platform::dialogs().openFile(request);
-    if (cFile.isEmpty() || !QFileInfo(cFile).isFile())
-        return {};
-    request.folder = QFileInfo(cFile).absolutePath();
-    return cFile;
-}
-
-void ridisegna(TPratica &pratica)
-{
-    if (pratica.Vista.Ridisegna)
-        pratica.Vista.Ridisegna();
-}
-
-void importaVisuraPDF(TPratica &pratica, TAzionePratica &azione)
-{
-    const QString cFile = scegliFile(dialogoVisuraPDF());
-    if (cFile.isEmpty())
-        return;
-    ridisegna(pratica);
-    const ServiziComandi &s = servizi();
-    const bool lSoggetti = pratica.Vista.cPagina == QLatin1String("cxTabSheetSOGGETTI") ||
-                           azione.Hint == QLatin1String("SOG");
-    if (lSoggetti) {
-        s.EseguiImportaSoggettiVisure(cFile, pratica.ClientDataSetSOGGETTI, divisione(pratica));
-        azione.Hint.clear();
-        return;
-    }
-    if (!s.EseguiImportaVisure(cFile, &pratica, false, false))
-        return;
-    // The survey is kept with the practice as one more document.
-    const QString cCopia = VerificaRegistroDocumenti(
-        platform::joinPath(pratica.cArchivioPath, QStringLiteral("VISURA")), QStringLiteral("PDF"),
-        false);
-    QFile::copy(cFile, cCopia);
-}
-
-void importaVisuraXML(TPratica &pratica, TAzionePratica &)
-{
-    const QString cFile = scegliFile(dialogoVisuraXML());
-    if (cFile.isEmpty())
-        return;
-    ridisegna(pratica);
-    servizi().EseguiImportaVisure(cFile, &pratica, false, false);
-}
-
-// The folder where a sibling product keeps its documents, else the user's
-// documents folder.
-QString cartellaProdotto(const char *cChiave)
-{
-    const platform::Settings settings;
-    const QString key = QLatin1String(cChiave);
-    const QString cCartella =
-        settings.keyExists(key)
-            ? settings.readString(key, QLatin1String(platform::registry::DataPath))
-            : QString();
-    return cCartella.isEmpty() ? CartellaDocumenti : cCartella;
-}
-
-void importaRuvel(TPratica &pratica, TAzionePratica &)
-{
-    platform::FileRequest request;
-    request.title = QStringLiteral("Importa da RUVEL");
-    request.folder = cartellaProdotto(platform::registry::RuvelKey);
-    request.filters = {QStringLiteral("Tutti i documenti di RUVEL (*.RUVEL *.RUVELX)"),
-                       QStringLiteral("Documenti di RUVEL - Modello 4 (*.RUVEL)"),
-                       QStringLiteral("Documenti di RUVEL - Modello Telematico (*.RUVELX)")};
-    const QString cFile = platform::dialogs().openFile(request);
-    if (!cFile.isEmpty() && QFileInfo(cFile).isFile())
-        servizi().EseguiImportaRuvel(pratica, cFile);
-}
-
-void importaTelmor(TPratica &pratica, TAzionePratica &)
-{
-    // A dialog of its own: the documents dialog keeps DataPath as its
-    // folder whatever happens here.
-    platform::FileRequest request;
-    request.title = QStringLiteral("Importa stima immobiliare");
-    request.folder = cartellaProdotto(platform::registry::TelmorKey);
-    request.filters = {QStringLiteral("Stima immobiliare (*.QV3)")};
-    request.defaultSuffix = QStringLiteral("QV3");
-    const QString cFile = platform::dialogs().openFile(request);
-    if (!cFile.isEmpty() && QFileInfo(cFile).isFile())
-        servizi().EseguiImportaDaQV3(pratica, cFile);
-}
-
-// The change handlers that must not run while another practice's data are
-// copied in.
-void staccaGestoriCopia(TPratica &pratica, GestoriCampiStaccati &staccati)
-{
-    for (int n : {1, 2}) {
-        for (const char *campo :
-             {"CAPARRASOGGETTAREGISTRO", "CAPARRAIMPORTO", "DATAPREVISTAATTO", "NUMEROPAGINEDOC",
-              "NUMEROCOPIEDOC", "IMPOSTADIBOLLOALLEGATI", "CAPARRAIMPOSTA"})
-            staccati.stacca(pratica.ClientDataSetDATI, QLatin1String(campo) + QString::number(n));
-    }
-    for (const char *campo : {"SOGGETTOREGISTRO", "IMPORTO", "IMPOSTA"})
-        staccati.stacca(pratica.ClientDataSetACCONTI, QLatin1String(campo));
-    for (const char *campo : {"CATASTO", "CALVALORECATASTALE", "VALORESTIMATO"})
-        staccati.stacca(pratica.ClientDataSetIMMOBILI, QLatin1String(campo));
-}
-
-void importaDaAltraPratica(TPratica &pratica, TAzionePratica &)
-{
-    GestoriCampiStaccati staccati;
-    staccaGestoriCopia(pratica, staccati);
-    servizi().EseguiCopyDatidaDocQV1(pratica);
-}
-
 void cambiaModello(TPratica &pratica, int nTipo)
 {
     QString cResult;
@@ -299,32 +160,6 @@ void ricercaImmobile(TPratica &pratica, TAzionePratica &)
         pratica.Vista.SelezionaRigaCorrente(immobili);
 }
 
-// The pages with an attachments grid: their list and its prefix.
-struct PaginaAllegati {
-    const char *cPagina;
-    TClientDataSet TPratica::*dataSet;
-    const char *cPrefisso;
-};
-
-const PaginaAllegati kPagineAllegati[] = {
-    {"cxTabSheetSOGGETTI", &TPratica::ClientDataSetSOGGETTI, "$SOG$"},
-    {"cxTabSheetIPOCATASTALE", &TPratica::ClientDataSetIPOCATASTALE, "$IPO$"},
-    {"cxTabSheetURBANISTICA", &TPratica::ClientDataSetURBANISTICA, "$URB$"},
-    {"cxTabSheetATTI", &TPratica::ClientDataSetATTI, "$ATT$"},
-    {"cxTabSheetCERTIFICAZIONI", &TPratica::ClientDataSetCERTIFICAZIONI, "$CER$"},
-    {"cxTabSheetALTRO", &TPratica::ClientDataSetALTRO, "$ALT$"},
-    {"cxTabSheetSOPRALLUOGHI", &TPratica::ClientDataSetSOPRALLUOGHI, "$SOP$"},
-};
-
-const PaginaAllegati *paginaAllegati(const TPratica &pratica)
-{
-    for (const PaginaAllegati &pagina : kPagineAllegati) {
-        if (pratica.Vista.cPagina == QLatin1String(pagina.cPagina))
-            return &pagina;
-    }
-    return nullptr;
-}
-
 struct Voce {
     int nCodice;
     const char *cNome;
@@ -351,14 +186,15 @@ std::vector<Voce> voci()
          [](TPratica &p, TAzionePratica &) { servizi().EseguiStampaBrogliaccioImmobili(p, 1); },
          pronti(&S::EseguiStampaBrogliaccioImmobili)},
         {13, "ActionImportaVisuraPDF", "Importa da visura catastale (PDF) ...", nullptr,
-         importaVisuraPDF, pronti(&S::EseguiImportaVisure, &S::EseguiImportaSoggettiVisure)},
+         ActionImportaVisuraPDFExecute,
+         pronti(&S::EseguiImportaVisure, &S::EseguiImportaSoggettiVisure)},
         {14, "ActionImportaAventiCausaZEPRA", "Importa da ZEPRA Studio Tecnico ...", nullptr,
          [](TPratica &p, TAzionePratica &) { servizi().ImportaDaZepra(p, true); },
          pronti(&S::ImportaDaZepra)},
         {15, "ActionImportaDantiCausaZEPRA", "Importa da ZEPRA Studio Tecnico ...", nullptr,
          [](TPratica &p, TAzionePratica &) { servizi().ImportaDaZepra(p, false); },
          pronti(&S::ImportaDaZepra)},
-        {16, "ActionImportaRUVEL", "Importa da RUVEL ...", nullptr, importaRuvel,
+        {16, "ActionImportaRUVEL", "Importa da RUVEL ...", nullptr, ActionImportaRUVELExecute,
          pronti(&S::EseguiImportaRuvel)},
         {17, "ActionCambiaModelloPreliminare",
          "Carica un diverso modello di preliminare di compravendita ...", nullptr,
@@ -369,7 +205,7 @@ std::vector<Voce> voci()
         {20, "ActionStampaDocumentoDOC1A3", nullptr, nullptr, stampaContratto(3, 1), contratto},
         {21, "ActionStampaDocumentoODT1", nullptr, nullptr, stampaContratto(4, 1), contratto},
         {22, "ActionRinomina", "Rinomina ...", "F2",
-         [](TPratica &p, TAzionePratica &) { RinominaAllegato(p); }, nullptr},
+         [](TPratica &p, TAzionePratica &) { ActionRinominaExecute(p); }, nullptr},
         {23, "ActionStampaModello69", nullptr, nullptr,
          [](TPratica &p, TAzionePratica &) { stampaModello(p, 1); },
          modelloPronto(false, &S::StampaModello69)},
@@ -393,8 +229,8 @@ std::vector<Voce> voci()
         {29, "ActionStampaDocumentoRTF2", nullptr, nullptr, stampaContratto(2, 2), contratto},
         {30, "ActionStampaDocumentoDOC2A3", nullptr, nullptr, stampaContratto(3, 2), contratto},
         {31, "ActionStampaDocumentoODT2", nullptr, nullptr, stampaContratto(4, 2), contratto},
-        {32, "ActionImportazioneDaAltraPraticaQV1", nullptr, nullptr, importaDaAltraPratica,
-         pronti(&S::EseguiCopyDatidaDocQV1)},
+        {32, "ActionImportazioneDaAltraPraticaQV1", nullptr, nullptr,
+         ActionImportazioneDaAltraPraticaQV1Execute, pronti(&S::EseguiCopyDatidaDocQV1)},
         {33, "ActionCambiaModelloProposta", "Carica un diverso modello di proposta di acquisto ...",
          nullptr, [](TPratica &p, TAzionePratica &) { cambiaModello(p, 1); },
          pronti(&S::EseguiSelezionePreliminare)},
@@ -432,8 +268,8 @@ std::vector<Voce> voci()
          conLotti(pronti(&S::EseguiStampaAssegnazioneLotti))},
         {46, "ActionRicercaImmobile", "Ricerca immobile ...", "Ctrl+F", ricercaImmobile, nullptr},
         {47, "ActionImportaVisuraXML", "Importa da visura catastale (XML) ...", nullptr,
-         importaVisuraXML, pronti(&S::EseguiImportaVisure)},
-        {48, "ActionImportazioneDaQV3", nullptr, nullptr, importaTelmor,
+         ActionImportaVisuraXMLExecute, pronti(&S::EseguiImportaVisure)},
+        {48, "ActionImportazioneDaQV3", nullptr, nullptr, ActionImportazioneDaQV3Execute,
          pronti(&S::EseguiImportaDaQV3)},
         {49, "ActionStampaImmobiliNonAssegnati", nullptr, nullptr,
          stampaPratica(&S::EseguiStampaImmobiliNonAssegnati, 1, true),
@@ -484,39 +320,4 @@ void ApriDocumentazioneDaRichiedere(bool lVenditore)
                               : QStringLiteral("Documentazione da richiedere acquirente.pdf");
     ApriFile(
         platform::resolveCaseInsensitive(SystemPath, QStringLiteral("DOCUMENTAZIONE/") + cNome));
-}
-
-void RinominaAllegato(TPratica &pratica)
-{
-    const PaginaAllegati *pagina = paginaAllegati(pratica);
-    if (!pagina || !pratica.Vista.AllegatoSelezionato)
-        return;
-    const QString cPercorso = pratica.Vista.AllegatoSelezionato();
-    // The name shown is the file's own, after prefix, record number and "-".
-    const QString cFile = QFileInfo(cPercorso).fileName();
-    if (cPercorso.isEmpty() || cFile.size() <= 9)
-        return;
-    const QString cNome = cFile.mid(9);
-    const QFileInfo nome(cNome);
-    const QString cEstensione =
-        nome.suffix().isEmpty() ? QString() : QStringLiteral(".") + nome.suffix();
-    const QString cVecchio = cNome.left(cNome.size() - cEstensione.size());
-    const platform::InputRequest request{QStringLiteral("Rinomina"),
-                                         QStringLiteral("Nome dell'allegato:"), cVecchio};
-    const std::optional<QString> cNuovo = platform::dialogs().inputText(request);
-    if (!cNuovo || cNuovo->isEmpty() || *cNuovo == cVecchio || cNuovo->contains(u'/') ||
-        cNuovo->contains(u'\\') || cNuovo->contains(QLatin1String("..")))
-        return;
-    const QString cDestinazione =
-        cPercorso.left(cPercorso.size() - cNome.size()) + *cNuovo + cEstensione;
-    // A name taken by another file, in any letter case, is refused like a
-    // failed move; the attachment may change the case of its own name.
-    const QFileInfo destinazione(cDestinazione);
-    for (const QString &cEsistente :
-         platform::caseVariants(destinazione.absolutePath(), destinazione.fileName())) {
-        if (cEsistente != cFile)
-            return;
-    }
-    if (platform::renameNoReplace(cPercorso, cDestinazione) && pratica.Vista.CaricaAllegati)
-        pratica.Vista.CaricaAllegati(pratica.*(pagina->dataSet), QLatin1String(pagina->cPrefisso));
 }

@@ -14,9 +14,3 @@ void RegistraAzioniComandi();
 // Opens the list of the papers to ask of the seller (lVenditore) or of the
 // promissory buyer, kept in the system folder.
 void ApriDocumentazioneDaRichiedere(bool lVenditore);
-
-// The rename of the focused attachment of the page in view (code 22), on
-// the pages with an attachments grid. A new name is refused, and nothing
-// changes, when it is empty, holds a folder separator or "..", or names a
-// file that exists.
-void RinominaAllegato(TPratica &pratica);
