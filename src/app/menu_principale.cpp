@@ -1,46 +1,28 @@
-// The main window's menu bar and toolbar: the practice commands sent to the
-// active practice by their code, the window's own commands over the dialogs
-// their parts registered, the state of the items that follows the active
-// practice and the focus, and the submenus built from folders.
+// The main window's menu bar and toolbar: the items of the practice
+// commands, the window's own commands over the dialogs their parts
+// registered, and the submenus built from folders.
 
 #include "app/main_form.h"
+#include "app/voci_menu.h"
 
 #include "common/apri_file.h"
 #include "common/comandi_principali.h"
-#include "common/dataset_helpers.h"
 #include "common/global_settings.h"
-#include "common/messaggi.h"
 #include "platform/system/file_helpers.h"
 #include "platform/system/settings.h"
-#include "practice/azioni_comandi.h"
 #include "practice/document_menu.h"
-#include "practice/pratica.h"
-#include "practice/pratica_form.h"
 #include "practice/servizi_comandi.h"
 #include "practice/tabelle_archivio.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
-#include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 
 namespace
 {
-
-const char kCodice[] = "codice";
-const char kParametro[] = "parametro";
-// The full path of an entry built from a folder.
-const char kDescrizione[] = "descrizione";
-const char kTastiCollegati[] = "tastiCollegati";
 
 const DialoghiPrincipali &dialoghi()
 {
@@ -52,14 +34,6 @@ QString captionFile(const QString &cNome)
 {
     QString cCaption = cNome.left(cNome.size() - 4);
     return cCaption.replace(u'&', QLatin1String("&&"));
-}
-
-// The focus is in the text of an editor: its own cut, copy and paste.
-bool focusInTesto()
-{
-    QWidget *focus = QApplication::focusWidget();
-    return qobject_cast<QLineEdit *>(focus) || qobject_cast<QPlainTextEdit *>(focus) ||
-           qobject_cast<QTextEdit *>(focus);
 }
 
 QString indirizzo(const char *cValore)
@@ -80,8 +54,8 @@ QAction *TMainForm::voce(QMenu *menu, const QString &cCaption, int nCodice,
                          const QString &cParametro)
 {
     QAction *action = menu->addAction(cCaption);
-    action->setProperty(kCodice, nCodice);
-    action->setProperty(kParametro, cParametro);
+    action->setProperty(voci_menu::Codice, nCodice);
+    action->setProperty(voci_menu::Parametro, cParametro);
     connect(action, &QAction::triggered, this, [this, action] { btnCallTrafficatorClick(action); });
     m_vociPratica << action;
     return action;
@@ -358,104 +332,6 @@ void TMainForm::creaBarraStrumenti()
     }
 }
 
-QList<QKeySequence> TMainForm::tastiPrincipali() const
-{
-    QList<QKeySequence> keys;
-    for (const QAction *action : findChildren<QAction *>()) {
-        // The practice windows' own keys are not the main window's.
-        const auto *owner = qobject_cast<const QWidget *>(action->parent());
-        if (owner && mdiArea->isAncestorOf(owner))
-            continue;
-        for (const QKeySequence &key : action->shortcuts())
-            keys << key;
-    }
-    return keys;
-}
-
-void TMainForm::collegaTastiPratica()
-{
-    // The practice's own keys (rename, search) act in its window; those the
-    // main window's items carry are bound there once, so no key is shared.
-    DocumentMenu *documenti = DocumentMenu::of(this);
-    TPraticaForm *form = documenti ? documenti->activeForm() : nullptr;
-    // A practice gets its action list once its document is read.
-    if (!form || form->pratica.ActionList1.empty() || form->property(kTastiCollegati).toBool())
-        return;
-    form->setProperty(kTastiCollegati, true);
-    const QList<QKeySequence> principali = tastiPrincipali();
-    for (size_t i = 0; i < form->pratica.ActionList1.size(); ++i) {
-        const TAzionePratica &azione = form->pratica.ActionList1[i];
-        const QKeySequence &key = azione.ShortCut;
-        if (key.isEmpty() || principali.contains(key))
-            continue;
-        auto *action = new QAction(azione.Caption, form);
-        action->setShortcut(key);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        const int nCodice = int(i) + 1;
-        TPratica *pratica = &form->pratica;
-        connect(action, &QAction::triggered, form,
-                [pratica, nCodice] { pratica->Trafficator(nCodice, QString()); });
-        form->addAction(action);
-    }
-}
-
-void TMainForm::btnCallTrafficatorClick(QAction *Sender)
-{
-    const int nCodice = Sender->property(kCodice).toInt();
-    TPratica *pratica = praticaAttiva();
-    if (!pratica) {
-        if (nCodice == 52 || nCodice == 53)
-            ApriDocumentazioneDaRichiedere(nCodice == 52);
-        return;
-    }
-    const QString cDescrizione = Sender->property(kDescrizione).toString();
-    const QString cFine = cDescrizione.right(4).toUpper();
-    if (cFine == QLatin1String(".RTF") || cFine == QLatin1String(".PDF"))
-        pratica->Trafficator(27, cDescrizione);
-    else
-        pratica->Trafficator(nCodice, Sender->property(kParametro).toString());
-}
-
-void TMainForm::UpdateItems()
-{
-    TPratica *pratica = praticaAttiva();
-    const bool lPratica = pratica != nullptr;
-    for (QMenu *menu : {MenuModifica, MenuOperazioni, MenuStampe})
-        menu->menuAction()->setEnabled(lPratica);
-    for (QAction *action : std::as_const(m_vociPratica)) {
-        const int nCodice = action->property(kCodice).toInt();
-        if (nCodice == 52 || nCodice == 53) {
-            action->setEnabled(true);
-            continue;
-        }
-        const bool lAzione = lPratica && size_t(nCodice) <= pratica->ActionList1.size() &&
-                             pratica->ActionList1[size_t(nCodice - 1)].Enabled();
-        action->setEnabled(lAzione);
-    }
-    for (const auto &[action, disponibile] : std::as_const(m_vociComando))
-        action->setEnabled(disponibile());
-    if (!lPratica) {
-        for (QAction *action : {SubItemProposta->menuAction(), SubItemPreliminare->menuAction(),
-                                btnRiepilogativo, btnStampaQuote})
-            action->setVisible(true);
-        return;
-    }
-    collegaTastiPratica();
-    if (!focusInTesto())
-        btnTaglia->setEnabled(false);
-
-    TClientDataSet &dati = pratica->ClientDataSetDATI;
-    if (!dati.Active())
-        return;
-    const int nTipo = dati.FieldByName(QStringLiteral("TIPOCONTRATTO"))->AsInteger();
-    SubItemProposta->menuAction()->setVisible(nTipo == 1 || nTipo == 2);
-    SubItemPreliminare->menuAction()->setVisible(nTipo == 1 || nTipo == 2);
-    SubItemCalcoloImposte->menuAction()->setVisible(nTipo != 4);
-    btnStampaQuote->setVisible(nTipo != 4);
-    for (QAction *action : std::as_const(aVociDivisione))
-        action->setVisible(nTipo == 4);
-}
-
 void TMainForm::AggiungiMenu(QMenu *Sender, const QString &cPath, const QString &cExt,
                              const QString &cExt2)
 {
@@ -493,7 +369,7 @@ void TMainForm::AggiungiMenu(QMenu *Sender, const QString &cPath, const QString 
             });
             action->setEnabled(disponibile());
         }
-        action->setProperty(kDescrizione, cFile);
+        action->setProperty(voci_menu::Descrizione, cFile);
     }
 
     const auto nuovo = [this, Sender](const QString &cCaption, std::function<bool()> disponibile,
