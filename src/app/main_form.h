@@ -67,7 +67,8 @@ public:
     QMenu *SubItemProposta;
     QMenu *SubItemPreliminare;
     QMenu *SubItemCalcoloImposte;
-    QAction *btnCalcolaValoreOMI, *btnCalcoloRapido, *btnAssistenzaRemota;
+    QAction *btnCalcolaValoreOMI = nullptr, *btnCalcoloRapido = nullptr,
+            *btnAssistenzaRemota = nullptr;
     QAction *btnRiepilogativo;
     QAction *btnStampaQuote;
     // Shown for a division project only.

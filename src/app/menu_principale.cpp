@@ -208,11 +208,11 @@ void TMainForm::creaMenu()
     comando(tabelle, QStringLiteral("Altra documentazione ..."), sempre,
             [] { EseguiTabellaAltraDocumentazione(nullptr, false); });
     MenuStrumenti->addSeparator();
-    comando(
+    btnCalcolaValoreOMI = comando(
         MenuStrumenti, QStringLiteral("Calcola valore OMI ..."),
         [] { return bool(dialoghi().EseguiCalcoloValoreOMI); },
         [this] { btnCalcolaValoreOMIClick(); });
-    comando(
+    btnCalcoloRapido = comando(
         MenuStrumenti, QStringLiteral("Calcolo rapido imposte ..."),
         [] { return bool(dialoghi().EseguiWizardCalcolo); },
         [] { dialoghi().EseguiWizardCalcolo(); });
@@ -243,7 +243,7 @@ void TMainForm::creaMenu()
     MenuAiuto = bar->addMenu(QStringLiteral("&?"));
     MenuAiuto->addAction(btnManuale);
     QMenu *assistenza = MenuAiuto->addMenu(QStringLiteral("Assistenza tecnica"));
-    comando(
+    btnAssistenzaRemota = comando(
         assistenza, QStringLiteral("Avvia assistenza remota ..."),
         [] { return bool(dialoghi().EseguiAssistenzaRemota); },
         [] { dialoghi().EseguiAssistenzaRemota(); });
