@@ -56,28 +56,29 @@ public:
     QMenu *MenuFinestra;
 
     // The menu bar and toolbar of the commands.
-    QMenu *MenuModifica;
-    QMenu *MenuOperazioni;
-    QMenu *MenuStampe;
-    QMenu *MenuStrumenti;
-    QMenu *MenuAiuto;
-    QToolBar *BarraStrumenti;
-    QAction *btnTaglia, *btnCopia, *btnIncolla, *btnDuplica, *btnAppendi, *btnInserisci,
-        *btnElimina, *btnAnnulla, *btnSpostaSu, *btnSpostaGiu;
-    QMenu *SubItemProposta;
-    QMenu *SubItemPreliminare;
-    QMenu *SubItemCalcoloImposte;
+    QMenu *MenuModifica = nullptr;
+    QMenu *MenuOperazioni = nullptr;
+    QMenu *MenuStampe = nullptr;
+    QMenu *MenuStrumenti = nullptr;
+    QMenu *MenuAiuto = nullptr;
+    QToolBar *BarraStrumenti = nullptr;
+    QAction *btnTaglia = nullptr, *btnCopia = nullptr, *btnIncolla = nullptr, *btnDuplica = nullptr,
+            *btnAppendi = nullptr, *btnInserisci = nullptr, *btnElimina = nullptr,
+            *btnAnnulla = nullptr, *btnSpostaSu = nullptr, *btnSpostaGiu = nullptr;
+    QMenu *SubItemProposta = nullptr;
+    QMenu *SubItemPreliminare = nullptr;
+    QMenu *SubItemCalcoloImposte = nullptr;
     QAction *btnCalcolaValoreOMI = nullptr, *btnCalcoloRapido = nullptr,
             *btnAssistenzaRemota = nullptr;
-    QAction *btnRiepilogativo;
-    QAction *btnStampaQuote;
+    QAction *btnRiepilogativo = nullptr;
+    QAction *btnStampaQuote = nullptr;
     // Shown for a division project only.
     QList<QAction *> aVociDivisione;
     // The four submenus built from folders.
-    QMenu *SubItemModificaProposte;
-    QMenu *SubItemModificaPreliminari;
-    QMenu *SubItemModificaTestiBase;
-    QMenu *SubItemComposizioneDocumenti;
+    QMenu *SubItemModificaProposte = nullptr;
+    QMenu *SubItemModificaPreliminari = nullptr;
+    QMenu *SubItemModificaTestiBase = nullptr;
+    QMenu *SubItemComposizioneDocumenti = nullptr;
     QTimer *TimerOpen;
     QSplashScreen *Splash;
     // A child of the window, so that the skin switch finds it.

@@ -367,6 +367,39 @@ TEST_F(MenuPrincipaleTest, BarsCannotBeMovedOrClosed)
         menu << a->text();
     EXPECT_EQ(menu, (QStringList{"&File", "&Modifica", "Operazioni", "&Stampe", "Strumenti",
                                  "Fi&nestra", "&?"}));
+    QStringList pulsanti;
+    for (QAction *a : form->BarraStrumenti->actions()) {
+        pulsanti << (a->isSeparator() ? "|" : a->text());
+        if (a->menu() && a->text() == "Strumenti") {
+            for (QAction *b : a->menu()->actions())
+                pulsanti << ">" + b->text();
+        }
+    }
+    EXPECT_EQ(pulsanti, (QStringList{"Nuovo documento",
+                                     "|",
+                                     "&Apri documento ...",
+                                     "&Salva",
+                                     "|",
+                                     "&Taglia",
+                                     "&Copia",
+                                     "&Incolla",
+                                     "|",
+                                     "Appendi",
+                                     "Inserisci",
+                                     "Elimina",
+                                     "Duplica",
+                                     "|",
+                                     "Sposta su",
+                                     "Sposta giù",
+                                     "|",
+                                     "Strumenti",
+                                     ">Calcola valore OMI ...",
+                                     ">Calcolo rapido imposte ...",
+                                     "|",
+                                     "Help",
+                                     "Avvia assistenza remota ...",
+                                     "|",
+                                     "&Esci"}));
 }
 
 } // namespace
