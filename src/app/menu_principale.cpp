@@ -310,7 +310,7 @@ void TMainForm::creaBarraStrumenti()
     BarraStrumenti->addAction(icona(btnAppendi, "list-add"));
     BarraStrumenti->addAction(icona(btnInserisci, "format-indent-more"));
     BarraStrumenti->addAction(icona(btnElimina, "list-remove"));
-    BarraStrumenti->addAction(icona(btnDuplica, "edit-copy"));
+    BarraStrumenti->addAction(icona(btnDuplica, "window-new"));
     BarraStrumenti->addSeparator();
     BarraStrumenti->addAction(icona(btnSpostaSu, "go-up"));
     BarraStrumenti->addAction(icona(btnSpostaGiu, "go-down"));
