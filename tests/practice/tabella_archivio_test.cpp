@@ -1,11 +1,18 @@
 #include "practice/tabella_archivio.h"
+#include "practice/tabelle_archivio.h"
 
 #include "common/global_settings.h"
 #include "practice/crea_archivi.h"
 #include "practice/pratica.h"
 
+#include "platform/data/data_grid.h"
 #include "platform/ui/scripted_dialog_service.h"
 #include "practice_fixture.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
 
 namespace
 {
@@ -271,6 +278,62 @@ TEST_F(TabellaArchivioTest, DescriptionColumnShowsTheNotesAsEachKindDoes)
         t.ClientDataSetARCHIVIO.Post();
         EXPECT_EQ(t.TestoDescrizione(), QString::fromUtf8(c.atteso));
     }
+}
+
+} // namespace
+
+namespace
+{
+
+struct VistaDialogo {
+    bool okVisibile = false;
+    QString chiudi;
+    int colonne = 0;
+    QString titolo;
+};
+
+// Runs the entry routine and, once its dialog shows, reads it and closes it
+// as the title-bar button does.
+template <typename Esegui> VistaDialogo guarda(Esegui esegui)
+{
+    VistaDialogo vista;
+    QTimer::singleShot(0, [&vista] {
+        auto *dialogo = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialogo)
+            return;
+        vista.titolo = dialogo->windowTitle();
+        for (QPushButton *b : dialogo->findChildren<QPushButton *>()) {
+            if (b->text() == "OK")
+                vista.okVisibile = !b->isHidden();
+            else
+                vista.chiudi = b->text();
+        }
+        if (auto *griglia = dialogo->findChild<DataGrid *>())
+            vista.colonne = griglia->model()->columnCount();
+        dialogo->reject();
+    });
+    esegui();
+    return vista;
+}
+
+TEST_F(TabellaArchivioTest, DialogsShowTheButtonsAndColumnsOfTheirKind)
+{
+    const VistaDialogo vincoli = guarda([] { EseguiTabellaVincoli(nullptr); });
+    EXPECT_EQ(vincoli.titolo, "Tabella vincoli");
+    EXPECT_FALSE(vincoli.okVisibile);
+    EXPECT_EQ(vincoli.chiudi, "Chiudi");
+    EXPECT_EQ(vincoli.colonne, 1);
+
+    const VistaDialogo scelta = guarda([this] { EseguiTabellaVincoli(&pratica); });
+    EXPECT_TRUE(scelta.okVisibile);
+    EXPECT_EQ(scelta.chiudi, "Annulla");
+    EXPECT_EQ(scelta.colonne, 2) << "the tick column with a practice";
+
+    const VistaDialogo dichiarazioni =
+        guarda([] { EseguiTabellaDichiarazioneParti(nullptr, false); });
+    EXPECT_EQ(dichiarazioni.titolo, "Tabella dichiarazioni delle parti");
+    EXPECT_TRUE(dichiarazioni.okVisibile);
+    EXPECT_EQ(dichiarazioni.colonne, 1) << "no tick column without a practice";
 }
 
 } // namespace
