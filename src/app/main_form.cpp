@@ -1,5 +1,6 @@
 #include "app/main_form.h"
 
+#include "app/dialoghi_shell.h"
 #include "app/keyboard_locks.h"
 #include "app/pack_texts.h"
 #include "app/separatori.h"
@@ -12,6 +13,7 @@
 #include "common/messaggi.h"
 #include "common/program_logo.h"
 #include "platform/system/file_helpers.h"
+#include "practice/document_menu.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -99,6 +101,7 @@ TMainForm::TMainForm(const QString &cCartellaProgramma, const QStringList &aPara
 
     creaBarraDiStato();
     creaComandiFinestre();
+    creaMenu();
 
     TimerOpen = new QTimer(this);
     TimerOpen->setInterval(100);
@@ -110,11 +113,36 @@ TMainForm::TMainForm(const QString &cCartellaProgramma, const QStringList &aPara
 
     dxSkinController1.SkinName = QLatin1String(MorvelBlue2015);
 
+    RegistraDialoghiShell();
+    // The window fills its own step of the first show, unless another
+    // routine was given for it.
+    if (!StartupSteps::isFilled(StartupStep::AggiungiMenu)) {
+        StartupSteps::fill(StartupStep::AggiungiMenu, [](StartupContext &context) {
+            if (auto *form = qobject_cast<TMainForm *>(context.mainWindow))
+                form->AggiungiMenuAvvio();
+        });
+    }
+
     FormCreate();
+
+    // The File menu came with the recent files; the toolbar holds some of
+    // its items.
+    creaBarraStrumenti();
+    connect(qApp, &QApplication::focusChanged, this, &TMainForm::UpdateItems);
+    connect(mdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateItems);
+    if (DocumentMenu *documenti = DocumentMenu::of(this))
+        connect(documenti, &DocumentMenu::itemsUpdated, this, &TMainForm::UpdateItems);
+    UpdateItems();
 }
 
 TMainForm::~TMainForm()
 {
+    // The menus go before the practice windows: their state is no longer
+    // followed.
+    disconnect(qApp, &QApplication::focusChanged, this, &TMainForm::UpdateItems);
+    disconnect(mdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateItems);
+    if (DocumentMenu *documenti = DocumentMenu::of(this))
+        disconnect(documenti, &DocumentMenu::itemsUpdated, this, &TMainForm::UpdateItems);
     StartupContext context = contestoAvvio();
     eseguiPasso(StartupStep::ScriviFileRecenti, context);
     if (m_testiInterfaccia)
@@ -242,28 +270,11 @@ void TMainForm::creaComandiFinestre()
     btnWindows = new QMenu(QStringLiteral("Windows aperte"), this);
     connect(btnWindows, &QMenu::aboutToShow, this, &TMainForm::btnWindowsGetData);
 
-    // The tools that open a dialog of a subsystem find it among the
-    // registered commands; one not registered is offered disabled.
-    MenuStrumenti = menuBar()->addMenu(QStringLiteral("Strumenti"));
-    btnCalcoloRapido = MenuStrumenti->addAction(QStringLiteral("Calcolo rapido imposte ..."));
-    connect(btnCalcoloRapido, &QAction::triggered, this, &TMainForm::btnCalcoloRapidoClick);
-    connect(MenuStrumenti, &QMenu::aboutToShow, this, [this] {
-        btnCalcoloRapido->setEnabled(
-            bool(ComandoPrincipaleRegistrato(QStringLiteral("btnCalcoloRapidoClick"))));
-    });
-
     MenuFinestra = menuBar()->addMenu(QStringLiteral("Fi&nestra"));
     MenuFinestra->addAction(BtnFinestreOrizzontali);
     MenuFinestra->addAction(brnFinestreVerticali);
     MenuFinestra->addAction(btnFinestreCascata);
     MenuFinestra->addMenu(btnWindows);
-}
-
-void TMainForm::btnCalcoloRapidoClick()
-{
-    if (const ComandoPrincipale comando =
-            ComandoPrincipaleRegistrato(QStringLiteral("btnCalcoloRapidoClick")))
-        comando();
 }
 
 void TMainForm::FormCreate()

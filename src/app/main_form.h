@@ -7,8 +7,14 @@
 #include "common/startup_steps.h"
 #include "platform/ui/dialog_service.h"
 
+#include <QKeySequence>
+#include <QList>
 #include <QMainWindow>
+#include <QPair>
+#include <QPointer>
 #include <QStringList>
+
+#include <functional>
 
 #include <memory>
 
@@ -19,6 +25,8 @@ class QMenu;
 class QProgressBar;
 class QSplashScreen;
 class QTimer;
+class QToolBar;
+class TPratica;
 class PackTextsTranslator;
 
 class TMainForm : public QMainWindow
@@ -45,9 +53,32 @@ public:
     QAction *brnFinestreVerticali;
     QAction *btnFinestreCascata;
     QAction *btnManuale;
-    QMenu *MenuStrumenti;
-    QAction *btnCalcoloRapido;
     QMenu *MenuFinestra;
+
+    // The menu bar and toolbar of the commands.
+    QMenu *MenuModifica = nullptr;
+    QMenu *MenuOperazioni = nullptr;
+    QMenu *MenuStampe = nullptr;
+    QMenu *MenuStrumenti = nullptr;
+    QMenu *MenuAiuto = nullptr;
+    QToolBar *BarraStrumenti = nullptr;
+    QAction *btnTaglia = nullptr, *btnCopia = nullptr, *btnIncolla = nullptr, *btnDuplica = nullptr,
+            *btnAppendi = nullptr, *btnInserisci = nullptr, *btnElimina = nullptr,
+            *btnAnnulla = nullptr, *btnSpostaSu = nullptr, *btnSpostaGiu = nullptr;
+    QMenu *SubItemProposta = nullptr;
+    QMenu *SubItemPreliminare = nullptr;
+    QMenu *SubItemCalcoloImposte = nullptr;
+    QAction *btnCalcolaValoreOMI = nullptr, *btnCalcoloRapido = nullptr,
+            *btnAssistenzaRemota = nullptr;
+    QAction *btnRiepilogativo = nullptr;
+    QAction *btnStampaQuote = nullptr;
+    // Shown for a division project only.
+    QList<QAction *> aVociDivisione;
+    // The four submenus built from folders.
+    QMenu *SubItemModificaProposte = nullptr;
+    QMenu *SubItemModificaPreliminari = nullptr;
+    QMenu *SubItemModificaTestiBase = nullptr;
+    QMenu *SubItemComposizioneDocumenti = nullptr;
     QTimer *TimerOpen;
     QSplashScreen *Splash;
     // A child of the window, so that the skin switch finds it.
@@ -63,15 +94,35 @@ public:
 
     StartupContext contestoAvvio();
 
+    // The practice in the active practice window, if any.
+    TPratica *praticaAttiva() const;
+    // Fills a submenu with the files of cPath matching "*." + cExt (and
+    // "*." + cExt2 when given), named without their last four characters.
+    void AggiungiMenu(QMenu *Sender, const QString &cPath, const QString &cExt,
+                      const QString &cExt2 = {});
+    // The four submenus of models and base texts, from their folders.
+    void AggiungiMenuAvvio();
+    // The keys the main window's items carry (and so no practice binds).
+    QList<QKeySequence> tastiPrincipali() const;
+
 public slots:
     void BtnFinestreOrizzontaliClick();
     void brnFinestreVerticaliClick();
     void btnFinestreCascataClick();
     void btnManualeClick();
-    void btnCalcoloRapidoClick();
     void TimerOpenTimer();
     void NascondiSplash();
     void TerminaProgramma();
+    // Sends the item's command code (and parameter) to the active practice.
+    void btnCallTrafficatorClick(QAction *Sender);
+    void UpdateItems();
+    void btnImpostazioniClick();
+    void btnCalcolaValoreOMIClick();
+    void btnDatabaseBrowserClick();
+    void btnRicercaAggiornamentiInternetClick();
+    void btnNuovoPreliminareClick(int nTipo);
+    void btnCreaNuovoTestoBaseClick();
+    void btnConvertiVisureXLSClick();
 
 signals:
     void programmaTerminato();
@@ -93,6 +144,18 @@ private:
     QWidget *creaCopertura();
     void creaBarraDiStato();
     void creaComandiFinestre();
+    void creaMenu();
+    void creaBarraStrumenti();
+    void collegaTastiPratica();
+    QAction *voce(QMenu *menu, const QString &cCaption, int nCodice,
+                  const QString &cParametro = {});
+    QAction *comando(QMenu *menu, const QString &cCaption, std::function<bool()> disponibile,
+                     std::function<void()> esegui);
+
+    // Every item that sends a practice command, with its code.
+    QList<QPointer<QAction>> m_vociPratica;
+    // Main-window items whose dialog may not be there: each with its test.
+    QList<QPair<QPointer<QAction>, std::function<bool()>>> m_vociComando;
 
     QString m_cartellaProgramma;
     // The current folder when the program was started: the start-up moves

@@ -10,6 +10,7 @@
 #include "calc/valore_catastale.h"
 #include "calc/wizard_calcolo_form.h"
 #include "common/comandi_principali.h"
+#include "common/clessidra.h"
 #include "practice/calcoli_pratica.h"
 #include "practice/macro_campo.h"
 #include "practice/pratica.h"
@@ -34,6 +35,7 @@ private:
 
 void stampaCalcoli(TPratica &pratica, bool lDettaglioCalcoli)
 {
+    Clessidra clessidra;
     CongelaPratica congelata(pratica);
     if (RicostruisciNegozi(pratica))
         EseguiStampaCalcoli(pratica, lDettaglioCalcoli);
@@ -79,5 +81,7 @@ void RegistraCalcoli()
     RegistraRavvedimentoOperoso(&EseguiRavvedimentoOperoso);
     RegistraMacroValoreImmobile(&CalcolaValoreImmobile);
     registraAzioni();
-    RegistraComandoPrincipale(QStringLiteral("btnCalcoloRapidoClick"), EseguiWizardCalcolo);
+    DialoghiPrincipali dialoghi;
+    dialoghi.EseguiWizardCalcolo = EseguiWizardCalcolo;
+    RegistraDialoghiPrincipali(dialoghi);
 }

@@ -1,27 +1,47 @@
 #include "common/comandi_principali.h"
 
-#include <QHash>
-
 namespace
 {
 
-QHash<QString, ComandoPrincipale> &registrati()
+DialoghiPrincipali &registro()
 {
-    static QHash<QString, ComandoPrincipale> comandi;
-    return comandi;
+    static DialoghiPrincipali dialoghi;
+    return dialoghi;
+}
+
+template <typename Slot> void riempi(Slot &slot, const Slot &nuovo)
+{
+    if (nuovo)
+        slot = nuovo;
 }
 
 } // namespace
 
-void RegistraComandoPrincipale(const QString &cNome, ComandoPrincipale comando)
+void RegistraDialoghiPrincipali(const DialoghiPrincipali &n)
 {
-    if (comando)
-        registrati().insert(cNome, std::move(comando));
-    else
-        registrati().remove(cNome);
+    DialoghiPrincipali &d = registro();
+    riempi(d.EseguiImpostazioni, n.EseguiImpostazioni);
+    riempi(d.EseguiInfoSistema, n.EseguiInfoSistema);
+    riempi(d.EseguiAbout, n.EseguiAbout);
+    riempi(d.EseguiDBBrowser, n.EseguiDBBrowser);
+    riempi(d.EseguiAutoUpdate, n.EseguiAutoUpdate);
+    riempi(d.EseguiAssistenza, n.EseguiAssistenza);
+    riempi(d.EseguiAssistenzaRemota, n.EseguiAssistenzaRemota);
+    riempi(d.EseguiTabellaUffici, n.EseguiTabellaUffici);
+    riempi(d.EseguiTabellaComuni, n.EseguiTabellaComuni);
+    riempi(d.EseguiCalcoloValoreOMI, n.EseguiCalcoloValoreOMI);
+    riempi(d.EseguiWizardCalcolo, n.EseguiWizardCalcolo);
+    riempi(d.EseguiModificaPreliminare, n.EseguiModificaPreliminare);
+    riempi(d.EseguiModificaTestiBase, n.EseguiModificaTestiBase);
+    riempi(d.EseguiSelezioneTestoBase, n.EseguiSelezioneTestoBase);
 }
 
-ComandoPrincipale ComandoPrincipaleRegistrato(const QString &cNome)
+void AzzeraDialoghiPrincipali()
 {
-    return registrati().value(cNome);
+    registro() = DialoghiPrincipali();
+}
+
+const DialoghiPrincipali &DialoghiPrincipaliRegistrati()
+{
+    return registro();
 }

@@ -5,6 +5,7 @@
 #include "practice/aggiorna_archivi.h"
 #include "practice/applica_skin.h"
 #include "practice/archivi_condivisi.h"
+#include "practice/azioni_comandi.h"
 #include "practice/document_menu.h"
 #include "practice/operazioni_righe.h"
 
@@ -14,6 +15,7 @@
 void RegistraAvvioPratica()
 {
     RegistraOperazioniRighe();
+    RegistraAzioniComandi();
     StartupSteps::fill(StartupStep::LeggiFileRecenti, [](StartupContext &context) {
         if (!context.mainWindow || DocumentMenu::of(context.mainWindow))
             return;

@@ -5,7 +5,10 @@
 
 #include "platform/data/dataset.h"
 
+#include <QString>
 #include <QStringList>
+
+#include <functional>
 
 #include <utility>
 #include <vector>
@@ -23,29 +26,6 @@ public:
 
 private:
     TDataSet &fDataSet;
-};
-
-// The change handlers of the named fields are off until the routine leaves.
-class GestoriCampoStaccati
-{
-public:
-    GestoriCampoStaccati(TDataSet &dataSet, const QStringList &aCampi)
-    {
-        for (const QString &campo : aCampi) {
-            TField *field = dataSet.FieldByName(campo);
-            fGestori.emplace_back(field, std::exchange(field->OnChange, {}));
-        }
-    }
-    ~GestoriCampoStaccati()
-    {
-        for (auto &[field, gestore] : fGestori)
-            field->OnChange = std::move(gestore);
-    }
-    GestoriCampoStaccati(const GestoriCampoStaccati &) = delete;
-    GestoriCampoStaccati &operator=(const GestoriCampoStaccati &) = delete;
-
-private:
-    std::vector<std::pair<TField *, std::function<void(TField &)>>> fGestori;
 };
 
 // One event of a dataset is off until the routine leaves.
@@ -72,4 +52,46 @@ public:
     ~CursoreClessidra();
     CursoreClessidra(const CursoreClessidra &) = delete;
     CursoreClessidra &operator=(const CursoreClessidra &) = delete;
+};
+
+// Change handlers taken off their fields while values are set that must not
+// trigger them; each goes back onto its field when the guard goes away.
+class GestoriCampiStaccati
+{
+public:
+    GestoriCampiStaccati() = default;
+    ~GestoriCampiStaccati()
+    {
+        for (auto &[campo, gestore] : fStaccati)
+            campo->OnChange = gestore;
+    }
+    GestoriCampiStaccati(const GestoriCampiStaccati &) = delete;
+    GestoriCampiStaccati &operator=(const GestoriCampiStaccati &) = delete;
+
+    // A field the open dataset does not have is passed over.
+    void stacca(TDataSet &dataSet, const QString &cCampo)
+    {
+        TField *campo = dataSet.Active() ? dataSet.FindField(cCampo) : nullptr;
+        if (!campo)
+            return;
+        fStaccati.emplace_back(campo, campo->OnChange);
+        campo->OnChange = nullptr;
+    }
+
+private:
+    std::vector<std::pair<TField *, std::function<void(TField &)>>> fStaccati;
+};
+
+// The change handlers of the named fields are off until the routine leaves;
+// every field must be there.
+class GestoriCampoStaccati : public GestoriCampiStaccati
+{
+public:
+    GestoriCampoStaccati(TDataSet &dataSet, const QStringList &aCampi)
+    {
+        for (const QString &campo : aCampi) {
+            dataSet.FieldByName(campo); // raises for a field that is not there
+            stacca(dataSet, campo);
+        }
+    }
 };

@@ -185,6 +185,7 @@ void DocumentMenu::updateItems()
     if (TPraticaForm *form = activeForm())
         form->MostraDati();
     riempiRecenti();
+    emit itemsUpdated();
 }
 
 void DocumentMenu::showProgress(int position)

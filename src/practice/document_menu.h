@@ -54,6 +54,11 @@ public:
     // The menu object of a main window, when one was made for it.
     static DocumentMenu *of(QMainWindow *mainWindow);
 
+signals:
+    // The items were brought up to date (a practice opened, closed or
+    // became active): the window's other items follow.
+    void itemsUpdated();
+
 private:
     TPraticaForm *formOf(TPratica *practice) const;
     void riempiRecenti();

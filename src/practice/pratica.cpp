@@ -193,7 +193,7 @@ void TPratica::Trafficator(int nAction, const QString &cFileName)
         return;
     TAzionePratica &azione = ActionList1[size_t(nAction - 1)];
     azione.Hint = cFileName;
-    if (azione.OnExecute)
+    if (azione.Enabled())
         azione.OnExecute(*this, azione);
 }
 

@@ -34,6 +34,12 @@ struct TAzionePratica {
     QString Hint;
     std::function<void(TPratica &pratica, TAzionePratica &azione)> OnExecute;
     QKeySequence ShortCut = {};
+    // False while something the action calls is not there (another part of
+    // the program has not filled its slot); empty means always there.
+    std::function<bool()> Disponibile = {};
+
+    // Whether the action can run: it has steps and what they call is there.
+    bool Enabled() const { return OnExecute && (!Disponibile || Disponibile()); }
 };
 
 class TPratica

@@ -65,4 +65,8 @@ struct VistaPratica {
     std::function<void(const QString &cGruppo)> ChiudiGruppo;
     // Layout and grid updates held around long list changes.
     std::function<void(bool lInizio)> AggiornamentoInCorso;
+    // Brings a page into view, by the name of its tab sheet.
+    std::function<void(const QString &cPagina)> MostraPagina;
+    // Paints the window at once, before a long import starts.
+    std::function<void()> Ridisegna;
 };

@@ -212,14 +212,17 @@ TEST_F(MainWindowTest, TheQuickTaxWizardOpensFromTheToolsThroughItsRegisteredCom
     QAction *item = form->btnCalcoloRapido;
     EXPECT_EQ(item->text(), "Calcolo rapido imposte ...");
     EXPECT_TRUE(form->MenuStrumenti->actions().contains(item));
-    emit form->MenuStrumenti->aboutToShow();
+    AzzeraDialoghiPrincipali();
+    form->UpdateItems();
     EXPECT_FALSE(item->isEnabled()) << "nothing registered offers nothing";
 
     int aperture = 0;
-    RegistraComandoPrincipale(QStringLiteral("btnCalcoloRapidoClick"), [&aperture] { ++aperture; });
-    emit form->MenuStrumenti->aboutToShow();
+    DialoghiPrincipali dialoghi;
+    dialoghi.EseguiWizardCalcolo = [&aperture] { ++aperture; };
+    RegistraDialoghiPrincipali(dialoghi);
+    form->UpdateItems();
     EXPECT_TRUE(item->isEnabled());
     item->trigger();
     EXPECT_EQ(aperture, 1);
-    RegistraComandoPrincipale(QStringLiteral("btnCalcoloRapidoClick"), {});
+    AzzeraDialoghiPrincipali();
 }

@@ -319,8 +319,7 @@ TEST_F(WizardFormTest, TheMarketValueNeedsItsRegisteredCalculator)
 TEST(WizardCalcoloRegistrato, TheMainWindowReachesTheWizardThroughTheCalculations)
 {
     RegistraCalcoli();
-    const ComandoPrincipale comando =
-        ComandoPrincipaleRegistrato(QStringLiteral("btnCalcoloRapidoClick"));
+    const std::function<void()> comando = DialoghiPrincipaliRegistrati().EseguiWizardCalcolo;
     ASSERT_TRUE(comando);
     bool aperto = false;
     quandoModale<TWizardCalcoloForm>([&aperto](TWizardCalcoloForm &form) {
@@ -329,7 +328,7 @@ TEST(WizardCalcoloRegistrato, TheMainWindowReachesTheWizardThroughTheCalculation
     });
     comando();
     EXPECT_TRUE(aperto);
-    RegistraComandoPrincipale(QStringLiteral("btnCalcoloRapidoClick"), {});
+    AzzeraDialoghiPrincipali();
     RegistraCalcoliPratica({});
 }
 

@@ -72,8 +72,9 @@ TEST_F(CursorUpgradeTest, EveryOldVersionBecomesASoundCurrentTable)
         EXPECT_EQ(cursor->LastRecordID(), 3);
         EXPECT_TRUE(cursor->FieldExists("_RecordHash"));
         EXPECT_EQ(cursor->DataTable()->GetLastBlobSignature(), 3);
-        if (version == 4)
+        if (version == 4) {
             EXPECT_EQ(cursor->GetFieldDefinitionByName("NATO")->Default, "CURRENT_DATE");
+        }
         cursor->SetIndexName("PERNOME");
         std::vector<uint8_t> record = Blank(*cursor);
         cursor->SetToBegin();
@@ -93,11 +94,12 @@ TEST_F(CursorUpgradeTest, EveryOldVersionBecomesASoundCurrentTable)
             cursor->GetBlob(note, record.data(), 0, text.data(), size, got, false);
             cursor->FreeBlob(note, record.data(), false, false);
             EXPECT_EQ(text, OldTable::Note(r));
-            if (version <= 3)
+            if (version <= 3) {
                 EXPECT_EQ(base::getI32(record.data() +
                                        cursor->GetFieldDefinitionByName("NOTE")->Offset + 5),
                           r)
                     << "one BLOB field: signatures 1, 2, 3";
+            }
         }
     }
 }
