@@ -6,12 +6,15 @@
 #include "synthetic_pdf.h"
 
 #include "platform/pdf/pdf_editor.h"
+#include "platform/report/fixed_resolution_device.h"
+#include "platform/report/report_fonts.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -110,11 +113,13 @@ TEST_F(TextBoxFieldTest, TextBoxesAlignAcrossAndStandOnTheBottom)
         const double expectedX = c.align == 0   ? c.left
                                  : c.align == 1 ? c.left + (c.width - width) / 2
                                                 : c.left + c.width - width;
-        const double h = textHeightMm(QStringLiteral("Courier New"), true, c.size);
-        const double ascent = h * 0.8; // Liberation Mono: 0.83 em of its 1.13 em height
+        QFont font = report::reportFont(QStringLiteral("Courier New"), c.size);
+        font.setBold(true);
+        const double descent =
+            report::dotsToMm(QFontMetricsF(font, report::layoutDevice()).descent());
         EXPECT_NEAR(run->x * kMmPerPoint, expectedX, 0.2);
         // The descent sits on the bottom edge.
-        EXPECT_NEAR(run->y * kMmPerPoint, c.top + 5 - (h - ascent), 0.3);
+        EXPECT_NEAR(run->y * kMmPerPoint, c.top + 5 - descent, 0.2);
         EXPECT_NEAR(run->size, c.size, 0.01);
         EXPECT_TRUE(run->font.contains(QStringLiteral("LiberationMono-Bold")))
             << run->font.toStdString();
