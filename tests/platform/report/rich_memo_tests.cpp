@@ -5,6 +5,7 @@
 
 #include "platform/report/base_report.h"
 #include "platform/report/rich_memo.h"
+#include "platform/richtext/rtf_reader.h"
 
 #include <QTextDocument>
 
@@ -168,4 +169,46 @@ TEST(RichMemo, TellsTheLinesThatFitAndPrintsOneLineAtATime)
     };
     EXPECT_NEAR(sei(left), kLeft + 34 * kChar, 0.05);
     EXPECT_GT(sei(stretched), sei(left) + 1);
+}
+
+// The memo as the technical report and the contracts feed it: RTF read into
+// a document, its paragraphs' alignment and its fonts as the RTF gives them.
+TEST(RichMemo, ReadsTheAlignmentsAndFontsOfRtf)
+{
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil Times New Roman;}{\\f1\\fnil "
+        "Arial;}}\\f0\\fs24\\pard\\qc Centrato \\b grassetto\\b0\\par\\pard\\qr\\f1\\fs20\\i "
+        "Destra\\i0\\par\\pard\\qj Giustificato\\par}";
+    QTextDocument document;
+    richtext::readRtf(&document, rtf);
+    const TRichMemo memo(document, 15, 195);
+    const auto &lines = memo.Lines();
+    // The last paragraph mark leaves an empty paragraph after it.
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_TRUE(lines[3].runs.empty());
+    EXPECT_EQ(lines[0].justify, Justify::Center);
+    EXPECT_EQ(lines[1].justify, Justify::Right);
+    EXPECT_EQ(lines[2].justify, Justify::Block);
+
+    ASSERT_EQ(lines[0].runs.size(), 2u);
+    const MemoRun &bold = lines[0].runs[1];
+    EXPECT_EQ(bold.text, QStringLiteral("grassetto"));
+    EXPECT_EQ(bold.family, QStringLiteral("Times New Roman"));
+    EXPECT_NEAR(bold.size, 12, 0.01);
+    EXPECT_TRUE(bold.bold);
+    EXPECT_FALSE(lines[0].runs[0].bold);
+
+    // Measured as the report measures its texts.
+    TBaseReport report;
+    report.SetFont(QStringLiteral("Times New Roman"), 12);
+    report.SetBold(true);
+    EXPECT_NEAR(bold.width, report.TextWidth(bold.text), 0.05);
+    const MemoRun &right = lines[1].runs.back();
+    EXPECT_EQ(right.family, QStringLiteral("Arial"));
+    EXPECT_TRUE(right.italic);
+    report.SetFont(QStringLiteral("Arial"), 10);
+    report.SetBold(false);
+    report.SetItalic(true);
+    EXPECT_NEAR(right.x + right.width, 180, 0.1);
+    EXPECT_NEAR(right.width, report.TextWidth(QStringLiteral("Destra")), 0.05);
 }
