@@ -15,6 +15,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
@@ -432,10 +433,10 @@ void PdfEditor::SetPageMode(PageMode mode)
     fPdf->getRoot().replaceKey("/PageMode", QPDFObjectHandle::newName(names[int(mode)]));
 }
 
-void PdfEditor::StampPage(int page, const std::vector<StampText> &texts)
+void PdfEditor::overlay(int page, const std::function<void(QPainter &)> &draw)
 {
     auto pages = pagesOf(*fPdf);
-    if (page < 1 || page > int(pages.size()) || texts.empty())
+    if (page < 1 || page > int(pages.size()))
         return;
     QPDFPageObjectHelper target = pages[size_t(page - 1)];
     const auto box = target.getCropBox(false, false).getArrayAsRectangle();
@@ -457,13 +458,7 @@ void PdfEditor::StampPage(int page, const std::vector<StampText> &texts)
         writer.setPageLayout(QPageLayout(QPageSize(shown, QPageSize::Point), QPageLayout::Portrait,
                                          QMarginsF(0, 0, 0, 0), QPageLayout::Point));
         QPainter painter(&writer);
-        for (const auto &t : texts) {
-            QFont font = report::reportFont(t.fontFamily, t.size);
-            font.setBold(t.bold);
-            painter.setFont(font);
-            painter.setPen(t.colour);
-            painter.drawText(QPointF(report::mmToDots(t.x), report::mmToDots(t.y)), t.text);
-        }
+        draw(painter);
     }
     QPDF &overlay = *source->pdf;
     overlay.processMemoryFile("stamp", source->data.constData(), size_t(source->data.size()));
@@ -485,6 +480,81 @@ void PdfEditor::StampPage(int page, const std::vector<StampText> &texts)
     target.addPageContents(QPDFObjectHandle::newStream(fPdf.get(), "q\n"), true);
     target.addPageContents(
         QPDFObjectHandle::newStream(fPdf.get(), "\nQ\nq\n" + placement + "\nQ\n"), false);
+}
+
+void PdfEditor::StampPage(int page, const std::vector<StampText> &texts)
+{
+    if (texts.empty())
+        return;
+    overlay(page, [&texts](QPainter &painter) {
+        for (const auto &t : texts) {
+            QFont font = report::reportFont(t.fontFamily, t.size);
+            font.setBold(t.bold);
+            painter.setFont(font);
+            painter.setPen(t.colour);
+            painter.drawText(QPointF(report::mmToDots(t.x), report::mmToDots(t.y)), t.text);
+        }
+    });
+}
+
+namespace
+{
+
+QFont boxFont(const QString &family, bool bold, double size)
+{
+    QFont font = report::reportFont(family, size);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+double textWidthMm(const QString &fontFamily, bool bold, double size, const QString &text)
+{
+    const QFontMetricsF metrics(boxFont(fontFamily, bold, size), report::layoutDevice());
+    return report::dotsToMm(metrics.horizontalAdvance(text));
+}
+
+double textHeightMm(const QString &fontFamily, bool bold, double size)
+{
+    const QFontMetricsF metrics(boxFont(fontFamily, bold, size), report::layoutDevice());
+    return report::dotsToMm(metrics.ascent() + metrics.descent());
+}
+
+void PdfEditor::DrawTextBoxes(int page, const std::vector<TextBox> &boxes)
+{
+    if (boxes.empty())
+        return;
+    overlay(page, [&boxes](QPainter &painter) {
+        for (const auto &b : boxes) {
+            if (b.text.isEmpty())
+                continue;
+            const QFont font = boxFont(b.fontFamily, b.bold, b.size);
+            const QFontMetricsF metrics(font, report::layoutDevice());
+            const double width = report::dotsToMm(metrics.horizontalAdvance(b.text));
+            const double x = b.align == 2   ? b.rect.right() - width
+                             : b.align == 1 ? b.rect.center().x() - width / 2
+                                            : b.rect.left();
+            const double baseline = b.rect.bottom() - report::dotsToMm(metrics.descent());
+            painter.setFont(font);
+            painter.setPen(b.colour);
+            painter.drawText(QPointF(report::mmToDots(x), report::mmToDots(baseline)), b.text);
+        }
+    });
+}
+
+void PdfEditor::SetPageSize(int page, const QSizeF &mm)
+{
+    auto pages = pagesOf(*fPdf);
+    if (page < 1 || page > int(pages.size()))
+        return;
+    constexpr double kPointsPerMm = 72 / 25.4;
+    auto object = pages[size_t(page - 1)].getObjectHandle();
+    object.replaceKey("/MediaBox",
+                      QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(
+                          0, 0, mm.width() * kPointsPerMm, mm.height() * kPointsPerMm)));
+    for (const char *key : {"/CropBox", "/BleedBox", "/TrimBox", "/ArtBox"})
+        object.removeKey(key);
 }
 
 void PdfEditor::Save(const QString &path, const std::optional<report::DocumentInfo> &info)

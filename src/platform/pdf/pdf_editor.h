@@ -7,18 +7,21 @@
 
 #include <QColor>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
 #include <qpdf/QPDFObjGen.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class QPDF;
+class QPainter;
 
 namespace pdf
 {
@@ -42,10 +45,28 @@ struct StampText {
     QColor colour = Qt::black;
 };
 
+// One line of text in a box on a page; millimetres from the top left of
+// the page. The text is aligned across the box and stands on its bottom
+// edge (its descent touches it); it is neither wrapped nor clipped.
+struct TextBox {
+    QRectF rect;
+    QString text;
+    int align = 0; // 0 left, 1 centred, 2 right
+    QString fontFamily = QStringLiteral("Courier New");
+    double size = 10;
+    bool bold = false;
+    QColor colour = Qt::black;
+};
+
 // A form field created on a page. Rectangles in millimetres from the top
-// left of the page.
+// left of the page. A name already placed gives another widget of that
+// field: the widget takes its page, rectangle, appearance and visibility
+// from here and shows the field's value; the field keeps its value, flags,
+// actions and place in the calculation order from its first placing.
 struct FormField {
     enum Kind { Text, CheckBox } kind = Text;
+    // The mark of a check box, as the viewers draw it.
+    enum CheckStyle { Check, Circle, Cross, Diamond, Square, Star };
     QString name;
     int page = 1;
     QRectF rect;
@@ -55,14 +76,26 @@ struct FormField {
     bool comb = false;
     bool multiline = false;
     bool hidden = false;
+    bool printable = true; // a hidden field is not shown whatever this says
     bool readOnly = false;
+    CheckStyle checkStyle = Check;
+    // One of the 14 standard fonts ("Courier-Bold"); the field's default
+    // appearance names it and its appearance is drawn with it.
+    QString standardFont = QStringLiteral("Helvetica");
     double fontSize = 10; // 0: fitted by the viewer
     int quadding = 0;     // 0 left, 1 centred, 2 right
     QColor colour = Qt::black;
     // JavaScript of the field's actions; a field with a calculation joins
-    // the document's calculation order in the order of creation.
+    // the document's calculation order in the order of creation, unless
+    // calcOrder (0-based) gives its place in that order.
     QString calculate, format, keystroke, validate;
+    int calcOrder = -1;
 };
+
+// Width of a text and height (ascent plus descent) of the font of a text
+// box, in millimetres, as DrawTextBoxes lays them out.
+double textWidthMm(const QString &fontFamily, bool bold, double size, const QString &text);
+double textHeightMm(const QString &fontFamily, bool bold, double size);
 
 class PdfEditor
 {
@@ -92,6 +125,11 @@ public:
 
     // Draws texts over a page's content.
     void StampPage(int page, const std::vector<StampText> &texts);
+    void DrawTextBoxes(int page, const std::vector<TextBox> &boxes);
+
+    // Gives the page (1-based) a media box of this size in millimetres and
+    // no other boxes, its lower left corner at the origin.
+    void SetPageSize(int page, const QSizeF &mm);
 
     // Adds a field to its page. The fields' fonts are not embedded and they
     // may carry scripts, which PDF/A forbids: a PDF/A file no longer
@@ -107,6 +145,9 @@ public:
 private:
     struct Source;
     QPDF &keep(std::unique_ptr<Source> source);
+    // Draws over a page's visible area with a painter in the layout
+    // resolution, millimetres from its top left.
+    void overlay(int page, const std::function<void(QPainter &)> &draw);
     // Copies of a source's pages, by the original's object.
     using PageMap = std::map<QPDFObjGen, QPDFObjectHandle>;
     // Returns the new names of the destinations whose names were taken.
