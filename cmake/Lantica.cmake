@@ -8,7 +8,7 @@ set(LANTICA_WARNINGS -Wall -Wextra)
 set(LANTICA_ENGINE_FOLDERS base tables/storage tables/cursor/expressions tables/cursor
   tables/components)
 set(LANTICA_QT_FOLDERS
-  platform/system platform/ui platform/net platform/data platform/archive
+  platform/system platform/ui platform/net platform/ipc platform/data platform/archive
   platform/office platform/richtext platform/spell platform/image
   platform/report platform/pdf platform/sheet
   common practice calc compose contracts imports app)
