@@ -10,6 +10,7 @@
 #include "common/morvel_blue_2015.h"
 #include "common/program_logo.h"
 #include "common/progress_bar_form.h"
+#include "practice/applica_skin.h"
 #include "practice/avvio_pratica.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ int EseguiLantica(int argc, char **argv)
     // One look on every desktop; the skin colours it.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     RegistraSkinMorvelBlue2015();
+    ApplicaTemaIcone();
     // Every window, practice windows included, carries the program's picture.
     QIcon icon;
     for (int side : {16, 32, 48, 64, 128})

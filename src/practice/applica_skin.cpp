@@ -2,8 +2,10 @@
 
 #include "common/global_settings.h"
 #include "common/skin.h"
+#include "practice/barra_navigazione.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -44,6 +46,9 @@ void applicaFinestraPrincipale(QMainWindow *window, SkinController &controller)
         barre << bar;
     for (QWidget *bar : barre)
         aspettoBarra(bar, sfondo, testo);
+    // The practice windows' navigation bars head their groups the same way.
+    for (NavigationBar *bar : window->findChildren<NavigationBar *>())
+        bar->applicaAspetto(sfondo, testo);
 
     // The area behind the practice windows has a brush of its own, which
     // the application's palette does not reach.
@@ -60,4 +65,13 @@ void ApplicaSkin()
         if (SkinController *controller = SkinController::of(window))
             applicaFinestraPrincipale(window, *controller);
     }
+}
+
+void ApplicaTemaIcone()
+{
+    // A desktop gives its own theme; without one (a bare X server) the
+    // icons come from the theme the program installs with it.
+    const QString theme = QIcon::themeName();
+    if (theme.isEmpty() || theme == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("Tango"));
 }

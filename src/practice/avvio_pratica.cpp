@@ -6,12 +6,14 @@
 #include "practice/applica_skin.h"
 #include "practice/archivi_condivisi.h"
 #include "practice/document_menu.h"
+#include "practice/operazioni_righe.h"
 
 #include <QMainWindow>
 #include <QMdiArea>
 
 void RegistraAvvioPratica()
 {
+    RegistraOperazioniRighe();
     StartupSteps::fill(StartupStep::LeggiFileRecenti, [](StartupContext &context) {
         if (!context.mainWindow || DocumentMenu::of(context.mainWindow))
             return;

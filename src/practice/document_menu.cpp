@@ -1,6 +1,7 @@
 #include "practice/document_menu.h"
 
 #include "common/global_settings.h"
+#include "practice/applica_skin.h"
 #include "practice/pratica_form.h"
 
 #include <QAction>
@@ -128,10 +129,9 @@ TPratica *DocumentMenu::createPractice()
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->showMaximized();
     m_mdiArea->setActiveSubWindow(window);
+    ApplicaSkin();
     if (cover)
         QTimer::singleShot(100, cover, &QWidget::hide);
-    // The page shows what the load and the save leave in the record.
-    form->pratica.AggiornaDettaglio = [form](TDataSet &) { form->MostraDati(); };
     return &form->pratica;
 }
 

@@ -4,6 +4,8 @@
 #include "practice/aggiorna_pratica.h"
 #include "practice/archivi_condivisi.h"
 #include "practice/crea_archivi.h"
+#include "practice/gestori_campi.h"
+#include "practice/gestori_form.h"
 
 namespace
 {
@@ -115,6 +117,17 @@ void TPratica::carica(const char *tabella, TClientDataSet &dataSet)
     dataSet.First();
     dataSet.AfterPost = [this](TDataSet &d) { ClientDataSetAfterPost(d); };
     dataSet.AfterDelete = dataSet.AfterPost;
+    // Amounts show with thousands points and no zero; the property list
+    // shows its long texts on one line.
+    const QLatin1String nome(tabella);
+    if (nome == QLatin1String("IMMOBILI"))
+        ImpostaTestiCampi(dataSet);
+    else if (QStringList{"DATI", "DETTAGLIOVALUTAZIONE", "SOGGETTI", "PRELIMINARE", "PROPOSTA",
+                         "ACCONTI"}
+                 .contains(nome))
+        for (int i = 0; i < dataSet.FieldCount(); ++i)
+            if (dataSet.Fields(i)->DataType() == ftBCD)
+                dataSet.Fields(i)->OnGetText = TestoNumeroCampo;
 }
 
 void TPratica::ApriTutto()
@@ -133,6 +146,7 @@ void TPratica::ApriTutto()
                              "DOCFOTO",       "SOPRALLUOGHI",
                              "OPZIONISTAMPA", "LOTTI"})
         carica(name, *DataSet(QLatin1String(name)));
+    CollegaGestoriPratica(*this);
     if (AggiornaDettaglio) {
         for (TClientDataSet *d :
              {&ClientDataSetIMMOBILI, &ClientDataSetSOGGETTI, &ClientDataSetIPOCATASTALE,

@@ -6,6 +6,9 @@
 
 #include "platform/data/client_dataset.h"
 #include "platform/system/process_lock.h"
+#include "practice/vista_pratica.h"
+
+#include <QKeySequence>
 
 #include <QString>
 
@@ -30,6 +33,7 @@ struct TAzionePratica {
     QString Caption;
     QString Hint;
     std::function<void(TPratica &pratica, TAzionePratica &azione)> OnExecute;
+    QKeySequence ShortCut = {};
 };
 
 class TPratica
@@ -49,6 +53,8 @@ public:
     bool lCongelato = false;
     std::array<TBookmark, 17> aTbPos;
     int nOrdinePrivate = 0;
+    // The estimated values of a division project's properties added up.
+    double nTotaleValoreStimato = 0;
 
     // Saved with the practice.
     TClientDataSet ClientDataSetDATI, ClientDataSetSOGGETTI, ClientDataSetIMMOBILI,
@@ -83,6 +89,9 @@ public:
     // The action list; the program's subsystems fill it at start-up.
     std::vector<TAzionePratica> ActionList1;
 
+    // The window's state and hooks as the handlers see them.
+    VistaPratica Vista;
+
     // The view's part: a page's detail group is shown only when its dataset
     // has a row.
     std::function<void(TDataSet &dataSet)> AggiornaDettaglio;
@@ -92,6 +101,10 @@ public:
     // Called around long operations, for the hourglass and the disabled
     // editors of a window.
     std::function<void(bool frozen)> OnCongela;
+    // The scroll handler of a page's list, run when the page is shown.
+    std::function<void(TDataSet &dataSet)> AfterScrollPagina;
+    // Rebuilds the lots tree (the flag first clears the assign-to submenus).
+    std::function<void(bool lAzzeraMenu)> AggiornaLotti;
     // The registration page shows its totals.
     std::function<void(const TTotaliRegistrazione &totali)> MostraTotaliRegistrazione;
 

@@ -1,34 +1,82 @@
 #include "practice/pratica_form.h"
 
+#include "practice/barra_navigazione.h"
+#include "practice/calcoli_pratica.h"
 #include "practice/document_commands.h"
+#include "practice/editori_pagina.h"
+#include "practice/gestori_form.h"
+#include "practice/practice_page.h"
+#include "practice/routine_griglia.h"
 
-#include "common/controllo_ortografico.h"
+#include "platform/data/data_grid.h"
+#include "platform/data/data_tree.h"
+#include "platform/data/field_editors.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QEvent>
-#include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QVBoxLayout>
+#include <QMenu>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
 
 namespace
 {
 
-const char *const kTipi[] = {"Compravendita non soggetta ad I.V.A.",
-                             "Compravendita soggetta ad I.V.A.", "Donazione",
-                             "Progetto di divisione"};
+using P = TPaginaPratica;
 
+// Pages that show the same widget: the three party lists, and the two
+// documents' pages, which are bound to the fields of the document shown.
+P paginaCondivisa(P pagina)
+{
+    switch (pagina) {
+    case P::AventiCausa:
+    case P::Soggetti:
+        return P::DantiCausa;
+    case P::DatiPreliminare:
+        return P::DatiProposta;
+    case P::TestoPreliminare:
+        return P::TestoProposta;
+    case P::RegistrazionePreliminare:
+        return P::RegistrazioneProposta;
+    default:
+        return pagina;
+    }
+}
+
+// What the kind of practice shows on the pages: a group or an editor (with
+// its label) visible only in a division project, or only outside one.
 const struct {
-    const char *field;
-    const char *caption;
-} kCampi[] = {
-    {"COMUNE", "Comune:"},     {"PROVINCIA", "Provincia:"}, {"CAP", "C.A.P.:"},
-    {"FRAZIONE", "Frazione:"}, {"INDIRIZZO", "Indirizzo:"}, {"NCIVICO", "N. civico:"},
-    {"PIANO", "Piano:"},       {"SCALA", "Scala:"},         {"INTERNO", "Interno:"},
+    P pagina;
+    const char *nome;
+    bool lDivisione;
+} kVisibiliPerTipo[] = {
+    {P::DatiGenerali, "GroupINDIRIZZO", false},
+    {P::DatiGenerali, "GroupDATIIMMOBILI", false},
+    {P::Immobili, "GroupTIPOLOGIA", false},
+    {P::Immobili, "GroupLUOGOIMMOBILE", true},
+    {P::Immobili, "GroupINDIRIZZOIMMOBILE", true},
+    {P::Immobili, "GroupDESCRIZIONEIMMOBILE", true},
+    {P::Immobili, "UBICAZIONE", false},
+    {P::Immobili, "VALOREDICHIARATO", false},
+    {P::Immobili, "USAVALOREDICHIARATO", false},
+    {P::DantiCausa, "RICHIEDENTE", false},
+    {P::DantiCausa, "COMMITTENTE", false},
 };
+
+bool visibilePerTipo(P pagina, const QString &nome, int nTipo)
+{
+    for (const auto &v : kVisibiliPerTipo)
+        if (v.pagina == pagina && nome == QLatin1String(v.nome))
+            return v.lDivisione == (nTipo == 4);
+    return true;
+}
 
 } // namespace
 
@@ -38,113 +86,331 @@ TPraticaForm::TPraticaForm(DocumentCommands &commands, QWidget *parent)
     resize(620, 380);
     move(10, 10);
 
-    auto *group = new QGroupBox(QStringLiteral("Dati generali"), this);
-    auto *form = new QFormLayout(group);
-    m_tipo = new QComboBox(group);
-    for (const char *tipo : kTipi)
-        m_tipo->addItem(QString::fromUtf8(tipo));
-    form->addRow(QStringLiteral("Tipo di pratica:"), m_tipo);
-    connect(m_tipo, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0)
-            scriviCampo("TIPOCONTRATTO", index + 1);
-    });
-    for (const auto &campo : kCampi) {
-        auto *edit = new QLineEdit(group);
-        edit->setObjectName(QLatin1String(campo.field));
-        form->addRow(QString::fromUtf8(campo.caption), edit);
-        const char *field = campo.field;
-        connect(edit, &QLineEdit::editingFinished, this, [this, field, edit] {
-            if (edit->isModified())
-                scriviCampo(field, edit->text());
-            edit->setModified(false);
-        });
-        m_editors.push_back({campo.field, edit});
+    fBarra = new NavigationBar(this);
+    fPagine = new QStackedWidget(this);
+    fPagine->setObjectName(QStringLiteral("cxPageControlMAIN"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(fBarra);
+    auto *rule = new QFrame(this);
+    rule->setFrameShape(QFrame::VLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(rule);
+    layout->addWidget(fPagine, 1);
+    fBarra->setFixedWidth(fBarra->sizeHint().width());
+
+    for (const TDescrizionePagina &d : DescrizioniPagine()) {
+        const P condivisa = paginaCondivisa(d.pagina);
+        if (condivisa != d.pagina) {
+            fPerPagina[d.pagina] = fPerPagina.at(condivisa);
+            continue;
+        }
+        auto *page = new PracticePage(d, pratica, fPagine);
+        fPagine->addWidget(page);
+        fPerPagina[d.pagina] = page;
+        for (QAbstractItemView *view : page->elenchi()) {
+            connect(view, &QWidget::customContextMenuRequested, this, [this, view](QPoint at) {
+                mostraMenu(view, view->viewport()->mapToGlobal(at));
+            });
+        }
+        if (QTabBar *schede = page->schede())
+            connect(schede, &QTabBar::currentChanged, this,
+                    [this] { dxNavBar1LinkClick(P::IpoCatastale); });
+        if (auto *tipo =
+                qobject_cast<TipoContrattoBox *>(page->editore(QStringLiteral("TIPOCONTRATTO"))))
+            connect(tipo, &TipoContrattoBox::tipoChanged, this, &TPraticaForm::applicaTipo);
     }
-    // The notes go into the record when the editor is left (and before a
-    // save or a close), not at every key: a post refreshes the page.
-    m_note = new QPlainTextEdit(group);
-    form->addRow(QStringLiteral("Note:"), m_note);
-    AttivaControlloOrtografico(m_note);
-    m_note->installEventFilter(this);
+    connect(fBarra, &NavigationBar::paginaScelta, this, &TPraticaForm::dxNavBar1LinkClick);
+    fBarra->piegaSuSchermoPiccolo();
 
-    pratica.OnScriviEditor = [this] { scriviEditor(); };
+    // Shift+F10 opens the operations menu as the Menu key does.
+    auto *menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    menuKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        auto *view = qobject_cast<QAbstractItemView *>(focusWidget());
+        if (!view)
+            view = pagina(fPagina)->elencoPrincipale();
+        if (view && fPagine->isAncestorOf(view))
+            mostraMenu(view, view->viewport()->mapToGlobal(
+                                 view->visualRect(view->currentIndex()).center()));
+    });
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(group);
-    layout->addStretch();
+    pratica.AggiornaDettaglio = [this](TDataSet &d) { aggiornaDettaglio(d); };
+    // A date typed with a short year and not yet left still reaches its
+    // field before a save or a page switch.
+    pratica.OnScriviEditor = [this] {
+        if (auto *date = qobject_cast<NullableDateEdit *>(QApplication::focusWidget());
+            date && isAncestorOf(date))
+            date->commit();
+    };
+    // The bar and the valuation detail keep their own Enter and arrows.
+    InstallaGestoriForm(this, {fBarra, pagina(P::Valutazione)->elenchi().value(1),
+                               pagina(P::TestoProposta)->editorTesto()});
 }
 
 TPraticaForm::~TPraticaForm()
 {
+    pratica.AggiornaDettaglio = nullptr;
+    pratica.OnScriviEditor = nullptr;
     m_commands.FormDestroy(pratica);
+    // The pages go before the datasets their editors are bound to.
+    fPerPagina.clear();
+    delete fPagine;
 }
 
-bool TPraticaForm::eventFilter(QObject *watched, QEvent *event)
+PracticePage *TPraticaForm::pagina(TPaginaPratica p) const
 {
-    if (watched == m_note && event->type() == QEvent::FocusOut)
-        scriviNote();
-    return QWidget::eventFilter(watched, event);
+    return fPerPagina.at(p);
+}
+
+int TPraticaForm::tipoContratto()
+{
+    return TipoContratto(pratica);
+}
+
+int TPraticaForm::nDocumentoPagina() const
+{
+    if (const int n = DocumentoPagina(fPagina))
+        return n;
+    return fPagina == P::IpoCatastale ? pratica.TagIPOCATASTALE + 1 : 1;
 }
 
 void TPraticaForm::MostraDati()
 {
-    TClientDataSet &dati = pratica.ClientDataSetDATI;
-    // The post of an editor's value comes back here: the editors already
-    // show what was written, and one being typed into must keep its text.
-    if (!dati.Active() || m_scrivendo)
+    if (!pratica.ClientDataSetDATI.Active())
         return;
-    m_mostrando = true;
-    m_tipo->setCurrentIndex(dati.FieldByName(QStringLiteral("TIPOCONTRATTO"))->AsInteger() - 1);
-    for (const Editor &e : m_editors) {
-        TField *field = dati.FieldByName(QLatin1String(e.field));
-        e.edit->setText(field->AsString());
-        e.edit->setMaxLength(field->Size() > 0 ? field->Size() : 32767);
-        e.edit->setModified(false);
+    for (auto &[p, page] : fPerPagina)
+        if (p == paginaCondivisa(p) && p != fPagina)
+            page->collega(DocumentoPagina(p) ? DocumentoPagina(p) : 1);
+    pagina(fPagina)->collega(nDocumentoPagina());
+    applicaTipo();
+    if (!fMostrata) {
+        fMostrata = true;
+        pagina(P::TestoProposta)->caricaVariabili(pratica.cArchivioPath);
+        dxNavBar1LinkClick(P::DatiGenerali);
     }
-    m_note->setPlainText(dati.FieldByName(QStringLiteral("NOTE"))->AsString());
-    m_note->document()->setModified(false);
-    m_mostrando = false;
 }
 
-void TPraticaForm::scriviCampo(const char *field, const QVariant &value)
+void TPraticaForm::applicaTipo()
 {
-    TClientDataSet &dati = pratica.ClientDataSetDATI;
-    if (m_mostrando || !dati.Active())
-        return;
-    TField *f = dati.FieldByName(QLatin1String(field));
-    if (f->AsVariant() == value)
-        return;
-    // The practice keeps one record; a damaged table without it gets it back.
-    if (dati.IsEmpty())
-        dati.Append();
-    else
-        dati.Edit();
-    f->SetAsVariant(value);
-    m_scrivendo = true;
-    try {
-        dati.Post();
-    } catch (...) {
-        m_scrivendo = false;
-        throw;
+    const int nTipo = tipoContratto();
+    fBarra->setTipoContratto(nTipo);
+    const bool lDivisione = nTipo == 4;
+    for (const auto &v : kVisibiliPerTipo) {
+        PracticePage *page = pagina(v.pagina);
+        const QString nome = QLatin1String(v.nome);
+        if (!page->gruppo(nome))
+            page->mostraCampo(nome, v.lDivisione == lDivisione);
     }
-    m_scrivendo = false;
+    for (TDataSet *d : {static_cast<TDataSet *>(&pratica.ClientDataSetIMMOBILI),
+                        static_cast<TDataSet *>(&pratica.ClientDataSetDATI)})
+        aggiornaDettaglio(*d);
+    PracticePage *immobili = pagina(P::Immobili);
+    if (QLabel *label = immobili->etichetta(QStringLiteral("DIRITTO")))
+        label->setText(lDivisione ? QStringLiteral("Diritto:")
+                                  : QStringLiteral("Diritto trasferito:"));
+    if (QLabel *label = immobili->etichetta(QStringLiteral("QUOTETESTO")))
+        label->setText(lDivisione ? QStringLiteral("Quota:") : QStringLiteral("Quota trasferita:"));
+    if (auto *grid = qobject_cast<DataGrid *>(immobili->elencoPrincipale());
+        grid && grid->dataSet())
+        for (const char *campo : {"COMUNE", "PROVINCIA"})
+            if (const int column = grid->dataModel()->columnOf(QLatin1String(campo)); column >= 0)
+                grid->setColumnHidden(column, !lDivisione);
+    // A page the new kind does not offer gives way to the general data.
+    if (fTipo != nTipo) {
+        fTipo = nTipo;
+        QTreeWidgetItem *item = fBarra->voce(fPagina);
+        if (fMostrata && item && (item->isHidden() || item->parent()->isHidden()))
+            dxNavBar1LinkClick(P::DatiGenerali);
+    }
 }
 
-void TPraticaForm::scriviNote()
+void TPraticaForm::dxNavBar1LinkClick(TPaginaPratica p)
 {
-    if (m_note->document()->isModified())
-        scriviCampo("NOTE", m_note->toPlainText());
-    m_note->document()->setModified(false);
+    PracticePage *page = pagina(p);
+    const int nScheda = page->schede() ? page->schede()->currentIndex() : 0;
+    const TLayoutPagina layout = ::dxNavBar1LinkClick(pratica, p, nScheda);
+    if (!layout.mostrata) {
+        fBarra->segnaPagina(fPagina);
+        return;
+    }
+    fPagina = p;
+    page->collega(nDocumentoPagina());
+    applicaLayout(layout, *page);
+    fPagine->setCurrentWidget(page);
+    fBarra->segnaPagina(p);
+    QAbstractItemView *focus = page->elencoPrincipale();
+    for (QAbstractItemView *view : page->elenchi()) {
+        auto *grid = qobject_cast<DataGrid *>(view);
+        if (grid && layout.selezione && grid->dataSet() == layout.selezione) {
+            SelezionaRigaCorrente(*grid);
+            focus = grid;
+        }
+    }
+    if (focus && focus->isVisible() && focus->isEnabled())
+        focus->setFocus(Qt::OtherFocusReason);
+    else if (QWidget *editor = page->primoEditore())
+        editor->setFocus(Qt::OtherFocusReason);
 }
 
-void TPraticaForm::scriviEditor()
+void TPraticaForm::applicaLayout(const TLayoutPagina &layout, PracticePage &page)
 {
-    for (const Editor &e : m_editors) {
-        if (e.edit->isModified())
-            scriviCampo(e.field, e.edit->text());
-        e.edit->setModified(false);
+    auto testo = [&page](const QString &name, const QString &text) {
+        if (QLabel *label = page.etichetta(name))
+            label->setText(text);
+    };
+    switch (layout.pagina) {
+    case P::DantiCausa:
+    case P::AventiCausa:
+    case P::Soggetti:
+        page.titolo()->setText(fBarra->voce(layout.pagina)->text(0));
+        page.gruppo(QStringLiteral("GroupcxGridSOGGETTI"))->setTitle(layout.cTitoloElenco);
+        page.mostraCampo(QStringLiteral("AGEVOLAZIONE"), layout.lAgevolazione);
+        page.mostraCampo(QStringLiteral("AGEVOLAZIONE_2"), layout.lAgevolazione);
+        page.mostraCampo(QStringLiteral("COMMITTENTE"),
+                         layout.lCommittente && tipoContratto() != 4);
+        page.mostraCampo(QStringLiteral("PARENTELA"), layout.lParentela);
+        page.dettaglio()->setFixedHeight(layout.nAltezzaDettaglio);
+        break;
+    case P::DatiProposta:
+    case P::DatiPreliminare:
+        page.titolo()->setText(QString::fromUtf8(DescrizionePagina(layout.pagina).titolo));
+        page.gruppo(QStringLiteral("GroupCAPARRA"))->setTitle(layout.cTitoloCaparra);
+        page.gruppo(QStringLiteral("GroupCONTRATTO"))->setTitle(layout.cTitoloContratto);
+        testo(QStringLiteral("PREZZO"), layout.cEtichettaPrezzo);
+        page.mostraCampo(QStringLiteral("DATASCADENZAPROPOSTA"), layout.lDateProposta);
+        page.mostraCampo(QStringLiteral("DATAPREVISTAPRELIMINARE"), layout.lDateProposta);
+        page.mostraCampo(QStringLiteral("DEPOSITOPREZZO"), layout.lDepositoPrezzo);
+        break;
+    case P::RegistrazioneProposta:
+    case P::RegistrazionePreliminare:
+        page.titolo()->setText(QString::fromUtf8(DescrizionePagina(layout.pagina).titolo));
+        page.editore(QStringLiteral("UFFICIO"))->setProperty("Hint", layout.cHintUfficio);
+        page.editore(QStringLiteral("AGENZIAF23"))->setProperty("Hint", layout.cHintAgenzia);
+        break;
+    case P::CalcoloImposte:
+        testo(QStringLiteral("REGISTRO"), layout.cEtichettaImposta);
+        break;
+    case P::TestoProposta:
+    case P::TestoPreliminare:
+        page.titolo()->setText(QString::fromUtf8(DescrizionePagina(layout.pagina).titolo));
+        page.gruppoAlbero()->setTitle(layout.cTitoloAlbero);
+        if (auto *tree = qobject_cast<DataTree *>(page.elencoPrincipale()))
+            tree->expandAll();
+        break;
+    case P::OpzioniStampa:
+        page.gruppo(QStringLiteral("GroupOPZIONIDIVISIONE"))->setVisible(layout.lGruppoDivisione);
+        break;
+    default:
+        break;
     }
-    scriviNote();
+}
+
+void TPraticaForm::aggiornaDettaglio(TDataSet &dataSet)
+{
+    // A page's detail is shown only while its list has a row.
+    for (auto &[p, page] : fPerPagina) {
+        if (p != paginaCondivisa(p) || DataSetPagina(pratica, p) != &dataSet || !page->dettaglio())
+            continue;
+        page->dettaglio()->setVisible(dataSet.Active() && !dataSet.IsEmpty());
+    }
+    const bool lDati = &dataSet == &pratica.ClientDataSetDATI;
+    const int nTipo = tipoContratto();
+    for (const TDescrizionePagina &d : DescrizioniPagine()) {
+        TDataSet *elenco = DataSetPagina(pratica, d.pagina);
+        if (!lDati && elenco != &dataSet)
+            continue;
+        const bool lRighe = !elenco || (elenco->Active() && !elenco->IsEmpty());
+        PracticePage *page = pagina(d.pagina);
+        for (const TGruppoPagina &g : d.gruppi) {
+            const QString nome = QLatin1String(g.nome);
+            const bool lDettaglio = !g.tabella && elenco;
+            page->gruppo(nome)->setVisible((!lDettaglio || lRighe) &&
+                                           visibilePerTipo(d.pagina, nome, nTipo));
+        }
+    }
+}
+
+TFuocoOperazioni TPraticaForm::fuocoDi(const QAbstractItemView *vista) const
+{
+    if (vista && vista->objectName() == QLatin1String("cxGridDETTAGLIOVALUTAZIONE"))
+        return TFuocoOperazioni::Dettaglio;
+    if (vista && vista->objectName().startsWith(QLatin1String("cxGridALLEGATI")))
+        return TFuocoOperazioni::Allegati;
+    return TFuocoOperazioni::Elenco;
+}
+
+void TPraticaForm::PopupMenuOPERAZIONIPopup(QMenu &menu, QAbstractItemView *vista)
+{
+    menu.clear();
+    if (!vista)
+        vista = pagina(fPagina)->elencoPrincipale();
+    TDataSet *d = nullptr;
+    if (auto *grid = qobject_cast<DataGrid *>(vista))
+        d = grid->dataSet();
+    const bool lRiga = d && d->Active() && !d->IsEmpty();
+    int gruppo = -1;
+    for (const TVoceMenuOperazioni &v :
+         VociOperazioniVisibili(fPagina, fuocoDi(vista), tipoContratto(), lRiga)) {
+        if (gruppo >= 0 && v.nGruppo != gruppo)
+            menu.addSeparator();
+        gruppo = v.nGruppo;
+        QAction *action = menu.addAction(QString::fromUtf8(v.caption));
+        std::function<void()> esegui;
+        if (v.nAzione > 0) {
+            const size_t at = size_t(v.nAzione - 1);
+            if (at < pratica.ActionList1.size() && pratica.ActionList1[at].OnExecute) {
+                const int code = v.nAzione;
+                esegui = [this, code] { pratica.Trafficator(code, QString()); };
+            }
+        } else if (v.voce == TVoceOperazioni::AssegnaValoreCatastale) {
+            if (const auto &assegna = CalcoliPraticaRegistrati().MenuItemASSEGNAVALCATClick)
+                esegui = [this, assegna] { assegna(pratica); };
+        } else if (auto it = GestoriOperazioniRegistrati().find(v.voce);
+                   it != GestoriOperazioniRegistrati().end() && it->second) {
+            const auto gestore = it->second;
+            esegui = [this, gestore] { gestore(pratica); };
+        }
+        if (v.voce == TVoceOperazioni::StampaAllegati) {
+            action->setCheckable(true);
+            TField *field = d ? d->FindField(QStringLiteral("STAMPAALLEGATI")) : nullptr;
+            action->setChecked(field && field->AsBoolean());
+        }
+        if (v.voce == TVoceOperazioni::AttribuisciLotto)
+            action->setMenu(new QMenu(&menu)); // its lots come with the lots page
+        action->setEnabled(bool(esegui));
+        if (esegui)
+            connect(action, &QAction::triggered, this, esegui);
+    }
+}
+
+void TPraticaForm::mostraMenu(QAbstractItemView *vista, const QPoint &global)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("PopupMenuOPERAZIONI"));
+    PopupMenuOPERAZIONIPopup(menu, vista);
+    if (!menu.isEmpty())
+        menu.exec(global);
+}
+
+void TPraticaForm::keyPressEvent(QKeyEvent *event)
+{
+    // F6 goes between the navigation bar and the page.
+    if (event->key() == Qt::Key_F6) {
+        if (fBarra->hasFocus()) {
+            PracticePage *page = pagina(fPagina);
+            QWidget *target = page->elencoPrincipale();
+            if (!target || !target->isVisible())
+                target = page->primoEditore();
+            if (target)
+                target->setFocus(Qt::ShortcutFocusReason);
+        } else {
+            fBarra->setFocus(Qt::ShortcutFocusReason);
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TPraticaForm::closeEvent(QCloseEvent *event)

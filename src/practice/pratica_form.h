@@ -1,18 +1,24 @@
 #pragma once
 // The practice window: an MDI child of the main window over one practice's
-// document data. Until the practice pages come it shows the practice's
-// general data.
+// document data. A navigation bar on the left chooses the page; each page
+// shows its lists and the editors of their current rows. The page switch
+// and its data effects are the practice's (dxNavBar1LinkClick); the window
+// binds, shows and forwards.
 
+#include "practice/menu_operazioni.h"
+#include "practice/pagine_pratica.h"
 #include "practice/pratica.h"
 
 #include <QWidget>
 
-#include <vector>
+#include <map>
 
 class DocumentCommands;
-class QComboBox;
-class QLineEdit;
-class QPlainTextEdit;
+class NavigationBar;
+class PracticePage;
+class QAbstractItemView;
+class QMenu;
+class QStackedWidget;
 
 class TPraticaForm : public QWidget
 {
@@ -24,26 +30,39 @@ public:
 
     TPratica pratica;
 
-    // Shows the loaded values again (after InizializzaDocumento, a save).
+    // Binds the pages to what is loaded and shows it again (after
+    // InizializzaDocumento, a save); the first time shows the general data.
     void MostraDati();
+
+    // The page switch of the navigation bar.
+    void dxNavBar1LinkClick(TPaginaPratica pagina);
+    TPaginaPratica paginaCorrente() const { return fPagina; }
+    PracticePage *pagina(TPaginaPratica pagina) const;
+    NavigationBar *barraNavigazione() const { return fBarra; }
+    QStackedWidget *cxPageControlMAIN() const { return fPagine; }
+
+    // Fills the operations menu for the list `vista` (null: the page's main
+    // list) as it would open now.
+    void PopupMenuOPERAZIONIPopup(QMenu &menu, QAbstractItemView *vista);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    struct Editor {
-        const char *field;
-        QLineEdit *edit;
-    };
-    void scriviEditor();
-    void scriviCampo(const char *field, const QVariant &value);
-    void scriviNote();
+    void applicaLayout(const TLayoutPagina &layout, PracticePage &page);
+    void applicaTipo();
+    void aggiornaDettaglio(TDataSet &dataSet);
+    void mostraMenu(QAbstractItemView *vista, const QPoint &global);
+    TFuocoOperazioni fuocoDi(const QAbstractItemView *vista) const;
+    int nDocumentoPagina() const;
+    int tipoContratto();
 
     DocumentCommands &m_commands;
-    QComboBox *m_tipo;
-    std::vector<Editor> m_editors;
-    QPlainTextEdit *m_note;
-    bool m_mostrando = false;
-    bool m_scrivendo = false;
+    NavigationBar *fBarra;
+    QStackedWidget *fPagine;
+    std::map<TPaginaPratica, PracticePage *> fPerPagina;
+    TPaginaPratica fPagina = TPaginaPratica::DatiGenerali;
+    bool fMostrata = false;
+    int fTipo = 0;
 };

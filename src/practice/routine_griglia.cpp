@@ -28,17 +28,9 @@ QList<TBookmark> segnalibriSelezionati(TDataSet &dataSet, QAbstractItemView &vis
     QList<TBookmark> bookmarks;
     const int count = dataSet.RecordCount();
     for (int row : rows)
-        if (row < count) {
-            dataSet.SetRecNo(row + 1);
-            bookmarks << dataSet.GetBookmark();
-        }
+        if (row < count)
+            bookmarks << dataSet.BookmarkAt(row);
     return bookmarks;
-}
-
-int righeSelezionate(const QAbstractItemView &vista)
-{
-    const QItemSelectionModel *selection = vista.selectionModel();
-    return selection ? int(selection->selectedRows().size()) : 0;
 }
 
 } // namespace
@@ -54,23 +46,33 @@ void SelezionaRigaCorrente(QAbstractItemView &vista)
         selection->select(current, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
+bool EliminaSelezionati(TDataSet &dataSet, const QList<TBookmark> &aSelezionati,
+                        const QString &cDomandaUna, const QString &cDomandaPiu)
+{
+    if (!dataSet.Active() || dataSet.IsEmpty())
+        return false;
+    const QString domanda = aSelezionati.size() < 2 ? cDomandaUna : cDomandaPiu;
+    if (!domanda.isEmpty() && !DomandaSiNo(domanda, platform::Button::No))
+        return false;
+    const ControlliDisabilitati guard(dataSet);
+    const QList<TBookmark> bookmarks =
+        aSelezionati.isEmpty() ? QList<TBookmark>{dataSet.GetBookmark()} : aSelezionati;
+    for (const TBookmark &bookmark : bookmarks)
+        if (dataSet.BookmarkValid(bookmark)) {
+            dataSet.GotoBookmark(bookmark);
+            dataSet.Delete();
+        }
+    return true;
+}
+
 bool EliminaSelezionati(TDataSet &dataSet, QAbstractItemView &vista, const QString &cDomandaUna,
                         const QString &cDomandaPiu)
 {
     if (!dataSet.Active() || dataSet.IsEmpty())
         return false;
-    const QString domanda = righeSelezionate(vista) < 2 ? cDomandaUna : cDomandaPiu;
-    if (!domanda.isEmpty() && !DomandaSiNo(domanda, platform::Button::No))
+    if (!EliminaSelezionati(dataSet, segnalibriSelezionati(dataSet, vista), cDomandaUna,
+                            cDomandaPiu))
         return false;
-    {
-        const ControlliDisabilitati guard(dataSet);
-        const QList<TBookmark> bookmarks = segnalibriSelezionati(dataSet, vista);
-        for (const TBookmark &bookmark : bookmarks)
-            if (dataSet.BookmarkValid(bookmark)) {
-                dataSet.GotoBookmark(bookmark);
-                dataSet.Delete();
-            }
-    }
     if (QAbstractItemModel *model = vista.model(); model && dataSet.RecNo() > 0) {
         const QModelIndex current = vista.currentIndex();
         vista.setCurrentIndex(

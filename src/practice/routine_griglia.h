@@ -4,10 +4,12 @@
 // focused row the only selected one, counting the parties of a side and
 // finding the municipality of a practice or property.
 
+#include "platform/data/dataset.h"
+
+#include <QList>
 #include <QString>
 
 class QAbstractItemView;
-class TDataSet;
 class TPratica;
 
 // The view's selection is cleared; the focused row, if any, is selected.
@@ -20,6 +22,9 @@ void SelezionaRigaCorrente(QAbstractItemView &vista);
 // No.
 bool EliminaSelezionati(TDataSet &dataSet, QAbstractItemView &vista, const QString &cDomandaUna,
                         const QString &cDomandaPiu);
+// The same over the bookmarks of the selected rows (empty: the current row).
+bool EliminaSelezionati(TDataSet &dataSet, const QList<TBookmark> &aSelezionati,
+                        const QString &cDomandaUna, const QString &cDomandaPiu);
 
 // Swaps the order value of the current row with that of the row before it
 // (lUp) or after it in the dataset's index, when that row exists and, where

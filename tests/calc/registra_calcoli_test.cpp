@@ -143,8 +143,9 @@ TEST_F(AzioniCalcoliTest, APropertyWithoutTypologyAsksWhetherToGoOnWithoutIt)
                   "sono stati esclusi dal calcolo delle imposte. Continuare?");
         EXPECT_EQ(!testi.isEmpty(), caso.lStampato);
         // The property left out is not taxed: only the home's 9 %.
-        if (caso.lStampato)
+        if (caso.lStampato) {
             EXPECT_THAT(testi, Contains("Imposta di Registro | € 9.000,00"));
+        }
     }
 }
 

@@ -3,8 +3,10 @@
 #include "common/global_settings.h"
 #include "common/morvel_blue_2015.h"
 #include "common/skin.h"
+#include "practice/barra_navigazione.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -96,4 +98,32 @@ TEST_F(ApplicaSkinTest, UnknownSkinAndWindowsWithoutControllerKeepTheirLook)
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), standard(QPalette::Window));
     EXPECT_FALSE(window.statusBar()->autoFillBackground());
     EXPECT_TRUE(other.statusBar()->autoFillBackground());
+}
+
+// A practice window's navigation bar heads its groups in the skin's header
+// colours, and goes back to the plain look without the skin.
+TEST_F(ApplicaSkinTest, NavigationGroupsFollowTheSwitch)
+{
+    auto *barra = new NavigationBar;
+    area->addSubWindow(barra);
+    UseSkin = true;
+    ApplicaSkin();
+    EXPECT_EQ(barra->gruppo(0)->background(0).color(), coloreMorvel("HeaderBackgroundColor"));
+    EXPECT_EQ(barra->gruppo(kGruppoDocumenti)->background(0).color(),
+              coloreMorvel("HeaderBackgroundColor"));
+    UseSkin = false;
+    ApplicaSkin();
+    EXPECT_EQ(barra->gruppo(0)->background(0).style(), Qt::NoBrush);
+}
+
+TEST(TemaIconeTest, BareServersGetTheInstalledTheme)
+{
+    const QString before = QIcon::themeName();
+    QIcon::setThemeName(QString());
+    ApplicaTemaIcone();
+    EXPECT_EQ(QIcon::themeName(), "Tango");
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
+    ApplicaTemaIcone();
+    EXPECT_EQ(QIcon::themeName(), "Adwaita"); // a desktop's own theme stays
+    QIcon::setThemeName(before);
 }

@@ -1,4 +1,5 @@
 #include "practice/document_menu.h"
+#include "practice/practice_page.h"
 #include "practice/pratica_form.h"
 
 #include "practice_fixture.h"
@@ -96,30 +97,29 @@ void type(QWidget *editor, const QString &text)
     }
 }
 
-TEST_F(DocumentMenuTest, NotesKeepWhatIsTypedAndReachTheRecordWhenLeft)
+TEST_F(DocumentMenuTest, NotesKeepWhatIsTypedAndReachTheRecordWhenSaved)
 {
     menu->btnNuovo[0]->trigger();
     ASSERT_NE(form(), nullptr);
     TPratica &pratica = form()->pratica;
     pratica.lPraticaModificata = false;
-    auto *note = form()->findChild<QPlainTextEdit *>();
+    PracticePage *generale = form()->pagina(TPaginaPratica::DatiGenerali);
+    auto *note = generale->findChild<QPlainTextEdit *>("NOTE");
     ASSERT_NE(note, nullptr);
     type(note, "Prima riga");
     EXPECT_EQ(note->toPlainText(), "Prima riga");
-    QFocusEvent leave(QEvent::FocusOut);
-    QCoreApplication::sendEvent(note, &leave);
     EXPECT_EQ(pratica.ClientDataSetDATI.FieldByName("NOTE")->AsString(), "Prima riga");
-    EXPECT_TRUE(pratica.lPraticaModificata);
 
-    // A value posted from another editor leaves the notes being typed alone.
+    // A value typed into another editor leaves the notes being typed alone.
     type(note, " e seconda");
-    auto *comune = form()->findChild<QLineEdit *>("COMUNE");
-    comune->setText("Lucca");
-    comune->setModified(true);
-    emit comune->editingFinished();
+    auto *comune = generale->findChild<QLineEdit *>("COMUNE");
+    type(comune, "Lucca");
     EXPECT_EQ(note->toPlainText(), "Prima riga e seconda");
+    EXPECT_EQ(comune->text(), "Lucca");
     pratica.SalvaDataSetForm();
     EXPECT_EQ(pratica.ClientDataSetDATI.FieldByName("NOTE")->AsString(), "Prima riga e seconda");
+    EXPECT_EQ(pratica.ClientDataSetDATI.FieldByName("COMUNE")->AsString(), "Lucca");
+    EXPECT_TRUE(pratica.lPraticaModificata);
 }
 
 TEST_F(DocumentMenuTest, ClosingTheWindowAsksAndCanBeRefused)

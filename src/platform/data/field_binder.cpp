@@ -66,7 +66,7 @@ void FieldBinder::refresh()
         value = active && fField->AsBoolean();
         break;
     case QMetaType::QDate:
-        value = active ? fField->AsDate() : QDate();
+        value = active && !fField->IsNull() ? fField->AsDate() : QDate();
         break;
     case QMetaType::QDateTime:
         value = active ? fField->AsDateTime() : QDateTime();
@@ -78,7 +78,8 @@ void FieldBinder::refresh()
         value = active ? fField->AsFloat() : 0.0;
         break;
     default:
-        value = active ? fField->Text() : QString();
+        // A long text is edited as it is stored, not as a list shows it.
+        value = active ? (fField->IsBlob() ? fField->AsString() : fField->Text()) : QString();
         break;
     }
     fProperty.write(fEditor, value);
@@ -99,6 +100,8 @@ void FieldBinder::editorChanged()
             fDataSet->Edit();
         if (value.typeId() == QMetaType::QString)
             fField->SetAsString(value.toString());
+        else if (value.typeId() == QMetaType::QDate && !value.toDate().isValid())
+            fField->Clear(); // an editor that can be empty empties the field
         else
             fField->SetAsVariant(value);
     } catch (const EDatabaseError &e) {

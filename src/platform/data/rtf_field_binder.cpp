@@ -1,0 +1,82 @@
+#include "platform/data/rtf_field_binder.h"
+
+#include "base/database_error.h"
+#include "platform/richtext/rtf_reader.h"
+#include "platform/richtext/rtf_writer.h"
+
+#include <QTextEdit>
+
+RtfFieldBinder::RtfFieldBinder(QTextEdit *editor, TField *field, QObject *parent)
+    : QObject(parent), fEditor(editor)
+{
+    connect(editor->document(), &QTextDocument::contentsChanged, this,
+            &RtfFieldBinder::editorChanged);
+    bind(field);
+}
+
+RtfFieldBinder::~RtfFieldBinder()
+{
+    if (fDataSet)
+        fDataSet->removeObserver(this);
+}
+
+void RtfFieldBinder::bind(TField *field)
+{
+    if (fDataSet)
+        fDataSet->removeObserver(this);
+    fField = field;
+    fDataSet = field ? field->DataSet() : nullptr;
+    if (fDataSet)
+        fDataSet->addObserver(this);
+    refresh();
+}
+
+void RtfFieldBinder::refresh()
+{
+    if (!fEditor)
+        return;
+    fUpdating = true;
+    const bool active = fField && fDataSet->Active() && !fDataSet->IsEmpty();
+    QTextDocument *document = fEditor->document();
+    const QByteArray text = active ? fField->AsString().toUtf8() : QByteArray();
+    if (richtext::looksLikeRtf(text))
+        richtext::readRtf(document, text);
+    else
+        document->setPlainText(QString::fromUtf8(text));
+    document->clearUndoRedoStacks();
+    document->setModified(false);
+    fEditor->setReadOnly(!active || fField->ReadOnly);
+    fUpdating = false;
+}
+
+void RtfFieldBinder::editorChanged()
+{
+    if (fUpdating || !fField || !fEditor || !fDataSet->Active() || fDataSet->IsEmpty())
+        return;
+    fUpdating = true;
+    try {
+        if (fDataSet->State() != dsEdit && fDataSet->State() != dsInsert)
+            fDataSet->Edit();
+        fField->SetAsString(QString::fromLatin1(richtext::writeRtf(fEditor->document())));
+    } catch (const EDatabaseError &e) {
+        fUpdating = false;
+        refresh();
+        emit editRefused(QString::fromUtf8(e.what()));
+    }
+    fUpdating = false;
+}
+
+void RtfFieldBinder::dataSetEvent(DataEvent event, TField *field)
+{
+    if (event == DataEvent::Destroying) {
+        fDataSet->removeObserver(this);
+        fDataSet = nullptr;
+        fField = nullptr;
+        refresh();
+        return;
+    }
+    if (fUpdating || event == DataEvent::StateChanged)
+        return;
+    if (event != DataEvent::RecordChanged || field == fField || !field)
+        refresh();
+}

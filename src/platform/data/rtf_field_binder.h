@@ -1,0 +1,36 @@
+#pragma once
+// Ties a rich-text editor to a memo field that holds RTF: the editor shows
+// the field's text with its formatting, and every change is written back as
+// RTF, so the formatting survives editing (a plain binder would store the
+// bare text). A field that holds plain text is shown as such.
+
+#include "platform/data/dataset.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QTextEdit;
+
+class RtfFieldBinder : public QObject, private DataSetObserver
+{
+    Q_OBJECT
+public:
+    explicit RtfFieldBinder(QTextEdit *editor, TField *field = nullptr, QObject *parent = nullptr);
+    ~RtfFieldBinder() override;
+
+    void bind(TField *field);
+    TField *field() const { return fField; }
+    void refresh();
+
+signals:
+    void editRefused(const QString &message);
+
+private:
+    void editorChanged();
+    void dataSetEvent(DataEvent event, TField *field) override;
+
+    QPointer<QTextEdit> fEditor;
+    TField *fField = nullptr;
+    TDataSet *fDataSet = nullptr;
+    bool fUpdating = false;
+};

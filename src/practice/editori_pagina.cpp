@@ -1,0 +1,51 @@
+#include "practice/editori_pagina.h"
+
+#include "platform/data/field_editors.h"
+
+TipoContrattoBox::TipoContrattoBox(QWidget *parent) : QComboBox(parent)
+{
+    addItems({QStringLiteral("Compravendita non soggetta ad I.V.A."),
+              QStringLiteral("Compravendita soggetta ad I.V.A."), QStringLiteral("Donazione"),
+              QStringLiteral("Progetto di divisione")});
+    connect(this, &QComboBox::currentIndexChanged, this, &TipoContrattoBox::tipoChanged);
+}
+
+FieldLabel::FieldLabel(QWidget *parent) : QLabel(parent)
+{
+    // It looks like the other editors, read-only.
+    setFrameShape(QFrame::StyledPanel);
+    setFrameShadow(QFrame::Sunken);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setMargin(2);
+}
+
+QSize FieldLabel::sizeHint() const
+{
+    // A long text is cut by the frame rather than widening the page.
+    return {120, fontMetrics().height() + 2 * (margin() + frameWidth()) + 4};
+}
+
+void FieldLabel::setDecimals(int decimals)
+{
+    fDecimals = decimals;
+    setAlignment(decimals >= 0 ? Qt::AlignRight | Qt::AlignVCenter
+                               : Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void FieldLabel::setValue(const QString &value)
+{
+    setText(fDecimals >= 0 ? AmountEdit::formatted(value, fDecimals) : value);
+}
+
+MemoEdit::MemoEdit(QWidget *parent) : QPlainTextEdit(parent)
+{
+    setTabChangesFocus(true);
+    setFixedHeight(fontMetrics().lineSpacing() * 3 + 12);
+}
+
+QSize MemoEdit::sizeHint() const
+{
+    return {160, height()};
+}

@@ -1,0 +1,526 @@
+#include "practice/practice_page.h"
+
+#include "practice/carica_variabili.h"
+#include "practice/editori_pagina.h"
+#include "practice/practice_schema.h"
+#include "practice/pratica.h"
+
+#include "common/controllo_ortografico.h"
+#include "common/format_bar.h"
+#include "platform/data/data_grid.h"
+#include "platform/data/data_tree.h"
+#include "platform/data/field_binder.h"
+#include "platform/data/field_editors.h"
+#include "platform/data/rtf_field_binder.h"
+#include "practice/macro_campo.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace
+{
+
+using E = TEditoreCampo;
+
+// The field a page field stands for: "AGEVOLAZIONE_2" is a second editor of
+// AGEVOLAZIONE, "PREZZO#" the field of the document shown.
+QString nomeCampo(const QString &campo, int nDocumento)
+{
+    QString name = campo.section(u'_', 0, 0);
+    if (name.endsWith(u'#'))
+        name = name.chopped(1) + QString::number(nDocumento);
+    return name;
+}
+
+QString nomeOggetto(const QString &campo)
+{
+    QString name = campo;
+    name.remove(u'#');
+    return name;
+}
+
+// Characters of a text field of the practice's tables; 0 when unknown.
+int dimensioneCampo(const QString &tabella, const QString &campo)
+{
+    const PracticeTableSpec *spec = practiceTable(tabella);
+    if (!spec)
+        return 0;
+    const QString name = nomeCampo(campo, 1);
+    for (const FieldSpec &f : spec->fields)
+        if (name == QLatin1String(f.name))
+            return isTextType(f.type) ? f.size : 0;
+    return 0;
+}
+
+int altezzaRighe(const QWidget *widget, int righe)
+{
+    return widget->fontMetrics().lineSpacing() * righe + 12;
+}
+
+QScrollArea *scorrevole(QWidget *content)
+{
+    auto *area = new QScrollArea;
+    area->setWidget(content);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    return area;
+}
+
+QToolButton *pulsanteFormato(QWidget *parent, const char *name, const char *icon,
+                             const QString &tip)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setIcon(QIcon::fromTheme(QLatin1String(icon)));
+    button->setToolTip(tip);
+    button->setCheckable(true);
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
+PracticePage::PracticePage(const TDescrizionePagina &descrizione, TPratica &pratica,
+                           QWidget *parent)
+    : QWidget(parent), fDescrizione(descrizione), fPratica(pratica)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 8, 10, 8);
+    layout->setSpacing(6);
+    fTitolo = new QLabel(QString::fromUtf8(descrizione.titolo), this);
+    fTitolo->setObjectName(QStringLiteral("TitoloPagina"));
+    QFont font = fTitolo->font();
+    font.setPointSizeF(font.pointSizeF() * 1.3);
+    font.setBold(true);
+    fTitolo->setFont(font);
+    layout->addWidget(fTitolo);
+
+    const TPaginaPratica pagina = descrizione.pagina;
+    if (pagina == TPaginaPratica::TestoProposta || pagina == TPaginaPratica::TestoPreliminare) {
+        layout->addWidget(creaTesto(), 1);
+        return;
+    }
+    if (pagina == TPaginaPratica::IpoCatastale) {
+        fSchede = new QTabBar(this);
+        fSchede->setObjectName(QStringLiteral("cxTabControlIPOCATASTALE"));
+        for (const char *caption :
+             {"Planimetrie", "Visure catastali", "Ispezioni ipotecarie", "Estratti di mappa"})
+            fSchede->addTab(QString::fromUtf8(caption));
+        layout->addWidget(fSchede);
+    }
+    if (pagina == TPaginaPratica::RegistroDocumenti) {
+        // The files of the practice are listed by the document register,
+        // which comes with the attachments; until then the list is empty.
+        auto *box = new QGroupBox(QStringLiteral("Documenti della pratica"), this);
+        auto *boxLayout = new QVBoxLayout(box);
+        auto *grid = new DataGrid(box);
+        grid->setObjectName(QStringLiteral("cxGridDOCUMENTI"));
+        grid->setEnabled(false);
+        boxLayout->addWidget(grid);
+        layout->addWidget(box, 1);
+        return;
+    }
+
+    const bool lElenchi = !descrizione.elenchi.empty();
+    const bool lDettaglio = !descrizione.gruppi.empty();
+    if (!lElenchi) {
+        layout->addWidget(scorrevole(creaGruppi(descrizione.gruppi)), 1);
+        return;
+    }
+    auto *splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(creaElenco(descrizione.elenchi.front()));
+    if (descrizione.gruppiSecondi.empty()) {
+        if (lDettaglio) {
+            // The further lists of the page sit under its groups.
+            auto *detail = new QWidget;
+            auto *detailLayout = new QVBoxLayout(detail);
+            detailLayout->setContentsMargins(0, 0, 0, 0);
+            detailLayout->addWidget(creaGruppi(descrizione.gruppi));
+            for (const TElencoPagina &e : descrizione.elenchi.subspan(1))
+                detailLayout->addWidget(creaElenco(e));
+            splitter->addWidget(scorrevole(detail));
+        } else {
+            for (const TElencoPagina &e : descrizione.elenchi.subspan(1))
+                splitter->addWidget(creaElenco(e));
+        }
+    } else {
+        fDettaglio = new QTabWidget;
+        fDettaglio->setObjectName(QStringLiteral("cxPageControlSOGGETTI"));
+        fDettaglio->addTab(scorrevole(creaGruppi(descrizione.gruppi)),
+                           QString::fromUtf8(descrizione.schedaPrima));
+        fDettaglio->addTab(scorrevole(creaGruppi(descrizione.gruppiSecondi)),
+                           QString::fromUtf8(descrizione.schedaSeconda));
+        splitter->addWidget(fDettaglio);
+    }
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 2);
+    layout->addWidget(splitter, 1);
+}
+
+QWidget *PracticePage::creaElenco(const TElencoPagina &elenco)
+{
+    auto *box = new QGroupBox(QString::fromUtf8(elenco.titolo));
+    box->setObjectName(QStringLiteral("Group") + QLatin1String(elenco.nome));
+    fGruppi.insert(box->objectName(), box);
+    auto *boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(6, 6, 6, 6);
+    QAbstractItemView *view;
+    if (QLatin1String(elenco.tabella) == QLatin1String("LOTTI")) {
+        auto *tree = new DataTree(box);
+        // The lots are built and assigned by the lots page's own commands.
+        tree->setEnabled(false);
+        view = tree;
+    } else {
+        auto *grid = new DataGrid(box);
+        grid->setMultiSelect(true);
+        // Tab leaves the list for the editors of its row; arrows move.
+        grid->setTabKeyNavigation(false);
+        grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 8);
+        grid->horizontalHeader()->setStretchLastSection(true);
+        connect(grid, &DataGrid::editRefused, this, &PracticePage::editRefused);
+        view = grid;
+    }
+    view->setObjectName(QLatin1String(elenco.nome));
+    view->setProperty("tabella", QLatin1String(elenco.tabella));
+    view->setAlternatingRowColors(true);
+    view->setMinimumHeight(altezzaRighe(view, 5));
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    boxLayout->addWidget(view);
+    fElenchi.append(view);
+    return box;
+}
+
+QWidget *PracticePage::creaGruppi(std::span<const TGruppoPagina> gruppi)
+{
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 4, 0);
+    layout->setSpacing(8);
+    std::vector<QGroupBox *> boxes;
+    for (const TGruppoPagina &g : gruppi) {
+        boxes.push_back(creaGruppo(g));
+        layout->addWidget(boxes.back());
+    }
+    layout->addStretch();
+    // A tab of one group is titled by the tab itself.
+    if (boxes.size() == 1 && fDescrizione.schedaPrima) {
+        boxes.front()->setTitle(QString());
+        boxes.front()->setFlat(true);
+    }
+    // The labels of the first column line up from one group to the next.
+    int width = 0;
+    for (QGroupBox *box : boxes) {
+        auto *grid = static_cast<QGridLayout *>(box->layout());
+        for (int row = 0; row < grid->rowCount(); ++row)
+            if (QLayoutItem *item = grid->itemAtPosition(row, 0); item && item->widget())
+                width = std::max(width, item->widget()->sizeHint().width());
+    }
+    for (QGroupBox *box : boxes)
+        static_cast<QGridLayout *>(box->layout())->setColumnMinimumWidth(0, width);
+    return content;
+}
+
+QGroupBox *PracticePage::creaGruppo(const TGruppoPagina &gruppo)
+{
+    auto *box = new QGroupBox(QString::fromUtf8(gruppo.titolo));
+    box->setObjectName(QLatin1String(gruppo.nome));
+    // A group is as tall as its editors; the page's spare room stays below.
+    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    fGruppi.insert(box->objectName(), box);
+    auto *grid = new QGridLayout(box);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(6);
+    const QString tabella = gruppo.tabella ? QLatin1String(gruppo.tabella)
+                                           : QLatin1String(fDescrizione.elenchi.front().tabella);
+    int row = 0, pair = 0;
+    for (const TCampoPagina &campo : gruppo.campi) {
+        QWidget *editor = creaEditore(campo, tabella, box);
+        const QString name = nomeOggetto(QLatin1String(campo.campo));
+        const bool wide = campo.largo || gruppo.colonne == 1;
+        if (wide && pair > 0) {
+            ++row;
+            pair = 0;
+        }
+        const int column = pair * 2;
+        if (campo.editore != E::Spunta) {
+            auto *label = new QLabel(QString::fromUtf8(campo.etichetta), box);
+            label->setObjectName(QStringLiteral("Label") + name);
+            label->setBuddy(editor);
+            const bool top = campo.editore == E::Memo;
+            label->setAlignment(Qt::AlignLeft | (top ? Qt::AlignTop : Qt::AlignVCenter));
+            if (top)
+                label->setContentsMargins(0, 4, 0, 0);
+            grid->addWidget(label, row, column);
+            fEtichette.insert(name, label);
+        }
+        const int span = wide ? gruppo.colonne * 2 - 1 : 1;
+        if (editor->maximumWidth() < QWIDGETSIZE_MAX)
+            grid->addWidget(editor, row, column + 1, 1, span, Qt::AlignLeft);
+        else
+            grid->addWidget(editor, row, column + 1, 1, span);
+        if (wide || ++pair == gruppo.colonne) {
+            ++row;
+            pair = 0;
+        }
+    }
+    for (int k = 0; k < gruppo.colonne; ++k)
+        grid->setColumnStretch(k * 2 + 1, 1);
+    return box;
+}
+
+QWidget *PracticePage::creaEditore(const TCampoPagina &campo, const QString &tabella,
+                                   QWidget *parent)
+{
+    QWidget *editor = nullptr;
+    switch (campo.editore) {
+    case E::Testo: {
+        auto *edit = new QLineEdit(parent);
+        // A code of a few characters gets a box of its size.
+        const int size = dimensioneCampo(tabella, QLatin1String(campo.campo));
+        if (size > 0 && size <= 6)
+            edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(size + 2, u'W')) +
+                                12);
+        editor = edit;
+        break;
+    }
+    case E::Memo: {
+        auto *memo = new MemoEdit(parent);
+        AttivaControlloOrtografico(memo);
+        editor = memo;
+        break;
+    }
+    case E::Data:
+        editor = new NullableDateEdit(parent);
+        break;
+    case E::Importo:
+        editor = new AmountEdit(parent);
+        break;
+    case E::Intero: {
+        auto *edit = new QLineEdit(parent);
+        edit->setValidator(new QIntValidator(-999999999, 999999999, edit));
+        edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        editor = edit;
+        break;
+    }
+    case E::Spunta:
+        editor = new QCheckBox(QString::fromUtf8(campo.etichetta), parent);
+        break;
+    case E::Elenco: {
+        auto *combo = new QComboBox(parent);
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        if (campo.voci)
+            combo->addItems(QString::fromUtf8(campo.voci).split(u'|'));
+        combo->setMinimumContentsLength(8);
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        editor = combo;
+        break;
+    }
+    case E::Tipo:
+        editor = new TipoContrattoBox(parent);
+        break;
+    case E::SolaLettura:
+        editor = new FieldLabel(parent);
+        break;
+    }
+    const QString name = nomeOggetto(QLatin1String(campo.campo));
+    editor->setObjectName(name);
+    if (campo.hint)
+        ImpostaHint(editor, QLatin1String(campo.hint));
+    fEditori.insert(name, editor);
+    if (!fPrimoEditore && campo.editore != E::SolaLettura)
+        fPrimoEditore = editor;
+    auto *binder = new FieldBinder(editor, nullptr, editor);
+    connect(binder, &FieldBinder::editRefused, this, &PracticePage::editRefused);
+    fLegami.push_back({binder, tabella, QLatin1String(campo.campo)});
+    return editor;
+}
+
+QWidget *PracticePage::creaTesto()
+{
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setChildrenCollapsible(false);
+    fGruppoAlbero = new QGroupBox(QStringLiteral("Articoli della proposta di acquisto"));
+    fGruppoAlbero->setObjectName(QStringLiteral("GroupALBERO"));
+    auto *treeLayout = new QVBoxLayout(fGruppoAlbero);
+    treeLayout->setContentsMargins(6, 6, 6, 6);
+    auto *tree = new DataTree(fGruppoAlbero);
+    tree->setObjectName(QStringLiteral("cxDBTreeListDOCUMENTO"));
+    tree->setHeaderHidden(true);
+    tree->setMinimumWidth(220);
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tree, &DataTree::editRefused, this, &PracticePage::editRefused);
+    treeLayout->addWidget(tree);
+    fElenchi.append(tree);
+    splitter->addWidget(fGruppoAlbero);
+
+    // The editor panel holds the format bar, as the bar's handlers expect.
+    auto *panel = new QGroupBox(QStringLiteral("Testo dell'articolo"));
+    panel->setObjectName(QStringLiteral("PanelTESTO"));
+    auto *panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(6, 6, 6, 6);
+    auto *bar = new QWidget(panel);
+    bar->setObjectName(QStringLiteral("FormatBar"));
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->setSpacing(2);
+    const struct {
+        const char *name, *icon, *tip;
+    } buttons[] = {
+        {"cxButtonBOLD", "format-text-bold", "Grassetto (Ctrl+B)"},
+        {"cxButtonITALIC", "format-text-italic", "Corsivo (Ctrl+I)"},
+        {"cxButtonUNDERLINE", "format-text-underline", "Sottolineato (Ctrl+U)"},
+        {"cxButtonLEFT", "format-justify-left", "Allinea a sinistra"},
+        {"cxButtonCENTER", "format-justify-center", "Centra"},
+        {"cxButtonRIGHT", "format-justify-right", "Allinea a destra"},
+    };
+    for (const auto &b : buttons)
+        barLayout->addWidget(pulsanteFormato(bar, b.name, b.icon, QString::fromUtf8(b.tip)));
+    barLayout->addStretch();
+    auto *variabili = fVariabili = new QPushButton(QIcon::fromTheme(QStringLiteral("list-add")),
+                                                   QStringLiteral("Variabili"), bar);
+    variabili->setObjectName(QStringLiteral("cxButtonVARIABILI"));
+    variabili->setToolTip(QStringLiteral("Inserisce una variabile nel testo"));
+    barLayout->addWidget(variabili);
+    panelLayout->addWidget(bar);
+    fTesto = new QTextEdit(panel);
+    fTesto->setObjectName(QStringLiteral("cxDBRichEditTESTO"));
+    fTesto->setAcceptRichText(true);
+    fTesto->setTabChangesFocus(false);
+    panelLayout->addWidget(fTesto, 1);
+    CollegaBarraFormato(fTesto);
+    AttivaControlloOrtografico(fTesto);
+    fLegameTesto = new RtfFieldBinder(fTesto, nullptr, this);
+    connect(fLegameTesto, &RtfFieldBinder::editRefused, this, &PracticePage::editRefused);
+    fPrimoEditore = tree;
+    splitter->addWidget(panel);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 3);
+    return splitter;
+}
+
+TDataSet *PracticePage::dataSet(const QString &tabella) const
+{
+    if (tabella == QLatin1String("NEGOZI"))
+        return &fPratica.ClientDataSetNEGOZI;
+    return fPratica.DataSet(tabella);
+}
+
+void PracticePage::collega(int nDocumento)
+{
+    for (QAbstractItemView *view : fElenchi) {
+        const QString tabella = view->property("tabella").toString();
+        TDataSet *d = tabella.isEmpty() ? fPratica.DataSourceDOCUMENTO : dataSet(tabella);
+        auto *grid = qobject_cast<DataGrid *>(view);
+        auto *tree = qobject_cast<DataTree *>(view);
+        const TDataSet *shown = grid ? grid->dataSet() : tree->dataSet();
+        if (!d || !d->Active()) {
+            if (shown) {
+                grid ? grid->setDataSet(nullptr) : tree->setDataSet(nullptr);
+            }
+            continue;
+        }
+        if (shown == d)
+            continue;
+        std::vector<GridColumn> columns;
+        const TElencoPagina *elenco = nullptr;
+        for (const TElencoPagina &e : fDescrizione.elenchi)
+            if (QLatin1String(e.nome) == view->objectName())
+                elenco = &e;
+        if (elenco) {
+            for (const TColonnaElenco &c : elenco->colonne) {
+                if (!d->FindField(QLatin1String(c.campo)))
+                    continue;
+                GridColumn column;
+                column.caption = QString::fromUtf8(c.caption);
+                column.fieldName = QLatin1String(c.campo);
+                column.width = std::max(c.larghezza,
+                                        view->fontMetrics().horizontalAdvance(column.caption) + 24);
+                columns.push_back(std::move(column));
+            }
+        } else {
+            GridColumn column;
+            column.caption = QStringLiteral("Articolo");
+            column.fieldName = QStringLiteral("DESCRIZIONE");
+            columns.push_back(std::move(column));
+        }
+        if (grid) {
+            grid->setDataSet(d);
+            grid->setColumns(std::move(columns));
+        } else {
+            tree->treeModel()->setKeyFields(QStringLiteral("IDUNICO"), QStringLiteral("PADRE"));
+            tree->setDataSet(d);
+            tree->treeModel()->setColumns(std::move(columns));
+            tree->expandAll();
+        }
+    }
+    for (Legame &legame : fLegami) {
+        TDataSet *d = dataSet(legame.tabella);
+        TField *field =
+            d && d->Active() ? d->FindField(nomeCampo(legame.campo, nDocumento)) : nullptr;
+        if (legame.binder->field() != field)
+            legame.binder->bind(field);
+        if (auto *amount = qobject_cast<AmountEdit *>(legame.binder->editor()); amount && field)
+            amount->setDecimals(field->Size());
+        if (auto *label = qobject_cast<FieldLabel *>(legame.binder->editor()); label && field) {
+            label->setDecimals(field->DataType() == ftBCD ? field->Size() : -1);
+            legame.binder->refresh();
+        }
+    }
+    if (fLegameTesto) {
+        TDataSet *d = fPratica.DataSourceDOCUMENTO;
+        TField *field = d && d->Active() ? d->FindField(QStringLiteral("TESTO")) : nullptr;
+        if (fLegameTesto->field() != field)
+            fLegameTesto->bind(field);
+    }
+}
+
+QAbstractItemView *PracticePage::elencoPrincipale() const
+{
+    return fElenchi.isEmpty() ? nullptr : fElenchi.front();
+}
+
+void PracticePage::caricaVariabili(const QString &cCartella)
+{
+    if (!fVariabili)
+        return;
+    auto *menu = new QMenu(fVariabili);
+    menu->setObjectName(QStringLiteral("PopupMenuVARIABILI"));
+    try {
+        CaricaVariabili(QStringLiteral("01"), fVariabili, menu, cCartella);
+    } catch (const std::exception &) {
+        // Without its table the program's variables cannot be offered; the
+        // text is still edited.
+        menu->clear();
+    }
+    delete fVariabili->menu();
+    fVariabili->setMenu(menu);
+    fVariabili->setEnabled(!menu->isEmpty());
+}
+
+void PracticePage::mostraCampo(const QString &campo, bool visibile)
+{
+    if (QWidget *editor = fEditori.value(campo))
+        editor->setVisible(visibile);
+    if (QLabel *label = fEtichette.value(campo))
+        label->setVisible(visibile);
+}

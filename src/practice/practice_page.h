@@ -1,0 +1,92 @@
+#pragma once
+// One page of the practice window, built from its description: a title,
+// the page's lists in titled boxes, and its groups of editors with aligned
+// labels, each editor bound to its field. The page is bound to the
+// practice's datasets once they are loaded, and the numbered document
+// fields are bound again whenever another document is shown.
+
+#include "practice/descrizione_pagine.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <vector>
+
+class DataGrid;
+class FieldBinder;
+class QAbstractItemView;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTabBar;
+class QTabWidget;
+class QTextEdit;
+class RtfFieldBinder;
+class TDataSet;
+class TPratica;
+
+class PracticePage : public QWidget
+{
+    Q_OBJECT
+public:
+    PracticePage(const TDescrizionePagina &descrizione, TPratica &pratica,
+                 QWidget *parent = nullptr);
+
+    const TDescrizionePagina &descrizione() const { return fDescrizione; }
+    // Binds the lists and editors to the practice's open datasets; the
+    // numbered fields to those of document nDocumento.
+    void collega(int nDocumento);
+    // The list that takes the focus when the page is shown; null for a page
+    // without one.
+    QAbstractItemView *elencoPrincipale() const;
+    QList<QAbstractItemView *> elenchi() const { return fElenchi; }
+    // The first editor, for a page without a list.
+    QWidget *primoEditore() const { return fPrimoEditore; }
+
+    QLabel *etichetta(const QString &campo) const { return fEtichette.value(campo); }
+    QWidget *editore(const QString &campo) const { return fEditori.value(campo); }
+    QGroupBox *gruppo(const QString &nome) const { return fGruppi.value(nome); }
+    QTabWidget *dettaglio() const { return fDettaglio; }
+    QTabBar *schede() const { return fSchede; }
+    QLabel *titolo() const { return fTitolo; }
+    // The article page: the article tree's box and the text editor.
+    QGroupBox *gruppoAlbero() const { return fGruppoAlbero; }
+    QTextEdit *editorTesto() const { return fTesto; }
+    // The article page: fills the variables menu of the text editor from
+    // the program's variables and the practice's own (in cCartella).
+    void caricaVariabili(const QString &cCartella);
+    // Shows or hides an editor together with its label.
+    void mostraCampo(const QString &campo, bool visibile);
+
+signals:
+    void editRefused(const QString &message);
+
+private:
+    struct Legame {
+        FieldBinder *binder;
+        QString tabella;
+        QString campo; // "#" at the end: numbered
+    };
+    QWidget *creaElenco(const TElencoPagina &elenco);
+    QWidget *creaTesto();
+    QWidget *creaGruppi(std::span<const TGruppoPagina> gruppi);
+    QGroupBox *creaGruppo(const TGruppoPagina &gruppo);
+    QWidget *creaEditore(const TCampoPagina &campo, const QString &tabella, QWidget *parent);
+    TDataSet *dataSet(const QString &tabella) const;
+
+    const TDescrizionePagina &fDescrizione;
+    TPratica &fPratica;
+    QLabel *fTitolo = nullptr;
+    QTabWidget *fDettaglio = nullptr;
+    QTabBar *fSchede = nullptr;
+    QGroupBox *fGruppoAlbero = nullptr;
+    QTextEdit *fTesto = nullptr;
+    QPushButton *fVariabili = nullptr;
+    RtfFieldBinder *fLegameTesto = nullptr;
+    QWidget *fPrimoEditore = nullptr;
+    QList<QAbstractItemView *> fElenchi;
+    QHash<QString, QLabel *> fEtichette;
+    QHash<QString, QWidget *> fEditori;
+    QHash<QString, QGroupBox *> fGruppi;
+    std::vector<Legame> fLegami;
+};

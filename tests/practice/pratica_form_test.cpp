@@ -1,0 +1,402 @@
+#include "practice/barra_navigazione.h"
+#include "practice/calcoli_pratica.h"
+#include "practice/document_menu.h"
+#include "practice/practice_page.h"
+#include "practice/pratica_form.h"
+
+#include "practice_fixture.h"
+#include "pratica_compilata.h"
+
+#include "platform/data/field_editors.h"
+#include "platform/system/settings.h"
+#include "platform/ui/scripted_dialog_service.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTimer>
+
+namespace
+{
+
+using P = TPaginaPratica;
+
+class PraticaFormTest : public PracticeSandbox
+{
+protected:
+    void SetUp() override
+    {
+        PracticeSandbox::SetUp();
+        platform::Settings::useFiles({temp.filePath("lantica.ini"), {}});
+        window.setCentralWidget(mdi);
+        menu = new DocumentMenu(&window, mdi);
+    }
+    void TearDown() override
+    {
+        AzzeraAzioniPratica();
+        platform::Settings::useStandardFiles();
+        PracticeSandbox::TearDown();
+    }
+    TPraticaForm &apri(int nTipo)
+    {
+        menu->btnNuovo[nTipo - 1]->trigger();
+        TPraticaForm *form = menu->activeForm();
+        EXPECT_NE(form, nullptr);
+        compilaPratica(form->pratica);
+        form->MostraDati();
+        return *form;
+    }
+    static void premi(QWidget *target, int key, Qt::KeyboardModifiers mods = Qt::NoModifier,
+                      const QString &text = {})
+    {
+        QKeyEvent press(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(target, &press);
+    }
+    static void scrivi(QWidget *editor, const QString &text)
+    {
+        for (const QChar c : text)
+            premi(editor, 0, Qt::NoModifier, QString(c));
+    }
+
+    platform::ScriptedDialogService dialogs;
+    platform::ScopedDialogService scoped{dialogs};
+    QMainWindow window;
+    QMdiArea *mdi = new QMdiArea;
+    DocumentMenu *menu = nullptr;
+};
+
+TEST_F(PraticaFormTest, ATypedPriceStaysWithTheProposalWhenThePreliminaryIsShown)
+{
+    TPraticaForm &form = apri(1);
+    form.dxNavBar1LinkClick(P::DatiProposta);
+    auto *prezzo = form.pagina(P::DatiProposta)->findChild<AmountEdit *>("PREZZO");
+    ASSERT_NE(prezzo, nullptr);
+    EXPECT_EQ(form.pagina(P::DatiProposta)->etichetta("PREZZO")->text(), "Prezzo proposto:");
+    EXPECT_EQ(prezzo->amount(), "250000");
+    prezzo->setFocus();
+    prezzo->selectAll();
+    scrivi(prezzo, "199500,5");
+    form.pratica.lPraticaModificata = false;
+
+    form.dxNavBar1LinkClick(P::DatiPreliminare);
+    TClientDataSet &dati = form.pratica.ClientDataSetDATI;
+    EXPECT_EQ(dati.State(), dsBrowse);
+    EXPECT_DOUBLE_EQ(dati.FieldByName("PREZZO1")->AsFloat(), 199500.5);
+    EXPECT_DOUBLE_EQ(dati.FieldByName("PREZZO2")->AsFloat(), 245000);
+    EXPECT_EQ(prezzo->amount(), "245000");
+    EXPECT_EQ(prezzo->text(), "245.000,00");
+    EXPECT_EQ(form.pagina(P::DatiPreliminare)->etichetta("PREZZO")->text(), "Prezzo pattuito:");
+    EXPECT_TRUE(form.pratica.lPraticaModificata);
+}
+
+TEST_F(PraticaFormTest, ADateWithAShortYearBeingTypedReachesItsFieldOnSave)
+{
+    TPraticaForm &form = apri(1);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    auto *data =
+        form.pagina(P::DatiGenerali)->findChild<NullableDateEdit *>("DATASCADENZALOCAZIONE");
+    ASSERT_NE(data, nullptr);
+    data->setFocus();
+    scrivi(data, "30/6/28");
+    EXPECT_TRUE(form.pratica.ClientDataSetDATI.FieldByName("DATASCADENZALOCAZIONE")->IsNull());
+    form.pratica.SalvaDataSetForm();
+    EXPECT_EQ(form.pratica.ClientDataSetDATI.FieldByName("DATASCADENZALOCAZIONE")->AsDate(),
+              QDate(2028, 6, 30));
+    form.pratica.lPraticaModificata = false;
+}
+
+TEST_F(PraticaFormTest, ThePartyDetailHeightAndItemsFollowTheSideAndKind)
+{
+    const struct {
+        int nTipo;
+        P pagina;
+        int altezza;
+        bool parentela, agevolazione;
+    } casi[] = {
+        {1, P::DantiCausa, 234, false, false},
+        {1, P::AventiCausa, 263, false, true},
+        {3, P::AventiCausa, 292, true, true},
+    };
+    for (const auto &c : casi) {
+        TPraticaForm &form = apri(c.nTipo);
+        form.show();
+        form.dxNavBar1LinkClick(c.pagina);
+        PracticePage *page = form.pagina(c.pagina);
+        EXPECT_EQ(page->dettaglio()->height(), c.altezza);
+        EXPECT_EQ(page->editore("PARENTELA")->isVisibleTo(page), c.parentela);
+        EXPECT_EQ(page->editore("AGEVOLAZIONE")->isVisibleTo(page), c.agevolazione);
+        EXPECT_EQ(page->etichetta("PARENTELA")->text(), "Grado di parentela:");
+        form.pratica.lPraticaModificata = false;
+        form.parentWidget()->close();
+    }
+}
+
+TEST_F(PraticaFormTest, ADivisionOffersItsCoOwnersAndNoSides)
+{
+    TPraticaForm &form = apri(4);
+    NavigationBar *barra = form.barraNavigazione();
+    EXPECT_TRUE(barra->voce(P::DantiCausa)->isHidden());
+    EXPECT_TRUE(barra->voce(P::AventiCausa)->isHidden());
+    EXPECT_FALSE(barra->voce(P::Soggetti)->isHidden());
+    EXPECT_TRUE(barra->gruppo(kGruppoProposta)->isHidden());
+    form.dxNavBar1LinkClick(P::Soggetti);
+    EXPECT_EQ(form.pagina(P::Soggetti)->gruppo("GroupcxGridSOGGETTI")->title(),
+              "Elenco dei soggetti");
+    EXPECT_EQ(form.pratica.ClientDataSetSOGGETTI.RecordCount(), 2);
+    // Changing the kind back offers the sides again.
+    auto *tipo = form.pagina(P::DatiGenerali)->findChild<QComboBox *>("TIPOCONTRATTO");
+    tipo->setCurrentIndex(0);
+    EXPECT_EQ(form.pratica.ClientDataSetDATI.FieldByName("TIPOCONTRATTO")->AsInteger(), 1);
+    EXPECT_FALSE(barra->voce(P::DantiCausa)->isHidden());
+    EXPECT_TRUE(barra->voce(P::Soggetti)->isHidden());
+    EXPECT_EQ(form.paginaCorrente(), P::DatiGenerali);
+}
+
+TEST_F(PraticaFormTest, TheKeyboardDrivesTheBarAndAShownPageFocusesItsList)
+{
+    TPraticaForm &form = apri(1);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    NavigationBar *barra = form.barraNavigazione();
+    barra->setFocus();
+    barra->setCurrentItem(barra->voce(P::DantiCausa));
+    premi(barra, Qt::Key_Down);
+    EXPECT_EQ(barra->currentItem(), barra->voce(P::AventiCausa));
+    EXPECT_EQ(form.paginaCorrente(), P::DatiGenerali); // arrows only move
+    premi(barra, Qt::Key_Return);
+    EXPECT_EQ(form.paginaCorrente(), P::AventiCausa);
+    EXPECT_EQ(QApplication::focusWidget(), form.pagina(P::AventiCausa)->elencoPrincipale());
+    // F6 goes back to the bar.
+    premi(&form, Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), barra);
+}
+
+TEST_F(PraticaFormTest, EnterAndTabGoFromEditorToEditorInLayoutOrder)
+{
+    TPraticaForm &form = apri(1);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    PracticePage *page = form.pagina(P::DatiGenerali);
+    QWidget *comune = page->editore("COMUNE");
+    comune->setFocus();
+    premi(comune, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), page->editore("PROVINCIA"));
+    for (const char *next : {"CAP", "CODICECOMUNE", "FRAZIONE"}) {
+        premi(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), page->editore(next)) << next;
+    }
+
+    // From a list Tab goes on to the editors of its row.
+    form.dxNavBar1LinkClick(P::Vincoli);
+    auto *lista = qobject_cast<QAbstractItemView *>(QApplication::focusWidget());
+    ASSERT_NE(lista, nullptr);
+    EXPECT_FALSE(lista->tabKeyNavigation());
+}
+
+TEST_F(PraticaFormTest, TheMortgageTabsRangeTheListAndRebindTheirNotes)
+{
+    TPraticaForm &form = apri(1);
+    form.dxNavBar1LinkClick(P::IpoCatastale);
+    PracticePage *page = form.pagina(P::IpoCatastale);
+    auto *note = page->findChild<QPlainTextEdit *>("NOTEIPOCATASTALI");
+    ASSERT_NE(note, nullptr);
+    scrivi(note, "Nota planimetrie");
+    page->schede()->setCurrentIndex(1);
+    TClientDataSet &dati = form.pratica.ClientDataSetDATI;
+    EXPECT_EQ(dati.FieldByName("NOTEIPOCATASTALI1")->AsString(), "Nota planimetrie");
+    EXPECT_EQ(note->toPlainText(), "");
+    EXPECT_EQ(form.pratica.TagIPOCATASTALE, 1);
+    EXPECT_EQ(form.pratica.ClientDataSetIPOCATASTALE.FieldByName("DESCRIZIONE")->AsString(),
+              "Visura storica per immobile");
+    scrivi(note, "Nota visure");
+    EXPECT_EQ(dati.FieldByName("NOTEIPOCATASTALI2")->AsString(), "Nota visure");
+    form.pratica.lPraticaModificata = false;
+}
+
+TEST_F(PraticaFormTest, SmallScreensFoldTheDocumentGroupsIntoEachOther)
+{
+    TPraticaForm &form = apri(1);
+    NavigationBar *barra = form.barraNavigazione();
+    barra->setAltezzaSchermo(768);
+    barra->piegaSuSchermoPiccolo();
+    EXPECT_FALSE(barra->gruppo(kGruppoProposta)->isExpanded());
+    EXPECT_FALSE(barra->gruppo(kGruppoPreliminare)->isExpanded());
+    barra->gruppo(kGruppoDocumenti)->setExpanded(false);
+    barra->gruppo(kGruppoProposta)->setExpanded(true);
+    EXPECT_FALSE(barra->gruppo(kGruppoDocumenti)->isExpanded());
+    barra->gruppo(kGruppoDocumenti)->setExpanded(true);
+    EXPECT_FALSE(barra->gruppo(kGruppoProposta)->isExpanded());
+    EXPECT_TRUE(barra->gruppo(0)->isExpanded());
+    // A taller screen leaves every group as the user puts it.
+    barra->setAltezzaSchermo(800);
+    barra->gruppo(kGruppoProposta)->setExpanded(true);
+    EXPECT_TRUE(barra->gruppo(kGruppoDocumenti)->isExpanded());
+}
+
+TEST_F(PraticaFormTest, MenuItemsWithoutTheirHandlerAreShownDisabled)
+{
+    int appesi = 0;
+    RegistraAzionePratica(
+        5, {"ActionAppendi", "Appendi", {}, [&](TPratica &, TAzionePratica &) { ++appesi; }});
+    TPraticaForm &form = apri(1);
+    form.dxNavBar1LinkClick(P::Immobili);
+    QMenu popup;
+    form.PopupMenuOPERAZIONIPopup(popup, nullptr);
+    QAction *appendi = nullptr, *ordina = nullptr;
+    for (QAction *a : popup.actions()) {
+        if (a->text() == "Appendi")
+            appendi = a;
+        if (a->text() == "Ordina immobili")
+            ordina = a;
+    }
+    ASSERT_TRUE(appendi && ordina);
+    EXPECT_TRUE(appendi->isEnabled());
+    EXPECT_FALSE(ordina->isEnabled());
+    appendi->trigger();
+    EXPECT_EQ(appesi, 1);
+    EXPECT_TRUE(popup.actions()[4]->isSeparator()); // after "Elimina"
+}
+
+TEST_F(PraticaFormTest, TheMenuKeyOpensTheOperationsOfTheFocusedList)
+{
+    TPraticaForm &form = apri(4);
+    window.show();
+    form.dxNavBar1LinkClick(P::Valutazione);
+    QStringList voci;
+    auto leggi = [&voci] {
+        auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!popup)
+            return;
+        for (QAction *a : popup->actions())
+            if (!a->isSeparator())
+                voci << a->text();
+        popup->close();
+    };
+    QAbstractItemView *dettaglio = form.pagina(P::Valutazione)->elenchi().value(1);
+    ASSERT_NE(dettaglio, nullptr);
+    QTimer::singleShot(0, leggi);
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                          dettaglio->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(dettaglio, &key);
+    EXPECT_EQ(voci, QStringList({"Appendi", "Appendi dettaglio per nuda proprietà e usufrutto ...",
+                                 "Appendi dettaglio da superficie/consistenza", "Inserisci",
+                                 "Duplica", "Elimina"}));
+    form.pratica.lPraticaModificata = false;
+}
+
+TEST_F(PraticaFormTest, TheArticleTextKeepsItsFormattingWhenTyped)
+{
+    TPraticaForm &form = apri(1);
+    form.dxNavBar1LinkClick(P::TestoProposta);
+    QTextEdit *testo = form.pagina(P::TestoProposta)->editorTesto();
+    TClientDataSet &proposta = form.pratica.ClientDataSetPROPOSTA;
+    ASSERT_EQ(form.pratica.DataSourceDOCUMENTO, &proposta);
+    proposta.Edit();
+    proposta.FieldByName("TESTO")->SetAsString(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Testo {\\b grassetto} finale.}");
+    proposta.Post();
+    testo->moveCursor(QTextCursor::End);
+    scrivi(testo, "!");
+    const QString rtf = proposta.FieldByName("TESTO")->AsString();
+    EXPECT_TRUE(rtf.startsWith("{\\rtf1")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("\\b")) << rtf.toStdString();
+    EXPECT_TRUE(testo->toPlainText().endsWith("finale.!"));
+}
+
+TEST_F(PraticaFormTest, AListWithoutRowsHidesItsDetailUntilTheFirstRowIsPosted)
+{
+    menu->btnNuovo[0]->trigger();
+    TPraticaForm &form = *menu->activeForm();
+    form.dxNavBar1LinkClick(P::Vincoli);
+    PracticePage *page = form.pagina(P::Vincoli);
+    EXPECT_FALSE(page->gruppo("GroupVINCOLO")->isVisibleTo(page));
+    EXPECT_TRUE(page->gruppo("GroupNOTEVINCOLI")->isVisibleTo(page)); // the practice's own notes
+    aggiungiRiga(form.pratica.ClientDataSetVINCOLI, {{"ORDINE", 1}, {"DESCRIZIONE", "Vincolo"}});
+    EXPECT_TRUE(page->gruppo("GroupVINCOLO")->isVisibleTo(page));
+
+    form.dxNavBar1LinkClick(P::AventiCausa);
+    PracticePage *soggetti = form.pagina(P::AventiCausa);
+    EXPECT_FALSE(soggetti->dettaglio()->isVisibleTo(soggetti));
+    form.pratica.lPraticaModificata = false;
+}
+
+// No label, button or editor narrower than its size hint (as far as its
+// maximum width lets it grow), and no two of them overlapping.
+void controllaPagina(QWidget *page, const QString &where)
+{
+    QList<QWidget *> leaves;
+    for (QWidget *w : page->findChildren<QWidget *>()) {
+        if (!w->isVisible() || !w->isVisibleTo(page))
+            continue;
+        if (qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w) ||
+            qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) ||
+            qobject_cast<QPlainTextEdit *>(w)) {
+            if (qobject_cast<QAbstractButton *>(w) && qobject_cast<QLineEdit *>(w->parent()))
+                continue; // the trailing button of a line edit is its own
+            if (qobject_cast<QLineEdit *>(w) && qobject_cast<QComboBox *>(w->parent()))
+                continue;
+            leaves << w;
+        }
+    }
+    for (QWidget *w : leaves) {
+        const int wanted = std::min(w->sizeHint().width(), w->maximumWidth());
+        EXPECT_GE(w->width(), wanted)
+            << where.toStdString() << ": " << w->metaObject()->className() << " "
+            << w->objectName().toStdString() << " " << w->property("text").toString().toStdString();
+    }
+    for (int i = 0; i < leaves.size(); ++i)
+        for (int j = i + 1; j < leaves.size(); ++j) {
+            if (leaves[i]->parentWidget() != leaves[j]->parentWidget())
+                continue;
+            EXPECT_FALSE(leaves[i]->geometry().intersects(leaves[j]->geometry()))
+                << where.toStdString() << ": " << leaves[i]->objectName().toStdString() << " over "
+                << leaves[j]->objectName().toStdString();
+        }
+}
+
+TEST_F(PraticaFormTest, EveryPageOfEveryKindFitsTheSmallScreens)
+{
+    CalcoliPratica calcoli;
+    calcoli.CreaNegozi = [](TPratica &) { return true; };
+    RegistraCalcoliPratica(calcoli);
+    for (const QSize size : {QSize(1024, 768), QSize(1280, 800)}) {
+        window.resize(size);
+        window.show();
+        for (int nTipo = 1; nTipo <= 4; ++nTipo) {
+            TPraticaForm &form = apri(nTipo);
+            NavigationBar *barra = form.barraNavigazione();
+            for (const TDescrizionePagina &d : DescrizioniPagine()) {
+                QTreeWidgetItem *item = barra->voce(d.pagina);
+                if (item->isHidden() || item->parent()->isHidden())
+                    continue;
+                form.dxNavBar1LinkClick(d.pagina);
+                QApplication::processEvents();
+                ASSERT_EQ(form.paginaCorrente(), d.pagina);
+                controllaPagina(form.cxPageControlMAIN()->currentWidget(),
+                                QStringLiteral("%1x%2 tipo %3 %4")
+                                    .arg(size.width())
+                                    .arg(size.height())
+                                    .arg(nTipo)
+                                    .arg(item->text(0)));
+            }
+            form.pratica.lPraticaModificata = false;
+            form.parentWidget()->close();
+        }
+    }
+    RegistraCalcoliPratica({});
+}
+
+} // namespace
