@@ -5,6 +5,7 @@
 #include "practice/aggiorna_archivi.h"
 #include "practice/applica_skin.h"
 #include "practice/archivi_condivisi.h"
+#include "practice/canale_zepra.h"
 #include "practice/document_menu.h"
 #include "practice/operazioni_righe.h"
 
@@ -19,7 +20,7 @@ void RegistraAvvioPratica()
             return;
         auto *mdiArea = context.mainWindow->findChild<QMdiArea *>();
         if (mdiArea)
-            new DocumentMenu(context.mainWindow, mdiArea);
+            new CanaleZepra(context.mainWindow, *new DocumentMenu(context.mainWindow, mdiArea));
     });
     StartupSteps::fill(StartupStep::LeggiUseSkin, [](StartupContext &) { LeggiUseSkin(); });
     StartupSteps::fill(StartupStep::ApplicaSkin, [](StartupContext &) { ApplicaSkin(); });

@@ -26,15 +26,16 @@ const Campo kDocumento[] = {{"TIPODOC", "TIPODOCCCF"},
                             {"RILASCIATARIODOC", "AUTDOCCCF"},
                             {"DATADOC", "DATADOCCCF"},
                             {"VALIDITADOC", "DATASCADENZACCF"}};
-const Campo kPersonaFisica[] = {
-    {"LDINAS", "LDINAS"},   {"PDINAS", "PDINAS"},       {"DDINAS", "DDINAS"},
-    {"SESSO", "SESSO"},     {"LDIRES", "LDIRES"},       {"PDIRES", "PDIRES"},
-    {"IDIRES", "IDIRES"},   {"NCIVICO", "NCIVICODIRES"}, {"CAPDIRES", "CAPDIRES"},
-    {"NAZIONEDIRES", "NAZIONEDIRES"}, {"SCIVILE", "SCIVILE"}};
-const Campo kPersonaGiuridica[] = {
-    {"LDIRES", "LSEDELEG"},      {"PDIRES", "PSEDELEG"},         {"IDIRES", "ISEDELEG"},
-    {"NCIVICO", "NCIVICOSEDELEG"}, {"CAPDIRES", "CAPSEDELEG"},     {"NAZIONEDIRES", "NAZIONESEDELEG"},
-    {"PARTITAIVA", "PIVA"}};
+const Campo kPersonaFisica[] = {{"LDINAS", "LDINAS"},     {"PDINAS", "PDINAS"},
+                                {"DDINAS", "DDINAS"},     {"SESSO", "SESSO"},
+                                {"LDIRES", "LDIRES"},     {"PDIRES", "PDIRES"},
+                                {"IDIRES", "IDIRES"},     {"NCIVICO", "NCIVICODIRES"},
+                                {"CAPDIRES", "CAPDIRES"}, {"NAZIONEDIRES", "NAZIONEDIRES"},
+                                {"SCIVILE", "SCIVILE"}};
+const Campo kPersonaGiuridica[] = {{"LDIRES", "LSEDELEG"},     {"PDIRES", "PSEDELEG"},
+                                   {"IDIRES", "ISEDELEG"},     {"NCIVICO", "NCIVICOSEDELEG"},
+                                   {"CAPDIRES", "CAPSEDELEG"}, {"NAZIONEDIRES", "NAZIONESEDELEG"},
+                                   {"PARTITAIVA", "PIVA"}};
 
 template <size_t N> void copia(TDataSet &da, TDataSet &a, const Campo (&campi)[N])
 {
@@ -59,7 +60,8 @@ QString NazionalitaSoggetto(const QString &cNazione)
                : cNazione;
 }
 
-void ImportaDatiDaZepraStudioTecnico(TPratica &pratica, const std::function<void()> &dopoScorrimento)
+void ImportaDatiDaZepraStudioTecnico(TPratica &pratica,
+                                     const std::function<void()> &dopoScorrimento)
 {
     const QString cFile =
         platform::resolveCaseInsensitive(TempPath, QLatin1String(FileScambioZepra));
@@ -85,9 +87,8 @@ void ImportaDatiDaZepraStudioTecnico(TPratica &pratica, const std::function<void
                         ->SetAsString(scambio.FieldByName(QStringLiteral("LEGALI"))->AsString());
                 if (lDocumento)
                     copia(scambio, soggetti, kDocumento);
-                const bool lFisica =
-                    scambio.FieldByName(QStringLiteral("TIPOLOGIA"))->AsString() ==
-                    QLatin1String("PERSONA FISICA");
+                const bool lFisica = scambio.FieldByName(QStringLiteral("TIPOLOGIA"))->AsString() ==
+                                     QLatin1String("PERSONA FISICA");
                 if (lFisica) {
                     copia(scambio, soggetti, kPersonaFisica);
                     TField *nazione = soggetti.FieldByName(QStringLiteral("NAZIONEDIRES"));
