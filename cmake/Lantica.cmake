@@ -7,7 +7,8 @@ set(LANTICA_WARNINGS -Wall -Wextra)
 # without Qt; the engine's components sit on the dataset layer.
 set(LANTICA_ENGINE_FOLDERS base tables/storage tables/cursor/expressions tables/cursor)
 set(LANTICA_QT_FOLDERS
-  platform/system platform/ui platform/net platform/data tables/components platform/archive
+  platform/system platform/ui platform/net platform/ipc platform/data tables/components
+  platform/archive
   platform/office platform/richtext platform/spell platform/image
   platform/report platform/pdf platform/sheet
   common practice calc compose contracts imports app)

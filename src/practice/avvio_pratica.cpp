@@ -6,6 +6,7 @@
 #include "practice/applica_skin.h"
 #include "practice/archivi_condivisi.h"
 #include "practice/azioni_comandi.h"
+#include "practice/canale_zepra.h"
 #include "practice/document_menu.h"
 #include "practice/operazioni_righe.h"
 
@@ -21,7 +22,7 @@ void RegistraAvvioPratica()
             return;
         auto *mdiArea = context.mainWindow->findChild<QMdiArea *>();
         if (mdiArea)
-            new DocumentMenu(context.mainWindow, mdiArea);
+            new CanaleZepra(context.mainWindow, *new DocumentMenu(context.mainWindow, mdiArea));
     });
     StartupSteps::fill(StartupStep::LeggiUseSkin, [](StartupContext &) { LeggiUseSkin(); });
     StartupSteps::fill(StartupStep::ApplicaSkin, [](StartupContext &) { ApplicaSkin(); });

@@ -1,0 +1,110 @@
+#include "practice/scambio_zepra.h"
+
+#include "common/clessidra.h"
+#include "common/global_settings.h"
+#include "platform/data/client_dataset.h"
+#include "platform/system/file_helpers.h"
+#include "practice/pratica.h"
+
+#include <QFileInfo>
+
+namespace
+{
+
+struct Campo {
+    const char *scambio;
+    const char *soggetto;
+};
+
+// Read for every person.
+const Campo kSempre[] = {{"COGNOME", "COGNOME-RAGSOC"}, {"NOME", "NOME"},
+                         {"TIPOLOGIA", "NATURA"},       {"CODFIS", "CODFIS"},
+                         {"TELEFONO", "TELEFONO"},      {"EMAIL", "EMAIL"}};
+// Read when the file has TIPODOC.
+const Campo kDocumento[] = {{"TIPODOC", "TIPODOCCCF"},
+                            {"NUMDOC", "NUMDOCCCF"},
+                            {"RILASCIATARIODOC", "AUTDOCCCF"},
+                            {"DATADOC", "DATADOCCCF"},
+                            {"VALIDITADOC", "DATASCADENZACCF"}};
+const Campo kPersonaFisica[] = {{"LDINAS", "LDINAS"},     {"PDINAS", "PDINAS"},
+                                {"DDINAS", "DDINAS"},     {"SESSO", "SESSO"},
+                                {"LDIRES", "LDIRES"},     {"PDIRES", "PDIRES"},
+                                {"IDIRES", "IDIRES"},     {"NCIVICO", "NCIVICODIRES"},
+                                {"CAPDIRES", "CAPDIRES"}, {"NAZIONEDIRES", "NAZIONEDIRES"},
+                                {"SCIVILE", "SCIVILE"}};
+const Campo kPersonaGiuridica[] = {{"LDIRES", "LSEDELEG"},     {"PDIRES", "PSEDELEG"},
+                                   {"IDIRES", "ISEDELEG"},     {"NCIVICO", "NCIVICOSEDELEG"},
+                                   {"CAPDIRES", "CAPSEDELEG"}, {"NAZIONEDIRES", "NAZIONESEDELEG"},
+                                   {"PARTITAIVA", "PIVA"}};
+
+template <size_t N> void copia(TDataSet &da, TDataSet &a, const Campo (&campi)[N])
+{
+    for (const Campo &c : campi)
+        a.FieldByName(QLatin1String(c.soggetto))
+            ->SetAsVariant(da.FieldByName(QLatin1String(c.scambio))->AsVariant());
+}
+
+// Holds the controls of a dataset for as long as it lives.
+struct ControlliFermi {
+    TDataSet &dataSet;
+    explicit ControlliFermi(TDataSet &d) : dataSet(d) { dataSet.DisableControls(); }
+    ~ControlliFermi() { dataSet.EnableControls(); }
+};
+
+} // namespace
+
+QString NazionalitaSoggetto(const QString &cNazione)
+{
+    return cNazione.isEmpty() || cNazione.compare(QLatin1String("ITALIA"), Qt::CaseInsensitive) == 0
+               ? QStringLiteral("italiana")
+               : cNazione;
+}
+
+void ImportaDatiDaZepraStudioTecnico(TPratica &pratica,
+                                     const std::function<void()> &dopoScorrimento)
+{
+    const QString cFile =
+        platform::resolveCaseInsensitive(TempPath, QLatin1String(FileScambioZepra));
+    if (!QFileInfo(cFile).isFile())
+        return;
+    const Clessidra clessidra;
+    TClientDataSet scambio;
+    scambio.LoadFromFile(cFile);
+    scambio.First();
+    if (scambio.Eof())
+        return;
+    TClientDataSet &soggetti = pratica.ClientDataSetSOGGETTI;
+    const bool lLegali = scambio.FindField(QStringLiteral("LEGALI")) != nullptr;
+    const bool lDocumento = scambio.FindField(QStringLiteral("TIPODOC")) != nullptr;
+    {
+        const ControlliFermi fermi(soggetti);
+        for (; !scambio.Eof(); scambio.Next()) {
+            soggetti.Append();
+            try {
+                copia(scambio, soggetti, kSempre);
+                if (lLegali)
+                    soggetti.FieldByName(QStringLiteral("LEGALI"))
+                        ->SetAsString(scambio.FieldByName(QStringLiteral("LEGALI"))->AsString());
+                if (lDocumento)
+                    copia(scambio, soggetti, kDocumento);
+                const bool lFisica = scambio.FieldByName(QStringLiteral("TIPOLOGIA"))->AsString() ==
+                                     QLatin1String("PERSONA FISICA");
+                if (lFisica) {
+                    copia(scambio, soggetti, kPersonaFisica);
+                    TField *nazione = soggetti.FieldByName(QStringLiteral("NAZIONEDIRES"));
+                    nazione->SetAsString(NazionalitaSoggetto(nazione->AsString()));
+                } else {
+                    copia(scambio, soggetti, kPersonaGiuridica);
+                }
+                soggetti.FieldByName(QStringLiteral("TIPO"))->SetAsInteger(pratica.TagSOGGETTI + 1);
+                soggetti.Post();
+            } catch (...) {
+                // The row being added goes; those already posted stay.
+                soggetti.Cancel();
+                throw;
+            }
+        }
+    }
+    if (dopoScorrimento)
+        dopoScorrimento();
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The parties handed over by the technical-office program: its exchange file
+// in TempPath becomes parties of the side the parties page shows.
+
+#include <QString>
+
+#include <functional>
+
+class TPratica;
+class TDataSet;
+
+// The exchange file's name in TempPath.
+inline constexpr char FileScambioZepra[] = "ZEPRASTUDIO.XML";
+
+// Appends one party per row of the exchange file (nothing when there is
+// none), with TIPO the parties grid's Tag + 1; then `dopoScorrimento` (the
+// parties' scroll handler). The file is left where it is.
+void ImportaDatiDaZepraStudioTecnico(TPratica &pratica,
+                                     const std::function<void()> &dopoScorrimento = {});
+
+// A natural person's nationality as the practice writes it: "italiana" for
+// "ITALIA" in any case or an empty one; otherwise as given.
+QString NazionalitaSoggetto(const QString &cNazione);
