@@ -9,6 +9,7 @@
 #include "practice/canale_zepra.h"
 #include "practice/document_menu.h"
 #include "practice/operazioni_righe.h"
+#include "practice/scambio_zepra.h"
 
 #include <QMainWindow>
 #include <QMdiArea>
@@ -17,6 +18,7 @@ void RegistraAvvioPratica()
 {
     RegistraOperazioniRighe();
     RegistraAzioniComandi();
+    RegistraScambioZepra();
     StartupSteps::fill(StartupStep::LeggiFileRecenti, [](StartupContext &context) {
         if (!context.mainWindow || DocumentMenu::of(context.mainWindow))
             return;

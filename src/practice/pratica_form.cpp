@@ -137,6 +137,7 @@ TPraticaForm::TPraticaForm(DocumentCommands &commands, QWidget *parent)
     });
 
     pratica.AggiornaDettaglio = [this](TDataSet &d) { aggiornaDettaglio(d); };
+    pratica.Vista.MostraPaginaNavigazione = [this](P p) { dxNavBar1LinkClick(p); };
     // A date typed with a short year and not yet left still reaches its
     // field before a save or a page switch.
     pratica.OnScriviEditor = [this] {

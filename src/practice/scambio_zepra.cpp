@@ -2,9 +2,14 @@
 
 #include "common/clessidra.h"
 #include "common/global_settings.h"
+#include "common/processi.h"
 #include "platform/data/client_dataset.h"
+#include "platform/ipc/local_channel.h"
 #include "platform/system/file_helpers.h"
+#include "practice/canale_zepra.h"
+#include "practice/pagine_pratica.h"
 #include "practice/pratica.h"
+#include "practice/servizi_comandi.h"
 
 #include <QFileInfo>
 
@@ -107,4 +112,28 @@ void ImportaDatiDaZepraStudioTecnico(TPratica &pratica,
     }
     if (dopoScorrimento)
         dopoScorrimento();
+}
+
+void RichiediSoggettiZepra(TPratica &pratica, bool lAventiCausa)
+{
+    // A division lists its co-owners only: the parties arrive as such, never
+    // on the hidden transferees' page.
+    const TPaginaPratica pagina = TipoContratto(pratica) == 4 ? TPaginaPratica::Soggetti
+                                  : lAventiCausa              ? TPaginaPratica::AventiCausa
+                                                              : TPaginaPratica::DantiCausa;
+    if (pratica.Vista.MostraPaginaNavigazione)
+        pratica.Vista.MostraPaginaNavigazione(pagina);
+    else
+        dxNavBar1LinkClick(pratica, pagina);
+    if (ProcessoAttivo(QStringLiteral("SETPOINT.EXE")) &&
+        (!VerificaSetPoint() || ProcessoAttivo(QStringLiteral("SETPOINT.EXE"))))
+        return;
+    platform::ipc::sendMessage(QLatin1String(MessaggioPraticaAZepra), 0, 0);
+}
+
+void RegistraScambioZepra()
+{
+    ServiziComandi servizi;
+    servizi.ImportaDaZepra = RichiediSoggettiZepra;
+    RegistraServiziComandi(servizi);
 }

@@ -18,6 +18,15 @@ inline constexpr char FileScambioZepra[] = "ZEPRASTUDIO.XML";
 void ImportaDatiDaZepraStudioTecnico(TPratica &pratica,
                                      const std::function<void()> &dopoScorrimento = {});
 
+// Commands 14 (transferees) and 15 (transferors): the parties page of that
+// side is shown (in a division project the co-owners), then the other
+// program is asked for parties; its answer comes as a message of its own.
+// The pointer-device utility that disturbs the exchange is dealt with first.
+// Nothing is sent when nobody listens; the wait is bounded.
+void RichiediSoggettiZepra(TPratica &pratica, bool lAventiCausa);
+// Puts the request into the practice commands' slot.
+void RegistraScambioZepra();
+
 // A natural person's nationality as the practice writes it: "italiana" for
 // "ITALIA" in any case or an empty one; otherwise as given.
 QString NazionalitaSoggetto(const QString &cNazione);

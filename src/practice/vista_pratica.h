@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+enum class TPaginaPratica;
+
 // Which control of the page in view holds the keyboard focus.
 enum class FuocoPratica {
     Lista,             // the page's record grid, or a control of its detail
@@ -65,6 +67,9 @@ struct VistaPratica {
     std::function<void(const QString &cGruppo)> ChiudiGruppo;
     // Layout and grid updates held around long list changes.
     std::function<void(bool lInizio)> AggiornamentoInCorso;
+    // Shows a page as its navigation-bar item does (a command that needs
+    // the page's side in view).
+    std::function<void(TPaginaPratica pagina)> MostraPaginaNavigazione;
     // Brings a page into view, by the name of its tab sheet.
     std::function<void(const QString &cPagina)> MostraPagina;
     // Paints the window at once, before a long import starts.

@@ -3,12 +3,16 @@
 #include "../common/xdg_sandbox.h"
 #include "../platform/ipc/runtime_sandbox.h"
 #include "platform/ipc/local_channel.h"
+#include "practice/crea_archivi.h"
 #include "practice/document_menu.h"
+#include "practice/pagine_pratica.h"
 #include "practice/pratica.h"
 #include "practice/scambio_zepra.h"
 
 #include "practice_fixture.h"
 
+#include <QElapsedTimer>
+#include <QLocalServer>
 #include <QMainWindow>
 #include <QMdiArea>
 
@@ -37,6 +41,85 @@ TEST(CanaleZepra, AnswersWithoutAPracticeAndLeavesTheFile)
     EXPECT_EQ(platform::ipc::sendMessage(MessaggioZepraAPratica, 0, 0), RispostaZepra);
     EXPECT_TRUE(QFile::exists(temp.filePath("ZEPRASTUDIO.XML")));
     TempPath = savedTemp;
+}
+
+} // namespace
+
+namespace
+{
+
+class RichiestaZepraTest : public PracticeSandbox
+{
+protected:
+    void SetUp() override
+    {
+        PracticeSandbox::SetUp();
+        pratica.cArchivioPath = folder(QStringLiteral("w"));
+        CreaPratica(pratica.cArchivioPath, 1);
+        pratica.InizializzaDocumento();
+    }
+    void tipo(int nTipo)
+    {
+        pratica.ClientDataSetDATI.Edit();
+        pratica.ClientDataSetDATI.FieldByName("TIPOCONTRATTO")->SetAsInteger(nTipo);
+        pratica.ClientDataSetDATI.Post();
+    }
+    RuntimeSandbox runtime;
+    TPratica pratica;
+};
+
+// The side in view is set before asking; the other program then gets the
+// request on its own channel.
+TEST_F(RichiestaZepraTest, EachCommandShowsItsSideAndAsks)
+{
+    struct Caso {
+        int nTipo;
+        bool lAventi;
+        TPaginaPratica pagina;
+        int tag;
+    };
+    const Caso casi[] = {
+        {1, true, TPaginaPratica::AventiCausa, 1},
+        {1, false, TPaginaPratica::DantiCausa, 0},
+        // A division lists co-owners only: both commands show them.
+        {4, true, TPaginaPratica::Soggetti, 0},
+        {4, false, TPaginaPratica::Soggetti, 0},
+    };
+    QList<std::pair<qint64, qint64>> richieste;
+    platform::ipc::LocalChannelServer zepra(MessaggioPraticaAZepra, [&](qint64 w, qint64 l) {
+        richieste.append({w, l});
+        return qint64(0);
+    });
+    ASSERT_TRUE(zepra.listen());
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(testing::Message() << c.nTipo << (c.lAventi ? " aventi" : " danti"));
+        tipo(c.nTipo);
+        std::optional<TPaginaPratica> mostrata;
+        pratica.Vista.MostraPaginaNavigazione = [&](TPaginaPratica p) {
+            mostrata = p;
+            dxNavBar1LinkClick(pratica, p);
+        };
+        richieste.clear();
+        RichiediSoggettiZepra(pratica, c.lAventi);
+        EXPECT_EQ(mostrata, c.pagina);
+        EXPECT_EQ(pratica.TagSOGGETTI, c.tag);
+        EXPECT_EQ(richieste, (QList<std::pair<qint64, qint64>>{{0, 0}}));
+    }
+}
+
+TEST_F(RichiestaZepraTest, NobodyListeningOrAnsweringHoldsTheProgramOnlyBriefly)
+{
+    QElapsedTimer clock;
+    clock.start();
+    RichiediSoggettiZepra(pratica, true);
+    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_EQ(pratica.TagSOGGETTI, 1);
+
+    QLocalServer muto;
+    ASSERT_TRUE(muto.listen(platform::ipc::socketPath(MessaggioPraticaAZepra)));
+    clock.restart();
+    RichiediSoggettiZepra(pratica, false);
+    EXPECT_LT(clock.elapsed(), platform::ipc::kDefaultTimeoutMs + 1500);
 }
 
 } // namespace
