@@ -3,6 +3,7 @@
 #include "practice/barra_navigazione.h"
 #include "practice/calcoli_pratica.h"
 #include "practice/document_commands.h"
+#include "practice/drop_soggetti.h"
 #include "practice/editori_pagina.h"
 #include "practice/gestori_form.h"
 #include "practice/practice_page.h"
@@ -138,6 +139,7 @@ TPraticaForm::TPraticaForm(DocumentCommands &commands, QWidget *parent)
 
     pratica.AggiornaDettaglio = [this](TDataSet &d) { aggiornaDettaglio(d); };
     pratica.Vista.MostraPaginaNavigazione = [this](P p) { dxNavBar1LinkClick(p); };
+    new DropSoggettiZepra(pagina(P::DantiCausa)->elencoPrincipale(), pratica);
     // A date typed with a short year and not yet left still reaches its
     // field before a save or a page switch.
     pratica.OnScriviEditor = [this] {

@@ -1,6 +1,7 @@
 #include "practice/scambio_zepra.h"
 
 #include "common/clessidra.h"
+#include "common/dataset_helpers.h"
 #include "common/global_settings.h"
 #include "common/processi.h"
 #include "platform/data/client_dataset.h"
@@ -10,8 +11,12 @@
 #include "practice/pagine_pratica.h"
 #include "practice/pratica.h"
 #include "practice/servizi_comandi.h"
+#include "tables/components/arca_table.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <stdexcept>
 
 namespace
 {
@@ -136,4 +141,48 @@ void RegistraScambioZepra()
     ServiziComandi servizi;
     servizi.ImportaDaZepra = RichiediSoggettiZepra;
     RegistraServiziComandi(servizi);
+}
+
+void ImportaSoggettiTrascinati(TPratica &pratica, const QString &cTesto, qint64 nFinestraPropria,
+                               const std::function<void()> &dopoScorrimento)
+{
+    const Clessidra clessidra;
+    QStringList righe;
+    for (const QString &riga : cTesto.split(QRegularExpression(QStringLiteral("\r?\n"))))
+        if (!riga.isEmpty())
+            righe << riga;
+    if (righe.size() != 2)
+        return;
+    bool lNumero = false;
+    const qint64 nFinestra = righe[0].trimmed().toLongLong(&lNumero);
+    if (!lNumero)
+        throw std::runtime_error(
+            QStringLiteral("'%1' non è un valore intero valido").arg(righe[0]).toStdString());
+    if (nFinestra == nFinestraPropria)
+        return;
+    TArcaTable tabella;
+    tabella.SetDatabaseName(righe[1]);
+    tabella.SetTableName(QStringLiteral("ZEPRA_COPY_SOGGETTI"));
+    if (!tabella.Exists())
+        return;
+    tabella.Open();
+    TClientDataSet &soggetti = pratica.ClientDataSetSOGGETTI;
+    {
+        const ControlliFermi fermi(soggetti);
+        for (tabella.First(); !tabella.Eof(); tabella.Next()) {
+            // IDUNICO is the practice's own counter: the copy passes it over.
+            CopiaRecord(tabella, soggetti, true, false);
+            try {
+                soggetti.FieldByName(QStringLiteral("TIPO"))->SetAsInteger(pratica.TagSOGGETTI + 1);
+                TField *nazione = soggetti.FieldByName(QStringLiteral("NAZIONEDIRES"));
+                nazione->SetAsString(NazionalitaSoggetto(nazione->AsString()));
+                soggetti.Post();
+            } catch (...) {
+                soggetti.Cancel();
+                throw;
+            }
+        }
+    }
+    if (dopoScorrimento)
+        dopoScorrimento();
 }

@@ -18,6 +18,18 @@ inline constexpr char FileScambioZepra[] = "ZEPRASTUDIO.XML";
 void ImportaDatiDaZepraStudioTecnico(TPratica &pratica,
                                      const std::function<void()> &dopoScorrimento = {});
 
+// The drag format of the technical-office program's party table.
+inline constexpr char FormatoTrascinamentoZepra[] = "MorvelDrag";
+
+// A drop on the parties list: a text of exactly two lines, the sender's
+// window id and the folder of the engine table ZEPRA_COPY_SOGGETTI, whose
+// rows become parties of the side in view (every field of the same name but
+// IDUNICO). Anything else, a drop from nFinestraPropria (this program's own
+// window) or a folder without that table is ignored; a first line that is no
+// number raises.
+void ImportaSoggettiTrascinati(TPratica &pratica, const QString &cTesto, qint64 nFinestraPropria,
+                               const std::function<void()> &dopoScorrimento = {});
+
 // Commands 14 (transferees) and 15 (transferors): the parties page of that
 // side is shown (in a division project the co-owners), then the other
 // program is asked for parties; its answer comes as a message of its own.
