@@ -123,3 +123,56 @@ TEST_F(RichiestaZepraTest, NobodyListeningOrAnsweringHoldsTheProgramOnlyBriefly)
 }
 
 } // namespace
+
+namespace
+{
+
+class CanaleConPraticaTest : public PracticeSandbox
+{
+protected:
+    XdgSandbox home;
+    RuntimeSandbox runtime;
+};
+
+// The other program's answer reaches the active practice: its parties are
+// in before the answer goes back.
+TEST_F(CanaleConPraticaTest, TheAnswerComesOnceThePartiesAreIn)
+{
+    QMainWindow window;
+    auto *mdi = new QMdiArea(&window);
+    window.setCentralWidget(mdi);
+    auto *menu = new DocumentMenu(&window, mdi);
+    CanaleZepra canale(&window, *menu);
+    ASSERT_TRUE(canale.inAscolto());
+    menu->commands.btnNuovoClick(1);
+    TPratica *pratica = menu->activePractice();
+    ASSERT_NE(pratica, nullptr);
+    pratica->TagSOGGETTI = 1;
+
+    TClientDataSet scambio;
+    for (const char *campo : {"COGNOME", "NOME", "TIPOLOGIA", "CODFIS", "TELEFONO", "EMAIL",
+                              "LDINAS", "PDINAS", "SESSO", "LDIRES", "PDIRES", "IDIRES", "NCIVICO",
+                              "CAPDIRES", "NAZIONEDIRES", "SCIVILE", "PARTITAIVA"})
+        scambio.FieldDefs.Add(campo, ftString, 40);
+    scambio.FieldDefs.Add("DDINAS", ftDate);
+    scambio.CreateDataSet();
+    for (const char *cognome : {"ROSSI", "VERDI"}) {
+        scambio.Append();
+        scambio.FieldByName("COGNOME")->SetAsString(cognome);
+        scambio.FieldByName("TIPOLOGIA")->SetAsString("PERSONA FISICA");
+        scambio.Post();
+    }
+    scambio.SaveToFile(QDir(TempPath).filePath("ZEPRASTUDIO.XML"), dfBinary);
+
+    int soggettiAllaRisposta = -1;
+    // The sender waits in its own event loop, as another program would.
+    EXPECT_EQ(platform::ipc::sendMessage(MessaggioZepraAPratica, 0, 0), RispostaZepra);
+    soggettiAllaRisposta = pratica->ClientDataSetSOGGETTI.RecordCount();
+    EXPECT_EQ(soggettiAllaRisposta, 2);
+    pratica->ClientDataSetSOGGETTI.First();
+    EXPECT_EQ(pratica->ClientDataSetSOGGETTI.FieldByName("TIPO")->AsInteger(), 2);
+    EXPECT_EQ(pratica->ClientDataSetSOGGETTI.FieldByName("NAZIONEDIRES")->AsString(), "italiana");
+    pratica->lPraticaModificata = false;
+}
+
+} // namespace
