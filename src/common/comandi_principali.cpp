@@ -1,5 +1,7 @@
 #include "common/comandi_principali.h"
 
+#include "common/registro_slot.h"
+
 namespace
 {
 
@@ -9,31 +11,25 @@ DialoghiPrincipali &registro()
     return dialoghi;
 }
 
-template <typename Slot> void riempi(Slot &slot, const Slot &nuovo)
-{
-    if (nuovo)
-        slot = nuovo;
-}
-
 } // namespace
 
 void RegistraDialoghiPrincipali(const DialoghiPrincipali &n)
 {
     DialoghiPrincipali &d = registro();
-    riempi(d.EseguiImpostazioni, n.EseguiImpostazioni);
-    riempi(d.EseguiInfoSistema, n.EseguiInfoSistema);
-    riempi(d.EseguiAbout, n.EseguiAbout);
-    riempi(d.EseguiDBBrowser, n.EseguiDBBrowser);
-    riempi(d.EseguiAutoUpdate, n.EseguiAutoUpdate);
-    riempi(d.EseguiAssistenza, n.EseguiAssistenza);
-    riempi(d.EseguiAssistenzaRemota, n.EseguiAssistenzaRemota);
-    riempi(d.EseguiTabellaUffici, n.EseguiTabellaUffici);
-    riempi(d.EseguiTabellaComuni, n.EseguiTabellaComuni);
-    riempi(d.EseguiCalcoloValoreOMI, n.EseguiCalcoloValoreOMI);
-    riempi(d.EseguiWizardCalcolo, n.EseguiWizardCalcolo);
-    riempi(d.EseguiModificaPreliminare, n.EseguiModificaPreliminare);
-    riempi(d.EseguiModificaTestiBase, n.EseguiModificaTestiBase);
-    riempi(d.EseguiSelezioneTestoBase, n.EseguiSelezioneTestoBase);
+    RiempiSlot(d.EseguiImpostazioni, n.EseguiImpostazioni);
+    RiempiSlot(d.EseguiInfoSistema, n.EseguiInfoSistema);
+    RiempiSlot(d.EseguiAbout, n.EseguiAbout);
+    RiempiSlot(d.EseguiDBBrowser, n.EseguiDBBrowser);
+    RiempiSlot(d.EseguiAutoUpdate, n.EseguiAutoUpdate);
+    RiempiSlot(d.EseguiAssistenza, n.EseguiAssistenza);
+    RiempiSlot(d.EseguiAssistenzaRemota, n.EseguiAssistenzaRemota);
+    RiempiSlot(d.EseguiTabellaUffici, n.EseguiTabellaUffici);
+    RiempiSlot(d.EseguiTabellaComuni, n.EseguiTabellaComuni);
+    RiempiSlot(d.EseguiCalcoloValoreOMI, n.EseguiCalcoloValoreOMI);
+    RiempiSlot(d.EseguiWizardCalcolo, n.EseguiWizardCalcolo);
+    RiempiSlot(d.EseguiModificaPreliminare, n.EseguiModificaPreliminare);
+    RiempiSlot(d.EseguiModificaTestiBase, n.EseguiModificaTestiBase);
+    RiempiSlot(d.EseguiSelezioneTestoBase, n.EseguiSelezioneTestoBase);
 }
 
 void AzzeraDialoghiPrincipali()

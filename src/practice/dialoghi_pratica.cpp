@@ -1,5 +1,6 @@
 #include "practice/dialoghi_pratica.h"
 
+#include "common/registro_slot.h"
 #include "practice/modifica_quote.h"
 #include "practice/modifica_quote_divisione.h"
 
@@ -20,25 +21,19 @@ DialoghiPratica &registro()
     return dialoghi;
 }
 
-template <class F> void sostituisci(F &attuale, const F &nuovo)
-{
-    if (nuovo)
-        attuale = nuovo;
-}
-
 } // namespace
 
 void RegistraDialoghiPratica(const DialoghiPratica &dialoghi)
 {
     DialoghiPratica &d = registro();
-    sostituisci(d.EseguiModificaQuote, dialoghi.EseguiModificaQuote);
-    sostituisci(d.EseguiModificaQuoteDivisione, dialoghi.EseguiModificaQuoteDivisione);
-    sostituisci(d.EseguiParticelleGraffate, dialoghi.EseguiParticelleGraffate);
-    sostituisci(d.EseguiEstremiDocumento, dialoghi.EseguiEstremiDocumento);
-    sostituisci(d.EseguiMorvelEditor, dialoghi.EseguiMorvelEditor);
-    sostituisci(d.EseguiTabellaZoneUrbanistiche, dialoghi.EseguiTabellaZoneUrbanistiche);
-    sostituisci(d.EseguiCalcoloValoreOMI, dialoghi.EseguiCalcoloValoreOMI);
-    sostituisci(d.EseguiEditor, dialoghi.EseguiEditor);
+    RiempiSlot(d.EseguiModificaQuote, dialoghi.EseguiModificaQuote);
+    RiempiSlot(d.EseguiModificaQuoteDivisione, dialoghi.EseguiModificaQuoteDivisione);
+    RiempiSlot(d.EseguiParticelleGraffate, dialoghi.EseguiParticelleGraffate);
+    RiempiSlot(d.EseguiEstremiDocumento, dialoghi.EseguiEstremiDocumento);
+    RiempiSlot(d.EseguiMorvelEditor, dialoghi.EseguiMorvelEditor);
+    RiempiSlot(d.EseguiTabellaZoneUrbanistiche, dialoghi.EseguiTabellaZoneUrbanistiche);
+    RiempiSlot(d.EseguiCalcoloValoreOMI, dialoghi.EseguiCalcoloValoreOMI);
+    RiempiSlot(d.EseguiEditor, dialoghi.EseguiEditor);
 }
 
 const DialoghiPratica &DialoghiPraticaRegistrati()

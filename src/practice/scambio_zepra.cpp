@@ -8,6 +8,7 @@
 #include "platform/ipc/local_channel.h"
 #include "platform/system/file_helpers.h"
 #include "practice/canale_zepra.h"
+#include "practice/dataset_guards.h"
 #include "practice/pagine_pratica.h"
 #include "practice/pratica.h"
 #include "practice/servizi_comandi.h"
@@ -54,12 +55,33 @@ template <size_t N> void copia(TDataSet &da, TDataSet &a, const Campo (&campi)[N
             ->SetAsVariant(da.FieldByName(QLatin1String(c.scambio))->AsVariant());
 }
 
-// Holds the controls of a dataset for as long as it lives.
-struct ControlliFermi {
-    TDataSet &dataSet;
-    explicit ControlliFermi(TDataSet &d) : dataSet(d) { dataSet.DisableControls(); }
-    ~ControlliFermi() { dataSet.EnableControls(); }
-};
+// Appends one party per row of `righe`, filled by `riempi` (true for a
+// natural person), of the side in view; then the parties' scroll handler.
+// A row that fails goes, those already posted stay.
+void aggiungiSoggetti(TPratica &pratica, TDataSet &righe, const std::function<bool()> &riempi,
+                      const std::function<void()> &dopoScorrimento)
+{
+    TClientDataSet &soggetti = pratica.ClientDataSetSOGGETTI;
+    {
+        const ControlliDisabilitati controlli(soggetti);
+        for (righe.First(); !righe.Eof(); righe.Next()) {
+            soggetti.Append();
+            try {
+                if (riempi()) {
+                    TField *nazione = soggetti.FieldByName(QStringLiteral("NAZIONEDIRES"));
+                    nazione->SetAsString(NazionalitaSoggetto(nazione->AsString()));
+                }
+                soggetti.FieldByName(QStringLiteral("TIPO"))->SetAsInteger(pratica.TagSOGGETTI + 1);
+                soggetti.Post();
+            } catch (...) {
+                soggetti.Cancel();
+                throw;
+            }
+        }
+    }
+    if (dopoScorrimento)
+        dopoScorrimento();
+}
 
 } // namespace
 
@@ -86,37 +108,24 @@ void ImportaDatiDaZepraStudioTecnico(TPratica &pratica,
     TClientDataSet &soggetti = pratica.ClientDataSetSOGGETTI;
     const bool lLegali = scambio.FindField(QStringLiteral("LEGALI")) != nullptr;
     const bool lDocumento = scambio.FindField(QStringLiteral("TIPODOC")) != nullptr;
-    {
-        const ControlliFermi fermi(soggetti);
-        for (; !scambio.Eof(); scambio.Next()) {
-            soggetti.Append();
-            try {
-                copia(scambio, soggetti, kSempre);
-                if (lLegali)
-                    soggetti.FieldByName(QStringLiteral("LEGALI"))
-                        ->SetAsString(scambio.FieldByName(QStringLiteral("LEGALI"))->AsString());
-                if (lDocumento)
-                    copia(scambio, soggetti, kDocumento);
-                const bool lFisica = scambio.FieldByName(QStringLiteral("TIPOLOGIA"))->AsString() ==
-                                     QLatin1String("PERSONA FISICA");
-                if (lFisica) {
-                    copia(scambio, soggetti, kPersonaFisica);
-                    TField *nazione = soggetti.FieldByName(QStringLiteral("NAZIONEDIRES"));
-                    nazione->SetAsString(NazionalitaSoggetto(nazione->AsString()));
-                } else {
-                    copia(scambio, soggetti, kPersonaGiuridica);
-                }
-                soggetti.FieldByName(QStringLiteral("TIPO"))->SetAsInteger(pratica.TagSOGGETTI + 1);
-                soggetti.Post();
-            } catch (...) {
-                // The row being added goes; those already posted stay.
-                soggetti.Cancel();
-                throw;
-            }
-        }
-    }
-    if (dopoScorrimento)
-        dopoScorrimento();
+    aggiungiSoggetti(
+        pratica, scambio,
+        [&] {
+            copia(scambio, soggetti, kSempre);
+            if (lLegali)
+                soggetti.FieldByName(QStringLiteral("LEGALI"))
+                    ->SetAsString(scambio.FieldByName(QStringLiteral("LEGALI"))->AsString());
+            if (lDocumento)
+                copia(scambio, soggetti, kDocumento);
+            const bool lFisica = scambio.FieldByName(QStringLiteral("TIPOLOGIA"))->AsString() ==
+                                 QLatin1String("PERSONA FISICA");
+            if (lFisica)
+                copia(scambio, soggetti, kPersonaFisica);
+            else
+                copia(scambio, soggetti, kPersonaGiuridica);
+            return lFisica;
+        },
+        dopoScorrimento);
 }
 
 void RichiediSoggettiZepra(TPratica &pratica, bool lAventiCausa)
@@ -166,23 +175,12 @@ void ImportaSoggettiTrascinati(TPratica &pratica, const QString &cTesto, qint64 
     if (!tabella.Exists())
         return;
     tabella.Open();
-    TClientDataSet &soggetti = pratica.ClientDataSetSOGGETTI;
-    {
-        const ControlliFermi fermi(soggetti);
-        for (tabella.First(); !tabella.Eof(); tabella.Next()) {
-            // IDUNICO is the practice's own counter: the copy passes it over.
-            CopiaRecord(tabella, soggetti, true, false);
-            try {
-                soggetti.FieldByName(QStringLiteral("TIPO"))->SetAsInteger(pratica.TagSOGGETTI + 1);
-                TField *nazione = soggetti.FieldByName(QStringLiteral("NAZIONEDIRES"));
-                nazione->SetAsString(NazionalitaSoggetto(nazione->AsString()));
-                soggetti.Post();
-            } catch (...) {
-                soggetti.Cancel();
-                throw;
-            }
-        }
-    }
-    if (dopoScorrimento)
-        dopoScorrimento();
+    // IDUNICO is the practice's own counter: the copy passes it over.
+    aggiungiSoggetti(
+        pratica, tabella,
+        [&] {
+            CopiaRecord(tabella, pratica.ClientDataSetSOGGETTI, false, false);
+            return true;
+        },
+        dopoScorrimento);
 }

@@ -1,5 +1,7 @@
 #include "practice/servizi_comandi.h"
 
+#include "common/registro_slot.h"
+
 namespace
 {
 
@@ -9,41 +11,35 @@ ServiziComandi &registro()
     return servizi;
 }
 
-template <typename Slot> void riempi(Slot &slot, const Slot &nuovo)
-{
-    if (nuovo)
-        slot = nuovo;
-}
-
 } // namespace
 
 void RegistraServiziComandi(const ServiziComandi &n)
 {
     ServiziComandi &s = registro();
-    riempi(s.EseguiStampaBrogliaccioImmobili, n.EseguiStampaBrogliaccioImmobili);
-    riempi(s.EseguiStampaSchedeImmobili, n.EseguiStampaSchedeImmobili);
-    riempi(s.EseguiStampaDettagliLotti, n.EseguiStampaDettagliLotti);
-    riempi(s.EseguiStampaAssegnazioneLotti, n.EseguiStampaAssegnazioneLotti);
-    riempi(s.EseguiStampaImmobiliNonAssegnati, n.EseguiStampaImmobiliNonAssegnati);
-    riempi(s.EseguiStampaQuote, n.EseguiStampaQuote);
-    riempi(s.EseguiSelezionePreliminare, n.EseguiSelezionePreliminare);
-    riempi(s.EseguiStampaPreliminare, n.EseguiStampaPreliminare);
-    riempi(s.EseguiStampaPDFModificabile, n.EseguiStampaPDFModificabile);
-    riempi(s.StampaModello69, n.StampaModello69);
-    riempi(s.StampaModelloF23, n.StampaModelloF23);
-    riempi(s.StampaModelloF24, n.StampaModelloF24);
-    riempi(s.EseguiStampaFascicolo, n.EseguiStampaFascicolo);
-    riempi(s.EseguiComponiTestiBase, n.EseguiComponiTestiBase);
-    riempi(s.EseguiImportaVisure, n.EseguiImportaVisure);
-    riempi(s.EseguiImportaSoggettiVisure, n.EseguiImportaSoggettiVisure);
-    riempi(s.ImportaDaZepra, n.ImportaDaZepra);
-    riempi(s.EseguiImportaRuvel, n.EseguiImportaRuvel);
-    riempi(s.EseguiImportaDaQV3, n.EseguiImportaDaQV3);
-    riempi(s.EseguiImportaDaQV6, n.EseguiImportaDaQV6);
-    riempi(s.EseguiCopyDatidaDocQV1, n.EseguiCopyDatidaDocQV1);
-    riempi(s.AggiornaLotti, n.AggiornaLotti);
-    riempi(s.CaricaIndiceAllegati, n.CaricaIndiceAllegati);
-    riempi(s.CaricaDocumentazione, n.CaricaDocumentazione);
+    RiempiSlot(s.EseguiStampaBrogliaccioImmobili, n.EseguiStampaBrogliaccioImmobili);
+    RiempiSlot(s.EseguiStampaSchedeImmobili, n.EseguiStampaSchedeImmobili);
+    RiempiSlot(s.EseguiStampaDettagliLotti, n.EseguiStampaDettagliLotti);
+    RiempiSlot(s.EseguiStampaAssegnazioneLotti, n.EseguiStampaAssegnazioneLotti);
+    RiempiSlot(s.EseguiStampaImmobiliNonAssegnati, n.EseguiStampaImmobiliNonAssegnati);
+    RiempiSlot(s.EseguiStampaQuote, n.EseguiStampaQuote);
+    RiempiSlot(s.EseguiSelezionePreliminare, n.EseguiSelezionePreliminare);
+    RiempiSlot(s.EseguiStampaPreliminare, n.EseguiStampaPreliminare);
+    RiempiSlot(s.EseguiStampaPDFModificabile, n.EseguiStampaPDFModificabile);
+    RiempiSlot(s.StampaModello69, n.StampaModello69);
+    RiempiSlot(s.StampaModelloF23, n.StampaModelloF23);
+    RiempiSlot(s.StampaModelloF24, n.StampaModelloF24);
+    RiempiSlot(s.EseguiStampaFascicolo, n.EseguiStampaFascicolo);
+    RiempiSlot(s.EseguiComponiTestiBase, n.EseguiComponiTestiBase);
+    RiempiSlot(s.EseguiImportaVisure, n.EseguiImportaVisure);
+    RiempiSlot(s.EseguiImportaSoggettiVisure, n.EseguiImportaSoggettiVisure);
+    RiempiSlot(s.ImportaDaZepra, n.ImportaDaZepra);
+    RiempiSlot(s.EseguiImportaRuvel, n.EseguiImportaRuvel);
+    RiempiSlot(s.EseguiImportaDaQV3, n.EseguiImportaDaQV3);
+    RiempiSlot(s.EseguiImportaDaQV6, n.EseguiImportaDaQV6);
+    RiempiSlot(s.EseguiCopyDatidaDocQV1, n.EseguiCopyDatidaDocQV1);
+    RiempiSlot(s.AggiornaLotti, n.AggiornaLotti);
+    RiempiSlot(s.CaricaIndiceAllegati, n.CaricaIndiceAllegati);
+    RiempiSlot(s.CaricaDocumentazione, n.CaricaDocumentazione);
 }
 
 void AzzeraServiziComandi()
