@@ -134,7 +134,13 @@ TEST_F(SoggettiTrascinatiTest, ATableOfAnotherEngineGivesTheEnginesMessage)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(2048, 'x'));
     }
-    EXPECT_ANY_THROW(ImportaSoggettiTrascinati(p, "4711\r\n" + cartella, 1));
+    try {
+        ImportaSoggettiTrascinati(p, "4711\r\n" + cartella, 1);
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception &e) {
+        EXPECT_STREQ(e.what(), "Arca Engine Error # 12036 The table or backup file "
+                               "'ZEPRA_COPY_SOGGETTI' is not valid");
+    }
     EXPECT_TRUE(soggetti().IsEmpty());
     EXPECT_EQ(soggetti().State(), dsBrowse);
     GetDefaultSession()->DropConnections();
