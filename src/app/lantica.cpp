@@ -4,6 +4,7 @@
 #include "app/controllo_aggiornamenti.h"
 
 #include "app/main_form.h"
+#include "app/motore_tabelle.h"
 #include "app/qt_translations.h"
 #include "calc/registra_calcoli.h"
 #include "common/global_settings.h"
@@ -43,6 +44,7 @@ int EseguiLantica(int argc, char **argv)
     RegistraCalcoli();
     // The shell's own start-up steps.
     RegistraControlloAggiornamenti();
+    InstallaServiziMotoreTabelle();
 
     int exitCode = 0;
     {

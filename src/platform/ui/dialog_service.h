@@ -79,7 +79,8 @@ struct MessageRequest {
 struct InputRequest {
     QString title;
     QString prompt;
-    QString value; // initial text
+    QString value;       // initial text
+    bool secret = false; // typed characters are not shown (a password)
 };
 
 struct FileRequest {
