@@ -56,7 +56,7 @@ const TColonnaElenco kColonneSoggetti[] = {
 const TElencoPagina kElenchiSoggetti[] = {
     {"cxGridSOGGETTI", "Elenco dei soggetti", "SOGGETTI", kColonneSoggetti}};
 const TCampoPagina kAnagrafica[] = {
-    {"NATURA", "Natura:", E::Elenco, "Persona fisica|Persona giuridica"},
+    {"NATURA", "Natura:", E::Elenco, "PERSONA FISICA|PERSONA GIURIDICA"},
     {"SESSO", "Sesso:", E::Elenco, "Maschio|Femmina"},
     {"COGNOME-RAGSOC", "Cognome / Rag. sociale:"},
     {"NOME", "Nome:"},
@@ -129,7 +129,7 @@ const TCampoPagina kCatasto[] = {
     {"MAPPALE", "Mappale:"},
     {"SUB", "Sub:"},
     {"GRAFFATITESTO", "Particelle graffate:", E::SolaLettura},
-    {"CATEGORIA", "Categoria:"},
+    {"CATEGORIA", "Categoria:", E::Elenco},
     {"CLASSE", "Classe:"},
     {"CONSISTENZA", "Consistenza:"},
     {"ZONA", "Zona censuaria:"},

@@ -1,7 +1,12 @@
 #include "practice/practice_page.h"
 
+#include "practice/calcoli_pratica.h"
 #include "practice/carica_variabili.h"
+#include "practice/dialoghi_pratica.h"
 #include "practice/editori_pagina.h"
+#include "practice/menu_testo_documento.h"
+#include "practice/pulsanti_editor.h"
+#include "practice/tipologie.h"
 #include "practice/practice_schema.h"
 #include "practice/pratica.h"
 
@@ -93,6 +98,68 @@ QToolButton *pulsanteFormato(QWidget *parent, const char *name, const char *icon
     button->setToolTip(tip);
     button->setCheckable(true);
     button->setAutoRaise(true);
+    return button;
+}
+
+// The buttons beside some editors: the dialog or calculation that fills the
+// field. A button whose dialog no library has registered stays disabled.
+struct PulsanteCampo {
+    const char *campo; // "TABLE.FIELD"
+    const char *icona;
+    const char *suggerimento;
+    void (*esegui)(TPratica &);
+    bool (*disponibile)();
+};
+
+const PulsanteCampo kPulsanti[] = {
+    {"IMMOBILI.VALOREDICHIARATO", "accessories-calculator", "Calcolo del valore OMI",
+     cxDBButtonEditVALOREDICHIARATOPropertiesButtonClick,
+     [] { return bool(DialoghiPraticaRegistrati().EseguiCalcoloValoreOMI); }},
+    {"IMMOBILI.ZONATESTO", "edit-find", "Scelta della zona urbanistica",
+     cxDBButtonEditZONAURBANISTICAPropertiesButtonClick,
+     [] { return bool(DialoghiPraticaRegistrati().EseguiTabellaZoneUrbanistiche); }},
+    {"IMMOBILI.ETA", "accessories-calculator", "Calcolo dell'età dell'usufruttuario",
+     cxDBButtonEditETAPropertiesButtonClick,
+     [] { return bool(CalcoliPraticaRegistrati().EseguiCalcolaEta); }},
+    {"IMMOBILI.GRAFFATITESTO", "document-edit", "Particella graffate",
+     cxDBButtonEditGRAFFATIPropertiesButtonClick,
+     [] { return bool(DialoghiPraticaRegistrati().EseguiParticelleGraffate); }},
+    {"IMMOBILI.QUOTETESTO", "document-edit", "Modifica delle quote",
+     cxDBButtonEditQUOTETESTOPropertiesButtonClick,
+     [] { return bool(DialoghiPraticaRegistrati().EseguiModificaQuote); }},
+    {"SOGGETTI.TIPODOCCCF", "document-edit", "Estremi documento identificativo",
+     cxDBButtonEditTIPODOCCCFPropertiesButtonClick,
+     [] { return bool(DialoghiPraticaRegistrati().EseguiEstremiDocumento); }},
+    {"ATTI.NOTE2", "view-list-text", "Genera testo da elenco immobili",
+     cxDBBlobEditNOTE2PropertiesButtonClick, [] { return true; }},
+};
+
+// The lists whose choice reshapes the row: the items they offer and what a
+// choice does.
+struct ElencoCampo {
+    const char *campo;
+    QStringList (*voci)();
+    void (*scelta)(TPratica &);
+};
+
+const ElencoCampo kElenchiCampi[] = {
+    {"SOGGETTI.NATURA", nullptr, cxDBComboBoxNATURAPropertiesEditValueChanged},
+    {"IMMOBILI.CATEGORIA", CategorieCatastali, cxDBComboBoxCATEGORIAPropertiesEditValueChanged},
+    {"IMMOBILI.TIPOLOGIA", [] { return TipologieImmobile(); },
+     cxDBComboBoxTIPOLOGIAPropertiesEditValueChanged},
+};
+
+QToolButton *pulsanteCampo(QWidget *parent, const QString &icona, const QString &suggerimento)
+{
+    auto *button = new QToolButton(parent);
+    button->setIcon(QIcon::fromTheme(icona));
+    if (button->icon().isNull())
+        button->setText(QStringLiteral("…"));
+    button->setToolTip(suggerimento);
+    button->setAccessibleName(suggerimento);
+    // A click takes the focus, so the value being typed reaches its field
+    // before the dialog reads it.
+    button->setFocusPolicy(Qt::StrongFocus);
     return button;
 }
 
@@ -254,6 +321,7 @@ QGroupBox *PracticePage::creaGruppo(const TGruppoPagina &gruppo)
     int row = 0, pair = 0;
     for (const TCampoPagina &campo : gruppo.campi) {
         QWidget *editor = creaEditore(campo, tabella, box);
+        QWidget *cella = conPulsanti(editor, campo, tabella);
         const QString name = nomeOggetto(QLatin1String(campo.campo));
         const bool wide = campo.largo || gruppo.colonne == 1;
         if (wide && pair > 0) {
@@ -274,9 +342,9 @@ QGroupBox *PracticePage::creaGruppo(const TGruppoPagina &gruppo)
         }
         const int span = wide ? gruppo.colonne * 2 - 1 : 1;
         if (editor->maximumWidth() < QWIDGETSIZE_MAX)
-            grid->addWidget(editor, row, column + 1, 1, span, Qt::AlignLeft);
+            grid->addWidget(cella, row, column + 1, 1, span, Qt::AlignLeft);
         else
-            grid->addWidget(editor, row, column + 1, 1, span);
+            grid->addWidget(cella, row, column + 1, 1, span);
         if (wide || ++pair == gruppo.colonne) {
             ++row;
             pair = 0;
@@ -330,6 +398,17 @@ QWidget *PracticePage::creaEditore(const TCampoPagina &campo, const QString &tab
         combo->setInsertPolicy(QComboBox::NoInsert);
         if (campo.voci)
             combo->addItems(QString::fromUtf8(campo.voci).split(u'|'));
+        const QString nome = tabella + u'.' + nomeOggetto(QLatin1String(campo.campo));
+        for (const ElencoCampo &e : kElenchiCampi) {
+            if (nome != QLatin1String(e.campo))
+                continue;
+            if (e.voci)
+                combo->addItems(e.voci());
+            // Only the user's choice runs the handler: a move to another
+            // row shows the row's value without changing the row.
+            connect(combo, &QComboBox::textActivated, this,
+                    [this, scelta = e.scelta] { scelta(fPratica); });
+        }
         combo->setMinimumContentsLength(8);
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         editor = combo;
@@ -353,6 +432,53 @@ QWidget *PracticePage::creaEditore(const TCampoPagina &campo, const QString &tab
     connect(binder, &FieldBinder::editRefused, this, &PracticePage::editRefused);
     fLegami.push_back({binder, tabella, QLatin1String(campo.campo)});
     return editor;
+}
+
+QWidget *PracticePage::conPulsanti(QWidget *editor, const TCampoPagina &campo,
+                                   const QString &tabella)
+{
+    const QString nome = tabella + u'.' + nomeOggetto(QLatin1String(campo.campo));
+    std::vector<std::pair<QToolButton *, bool (*)()>> pulsanti;
+    auto *cella = new QWidget(editor->parentWidget());
+    if (campo.editore == E::Memo) {
+        // Every long text opens in the long-text editor too, under its own
+        // caption or, without one, its label.
+        QString caption = CaptionTestoLungo(nome);
+        if (caption.isEmpty())
+            caption = QString::fromUtf8(campo.etichetta).remove(u':');
+        QToolButton *button = pulsanteCampo(cella, QStringLiteral("document-edit"),
+                                            QStringLiteral("Modifica avanzata"));
+        FieldBinder *binder = fLegami.back().binder;
+        connect(button, &QToolButton::clicked, this, [binder] {
+            if (TField *field = binder->field())
+                ModificaTestoLungo(*field->DataSet(), field->FieldName());
+        });
+        pulsanti.emplace_back(button, [] { return bool(DialoghiPraticaRegistrati().EseguiMorvelEditor); });
+    }
+    for (const PulsanteCampo &p : kPulsanti) {
+        if (nome != QLatin1String(p.campo))
+            continue;
+        QToolButton *button = pulsanteCampo(cella, QLatin1String(p.icona),
+                                            QString::fromUtf8(p.suggerimento));
+        connect(button, &QToolButton::clicked, this,
+                [this, esegui = p.esegui] { esegui(fPratica); });
+        pulsanti.emplace_back(button, p.disponibile);
+    }
+    if (pulsanti.empty()) {
+        delete cella;
+        return editor;
+    }
+    auto *layout = new QHBoxLayout(cella);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(editor, 1);
+    for (auto &[button, disponibile] : pulsanti) {
+        layout->addWidget(button, 0, campo.editore == E::Memo ? Qt::AlignTop : Qt::Alignment());
+        fPulsanti.push_back({button, disponibile});
+    }
+    if (editor->maximumWidth() < QWIDGETSIZE_MAX)
+        cella->setSizePolicy(QSizePolicy::Fixed, editor->sizePolicy().verticalPolicy());
+    return cella;
 }
 
 QWidget *PracticePage::creaTesto()
@@ -409,6 +535,9 @@ QWidget *PracticePage::creaTesto()
     panelLayout->addWidget(fTesto, 1);
     CollegaBarraFormato(fTesto);
     AttivaControlloOrtografico(fTesto);
+    fTesto->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(fTesto, &QWidget::customContextMenuRequested, this,
+            [this](QPoint at) { menuTesto(fTesto->viewport()->mapToGlobal(at)); });
     fLegameTesto = new RtfFieldBinder(fTesto, nullptr, this);
     connect(fLegameTesto, &RtfFieldBinder::editRefused, this, &PracticePage::editRefused);
     fPrimoEditore = tree;
@@ -416,6 +545,39 @@ QWidget *PracticePage::creaTesto()
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 3);
     return splitter;
+}
+
+void PracticePage::menuTesto(const QPoint &global)
+{
+    QMenu menu(fTesto);
+    menu.setObjectName(QStringLiteral("PopupMenuRichedit"));
+    const struct {
+        const char *caption;
+        VoceMenuTesto voce;
+        bool lAttiva;
+    } voci[] = {
+        {"Annulla", VoceMenuTesto::Annulla, fTesto->document()->isUndoAvailable()},
+        {"Ripeti", VoceMenuTesto::Ripeti, fTesto->document()->isRedoAvailable()},
+        {"Taglia", VoceMenuTesto::Taglia, fTesto->textCursor().hasSelection()},
+        {"Copia", VoceMenuTesto::Copia, fTesto->textCursor().hasSelection()},
+        {"Incolla", VoceMenuTesto::Incolla, fTesto->canPaste()},
+        {"Seleziona tutto", VoceMenuTesto::SelezionaTutto, true},
+        {"Incolla come testo", VoceMenuTesto::IncollaComeTesto, fTesto->canPaste()},
+        {"Visualizza editor ...", VoceMenuTesto::VisualizzaEditor,
+         bool(DialoghiPraticaRegistrati().EseguiEditor)},
+    };
+    for (const auto &v : voci) {
+        if (v.voce == VoceMenuTesto::Taglia || v.voce == VoceMenuTesto::SelezionaTutto ||
+            v.voce == VoceMenuTesto::VisualizzaEditor)
+            menu.addSeparator();
+        QAction *action = menu.addAction(QString::fromUtf8(v.caption));
+        action->setEnabled(v.lAttiva && (!fTesto->isReadOnly() || v.voce == VoceMenuTesto::Copia ||
+                                         v.voce == VoceMenuTesto::SelezionaTutto));
+        connect(action, &QAction::triggered, this, [this, voce = v.voce] {
+            PopupMenuRicheditAnnullaClick(fPratica, *fTesto, voce);
+        });
+    }
+    menu.exec(global);
 }
 
 TDataSet *PracticePage::dataSet(const QString &tabella) const
@@ -486,6 +648,8 @@ void PracticePage::collega(int nDocumento)
             legame.binder->refresh();
         }
     }
+    for (const Pulsante &p : fPulsanti)
+        p.button->setEnabled(p.disponibile());
     if (fLegameTesto) {
         TDataSet *d = fPratica.DataSourceDOCUMENTO;
         TField *field = d && d->Active() ? d->FindField(QStringLiteral("TESTO")) : nullptr;
@@ -523,4 +687,86 @@ void PracticePage::mostraCampo(const QString &campo, bool visibile)
         editor->setVisible(visibile);
     if (QLabel *label = fEtichette.value(campo))
         label->setVisible(visibile);
+}
+
+QWidget *PracticePage::editoreCampo(const QString &cTabellaCampo) const
+{
+    for (const Legame &legame : fLegami)
+        if (cTabellaCampo ==
+            legame.tabella + u'.' + nomeOggetto(legame.campo).section(u'_', 0, 0))
+            return legame.binder->editor();
+    return nullptr;
+}
+
+namespace
+{
+
+constexpr const char *kNascostoDalLayout = "nascostoDalLayout";
+
+template <class W> void applicaStato(W *widget, const ElementoLayout &e)
+{
+    if (e.lVisibile)
+        widget->setVisible(*e.lVisibile);
+    if (e.lAbilitato)
+        widget->setEnabled(*e.lAbilitato);
+}
+
+void applicaSolaLettura(QWidget *editor, bool lSolaLettura)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        line->setReadOnly(lSolaLettura);
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(editor))
+        plain->setReadOnly(lSolaLettura);
+    else
+        editor->setEnabled(!lSolaLettura);
+}
+
+} // namespace
+
+bool PracticePage::nascostoDalLayout(const QGroupBox *gruppo)
+{
+    return gruppo->property(kNascostoDalLayout).toBool();
+}
+
+bool PracticePage::applicaElemento(const ElementoLayout &e)
+{
+    QWidget *editor = editoreCampo(e.cElemento);
+    QLabel *label = nullptr;
+    if (editor) {
+        label = fEtichette.value(editor->objectName());
+    } else {
+        for (QLabel *l : std::as_const(fEtichette))
+            if (l->text() == e.cElemento)
+                label = l;
+        if (label)
+            editor = label->buddy();
+        else
+            for (QCheckBox *box : findChildren<QCheckBox *>())
+                if (box->text() == e.cElemento)
+                    editor = box;
+    }
+    if (editor) {
+        applicaStato(editor, e);
+        if (label) {
+            applicaStato(label, e);
+            if (!e.cDidascalia.isEmpty())
+                label->setText(e.cDidascalia);
+        } else if (auto *box = qobject_cast<QCheckBox *>(editor); box && !e.cDidascalia.isEmpty()) {
+            box->setText(e.cDidascalia);
+        }
+        if (e.lSolaLettura)
+            applicaSolaLettura(editor, *e.lSolaLettura);
+        return true;
+    }
+    for (QGroupBox *box : std::as_const(fGruppi)) {
+        if (box->title() != e.cElemento)
+            continue;
+        if (e.lVisibile)
+            box->setProperty(kNascostoDalLayout, !*e.lVisibile);
+        applicaStato(box, e);
+        if (!e.cDidascalia.isEmpty())
+            box->setTitle(e.cDidascalia);
+        return true;
+    }
+    return false;
 }

@@ -50,6 +50,12 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void collegaVista();
+    void installaScorciatoie(QAbstractItemView *vista);
+    void applicaElementi(const QList<ElementoLayout> &elementi);
+    void aggiornaAgevolazioni(const QStringList &aVoci, bool lAbilitato);
+    FuocoPratica fuocoPratica(const QWidget *widget) const;
+    QAbstractItemView *elencoDi(const TDataSet &dataSet) const;
     void applicaLayout(const TLayoutPagina &layout, PracticePage &page);
     void applicaTipo();
     void aggiornaDettaglio(TDataSet &dataSet);

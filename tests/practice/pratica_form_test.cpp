@@ -3,6 +3,7 @@
 #include "practice/document_menu.h"
 #include "practice/practice_page.h"
 #include "practice/pratica_form.h"
+#include "practice/tipologie_immobile.h"
 
 #include "practice_fixture.h"
 #include "pratica_compilata.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QGroupBox>
@@ -109,12 +111,61 @@ TEST_F(PraticaFormTest, ADateWithAShortYearBeingTypedReachesItsFieldOnSave)
     auto *data =
         form.pagina(P::DatiGenerali)->findChild<NullableDateEdit *>("DATASCADENZALOCAZIONE");
     ASSERT_NE(data, nullptr);
+    // The lease's end is typed only for a rented property.
+    EXPECT_FALSE(data->isEnabled());
+    form.pagina(P::DatiGenerali)->findChild<QCheckBox *>("IMMOBILELOCATO")->click();
+    ASSERT_TRUE(data->isEnabled());
     data->setFocus();
     scrivi(data, "30/6/28");
     EXPECT_TRUE(form.pratica.ClientDataSetDATI.FieldByName("DATASCADENZALOCAZIONE")->IsNull());
     form.pratica.SalvaDataSetForm();
     EXPECT_EQ(form.pratica.ClientDataSetDATI.FieldByName("DATASCADENZALOCAZIONE")->AsDate(),
               QDate(2028, 6, 30));
+    form.pratica.lPraticaModificata = false;
+}
+
+TEST_F(PraticaFormTest, PageSwitchesAndRowMovesReachTheHandlers)
+{
+    TPraticaForm &form = apri(1);
+    window.show();
+    QApplication::setActiveWindow(&window);
+
+    // The transferees: a natural person, then a company, each with its page.
+    form.dxNavBar1LinkClick(P::AventiCausa);
+    EXPECT_EQ(form.pratica.Vista.cPagina, "cxTabSheetSOGGETTI");
+    auto *soggetti = qobject_cast<QAbstractItemView *>(form.pagina(P::AventiCausa)->elencoPrincipale());
+    QTabWidget *dettaglio = form.pagina(P::AventiCausa)->dettaglio();
+    ASSERT_TRUE(soggetti && dettaglio);
+    EXPECT_EQ(dettaglio->currentIndex(), 0);
+    soggetti->setCurrentIndex(soggetti->model()->index(1, 0));
+    EXPECT_EQ(dettaglio->currentIndex(), 1);
+    soggetti->setCurrentIndex(soggetti->model()->index(0, 0));
+    EXPECT_EQ(dettaglio->currentIndex(), 0);
+
+    // The properties: a land parcel shows its urban zone and quality, a
+    // building does not; the reliefs follow the row's typology.
+    form.dxNavBar1LinkClick(P::Immobili);
+    PracticePage *immobili = form.pagina(P::Immobili);
+    auto *elenco = immobili->elencoPrincipale();
+    EXPECT_EQ(form.pratica.Vista.nFuoco, FuocoPratica::Lista);
+    QWidget *zona = immobili->editore("ZONATESTO");
+    ASSERT_NE(zona, nullptr);
+    EXPECT_FALSE(zona->isVisibleTo(immobili));
+    elenco->setCurrentIndex(elenco->model()->index(3, 0));
+    EXPECT_TRUE(zona->isVisibleTo(immobili));
+    elenco->setCurrentIndex(elenco->model()->index(0, 0));
+    EXPECT_FALSE(zona->isVisibleTo(immobili));
+    auto *agevolazioni = qobject_cast<QComboBox *>(immobili->editore("AGEVOLAZIONI"));
+    ASSERT_NE(agevolazioni, nullptr);
+    QStringList voci;
+    for (int k = 0; k < agevolazioni->count(); ++k)
+        voci << agevolazioni->itemText(k);
+    EXPECT_EQ(voci, AgevolazioniTipologia("Abitazione"));
+
+    // A text editor takes the focus from the list.
+    QWidget *foglio = immobili->editore("FOGLIO");
+    foglio->setFocus();
+    EXPECT_EQ(form.pratica.Vista.nFuoco, FuocoPratica::EditorTesto);
     form.pratica.lPraticaModificata = false;
 }
 
