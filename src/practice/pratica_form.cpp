@@ -118,7 +118,6 @@ TPraticaForm::TPraticaForm(DocumentCommands &commands, QWidget *parent)
             connect(view, &QWidget::customContextMenuRequested, this, [this, view](QPoint at) {
                 mostraMenu(view, view->viewport()->mapToGlobal(at));
             });
-            installaScorciatoie(view);
         }
         if (QTabBar *schede = page->schede())
             connect(schede, &QTabBar::currentChanged, this,
@@ -340,6 +339,11 @@ void TPraticaForm::MostraDati()
     applicaTipo();
     if (!fMostrata) {
         fMostrata = true;
+        // The actions and their keys are the practice's once it is loaded.
+        for (auto &[p, page] : fPerPagina)
+            if (p == paginaCondivisa(p))
+                for (QAbstractItemView *view : page->elenchi())
+                    installaScorciatoie(view);
         pagina(P::TestoProposta)->caricaVariabili(pratica.cArchivioPath);
         dxNavBar1LinkClick(P::DatiGenerali);
     }

@@ -29,6 +29,9 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
+#include <QtTest/QTest>
+
+#include <map>
 
 namespace
 {
@@ -166,6 +169,49 @@ TEST_F(PraticaFormTest, PageSwitchesAndRowMovesReachTheHandlers)
     QWidget *foglio = immobili->editore("FOGLIO");
     foglio->setFocus();
     EXPECT_EQ(form.pratica.Vista.nFuoco, FuocoPratica::EditorTesto);
+    form.pratica.lPraticaModificata = false;
+}
+
+TEST_F(PraticaFormTest, RowCommandKeysActInAListAndEditTheTextInAnEditor)
+{
+    const struct {
+        int codice;
+        QKeySequence tasti;
+    } casi[] = {
+        {2, QKeySequence(Qt::CTRL | Qt::Key_C)},      {3, QKeySequence(Qt::CTRL | Qt::Key_V)},
+        {4, QKeySequence(Qt::Key_F7)},                {5, QKeySequence(Qt::CTRL | Qt::Key_Insert)},
+        {6, QKeySequence(Qt::SHIFT | Qt::Key_Insert)}, {7, QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+    };
+    std::map<int, int> eseguite;
+    for (const auto &caso : casi)
+        RegistraAzionePratica(caso.codice, {"Action", "Azione", {},
+                                            [&eseguite, codice = caso.codice](TPratica &, TAzionePratica &) {
+                                                ++eseguite[codice];
+                                            },
+                                            caso.tasti});
+    TPraticaForm &form = apri(1);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    form.dxNavBar1LinkClick(P::Immobili);
+    PracticePage *immobili = form.pagina(P::Immobili);
+    QWidget *elenco = immobili->elencoPrincipale();
+    auto *foglio = qobject_cast<QLineEdit *>(immobili->editore("FOGLIO"));
+    ASSERT_NE(foglio, nullptr);
+    for (const auto &caso : casi) {
+        elenco->setFocus();
+        QTest::keySequence(elenco, caso.tasti);
+        EXPECT_EQ(eseguite[caso.codice], 1) << caso.codice;
+        foglio->setFocus();
+        QTest::keySequence(foglio, caso.tasti);
+        EXPECT_EQ(eseguite[caso.codice], 1) << caso.codice << " in an editor";
+    }
+    // Inside the editor the keys did their editing: copy, then paste.
+    foglio->setText("12");
+    foglio->selectAll();
+    QTest::keySequence(foglio, QKeySequence(Qt::CTRL | Qt::Key_C));
+    foglio->end(false);
+    QTest::keySequence(foglio, QKeySequence(Qt::CTRL | Qt::Key_V));
+    EXPECT_EQ(foglio->text(), "1212");
     form.pratica.lPraticaModificata = false;
 }
 
