@@ -206,27 +206,15 @@ const TGruppoPagina kGruppiImposte[] = {
     {"GroupIMPOSTE", "Imposte del negozio", nullptr, kImposte},
 };
 
-// Valuation of a division project.
-const TColonnaElenco kColonneValutazione[] = {
-    {"COMUNE", "Comune", 100},
-    {"PROVINCIA", "Provincia", 40},
-    {"ZONA", "Zona censuaria", 40},
-    {"CATASTO", "Catasto", 40},
-    {"FOGLIO", "Foglio", 40},
-    {"MAPPALE", "Mappale", 40},
-    {"SUB", "Sub.", 40},
-    {"CATEGORIA", "Categoria", 40},
-    {"CONSISTENZA", "Consistenza", 40},
-    {"VALORECATASTALE", "Valore catastale", 90},
-    {"VALORESTIMATO", "Valore stimato", 90},
-};
+// Valuation of a division project; the property list's columns are those
+// the user customises (ColonneVALUTAZIONEIMMOBILI).
 const TColonnaElenco kColonneDettaglio[] = {
     {"DESCRIZIONE", "Descrizione", 260},    {"UNITAMISURA", "U.m.", 50},
     {"SUPERFICIE", "Superficie / %", 110},  {"VALOREMQ", "Valore unitario", 110},
-    {"VALORETOTALE", "Valore totale", 120},
+    {"VALORETOTALE", "Valore totale", 120, GridSummary::Sum},
 };
 const TElencoPagina kElenchiValutazione[] = {
-    {"cxGridVALUTAZIONEIMMOBILI", "Immobili da valutare", "IMMOBILI", kColonneValutazione},
+    {"cxGridVALUTAZIONEIMMOBILI", "Immobili da valutare", "IMMOBILI", {}},
     {"cxGridDETTAGLIOVALUTAZIONE", "Dettaglio della valutazione", "DETTAGLIOVALUTAZIONE",
      kColonneDettaglio},
 };
@@ -427,10 +415,10 @@ const TGruppoPagina kGruppiFoto[] = {
 
 // The documents' general data and registration.
 const TColonnaElenco kColonneAcconti[] = {{"DATA", "Data", 90},
-                                          {"IMPORTO", "Importo", 110},
+                                          {"IMPORTO", "Importo", 110, GridSummary::Sum},
                                           {"MEZZO", "A mezzo", 200},
                                           {"SOGGETTOREGISTRO", "Soggetto a registro", 140},
-                                          {"IMPOSTA", "Imposta", 100}};
+                                          {"IMPOSTA", "Imposta", 100, GridSummary::Sum}};
 const TColonnaElenco kColonneVariabili[] = {
     {"DESCRIZIONE", "Descrizione", 220}, {"NOME", "Nome", 140}, {"TESTO", "Testo", 260}};
 const TElencoPagina kElenchiDatiDocumento[] = {
@@ -460,9 +448,9 @@ const TGruppoPagina kGruppiDatiDocumento[] = {
 };
 
 const TColonnaElenco kColonneRiepilogo[] = {{"DATA", "Descrizione", 320},
-                                            {"IMPORTO", "Importo", 110},
+                                            {"IMPORTO", "Importo", 110, GridSummary::Sum},
                                             {"SOGGETTOREGISTRO", "Soggetto a registro", 140},
-                                            {"IMPOSTA", "Imposta", 100}};
+                                            {"IMPOSTA", "Imposta", 100, GridSummary::Sum}};
 const TElencoPagina kElenchiRegistrazione[] = {
     {"cxGridRIEPILOGOACCONTI", "Caparra e acconti", "ACCONTI", kColonneRiepilogo}};
 const TCampoPagina kRegistrazioneCaparra[] = {

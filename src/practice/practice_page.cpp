@@ -5,7 +5,9 @@
 #include "practice/dialoghi_pratica.h"
 #include "practice/editori_pagina.h"
 #include "practice/menu_testo_documento.h"
+#include "practice/personalizzazione_layout.h"
 #include "practice/pulsanti_editor.h"
+#include "practice/testi_campi.h"
 #include "practice/tipologie.h"
 #include "practice/practice_schema.h"
 #include "practice/pratica.h"
@@ -148,6 +150,26 @@ const ElencoCampo kElenchiCampi[] = {
     {"IMMOBILI.TIPOLOGIA", [] { return TipologieImmobile(); },
      cxDBComboBoxTIPOLOGIAPropertiesEditValueChanged},
 };
+
+// Cells that show a sentence composed from their row.
+struct TestoColonna {
+    const char *elenco;
+    const char *campo;
+    QString (*testo)(const TDataSet &);
+};
+
+const TestoColonna kTestiColonne[] = {
+    {"cxGridRIEPILOGOACCONTI", "DATA", TestoAcconto},
+    {"cxGridATTI", "TIPOLOGIA", TestoTipologiaAtto},
+    {"cxGridATTI", "REGISTRATOPRESSO", TestoRegistrazioneAtto},
+    {"cxGridATTI", "TRASCRITTOPRESSO", TestoTrascrizioneAtto},
+    {"cxGridALTRO", "DESCRIZIONE", TestoDescrizioneAltro},
+};
+
+QVariant evidenzia(bool lEvidenzia)
+{
+    return lEvidenzia ? QVariant(ColoreEvidenza()) : QVariant();
+}
 
 QToolButton *pulsanteCampo(QWidget *parent, const QString &icona, const QString &suggerimento)
 {
@@ -603,31 +625,11 @@ void PracticePage::collega(int nDocumento)
         }
         if (shown == d)
             continue;
-        std::vector<GridColumn> columns;
-        const TElencoPagina *elenco = nullptr;
-        for (const TElencoPagina &e : fDescrizione.elenchi)
-            if (QLatin1String(e.nome) == view->objectName())
-                elenco = &e;
-        if (elenco) {
-            for (const TColonnaElenco &c : elenco->colonne) {
-                if (!d->FindField(QLatin1String(c.campo)))
-                    continue;
-                GridColumn column;
-                column.caption = QString::fromUtf8(c.caption);
-                column.fieldName = QLatin1String(c.campo);
-                column.width = std::max(c.larghezza,
-                                        view->fontMetrics().horizontalAdvance(column.caption) + 24);
-                columns.push_back(std::move(column));
-            }
-        } else {
-            GridColumn column;
-            column.caption = QStringLiteral("Articolo");
-            column.fieldName = QStringLiteral("DESCRIZIONE");
-            columns.push_back(std::move(column));
-        }
+        std::vector<GridColumn> columns = colonne(*view, *d);
         if (grid) {
             grid->setDataSet(d);
             grid->setColumns(std::move(columns));
+            pittura(*grid);
         } else {
             tree->treeModel()->setKeyFields(QStringLiteral("IDUNICO"), QStringLiteral("PADRE"));
             tree->setDataSet(d);
@@ -655,6 +657,91 @@ void PracticePage::collega(int nDocumento)
         TField *field = d && d->Active() ? d->FindField(QStringLiteral("TESTO")) : nullptr;
         if (fLegameTesto->field() != field)
             fLegameTesto->bind(field);
+    }
+}
+
+std::vector<GridColumn> PracticePage::colonne(const QAbstractItemView &view,
+                                             const TDataSet &dataSet) const
+{
+    const QString nome = view.objectName();
+    auto larghezza = [&view](GridColumn &column, int minima) {
+        column.width =
+            std::max(minima, view.fontMetrics().horizontalAdvance(column.caption) + 24);
+    };
+    std::vector<GridColumn> columns;
+    if (nome == QLatin1String("cxGridVALUTAZIONEIMMOBILI")) {
+        columns = ColonneVALUTAZIONEIMMOBILI();
+        for (GridColumn &column : columns) {
+            larghezza(column, column.rowNumber ? 0 : 60);
+            if (column.fieldName == QLatin1String("VALORESTIMATO"))
+                column.footerText = [p = &fPratica] {
+                    return TestoPiedeValoreStimato(p->nTotaleValoreStimato);
+                };
+        }
+        return columns;
+    }
+    const TElencoPagina *elenco = nullptr;
+    for (const TElencoPagina &e : fDescrizione.elenchi)
+        if (QLatin1String(e.nome) == nome)
+            elenco = &e;
+    if (!elenco) {
+        GridColumn column;
+        column.caption = QStringLiteral("Articolo");
+        column.fieldName = QStringLiteral("DESCRIZIONE");
+        columns.push_back(std::move(column));
+        return columns;
+    }
+    if (nome == QLatin1String("cxGridIMMOBILI")) {
+        GridColumn numero;
+        numero.caption = QStringLiteral("#");
+        numero.fieldName = QStringLiteral("IDUNICO");
+        numero.rowNumber = true;
+        numero.readOnly = true;
+        numero.focusable = false;
+        larghezza(numero, view.fontMetrics().horizontalAdvance(QStringLiteral("000")) + 12);
+        columns.push_back(std::move(numero));
+    }
+    for (const TColonnaElenco &c : elenco->colonne) {
+        if (!dataSet.FindField(QLatin1String(c.campo)))
+            continue;
+        GridColumn column;
+        column.caption = QString::fromUtf8(c.caption);
+        column.fieldName = QLatin1String(c.campo);
+        column.summary = c.piede;
+        larghezza(column, c.larghezza);
+        for (const TestoColonna &t : kTestiColonne)
+            if (nome == QLatin1String(t.elenco) && column.fieldName == QLatin1String(t.campo)) {
+                column.displayText = [testo = t.testo](const TField &field) {
+                    return testo(*field.DataSet());
+                };
+                column.readOnly = true;
+            }
+        columns.push_back(std::move(column));
+    }
+    return columns;
+}
+
+void PracticePage::pittura(DataGrid &grid) const
+{
+    const QString nome = grid.objectName();
+    if (nome == QLatin1String("cxGridVARIABILI")) {
+        // A system variable keeps its name and description; its text is
+        // the user's.
+        grid.dataModel()->setRolePainter([](TDataSet &d, TField &field, int role) {
+            return role == Qt::BackgroundRole
+                       ? evidenzia(EvidenziaCellaVariabile(d, field.FieldName()))
+                       : QVariant();
+        });
+        grid.dataModel()->setCellEditable([](TDataSet &d, TField &field) {
+            return CellaVariabileModificabile(d, field.FieldName());
+        });
+    } else if (nome == QLatin1String("cxGridVALUTAZIONEIMMOBILI")) {
+        grid.dataModel()->setRolePainter([](TDataSet &d, TField &field, int role) {
+            return role == Qt::BackgroundRole &&
+                           field.FieldName() == QLatin1String("VALORESTIMATO")
+                       ? evidenzia(EvidenziaValoreStimato(d, false))
+                       : QVariant();
+        });
     }
 }
 

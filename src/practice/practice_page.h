@@ -8,6 +8,8 @@
 #include "practice/descrizione_pagine.h"
 #include "practice/vista_pratica.h"
 
+#include "platform/data/grid_column.h"
+
 #include <QHash>
 #include <QWidget>
 
@@ -88,6 +90,10 @@ private:
     // The editor with its buttons beside it, or the editor alone.
     QWidget *conPulsanti(QWidget *editor, const TCampoPagina &campo, const QString &tabella);
     TDataSet *dataSet(const QString &tabella) const;
+    // The columns a list shows of `dataSet`, with their footers and texts.
+    std::vector<GridColumn> colonne(const QAbstractItemView &view, const TDataSet &dataSet) const;
+    // The highlights and the cells a list does not let the user edit.
+    void pittura(DataGrid &grid) const;
 
     const TDescrizionePagina &fDescrizione;
     TPratica &fPratica;

@@ -5,10 +5,12 @@
 #include "practice/document_commands.h"
 #include "practice/editori_pagina.h"
 #include "practice/gestori_form.h"
+#include "practice/personalizzazione_layout.h"
 #include "practice/practice_page.h"
 #include "practice/pulsanti_editor.h"
 #include "practice/routine_griglia.h"
 
+#include "base/database_error.h"
 #include "platform/data/data_grid.h"
 #include "platform/data/data_tree.h"
 #include "platform/data/field_editors.h"
@@ -339,6 +341,7 @@ void TPraticaForm::MostraDati()
     applicaTipo();
     if (!fMostrata) {
         fMostrata = true;
+        applicaImpostazioniGrid();
         // The actions and their keys are the practice's once it is loaded.
         for (auto &[p, page] : fPerPagina)
             if (p == paginaCondivisa(p))
@@ -346,6 +349,20 @@ void TPraticaForm::MostraDati()
                     installaScorciatoie(view);
         pagina(P::TestoProposta)->caricaVariabili(pratica.cArchivioPath);
         dxNavBar1LinkClick(P::DatiGenerali);
+    }
+}
+
+void TPraticaForm::applicaImpostazioniGrid()
+{
+    auto *valutazione = qobject_cast<DataGrid *>(pagina(P::Valutazione)->elencoPrincipale());
+    const VisteGriglia viste = [valutazione](int nIDGrid) -> DataSetModel * {
+        return nIDGrid == IdGridVALUTAZIONEIMMOBILI && valutazione ? valutazione->dataModel()
+                                                                   : nullptr;
+    };
+    try {
+        SettaImpostazioniGrid(pratica.cArchivioPath, -1, viste);
+    } catch (const EDatabaseError &) {
+        // A practice without its layouts shows the columns a new one does.
     }
 }
 

@@ -58,6 +58,7 @@ private:
     QAbstractItemView *elencoDi(const TDataSet &dataSet) const;
     void applicaLayout(const TLayoutPagina &layout, PracticePage &page);
     void applicaTipo();
+    void applicaImpostazioniGrid();
     void aggiornaDettaglio(TDataSet &dataSet);
     void mostraMenu(QAbstractItemView *vista, const QPoint &global);
     TFuocoOperazioni fuocoDi(const QAbstractItemView *vista) const;

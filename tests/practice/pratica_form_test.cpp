@@ -3,11 +3,13 @@
 #include "practice/document_menu.h"
 #include "practice/practice_page.h"
 #include "practice/pratica_form.h"
+#include "practice/testi_campi.h"
 #include "practice/tipologie_immobile.h"
 
 #include "practice_fixture.h"
 #include "pratica_compilata.h"
 
+#include "platform/data/data_grid.h"
 #include "platform/data/field_editors.h"
 #include "platform/system/settings.h"
 #include "platform/ui/scripted_dialog_service.h"
@@ -212,6 +214,85 @@ TEST_F(PraticaFormTest, RowCommandKeysActInAListAndEditTheTextInAnEditor)
     foglio->end(false);
     QTest::keySequence(foglio, QKeySequence(Qt::CTRL | Qt::Key_V));
     EXPECT_EQ(foglio->text(), "1212");
+    form.pratica.lPraticaModificata = false;
+}
+
+TEST_F(PraticaFormTest, ListsShowTheirFootersRowNumbersSentencesAndHighlights)
+{
+    TPraticaForm &form = apri(4);
+    auto griglia = [&form](P pagina, int elenco = 0) {
+        return qobject_cast<DataGrid *>(form.pagina(pagina)->elenchi().value(elenco));
+    };
+    auto cella = [](DataGrid *grid, int row, const char *campo, int role = Qt::DisplayRole) {
+        const int column = grid->dataModel()->columnOf(QLatin1String(campo));
+        return grid->dataModel()->index(row, column).data(role);
+    };
+
+    // The properties are numbered; the valuation shows the practice's total
+    // under the estimated values and its detail's sum under the totals.
+    DataGrid *immobili = griglia(P::Immobili);
+    ASSERT_NE(immobili, nullptr);
+    EXPECT_EQ(immobili->dataModel()->headerData(0, Qt::Horizontal).toString(), "#");
+    EXPECT_EQ(immobili->dataModel()->index(2, 0).data().toString(), "3");
+    form.dxNavBar1LinkClick(P::Valutazione);
+    DataGrid *valutazione = griglia(P::Valutazione);
+    DataGrid *dettaglio = griglia(P::Valutazione, 1);
+    ASSERT_TRUE(valutazione && dettaglio);
+    EXPECT_EQ(valutazione->dataModel()->footerText(
+                  valutazione->dataModel()->columnOf("VALORESTIMATO")),
+              TestoPiedeValoreStimato(form.pratica.nTotaleValoreStimato));
+    EXPECT_GT(form.pratica.nTotaleValoreStimato, 0);
+    EXPECT_EQ(dettaglio->dataModel()->footerText(dettaglio->dataModel()->columnOf("VALORETOTALE")),
+              "171.000,00");
+    // An estimated value that follows its detail is highlighted.
+    TClientDataSet &beni = form.pratica.ClientDataSetIMMOBILI;
+    beni.First();
+    beni.Edit();
+    beni.FieldByName("DETTAGLIOVALORESTIMATO")->SetAsBoolean(true);
+    beni.Post();
+    EXPECT_EQ(cella(valutazione, 0, "VALORESTIMATO", Qt::BackgroundRole).value<QColor>(),
+              ColoreEvidenza());
+    EXPECT_FALSE(cella(valutazione, 1, "VALORESTIMATO", Qt::BackgroundRole).isValid());
+
+    // The deeds list composes its registration sentence.
+    EXPECT_EQ(cella(griglia(P::Atti), 0, "REGISTRATOPRESSO").toString(),
+              TestoRegistrazioneAtto(form.pratica.ClientDataSetATTI));
+    EXPECT_TRUE(cella(griglia(P::Atti), 0, "REGISTRATOPRESSO").toString().startsWith("Registrato"));
+    form.pratica.lPraticaModificata = false;
+}
+
+TEST_F(PraticaFormTest, ASystemVariableKeepsItsNameAndDescription)
+{
+    TPraticaForm &form = apri(1);
+    form.dxNavBar1LinkClick(P::DatiProposta);
+    TClientDataSet &variabili = form.pratica.ClientDataSetVARIABILI;
+    aggiungiRiga(variabili, {{"TIPO", 1}, {"NOME", "SISTEMA1"}, {"DESCRIZIONE", "Di sistema"},
+                             {"SISTEMA", true}});
+    aggiungiRiga(variabili, {{"TIPO", 1}, {"NOME", "LIBERA"}, {"DESCRIZIONE", "Dell'utente"}});
+    auto *grid = qobject_cast<DataGrid *>(form.pagina(P::DatiProposta)->elenchi().value(1));
+    ASSERT_NE(grid, nullptr);
+    DataSetModel *model = grid->dataModel();
+    int sistema = -1, libera = -1;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString nome = model->index(row, model->columnOf("NOME")).data().toString();
+        if (nome == "SISTEMA1")
+            sistema = row;
+        if (nome == "LIBERA")
+            libera = row;
+    }
+    ASSERT_GE(sistema, 0);
+    ASSERT_GE(libera, 0);
+    const struct {
+        int row;
+        const char *campo;
+        bool modificabile;
+    } casi[] = {{sistema, "NOME", false}, {sistema, "DESCRIZIONE", false},
+                {sistema, "TESTO", true}, {libera, "NOME", true}};
+    for (const auto &caso : casi) {
+        const QModelIndex index = model->index(caso.row, model->columnOf(caso.campo));
+        EXPECT_EQ(bool(model->flags(index) & Qt::ItemIsEditable), caso.modificabile) << caso.campo;
+        EXPECT_EQ(index.data(Qt::BackgroundRole).isValid(), !caso.modificabile) << caso.campo;
+    }
     form.pratica.lPraticaModificata = false;
 }
 
