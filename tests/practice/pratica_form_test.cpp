@@ -1,5 +1,6 @@
 #include "practice/barra_navigazione.h"
 #include "practice/calcoli_pratica.h"
+#include "practice/dialoghi_pratica.h"
 #include "practice/document_menu.h"
 #include "practice/practice_page.h"
 #include "practice/pratica_form.h"
@@ -31,6 +32,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 #include <map>
@@ -293,6 +295,51 @@ TEST_F(PraticaFormTest, ASystemVariableKeepsItsNameAndDescription)
         EXPECT_EQ(bool(model->flags(index) & Qt::ItemIsEditable), caso.modificabile) << caso.campo;
         EXPECT_EQ(index.data(Qt::BackgroundRole).isValid(), !caso.modificabile) << caso.campo;
     }
+    form.pratica.lPraticaModificata = false;
+}
+
+TEST_F(PraticaFormTest, EditorButtonsOpenTheirDialogsOrWaitForThem)
+{
+    QStringList captions;
+    DialoghiPratica dialoghi;
+    dialoghi.EseguiParticelleGraffate = [](QString &cGraffati) {
+        cGraffati = "12§401";
+        return true;
+    };
+    dialoghi.EseguiMorvelEditor = [&captions](const QString &cCaption, QString &cTesto) {
+        captions << cCaption;
+        cTesto = "Testo lungo";
+        return true;
+    };
+    RegistraDialoghiPratica(dialoghi);
+    TPraticaForm &form = apri(1);
+    form.dxNavBar1LinkClick(P::Immobili);
+    auto pulsante = [&form](P pagina, const char *campo, const QString &suggerimento) {
+        QWidget *editor = form.pagina(pagina)->editore(QLatin1String(campo));
+        QToolButton *trovato = nullptr;
+        for (QToolButton *b : editor->parentWidget()->findChildren<QToolButton *>())
+            if (b->toolTip() == suggerimento)
+                trovato = b;
+        return trovato;
+    };
+    QToolButton *zona = pulsante(P::Immobili, "ZONATESTO", "Scelta della zona urbanistica");
+    QToolButton *graffate = pulsante(P::Immobili, "GRAFFATITESTO", "Particella graffate");
+    QToolButton *note = pulsante(P::Immobili, "NOTE", "Modifica avanzata");
+    ASSERT_TRUE(zona && graffate && note);
+    EXPECT_FALSE(zona->isEnabled()); // the zones come with the archives
+    ASSERT_TRUE(graffate->isEnabled());
+    graffate->click();
+    TClientDataSet &immobili = form.pratica.ClientDataSetIMMOBILI;
+    EXPECT_EQ(immobili.FieldByName("GRAFFATI")->AsString(), "12§401");
+    EXPECT_FALSE(immobili.FieldByName("GRAFFATITESTO")->AsString().isEmpty());
+    note->click();
+    EXPECT_EQ(captions, QStringList{"Note"});
+    EXPECT_EQ(immobili.FieldByName("NOTE")->AsString(), "Testo lungo");
+    EXPECT_EQ(immobili.State(), dsBrowse);
+
+    EXPECT_NE(pulsante(P::Atti, "NOTE2", "Genera testo da elenco immobili"), nullptr);
+    EXPECT_NE(pulsante(P::Atti, "NOTE2", "Modifica avanzata"), nullptr);
+    AzzeraDialoghiPratica();
     form.pratica.lPraticaModificata = false;
 }
 
