@@ -289,8 +289,8 @@ const TGruppoPagina kGruppiUrbanistica[] = {
 const TColonnaElenco kColonneAtti[] = {{"TIPOLOGIA", "Tipologia", 150},
                                        {"NOTAIONOME", "Notaio", 120},
                                        {"NOTAIODATA", "Data", 85},
-                                       {"REGISTRATOPRESSO", "Dati registrazione", 190},
-                                       {"TRASCRITTOPRESSO", "Dati trascrizione", 150}};
+                                       {"REGISTRATOPRESSO", "Dati registrazione", 300},
+                                       {"TRASCRITTOPRESSO", "Dati trascrizione", 240}};
 const TElencoPagina kElenchiAtti[] = {{"cxGridATTI", "Atti di provenienza", "ATTI", kColonneAtti}};
 const TCampoPagina kAtto[] = {
     {"TIPOLOGIA", "Tipologia:", E::Elenco,

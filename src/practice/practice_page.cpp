@@ -103,6 +103,16 @@ QToolButton *pulsanteFormato(QWidget *parent, const char *name, const char *icon
     return button;
 }
 
+// The property of the widget that holds an editor with its buttons: they
+// show, hide and are enabled together.
+constexpr const char *kCellaEditore = "cellaEditore";
+
+QWidget *cellaDi(QWidget *editor)
+{
+    QWidget *parent = editor->parentWidget();
+    return parent && parent->property(kCellaEditore).toBool() ? parent : editor;
+}
+
 // The buttons beside some editors: the dialog or calculation that fills the
 // field. A button whose dialog no library has registered stays disabled.
 struct PulsanteCampo {
@@ -114,7 +124,7 @@ struct PulsanteCampo {
 };
 
 const PulsanteCampo kPulsanti[] = {
-    {"IMMOBILI.VALOREDICHIARATO", "accessories-calculator", "Calcolo del valore OMI",
+    {"IMMOBILI.OMIVALORE", "accessories-calculator", "Calcolo del valore OMI",
      cxDBButtonEditVALOREDICHIARATOPropertiesButtonClick,
      [] { return bool(DialoghiPraticaRegistrati().EseguiCalcoloValoreOMI); }},
     {"IMMOBILI.ZONATESTO", "edit-find", "Scelta della zona urbanistica",
@@ -123,16 +133,16 @@ const PulsanteCampo kPulsanti[] = {
     {"IMMOBILI.ETA", "accessories-calculator", "Calcolo dell'età dell'usufruttuario",
      cxDBButtonEditETAPropertiesButtonClick,
      [] { return bool(CalcoliPraticaRegistrati().EseguiCalcolaEta); }},
-    {"IMMOBILI.GRAFFATITESTO", "document-edit", "Particella graffate",
+    {"IMMOBILI.GRAFFATITESTO", "document-properties", "Particella graffate",
      cxDBButtonEditGRAFFATIPropertiesButtonClick,
      [] { return bool(DialoghiPraticaRegistrati().EseguiParticelleGraffate); }},
-    {"IMMOBILI.QUOTETESTO", "document-edit", "Modifica delle quote",
+    {"IMMOBILI.QUOTETESTO", "document-properties", "Modifica delle quote",
      cxDBButtonEditQUOTETESTOPropertiesButtonClick,
      [] { return bool(DialoghiPraticaRegistrati().EseguiModificaQuote); }},
-    {"SOGGETTI.TIPODOCCCF", "document-edit", "Estremi documento identificativo",
+    {"SOGGETTI.TIPODOCCCF", "document-properties", "Estremi documento identificativo",
      cxDBButtonEditTIPODOCCCFPropertiesButtonClick,
      [] { return bool(DialoghiPraticaRegistrati().EseguiEstremiDocumento); }},
-    {"ATTI.NOTE2", "view-list-text", "Genera testo da elenco immobili",
+    {"ATTI.NOTE2", "format-justify-fill", "Genera testo da elenco immobili",
      cxDBBlobEditNOTE2PropertiesButtonClick, [] { return true; }},
 };
 
@@ -285,6 +295,9 @@ QWidget *PracticePage::creaElenco(const TElencoPagina &elenco)
         grid->setTabKeyNavigation(false);
         grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 8);
         grid->horizontalHeader()->setStretchLastSection(true);
+        // Moving to a cell scrolls only as far as it needs: the row numbers
+        // stay in view on a narrow screen.
+        grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
         connect(grid, &DataGrid::editRefused, this, &PracticePage::editRefused);
         view = grid;
     }
@@ -462,13 +475,14 @@ QWidget *PracticePage::conPulsanti(QWidget *editor, const TCampoPagina &campo,
     const QString nome = tabella + u'.' + nomeOggetto(QLatin1String(campo.campo));
     std::vector<std::pair<QToolButton *, bool (*)()>> pulsanti;
     auto *cella = new QWidget(editor->parentWidget());
+    cella->setProperty(kCellaEditore, true);
     if (campo.editore == E::Memo) {
         // Every long text opens in the long-text editor too, under its own
         // caption or, without one, its label.
         QString caption = CaptionTestoLungo(nome);
         if (caption.isEmpty())
             caption = QString::fromUtf8(campo.etichetta).remove(u':');
-        QToolButton *button = pulsanteCampo(cella, QStringLiteral("document-edit"),
+        QToolButton *button = pulsanteCampo(cella, QStringLiteral("accessories-text-editor"),
                                             QStringLiteral("Modifica avanzata"));
         FieldBinder *binder = fLegami.back().binder;
         connect(button, &QToolButton::clicked, this, [binder] {
@@ -771,7 +785,7 @@ void PracticePage::caricaVariabili(const QString &cCartella)
 void PracticePage::mostraCampo(const QString &campo, bool visibile)
 {
     if (QWidget *editor = fEditori.value(campo))
-        editor->setVisible(visibile);
+        cellaDi(editor)->setVisible(visibile);
     if (QLabel *label = fEtichette.value(campo))
         label->setVisible(visibile);
 }
@@ -833,7 +847,7 @@ bool PracticePage::applicaElemento(const ElementoLayout &e)
                     editor = box;
     }
     if (editor) {
-        applicaStato(editor, e);
+        applicaStato(cellaDi(editor), e);
         if (label) {
             applicaStato(label, e);
             if (!e.cDidascalia.isEmpty())

@@ -236,6 +236,8 @@ TEST_F(PraticaFormTest, ListsShowTheirFootersRowNumbersSentencesAndHighlights)
     ASSERT_NE(immobili, nullptr);
     EXPECT_EQ(immobili->dataModel()->headerData(0, Qt::Horizontal).toString(), "#");
     EXPECT_EQ(immobili->dataModel()->index(2, 0).data().toString(), "3");
+    EXPECT_FALSE(immobili->isColumnHidden(0));
+    EXPECT_GT(immobili->columnWidth(0), 0);
     form.dxNavBar1LinkClick(P::Valutazione);
     DataGrid *valutazione = griglia(P::Valutazione);
     DataGrid *dettaglio = griglia(P::Valutazione, 1);
