@@ -420,7 +420,7 @@ const TColonnaElenco kColonneAcconti[] = {{"DATA", "Data", 90},
                                           {"SOGGETTOREGISTRO", "Soggetto a registro", 140},
                                           {"IMPOSTA", "Imposta", 100, GridSummary::Sum}};
 const TColonnaElenco kColonneVariabili[] = {
-    {"DESCRIZIONE", "Descrizione", 220}, {"NOME", "Nome", 140}, {"TESTO", "Testo", 260}};
+    {"DESCRIZIONE", "Descrizione", 260}, {"NOME", "Nome", 200}, {"TESTO", "Testo", 260}};
 const TElencoPagina kElenchiDatiDocumento[] = {
     {"cxGridACCONTI", "Acconti", "ACCONTI", kColonneAcconti},
     {"cxGridVARIABILI", "Variabili libere del documento", "VARIABILI", kColonneVariabili},

@@ -2,6 +2,7 @@
 #include "practice/calcoli_pratica.h"
 #include "practice/dialoghi_pratica.h"
 #include "practice/document_menu.h"
+#include "practice/operazioni_righe.h"
 #include "practice/practice_page.h"
 #include "practice/pratica_form.h"
 #include "practice/testi_campi.h"
@@ -409,6 +410,39 @@ TEST_F(PraticaFormTest, TheKeyboardDrivesTheBarAndAShownPageFocusesItsList)
     // F6 goes back to the bar.
     premi(&form, Qt::Key_F6);
     EXPECT_EQ(QApplication::focusWidget(), barra);
+}
+
+TEST_F(PraticaFormTest, APropertyIsAddedAndFilledFromTheKeyboardAlone)
+{
+    RegistraOperazioniRighe();
+    TPraticaForm &form = apri(1);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    NavigationBar *barra = form.barraNavigazione();
+    barra->setFocus();
+    barra->setCurrentItem(barra->voce(P::DatiGenerali));
+    for (int k = 0; k < 4 && barra->currentItem() != barra->voce(P::Immobili); ++k)
+        QTest::keyClick(barra, Qt::Key_Down);
+    QTest::keyClick(barra, Qt::Key_Return);
+    ASSERT_EQ(form.paginaCorrente(), P::Immobili);
+    QWidget *elenco = QApplication::focusWidget();
+    ASSERT_EQ(elenco, form.pagina(P::Immobili)->elencoPrincipale());
+
+    TClientDataSet &immobili = form.pratica.ClientDataSetIMMOBILI;
+    const int prima = immobili.RecordCount();
+    QTest::keySequence(elenco, QKeySequence(Qt::CTRL | Qt::Key_Insert));
+    QWidget *foglio = form.pagina(P::Immobili)->editore("FOGLIO");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    for (int k = 0; k < 6 && QApplication::focusWidget() != foglio; ++k)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), foglio);
+    QTest::keyClicks(foglio, "27");
+    QTest::keyClick(foglio, Qt::Key_Return);
+    EXPECT_NE(QApplication::focusWidget(), foglio); // Enter moved on
+    form.pratica.SalvaDataSetForm();
+    EXPECT_EQ(immobili.RecordCount(), prima + 1);
+    EXPECT_EQ(immobili.FieldByName("FOGLIO")->AsString(), "27");
+    form.pratica.lPraticaModificata = false;
 }
 
 TEST_F(PraticaFormTest, EnterAndTabGoFromEditorToEditorInLayoutOrder)
