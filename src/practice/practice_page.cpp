@@ -528,7 +528,9 @@ QWidget *PracticePage::creaTesto()
     auto *tree = new DataTree(fGruppoAlbero);
     tree->setObjectName(QStringLiteral("cxDBTreeListDOCUMENTO"));
     tree->setHeaderHidden(true);
-    tree->setMinimumWidth(220);
+    // Wide enough for an article title of a few words, with its indent.
+    tree->setMinimumWidth(
+        tree->fontMetrics().horizontalAdvance(QStringLiteral("PROVENIENZA E LIBERTÀ DA PESI")) + 60);
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tree, &DataTree::editRefused, this, &PracticePage::editRefused);
     treeLayout->addWidget(tree);
