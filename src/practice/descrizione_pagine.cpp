@@ -447,7 +447,7 @@ const TGruppoPagina kGruppiDatiDocumento[] = {
     {"GroupCAPARRA", "Dati della caparra", "DATI", kCaparra},
 };
 
-const TColonnaElenco kColonneRiepilogo[] = {{"DATA", "Descrizione", 320},
+const TColonnaElenco kColonneRiepilogo[] = {{"DATA", "Descrizione", 400},
                                             {"IMPORTO", "Importo", 110, GridSummary::Sum},
                                             {"SOGGETTOREGISTRO", "Soggetto a registro", 140},
                                             {"IMPOSTA", "Imposta", 100, GridSummary::Sum}};
