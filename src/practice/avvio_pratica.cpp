@@ -7,18 +7,43 @@
 #include "practice/archivi_condivisi.h"
 #include "practice/azioni_comandi.h"
 #include "practice/canale_zepra.h"
+#include "practice/dettaglio_doc.h"
+#include "practice/dialoghi_pratica.h"
 #include "practice/document_menu.h"
+#include "practice/morvel_editor.h"
 #include "practice/operazioni_righe.h"
+#include "practice/particelle_graffate.h"
 #include "practice/scambio_zepra.h"
 
 #include <QMainWindow>
 #include <QMdiArea>
+
+namespace
+{
+
+void registraDialoghi()
+{
+    DialoghiPratica dialoghi;
+    dialoghi.EseguiParticelleGraffate = ::EseguiParticelleGraffate;
+    dialoghi.EseguiEstremiDocumento = ::EseguiDettaglioDoc;
+    dialoghi.EseguiMorvelEditor = [](const QString &cCaption, QString &cTesto) {
+        QString risultato;
+        EseguiMorvelEditor(cCaption, cTesto, true, risultato);
+        const bool lCambiato = risultato != cTesto;
+        cTesto = risultato;
+        return lCambiato;
+    };
+    RegistraDialoghiPratica(dialoghi);
+}
+
+} // namespace
 
 void RegistraAvvioPratica()
 {
     RegistraOperazioniRighe();
     RegistraAzioniComandi();
     RegistraScambioZepra();
+    registraDialoghi();
     StartupSteps::fill(StartupStep::LeggiFileRecenti, [](StartupContext &context) {
         if (!context.mainWindow || DocumentMenu::of(context.mainWindow))
             return;

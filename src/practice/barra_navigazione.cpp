@@ -47,7 +47,10 @@ NavigationBar::NavigationBar(QWidget *parent) : QTreeWidget(parent)
             [this](QTreeWidgetItem *item) { voceAttivata(item); });
     connect(this, &QTreeWidget::itemActivated, this,
             [this](QTreeWidgetItem *item) { voceAttivata(item); });
-    connect(this, &QTreeWidget::itemExpanded, this, &NavigationBar::gruppoAperto);
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) {
+        if (!item->parent())
+            emit gruppoAperto(item->text(0));
+    });
 }
 
 QSize NavigationBar::sizeHint() const
@@ -113,15 +116,12 @@ void NavigationBar::piegaSuSchermoPiccolo()
     gruppo(kGruppoPreliminare)->setExpanded(false);
 }
 
-void NavigationBar::gruppoAperto(QTreeWidgetItem *item)
+void NavigationBar::chiudiGruppo(const QString &titolo)
 {
-    const int pressed = indexOfTopLevelItem(item);
-    if (altezzaSchermo() > 768 || pressed < kGruppoProposta)
-        return;
     const QSignalBlocker blocker(this);
-    for (int g : {kGruppoProposta, kGruppoPreliminare, kGruppoDocumenti})
-        if (g != pressed)
-            gruppo(g)->setExpanded(false);
+    for (int g = 0; g < topLevelItemCount(); ++g)
+        if (topLevelItem(g)->text(0) == titolo)
+            topLevelItem(g)->setExpanded(false);
 }
 
 void NavigationBar::voceAttivata(QTreeWidgetItem *item)

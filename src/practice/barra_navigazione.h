@@ -2,8 +2,8 @@
 // The navigation bar on the left of the practice window: the groups of
 // pages, collapsible, with one item per page. Arrows move between items,
 // Enter or a click shows the page, Left and Right fold and unfold a group.
-// On a screen at most 768 pixels high the document groups start folded and
-// unfolding one of the last three groups folds the other two.
+// On a screen at most 768 pixels high the document groups start folded; the
+// window decides which groups an unfolded one folds.
 
 #include "practice/pagine_pratica.h"
 
@@ -28,6 +28,8 @@ public:
     int altezzaSchermo() const;
     // Folds the document groups on a small screen, as when a window opens.
     void piegaSuSchermoPiccolo();
+    // Folds the group of this title without telling anyone.
+    void chiudiGruppo(const QString &titolo);
     // The skin's header colours on the group rows; invalid colours give the
     // flat look of the standard palette.
     void applicaAspetto(const QColor &sfondo, const QColor &testo);
@@ -35,12 +37,13 @@ public:
 
 signals:
     void paginaScelta(TPaginaPratica pagina);
+    // The user unfolded the group of this title.
+    void gruppoAperto(const QString &titolo);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void gruppoAperto(QTreeWidgetItem *item);
     void voceAttivata(QTreeWidgetItem *item);
 
     int fAltezzaSchermo = 0;

@@ -56,7 +56,7 @@ const TColonnaElenco kColonneSoggetti[] = {
 const TElencoPagina kElenchiSoggetti[] = {
     {"cxGridSOGGETTI", "Elenco dei soggetti", "SOGGETTI", kColonneSoggetti}};
 const TCampoPagina kAnagrafica[] = {
-    {"NATURA", "Natura:", E::Elenco, "Persona fisica|Persona giuridica"},
+    {"NATURA", "Natura:", E::Elenco, "PERSONA FISICA|PERSONA GIURIDICA"},
     {"SESSO", "Sesso:", E::Elenco, "Maschio|Femmina"},
     {"COGNOME-RAGSOC", "Cognome / Rag. sociale:"},
     {"NOME", "Nome:"},
@@ -129,7 +129,7 @@ const TCampoPagina kCatasto[] = {
     {"MAPPALE", "Mappale:"},
     {"SUB", "Sub:"},
     {"GRAFFATITESTO", "Particelle graffate:", E::SolaLettura},
-    {"CATEGORIA", "Categoria:"},
+    {"CATEGORIA", "Categoria:", E::Elenco},
     {"CLASSE", "Classe:"},
     {"CONSISTENZA", "Consistenza:"},
     {"ZONA", "Zona censuaria:"},
@@ -206,27 +206,15 @@ const TGruppoPagina kGruppiImposte[] = {
     {"GroupIMPOSTE", "Imposte del negozio", nullptr, kImposte},
 };
 
-// Valuation of a division project.
-const TColonnaElenco kColonneValutazione[] = {
-    {"COMUNE", "Comune", 100},
-    {"PROVINCIA", "Provincia", 40},
-    {"ZONA", "Zona censuaria", 40},
-    {"CATASTO", "Catasto", 40},
-    {"FOGLIO", "Foglio", 40},
-    {"MAPPALE", "Mappale", 40},
-    {"SUB", "Sub.", 40},
-    {"CATEGORIA", "Categoria", 40},
-    {"CONSISTENZA", "Consistenza", 40},
-    {"VALORECATASTALE", "Valore catastale", 90},
-    {"VALORESTIMATO", "Valore stimato", 90},
-};
+// Valuation of a division project; the property list's columns are those
+// the user customises (ColonneVALUTAZIONEIMMOBILI).
 const TColonnaElenco kColonneDettaglio[] = {
     {"DESCRIZIONE", "Descrizione", 260},    {"UNITAMISURA", "U.m.", 50},
     {"SUPERFICIE", "Superficie / %", 110},  {"VALOREMQ", "Valore unitario", 110},
-    {"VALORETOTALE", "Valore totale", 120},
+    {"VALORETOTALE", "Valore totale", 120, GridSummary::Sum},
 };
 const TElencoPagina kElenchiValutazione[] = {
-    {"cxGridVALUTAZIONEIMMOBILI", "Immobili da valutare", "IMMOBILI", kColonneValutazione},
+    {"cxGridVALUTAZIONEIMMOBILI", "Immobili da valutare", "IMMOBILI", {}},
     {"cxGridDETTAGLIOVALUTAZIONE", "Dettaglio della valutazione", "DETTAGLIOVALUTAZIONE",
      kColonneDettaglio},
 };
@@ -301,8 +289,8 @@ const TGruppoPagina kGruppiUrbanistica[] = {
 const TColonnaElenco kColonneAtti[] = {{"TIPOLOGIA", "Tipologia", 150},
                                        {"NOTAIONOME", "Notaio", 120},
                                        {"NOTAIODATA", "Data", 85},
-                                       {"REGISTRATOPRESSO", "Dati registrazione", 190},
-                                       {"TRASCRITTOPRESSO", "Dati trascrizione", 150}};
+                                       {"REGISTRATOPRESSO", "Dati registrazione", 300},
+                                       {"TRASCRITTOPRESSO", "Dati trascrizione", 240}};
 const TElencoPagina kElenchiAtti[] = {{"cxGridATTI", "Atti di provenienza", "ATTI", kColonneAtti}};
 const TCampoPagina kAtto[] = {
     {"TIPOLOGIA", "Tipologia:", E::Elenco,
@@ -427,12 +415,12 @@ const TGruppoPagina kGruppiFoto[] = {
 
 // The documents' general data and registration.
 const TColonnaElenco kColonneAcconti[] = {{"DATA", "Data", 90},
-                                          {"IMPORTO", "Importo", 110},
+                                          {"IMPORTO", "Importo", 110, GridSummary::Sum},
                                           {"MEZZO", "A mezzo", 200},
                                           {"SOGGETTOREGISTRO", "Soggetto a registro", 140},
-                                          {"IMPOSTA", "Imposta", 100}};
+                                          {"IMPOSTA", "Imposta", 100, GridSummary::Sum}};
 const TColonnaElenco kColonneVariabili[] = {
-    {"DESCRIZIONE", "Descrizione", 220}, {"NOME", "Nome", 140}, {"TESTO", "Testo", 260}};
+    {"DESCRIZIONE", "Descrizione", 260}, {"NOME", "Nome", 200}, {"TESTO", "Testo", 260}};
 const TElencoPagina kElenchiDatiDocumento[] = {
     {"cxGridACCONTI", "Acconti", "ACCONTI", kColonneAcconti},
     {"cxGridVARIABILI", "Variabili libere del documento", "VARIABILI", kColonneVariabili},
@@ -459,10 +447,10 @@ const TGruppoPagina kGruppiDatiDocumento[] = {
     {"GroupCAPARRA", "Dati della caparra", "DATI", kCaparra},
 };
 
-const TColonnaElenco kColonneRiepilogo[] = {{"DATA", "Descrizione", 320},
-                                            {"IMPORTO", "Importo", 110},
+const TColonnaElenco kColonneRiepilogo[] = {{"DATA", "Descrizione", 400},
+                                            {"IMPORTO", "Importo", 110, GridSummary::Sum},
                                             {"SOGGETTOREGISTRO", "Soggetto a registro", 140},
-                                            {"IMPOSTA", "Imposta", 100}};
+                                            {"IMPOSTA", "Imposta", 100, GridSummary::Sum}};
 const TElencoPagina kElenchiRegistrazione[] = {
     {"cxGridRIEPILOGOACCONTI", "Caparra e acconti", "ACCONTI", kColonneRiepilogo}};
 const TCampoPagina kRegistrazioneCaparra[] = {

@@ -6,6 +6,8 @@
 
 #include "practice/pagine_pratica.h"
 
+#include "platform/data/grid_column.h"
+
 #include <span>
 
 enum class TEditoreCampo {
@@ -43,6 +45,7 @@ struct TColonnaElenco {
     const char *campo;
     const char *caption;
     int larghezza = 0;
+    GridSummary piede = GridSummary::None; // what the footer sums up
 };
 
 struct TElencoPagina {

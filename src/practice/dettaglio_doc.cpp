@@ -2,22 +2,28 @@
 
 #include "base/database_error.h"
 #include "common/dataset_helpers.h"
-#include "common/formato_italiano.h"
 #include "common/maiuscole.h"
 #include "common/messaggi.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field_binder.h"
+#include "platform/data/field_editors.h"
 #include "practice/cornice_dialogo.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QPushButton>
-#include <QRegularExpression>
 
 namespace
 {
 
 const QString kTIPODOCCCF = QStringLiteral("TIPODOCCCF");
+
+NullableDateEdit *editorData(TDataSet &soggetti, const char *campo, QWidget *parent)
+{
+    auto *editor = new NullableDateEdit(parent);
+    new FieldBinder(editor, soggetti.FieldByName(QLatin1String(campo)), editor);
+    return editor;
+}
 
 QLineEdit *editorTesto(TDataSet &soggetti, const char *campo, QWidget *parent)
 {
@@ -37,64 +43,17 @@ const QStringList &TDettaglioDoc::TipiDocumento()
     return list;
 }
 
-QString TDettaglioDoc::TestoData(const QString &cCampo) const
-{
-    TField *field = fSoggetti.FieldByName(cCampo);
-    return field->IsNull() ? QString() : dateToTextItalian(field->AsDate());
-}
-
-bool TDettaglioDoc::ScriviData(const QString &cCampo, const QString &cTesto)
-{
-    TField *field = fSoggetti.FieldByName(cCampo);
-    const bool vuoto = !cTesto.contains(QRegularExpression(QStringLiteral("\\d")));
-    QDate data;
-    if (!vuoto && !textToDateItalian(cTesto, data))
-        return false;
-    if ((vuoto && field->IsNull()) || (!vuoto && !field->IsNull() && field->AsDate() == data))
-        return true;
-    if (fSoggetti.State() != dsEdit && fSoggetti.State() != dsInsert)
-        fSoggetti.Edit();
-    if (vuoto)
-        field->Clear();
-    else
-        field->SetAsDate(data);
-    return true;
-}
-
 void TDettaglioDoc::FormClose()
 {
     DataSetAttivo(&fSoggetti);
-}
-
-EditorDataDoc::EditorDataDoc(TDettaglioDoc &logica, QString cCampo, QWidget *parent)
-    : QLineEdit(parent), fLogica(logica), fCampo(std::move(cCampo))
-{
-    // Optional digits: an editor left blank is acceptable, and so empty.
-    setInputMask(QStringLiteral("00/00/0000"));
-    connect(this, &QLineEdit::editingFinished, this, &EditorDataDoc::scrivi);
-}
-
-void EditorDataDoc::mostra()
-{
-    setText(fLogica.TestoData(fCampo));
-}
-
-bool EditorDataDoc::scrivi()
-{
-    if (fLogica.ScriviData(fCampo, text()))
-        return true;
-    Messaggio(QStringLiteral("Data non valida"));
-    setFocus();
-    return false;
 }
 
 TDettaglioDocForm::TDettaglioDocForm(TDataSet &soggetti, QWidget *parent)
     : QDialog(parent), logica(soggetti), cxDBComboBoxTIPODOCCCF(new QComboBox(this)),
       cxDBTextEditNUMDOCCCF(editorTesto(soggetti, "NUMDOCCCF", this)),
       cxDBTextEditAUTDOCCCF(editorTesto(soggetti, "AUTDOCCCF", this)),
-      cxDBDateEditDATADOCCCF(new EditorDataDoc(logica, QStringLiteral("DATADOCCCF"), this)),
-      cxDBDateEditDATASCADENZACCF(
-          new EditorDataDoc(logica, QStringLiteral("DATASCADENZACCF"), this))
+      cxDBDateEditDATADOCCCF(editorData(soggetti, "DATADOCCCF", this)),
+      cxDBDateEditDATASCADENZACCF(editorData(soggetti, "DATASCADENZACCF", this))
 {
     cxDBComboBoxTIPODOCCCF->setEditable(true);
     cxDBComboBoxTIPODOCCCF->addItems(TDettaglioDoc::TipiDocumento());
@@ -113,11 +72,6 @@ TDettaglioDocForm::TDettaglioDocForm(TDataSet &soggetti, QWidget *parent)
         cxDBTextEditNUMDOCCCF->setCursorPosition(cursor);
     });
 
-    const int larghezzaData =
-        cxDBDateEditDATADOCCCF->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16;
-    for (QLineEdit *data : {static_cast<QLineEdit *>(cxDBDateEditDATADOCCCF),
-                            static_cast<QLineEdit *>(cxDBDateEditDATASCADENZACCF)})
-        data->setFixedWidth(larghezzaData);
     cxDBTextEditAUTDOCCCF->setMinimumWidth(280);
 
     auto *form = new QFormLayout;
@@ -134,8 +88,6 @@ TDettaglioDocForm::TDettaglioDocForm(TDataSet &soggetti, QWidget *parent)
 void TDettaglioDocForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    cxDBDateEditDATADOCCCF->mostra();
-    cxDBDateEditDATASCADENZACCF->mostra();
     cxDBComboBoxTIPODOCCCF->setFocus();
 }
 
@@ -147,9 +99,14 @@ void TDettaglioDocForm::cxButtonCHIUDIClick()
 void TDettaglioDocForm::reject()
 {
     // A date still being typed is written, or refused, first.
-    for (EditorDataDoc *data : {cxDBDateEditDATADOCCCF, cxDBDateEditDATASCADENZACCF})
-        if (data->hasFocus() && !data->scrivi())
+    for (NullableDateEdit *data : {cxDBDateEditDATADOCCCF, cxDBDateEditDATASCADENZACCF}) {
+        if (!data->acceptable()) {
+            Messaggio(QStringLiteral("Data non valida"));
+            data->setFocus();
             return;
+        }
+        data->commit();
+    }
     QDialog::reject();
 }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class FieldBinder;
+class NullableDateEdit;
 class QComboBox;
 class QPushButton;
 class TDataSet;
@@ -23,31 +24,11 @@ public:
     static const QStringList &TipiDocumento();
 
     TDataSet &Soggetti() const { return fSoggetti; }
-    // The date of a date field as it is typed, dd/MM/yyyy or empty.
-    QString TestoData(const QString &cCampo) const;
-    // Writes a typed date: a text without digits clears the field. A text
-    // that is no date leaves the field as it was and gives false.
-    bool ScriviData(const QString &cCampo, const QString &cTesto);
     // Posts the edit the editors left pending.
     void FormClose();
 
 private:
     TDataSet &fSoggetti;
-};
-
-// A date typed as dd/mm/yyyy that may be left empty; written into its field
-// when the editor is left, a text that is no date refused with a message.
-class EditorDataDoc : public QLineEdit
-{
-    Q_OBJECT
-public:
-    EditorDataDoc(TDettaglioDoc &logica, QString cCampo, QWidget *parent);
-    void mostra();
-    bool scrivi();
-
-private:
-    TDettaglioDoc &fLogica;
-    QString fCampo;
 };
 
 class TDettaglioDocForm : public QDialog
@@ -60,12 +41,12 @@ public:
     QComboBox *cxDBComboBoxTIPODOCCCF;
     QLineEdit *cxDBTextEditNUMDOCCCF;
     QLineEdit *cxDBTextEditAUTDOCCCF;
-    EditorDataDoc *cxDBDateEditDATADOCCCF;
-    EditorDataDoc *cxDBDateEditDATASCADENZACCF;
+    NullableDateEdit *cxDBDateEditDATADOCCCF;
+    NullableDateEdit *cxDBDateEditDATASCADENZACCF;
     QPushButton *cxButtonCHIUDI;
 
     void cxButtonCHIUDIClick();
-    // Chiudi and Escape.
+    // Chiudi and Escape; a date typed that is no date keeps the dialog open.
     void reject() override;
 
 protected:

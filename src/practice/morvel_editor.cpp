@@ -72,13 +72,18 @@ void ModificaAvanzata(TField &field, const QString &cTitolo)
     const QString testo = field.AsString();
     QString risultato;
     EseguiMorvelEditor(cTitolo, testo, !field.ReadOnly, risultato);
-    if (risultato == testo)
+    ScriviTestoLungo(field, risultato);
+}
+
+void ScriviTestoLungo(TField &field, const QString &cTesto)
+{
+    if (cTesto == field.AsString())
         return;
     TDataSet &dataSet = *field.DataSet();
     try {
         if (dataSet.State() != dsEdit && dataSet.State() != dsInsert)
             dataSet.Edit();
-        field.SetAsString(risultato);
+        field.SetAsString(cTesto);
         dataSet.Post();
     } catch (const EDatabaseError &e) {
         MessaggioErrore(QString::fromUtf8(e.what()));

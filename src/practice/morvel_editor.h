@@ -54,3 +54,6 @@ void EseguiMorvelEditor(const QString &cTitolo, const QString &cTesto, bool lEdi
 // the field and posted. A post the dataset refuses is shown and leaves the
 // record in edit with the new text.
 void ModificaAvanzata(TField &field, const QString &cTitolo);
+// Writes a long text edited elsewhere into its field and posts it, as
+// ModificaAvanzata does; an unchanged text writes nothing.
+void ScriviTestoLungo(TField &field, const QString &cTesto);

@@ -3,8 +3,11 @@
 #include "practice/calcoli_pratica.h"
 #include "practice/opzioni_stampa.h"
 #include "practice/pratica.h"
+#include "practice/tipologie.h"
 
 #include "common/dataset_helpers.h"
+
+#include <utility>
 
 namespace
 {
@@ -93,8 +96,8 @@ void impostaRange(TClientDataSet &dataSet, int nTipo)
 
 void scorri(TPratica &pratica, TDataSet &dataSet)
 {
-    if (pratica.AfterScrollPagina && dataSet.Active())
-        pratica.AfterScrollPagina(dataSet);
+    if (dataSet.Active())
+        ClientDataSetAfterScroll(pratica, dataSet);
 }
 
 // The party page: the side shown, its list caption and detail items.
@@ -274,6 +277,60 @@ TDataSet *DataSetPagina(TPratica &pratica, TPaginaPratica pagina)
     }
 }
 
+QString FoglioPagina(TPaginaPratica pagina)
+{
+    switch (pagina) {
+    case P::DatiGenerali:
+        return QStringLiteral("cxTabSheetDATI");
+    case P::DantiCausa:
+    case P::AventiCausa:
+    case P::Soggetti:
+        return QStringLiteral("cxTabSheetSOGGETTI");
+    case P::Immobili:
+        return QStringLiteral("cxTabSheetIMMOBILI");
+    case P::CalcoloImposte:
+        return QStringLiteral("cxTabSheetCALCOLOIMPOSTE");
+    case P::Valutazione:
+        return QStringLiteral("cxTabSheetVALUTAZIONEIMMOBILI");
+    case P::Lotti:
+        return QStringLiteral("cxTabSheetLOTTI");
+    case P::Sopralluoghi:
+        return QStringLiteral("cxTabSheetSOPRALLUOGHI");
+    case P::IpoCatastale:
+        return QStringLiteral("cxTabSheetIPOCATASTALE");
+    case P::Urbanistica:
+        return QStringLiteral("cxTabSheetURBANISTICA");
+    case P::Atti:
+        return QStringLiteral("cxTabSheetATTI");
+    case P::Vincoli:
+        return QStringLiteral("cxTabSheetVINCOLI");
+    case P::Servitu:
+        return QStringLiteral("cxTabSheetSERVITU");
+    case P::Certificazioni:
+        return QStringLiteral("cxTabSheetCERTIFICAZIONI");
+    case P::Altro:
+        return QStringLiteral("cxTabSheetALTRO");
+    case P::Dichiarazioni:
+        return QStringLiteral("cxTabSheetDICHIARAZIONEPARTI");
+    case P::Foto:
+        return QStringLiteral("cxTabSheetDOCUMENTAZIONEFOTO");
+    case P::DatiProposta:
+    case P::DatiPreliminare:
+        return QStringLiteral("cxTabSheetDATIGENERALI");
+    case P::TestoProposta:
+    case P::TestoPreliminare:
+        return QStringLiteral("cxTabSheetDOCUMENTO");
+    case P::RegistrazioneProposta:
+    case P::RegistrazionePreliminare:
+        return QStringLiteral("cxTabSheetREGISTRAZIONE");
+    case P::RegistroDocumenti:
+        return QStringLiteral("cxTabSheetALLEGATI");
+    case P::OpzioniStampa:
+        return QStringLiteral("cxTabSheetOPZIONISTAMPA");
+    }
+    return QString();
+}
+
 std::span<const char *const> CampiDatiDocumento()
 {
     return kCampiDatiDocumento;
@@ -292,6 +349,8 @@ TLayoutPagina dxNavBar1LinkClick(TPratica &pratica, TPaginaPratica pagina, int n
     if (pratica.OnScriviEditor)
         pratica.OnScriviEditor();
     DataSetAttivo(&pratica.ClientDataSetDATI);
+    // The handlers run below see the page being shown.
+    const QString cPrecedente = std::exchange(pratica.Vista.cPagina, FoglioPagina(pagina));
     switch (pagina) {
     case P::DantiCausa:
     case P::AventiCausa:
@@ -303,8 +362,10 @@ TLayoutPagina dxNavBar1LinkClick(TPratica &pratica, TPaginaPratica pagina, int n
         layout.selezione = &pratica.ClientDataSetIMMOBILI;
         break;
     case P::CalcoloImposte:
-        if (!paginaImposte(pratica, layout))
+        if (!paginaImposte(pratica, layout)) {
+            pratica.Vista.cPagina = cPrecedente;
             return layout;
+        }
         break;
     case P::DatiProposta:
     case P::DatiPreliminare:

@@ -70,6 +70,8 @@ bool GruppoNavigazioneVisibile(int nGruppo, int nTipoContratto);
 
 // The document (1 proposal, 2 preliminary) of a document page; 0 else.
 int DocumentoPagina(TPaginaPratica pagina);
+// The tab sheet of a page, as VistaPratica::cPagina names it.
+QString FoglioPagina(TPaginaPratica pagina);
 // The dataset of a page's main list; null for a page without one.
 TDataSet *DataSetPagina(TPratica &pratica, TPaginaPratica pagina);
 

@@ -1,7 +1,14 @@
 #include "practice/practice_page.h"
 
+#include "practice/calcoli_pratica.h"
 #include "practice/carica_variabili.h"
+#include "practice/dialoghi_pratica.h"
 #include "practice/editori_pagina.h"
+#include "practice/menu_testo_documento.h"
+#include "practice/personalizzazione_layout.h"
+#include "practice/pulsanti_editor.h"
+#include "practice/testi_campi.h"
+#include "practice/tipologie.h"
 #include "practice/practice_schema.h"
 #include "practice/pratica.h"
 
@@ -93,6 +100,98 @@ QToolButton *pulsanteFormato(QWidget *parent, const char *name, const char *icon
     button->setToolTip(tip);
     button->setCheckable(true);
     button->setAutoRaise(true);
+    return button;
+}
+
+// The property of the widget that holds an editor with its buttons: they
+// show, hide and are enabled together.
+constexpr const char *kCellaEditore = "cellaEditore";
+
+QWidget *cellaDi(QWidget *editor)
+{
+    QWidget *parent = editor->parentWidget();
+    return parent && parent->property(kCellaEditore).toBool() ? parent : editor;
+}
+
+// The buttons beside some editors: the dialog or calculation that fills the
+// field. A button whose dialog no library has registered stays disabled.
+struct PulsanteCampo {
+    const char *campo; // "TABLE.FIELD"
+    const char *icona;
+    const char *suggerimento;
+    void (*esegui)(TPratica &);
+    bool (*disponibile)();
+};
+
+const PulsanteCampo kPulsanti[] = {
+    {"IMMOBILI.OMIVALORE", "accessories-calculator", "Calcolo del valore OMI",
+     cxDBButtonEditVALOREDICHIARATOPropertiesButtonClick,
+     [] { return bool(DialoghiPraticaRegistrati().EseguiCalcoloValoreOMI); }},
+    {"IMMOBILI.ZONATESTO", "edit-find", "Scelta della zona urbanistica",
+     cxDBButtonEditZONAURBANISTICAPropertiesButtonClick,
+     [] { return bool(DialoghiPraticaRegistrati().EseguiTabellaZoneUrbanistiche); }},
+    {"IMMOBILI.ETA", "accessories-calculator", "Calcolo dell'età dell'usufruttuario",
+     cxDBButtonEditETAPropertiesButtonClick,
+     [] { return bool(CalcoliPraticaRegistrati().EseguiCalcolaEta); }},
+    {"IMMOBILI.GRAFFATITESTO", "document-properties", "Particella graffate",
+     cxDBButtonEditGRAFFATIPropertiesButtonClick,
+     [] { return bool(DialoghiPraticaRegistrati().EseguiParticelleGraffate); }},
+    {"IMMOBILI.QUOTETESTO", "document-properties", "Modifica delle quote",
+     cxDBButtonEditQUOTETESTOPropertiesButtonClick,
+     [] { return bool(DialoghiPraticaRegistrati().EseguiModificaQuote); }},
+    {"SOGGETTI.TIPODOCCCF", "document-properties", "Estremi documento identificativo",
+     cxDBButtonEditTIPODOCCCFPropertiesButtonClick,
+     [] { return bool(DialoghiPraticaRegistrati().EseguiEstremiDocumento); }},
+    {"ATTI.NOTE2", "format-justify-fill", "Genera testo da elenco immobili",
+     cxDBBlobEditNOTE2PropertiesButtonClick, [] { return true; }},
+};
+
+// The lists whose choice reshapes the row: the items they offer and what a
+// choice does.
+struct ElencoCampo {
+    const char *campo;
+    QStringList (*voci)();
+    void (*scelta)(TPratica &);
+};
+
+const ElencoCampo kElenchiCampi[] = {
+    {"SOGGETTI.NATURA", nullptr, cxDBComboBoxNATURAPropertiesEditValueChanged},
+    {"IMMOBILI.CATEGORIA", CategorieCatastali, cxDBComboBoxCATEGORIAPropertiesEditValueChanged},
+    {"IMMOBILI.TIPOLOGIA", [] { return TipologieImmobile(); },
+     cxDBComboBoxTIPOLOGIAPropertiesEditValueChanged},
+};
+
+// Cells that show a sentence composed from their row.
+struct TestoColonna {
+    const char *elenco;
+    const char *campo;
+    QString (*testo)(const TDataSet &);
+};
+
+const TestoColonna kTestiColonne[] = {
+    {"cxGridRIEPILOGOACCONTI", "DATA", TestoAcconto},
+    {"cxGridATTI", "TIPOLOGIA", TestoTipologiaAtto},
+    {"cxGridATTI", "REGISTRATOPRESSO", TestoRegistrazioneAtto},
+    {"cxGridATTI", "TRASCRITTOPRESSO", TestoTrascrizioneAtto},
+    {"cxGridALTRO", "DESCRIZIONE", TestoDescrizioneAltro},
+};
+
+QVariant evidenzia(bool lEvidenzia)
+{
+    return lEvidenzia ? QVariant(ColoreEvidenza()) : QVariant();
+}
+
+QToolButton *pulsanteCampo(QWidget *parent, const QString &icona, const QString &suggerimento)
+{
+    auto *button = new QToolButton(parent);
+    button->setIcon(QIcon::fromTheme(icona));
+    if (button->icon().isNull())
+        button->setText(QStringLiteral("…"));
+    button->setToolTip(suggerimento);
+    button->setAccessibleName(suggerimento);
+    // A click takes the focus, so the value being typed reaches its field
+    // before the dialog reads it.
+    button->setFocusPolicy(Qt::StrongFocus);
     return button;
 }
 
@@ -196,6 +295,9 @@ QWidget *PracticePage::creaElenco(const TElencoPagina &elenco)
         grid->setTabKeyNavigation(false);
         grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 8);
         grid->horizontalHeader()->setStretchLastSection(true);
+        // Moving to a cell scrolls only as far as it needs: the row numbers
+        // stay in view on a narrow screen.
+        grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
         connect(grid, &DataGrid::editRefused, this, &PracticePage::editRefused);
         view = grid;
     }
@@ -254,6 +356,7 @@ QGroupBox *PracticePage::creaGruppo(const TGruppoPagina &gruppo)
     int row = 0, pair = 0;
     for (const TCampoPagina &campo : gruppo.campi) {
         QWidget *editor = creaEditore(campo, tabella, box);
+        QWidget *cella = conPulsanti(editor, campo, tabella);
         const QString name = nomeOggetto(QLatin1String(campo.campo));
         const bool wide = campo.largo || gruppo.colonne == 1;
         if (wide && pair > 0) {
@@ -274,9 +377,9 @@ QGroupBox *PracticePage::creaGruppo(const TGruppoPagina &gruppo)
         }
         const int span = wide ? gruppo.colonne * 2 - 1 : 1;
         if (editor->maximumWidth() < QWIDGETSIZE_MAX)
-            grid->addWidget(editor, row, column + 1, 1, span, Qt::AlignLeft);
+            grid->addWidget(cella, row, column + 1, 1, span, Qt::AlignLeft);
         else
-            grid->addWidget(editor, row, column + 1, 1, span);
+            grid->addWidget(cella, row, column + 1, 1, span);
         if (wide || ++pair == gruppo.colonne) {
             ++row;
             pair = 0;
@@ -330,6 +433,17 @@ QWidget *PracticePage::creaEditore(const TCampoPagina &campo, const QString &tab
         combo->setInsertPolicy(QComboBox::NoInsert);
         if (campo.voci)
             combo->addItems(QString::fromUtf8(campo.voci).split(u'|'));
+        const QString nome = tabella + u'.' + nomeOggetto(QLatin1String(campo.campo));
+        for (const ElencoCampo &e : kElenchiCampi) {
+            if (nome != QLatin1String(e.campo))
+                continue;
+            if (e.voci)
+                combo->addItems(e.voci());
+            // Only the user's choice runs the handler: a move to another
+            // row shows the row's value without changing the row.
+            connect(combo, &QComboBox::textActivated, this,
+                    [this, scelta = e.scelta] { scelta(fPratica); });
+        }
         combo->setMinimumContentsLength(8);
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         editor = combo;
@@ -355,6 +469,54 @@ QWidget *PracticePage::creaEditore(const TCampoPagina &campo, const QString &tab
     return editor;
 }
 
+QWidget *PracticePage::conPulsanti(QWidget *editor, const TCampoPagina &campo,
+                                   const QString &tabella)
+{
+    const QString nome = tabella + u'.' + nomeOggetto(QLatin1String(campo.campo));
+    std::vector<std::pair<QToolButton *, bool (*)()>> pulsanti;
+    auto *cella = new QWidget(editor->parentWidget());
+    cella->setProperty(kCellaEditore, true);
+    if (campo.editore == E::Memo) {
+        // Every long text opens in the long-text editor too, under its own
+        // caption or, without one, its label.
+        QString caption = CaptionTestoLungo(nome);
+        if (caption.isEmpty())
+            caption = QString::fromUtf8(campo.etichetta).remove(u':');
+        QToolButton *button = pulsanteCampo(cella, QStringLiteral("accessories-text-editor"),
+                                            QStringLiteral("Modifica avanzata"));
+        FieldBinder *binder = fLegami.back().binder;
+        connect(button, &QToolButton::clicked, this, [binder] {
+            if (TField *field = binder->field())
+                ModificaTestoLungo(*field->DataSet(), field->FieldName());
+        });
+        pulsanti.emplace_back(button, [] { return bool(DialoghiPraticaRegistrati().EseguiMorvelEditor); });
+    }
+    for (const PulsanteCampo &p : kPulsanti) {
+        if (nome != QLatin1String(p.campo))
+            continue;
+        QToolButton *button = pulsanteCampo(cella, QLatin1String(p.icona),
+                                            QString::fromUtf8(p.suggerimento));
+        connect(button, &QToolButton::clicked, this,
+                [this, esegui = p.esegui] { esegui(fPratica); });
+        pulsanti.emplace_back(button, p.disponibile);
+    }
+    if (pulsanti.empty()) {
+        delete cella;
+        return editor;
+    }
+    auto *layout = new QHBoxLayout(cella);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(editor, 1);
+    for (auto &[button, disponibile] : pulsanti) {
+        layout->addWidget(button, 0, campo.editore == E::Memo ? Qt::AlignTop : Qt::Alignment());
+        fPulsanti.push_back({button, disponibile});
+    }
+    if (editor->maximumWidth() < QWIDGETSIZE_MAX)
+        cella->setSizePolicy(QSizePolicy::Fixed, editor->sizePolicy().verticalPolicy());
+    return cella;
+}
+
 QWidget *PracticePage::creaTesto()
 {
     auto *splitter = new QSplitter(Qt::Horizontal, this);
@@ -366,7 +528,9 @@ QWidget *PracticePage::creaTesto()
     auto *tree = new DataTree(fGruppoAlbero);
     tree->setObjectName(QStringLiteral("cxDBTreeListDOCUMENTO"));
     tree->setHeaderHidden(true);
-    tree->setMinimumWidth(220);
+    // Wide enough for an article title of a few words, with its indent.
+    tree->setMinimumWidth(
+        tree->fontMetrics().horizontalAdvance(QStringLiteral("PROVENIENZA E LIBERTÀ DA PESI")) + 60);
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tree, &DataTree::editRefused, this, &PracticePage::editRefused);
     treeLayout->addWidget(tree);
@@ -409,6 +573,9 @@ QWidget *PracticePage::creaTesto()
     panelLayout->addWidget(fTesto, 1);
     CollegaBarraFormato(fTesto);
     AttivaControlloOrtografico(fTesto);
+    fTesto->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(fTesto, &QWidget::customContextMenuRequested, this,
+            [this](QPoint at) { menuTesto(fTesto->viewport()->mapToGlobal(at)); });
     fLegameTesto = new RtfFieldBinder(fTesto, nullptr, this);
     connect(fLegameTesto, &RtfFieldBinder::editRefused, this, &PracticePage::editRefused);
     fPrimoEditore = tree;
@@ -416,6 +583,39 @@ QWidget *PracticePage::creaTesto()
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 3);
     return splitter;
+}
+
+void PracticePage::menuTesto(const QPoint &global)
+{
+    QMenu menu(fTesto);
+    menu.setObjectName(QStringLiteral("PopupMenuRichedit"));
+    const struct {
+        const char *caption;
+        VoceMenuTesto voce;
+        bool lAttiva;
+    } voci[] = {
+        {"Annulla", VoceMenuTesto::Annulla, fTesto->document()->isUndoAvailable()},
+        {"Ripeti", VoceMenuTesto::Ripeti, fTesto->document()->isRedoAvailable()},
+        {"Taglia", VoceMenuTesto::Taglia, fTesto->textCursor().hasSelection()},
+        {"Copia", VoceMenuTesto::Copia, fTesto->textCursor().hasSelection()},
+        {"Incolla", VoceMenuTesto::Incolla, fTesto->canPaste()},
+        {"Seleziona tutto", VoceMenuTesto::SelezionaTutto, true},
+        {"Incolla come testo", VoceMenuTesto::IncollaComeTesto, fTesto->canPaste()},
+        {"Visualizza editor ...", VoceMenuTesto::VisualizzaEditor,
+         bool(DialoghiPraticaRegistrati().EseguiEditor)},
+    };
+    for (const auto &v : voci) {
+        if (v.voce == VoceMenuTesto::Taglia || v.voce == VoceMenuTesto::SelezionaTutto ||
+            v.voce == VoceMenuTesto::VisualizzaEditor)
+            menu.addSeparator();
+        QAction *action = menu.addAction(QString::fromUtf8(v.caption));
+        action->setEnabled(v.lAttiva && (!fTesto->isReadOnly() || v.voce == VoceMenuTesto::Copia ||
+                                         v.voce == VoceMenuTesto::SelezionaTutto));
+        connect(action, &QAction::triggered, this, [this, voce = v.voce] {
+            PopupMenuRicheditAnnullaClick(fPratica, *fTesto, voce);
+        });
+    }
+    menu.exec(global);
 }
 
 TDataSet *PracticePage::dataSet(const QString &tabella) const
@@ -441,31 +641,11 @@ void PracticePage::collega(int nDocumento)
         }
         if (shown == d)
             continue;
-        std::vector<GridColumn> columns;
-        const TElencoPagina *elenco = nullptr;
-        for (const TElencoPagina &e : fDescrizione.elenchi)
-            if (QLatin1String(e.nome) == view->objectName())
-                elenco = &e;
-        if (elenco) {
-            for (const TColonnaElenco &c : elenco->colonne) {
-                if (!d->FindField(QLatin1String(c.campo)))
-                    continue;
-                GridColumn column;
-                column.caption = QString::fromUtf8(c.caption);
-                column.fieldName = QLatin1String(c.campo);
-                column.width = std::max(c.larghezza,
-                                        view->fontMetrics().horizontalAdvance(column.caption) + 24);
-                columns.push_back(std::move(column));
-            }
-        } else {
-            GridColumn column;
-            column.caption = QStringLiteral("Articolo");
-            column.fieldName = QStringLiteral("DESCRIZIONE");
-            columns.push_back(std::move(column));
-        }
+        std::vector<GridColumn> columns = colonne(*view, *d);
         if (grid) {
             grid->setDataSet(d);
             grid->setColumns(std::move(columns));
+            pittura(*grid);
         } else {
             tree->treeModel()->setKeyFields(QStringLiteral("IDUNICO"), QStringLiteral("PADRE"));
             tree->setDataSet(d);
@@ -486,11 +666,98 @@ void PracticePage::collega(int nDocumento)
             legame.binder->refresh();
         }
     }
+    for (const Pulsante &p : fPulsanti)
+        p.button->setEnabled(p.disponibile());
     if (fLegameTesto) {
         TDataSet *d = fPratica.DataSourceDOCUMENTO;
         TField *field = d && d->Active() ? d->FindField(QStringLiteral("TESTO")) : nullptr;
         if (fLegameTesto->field() != field)
             fLegameTesto->bind(field);
+    }
+}
+
+std::vector<GridColumn> PracticePage::colonne(const QAbstractItemView &view,
+                                             const TDataSet &dataSet) const
+{
+    const QString nome = view.objectName();
+    auto larghezza = [&view](GridColumn &column, int minima) {
+        column.width =
+            std::max(minima, view.fontMetrics().horizontalAdvance(column.caption) + 24);
+    };
+    std::vector<GridColumn> columns;
+    if (nome == QLatin1String("cxGridVALUTAZIONEIMMOBILI")) {
+        columns = ColonneVALUTAZIONEIMMOBILI();
+        for (GridColumn &column : columns) {
+            larghezza(column, column.rowNumber ? 0 : 60);
+            if (column.fieldName == QLatin1String("VALORESTIMATO"))
+                column.footerText = [p = &fPratica] {
+                    return TestoPiedeValoreStimato(p->nTotaleValoreStimato);
+                };
+        }
+        return columns;
+    }
+    const TElencoPagina *elenco = nullptr;
+    for (const TElencoPagina &e : fDescrizione.elenchi)
+        if (QLatin1String(e.nome) == nome)
+            elenco = &e;
+    if (!elenco) {
+        GridColumn column;
+        column.caption = QStringLiteral("Articolo");
+        column.fieldName = QStringLiteral("DESCRIZIONE");
+        columns.push_back(std::move(column));
+        return columns;
+    }
+    if (nome == QLatin1String("cxGridIMMOBILI")) {
+        GridColumn numero;
+        numero.caption = QStringLiteral("#");
+        numero.fieldName = QStringLiteral("IDUNICO");
+        numero.rowNumber = true;
+        numero.readOnly = true;
+        numero.focusable = false;
+        larghezza(numero, view.fontMetrics().horizontalAdvance(QStringLiteral("000")) + 12);
+        columns.push_back(std::move(numero));
+    }
+    for (const TColonnaElenco &c : elenco->colonne) {
+        if (!dataSet.FindField(QLatin1String(c.campo)))
+            continue;
+        GridColumn column;
+        column.caption = QString::fromUtf8(c.caption);
+        column.fieldName = QLatin1String(c.campo);
+        column.summary = c.piede;
+        larghezza(column, c.larghezza);
+        for (const TestoColonna &t : kTestiColonne)
+            if (nome == QLatin1String(t.elenco) && column.fieldName == QLatin1String(t.campo)) {
+                column.displayText = [testo = t.testo](const TField &field) {
+                    return testo(*field.DataSet());
+                };
+                column.readOnly = true;
+            }
+        columns.push_back(std::move(column));
+    }
+    return columns;
+}
+
+void PracticePage::pittura(DataGrid &grid) const
+{
+    const QString nome = grid.objectName();
+    if (nome == QLatin1String("cxGridVARIABILI")) {
+        // A system variable keeps its name and description; its text is
+        // the user's.
+        grid.dataModel()->setRolePainter([](TDataSet &d, TField &field, int role) {
+            return role == Qt::BackgroundRole
+                       ? evidenzia(EvidenziaCellaVariabile(d, field.FieldName()))
+                       : QVariant();
+        });
+        grid.dataModel()->setCellEditable([](TDataSet &d, TField &field) {
+            return CellaVariabileModificabile(d, field.FieldName());
+        });
+    } else if (nome == QLatin1String("cxGridVALUTAZIONEIMMOBILI")) {
+        grid.dataModel()->setRolePainter([](TDataSet &d, TField &field, int role) {
+            return role == Qt::BackgroundRole &&
+                           field.FieldName() == QLatin1String("VALORESTIMATO")
+                       ? evidenzia(EvidenziaValoreStimato(d, false))
+                       : QVariant();
+        });
     }
 }
 
@@ -520,7 +787,89 @@ void PracticePage::caricaVariabili(const QString &cCartella)
 void PracticePage::mostraCampo(const QString &campo, bool visibile)
 {
     if (QWidget *editor = fEditori.value(campo))
-        editor->setVisible(visibile);
+        cellaDi(editor)->setVisible(visibile);
     if (QLabel *label = fEtichette.value(campo))
         label->setVisible(visibile);
+}
+
+QWidget *PracticePage::editoreCampo(const QString &cTabellaCampo) const
+{
+    for (const Legame &legame : fLegami)
+        if (cTabellaCampo ==
+            legame.tabella + u'.' + nomeOggetto(legame.campo).section(u'_', 0, 0))
+            return legame.binder->editor();
+    return nullptr;
+}
+
+namespace
+{
+
+constexpr const char *kNascostoDalLayout = "nascostoDalLayout";
+
+template <class W> void applicaStato(W *widget, const ElementoLayout &e)
+{
+    if (e.lVisibile)
+        widget->setVisible(*e.lVisibile);
+    if (e.lAbilitato)
+        widget->setEnabled(*e.lAbilitato);
+}
+
+void applicaSolaLettura(QWidget *editor, bool lSolaLettura)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        line->setReadOnly(lSolaLettura);
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(editor))
+        plain->setReadOnly(lSolaLettura);
+    else
+        editor->setEnabled(!lSolaLettura);
+}
+
+} // namespace
+
+bool PracticePage::nascostoDalLayout(const QGroupBox *gruppo)
+{
+    return gruppo->property(kNascostoDalLayout).toBool();
+}
+
+bool PracticePage::applicaElemento(const ElementoLayout &e)
+{
+    QWidget *editor = editoreCampo(e.cElemento);
+    QLabel *label = nullptr;
+    if (editor) {
+        label = fEtichette.value(editor->objectName());
+    } else {
+        for (QLabel *l : std::as_const(fEtichette))
+            if (l->text() == e.cElemento)
+                label = l;
+        if (label)
+            editor = label->buddy();
+        else
+            for (QCheckBox *box : findChildren<QCheckBox *>())
+                if (box->text() == e.cElemento)
+                    editor = box;
+    }
+    if (editor) {
+        applicaStato(cellaDi(editor), e);
+        if (label) {
+            applicaStato(label, e);
+            if (!e.cDidascalia.isEmpty())
+                label->setText(e.cDidascalia);
+        } else if (auto *box = qobject_cast<QCheckBox *>(editor); box && !e.cDidascalia.isEmpty()) {
+            box->setText(e.cDidascalia);
+        }
+        if (e.lSolaLettura)
+            applicaSolaLettura(editor, *e.lSolaLettura);
+        return true;
+    }
+    for (QGroupBox *box : std::as_const(fGruppi)) {
+        if (box->title() != e.cElemento)
+            continue;
+        if (e.lVisibile)
+            box->setProperty(kNascostoDalLayout, !*e.lVisibile);
+        applicaStato(box, e);
+        if (!e.cDidascalia.isEmpty())
+            box->setTitle(e.cDidascalia);
+        return true;
+    }
+    return false;
 }

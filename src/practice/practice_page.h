@@ -6,6 +6,9 @@
 // fields are bound again whenever another document is shown.
 
 #include "practice/descrizione_pagine.h"
+#include "practice/vista_pratica.h"
+
+#include "platform/data/grid_column.h"
 
 #include <QHash>
 #include <QWidget>
@@ -19,6 +22,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTabBar;
+class QToolButton;
 class QTabWidget;
 class QTextEdit;
 class RtfFieldBinder;
@@ -57,6 +61,14 @@ public:
     void caricaVariabili(const QString &cCartella);
     // Shows or hides an editor together with its label.
     void mostraCampo(const QString &campo, bool visibile);
+    // The editor of a dataset's field ("IMMOBILI.AGEVOLAZIONI"); null when
+    // the page has none.
+    QWidget *editoreCampo(const QString &cTabellaCampo) const;
+    // Applies a change of one layout item named by its field, its caption
+    // or its group's title; false when the page has no such item.
+    bool applicaElemento(const ElementoLayout &elemento);
+    // Whether a layout change hid the group (its rows do not show it).
+    static bool nascostoDalLayout(const QGroupBox *gruppo);
 
 signals:
     void editRefused(const QString &message);
@@ -69,10 +81,19 @@ private:
     };
     QWidget *creaElenco(const TElencoPagina &elenco);
     QWidget *creaTesto();
+    // The article editor's popup: undo, clipboard, paste as plain text and
+    // the full-window editor.
+    void menuTesto(const QPoint &global);
     QWidget *creaGruppi(std::span<const TGruppoPagina> gruppi);
     QGroupBox *creaGruppo(const TGruppoPagina &gruppo);
     QWidget *creaEditore(const TCampoPagina &campo, const QString &tabella, QWidget *parent);
+    // The editor with its buttons beside it, or the editor alone.
+    QWidget *conPulsanti(QWidget *editor, const TCampoPagina &campo, const QString &tabella);
     TDataSet *dataSet(const QString &tabella) const;
+    // The columns a list shows of `dataSet`, with their footers and texts.
+    std::vector<GridColumn> colonne(const QAbstractItemView &view, const TDataSet &dataSet) const;
+    // The highlights and the cells a list does not let the user edit.
+    void pittura(DataGrid &grid) const;
 
     const TDescrizionePagina &fDescrizione;
     TPratica &fPratica;
@@ -89,4 +110,9 @@ private:
     QHash<QString, QWidget *> fEditori;
     QHash<QString, QGroupBox *> fGruppi;
     std::vector<Legame> fLegami;
+    struct Pulsante {
+        QToolButton *button;
+        bool (*disponibile)();
+    };
+    std::vector<Pulsante> fPulsanti;
 };

@@ -107,8 +107,6 @@ public:
     // Called around long operations, for the hourglass and the disabled
     // editors of a window.
     std::function<void(bool frozen)> OnCongela;
-    // The scroll handler of a page's list, run when the page is shown.
-    std::function<void(TDataSet &dataSet)> AfterScrollPagina;
     // Rebuilds the lots tree (the flag first clears the assign-to submenus).
     std::function<void(bool lAzzeraMenu)> AggiornaLotti;
     // The registration page shows its totals.

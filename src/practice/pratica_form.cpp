@@ -6,26 +6,33 @@
 #include "practice/drop_soggetti.h"
 #include "practice/editori_pagina.h"
 #include "practice/gestori_form.h"
+#include "practice/personalizzazione_layout.h"
 #include "practice/practice_page.h"
+#include "practice/pulsanti_editor.h"
 #include "practice/routine_griglia.h"
 
+#include "base/database_error.h"
 #include "platform/data/data_grid.h"
 #include "platform/data/data_tree.h"
 #include "platform/data/field_editors.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTreeWidgetItem>
 
 namespace
 {
@@ -123,7 +130,12 @@ TPraticaForm::TPraticaForm(DocumentCommands &commands, QWidget *parent)
             connect(tipo, &TipoContrattoBox::tipoChanged, this, &TPraticaForm::applicaTipo);
     }
     connect(fBarra, &NavigationBar::paginaScelta, this, &TPraticaForm::dxNavBar1LinkClick);
+    connect(fBarra, &NavigationBar::gruppoAperto, this, [this](const QString &gruppo) {
+        pratica.Vista.nAltezzaSchermo = fBarra->altezzaSchermo();
+        dxNavBar1GroupPress(pratica, gruppo, true);
+    });
     fBarra->piegaSuSchermoPiccolo();
+    collegaVista();
 
     // Shift+F10 opens the operations menu as the Menu key does.
     auto *menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
@@ -154,12 +166,154 @@ TPraticaForm::TPraticaForm(DocumentCommands &commands, QWidget *parent)
 
 TPraticaForm::~TPraticaForm()
 {
+    pratica.Vista = VistaPratica();
     pratica.AggiornaDettaglio = nullptr;
     pratica.OnScriviEditor = nullptr;
     m_commands.FormDestroy(pratica);
     // The pages go before the datasets their editors are bound to.
     fPerPagina.clear();
     delete fPagine;
+}
+
+void TPraticaForm::collegaVista()
+{
+    VistaPratica &vista = pratica.Vista;
+    vista.nAltezzaSchermo = fBarra->altezzaSchermo();
+    vista.RigheSelezionate = [this](TDataSet &dataSet) {
+        auto *grid = qobject_cast<DataGrid *>(elencoDi(dataSet));
+        return grid ? grid->selectedBookmarks() : QList<TBookmark>();
+    };
+    vista.SelezionaRigaCorrente = [this](TDataSet &dataSet) {
+        if (QAbstractItemView *view = elencoDi(dataSet))
+            ::SelezionaRigaCorrente(*view);
+    };
+    vista.AppuntiEditor = [](int nCodice) {
+        QWidget *focus = QApplication::focusWidget();
+        if (auto *line = qobject_cast<QLineEdit *>(focus))
+            nCodice == 1 ? line->cut() : nCodice == 2 ? line->copy() : line->paste();
+        else if (auto *text = qobject_cast<QTextEdit *>(focus))
+            nCodice == 1 ? text->cut() : nCodice == 2 ? text->copy() : text->paste();
+        else if (auto *plain = qobject_cast<QPlainTextEdit *>(focus))
+            nCodice == 1 ? plain->cut() : nCodice == 2 ? plain->copy() : plain->paste();
+    };
+    vista.MostraDettaglioSoggetto = [this](int nPagina) {
+        if (QTabWidget *dettaglio = pagina(P::DantiCausa)->dettaglio())
+            dettaglio->setCurrentIndex(nPagina);
+    };
+    vista.AggiornaLayout = [this](const QList<ElementoLayout> &e) { applicaElementi(e); };
+    vista.AggiornaAgevolazioni = [this](const QStringList &aVoci, bool lAbilitato) {
+        aggiornaAgevolazioni(aVoci, lAbilitato);
+    };
+    vista.ChiudiGruppo = [this](const QString &cGruppo) { fBarra->chiudiGruppo(cGruppo); };
+    vista.AggiornamentoInCorso = [this](bool lInizio) { fPagine->setUpdatesEnabled(!lInizio); };
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && isAncestorOf(now))
+            pratica.Vista.nFuoco = fuocoPratica(now);
+    });
+}
+
+void TPraticaForm::installaScorciatoie(QAbstractItemView *vista)
+{
+    // The row commands' keys belong to the list that has the focus; an
+    // editor's own keys (copy and paste of its text) win inside it.
+    for (size_t at = 0; at < 10 && at < pratica.ActionList1.size(); ++at) {
+        const QKeySequence keys = pratica.ActionList1[at].ShortCut;
+        if (keys.isEmpty())
+            continue;
+        auto *shortcut = new QShortcut(keys, vista);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        const int code = int(at + 1);
+        connect(shortcut, &QShortcut::activated, this, [this, vista, code] {
+            pratica.Vista.nFuoco = fuocoPratica(vista);
+            pratica.Trafficator(code, QString());
+        });
+    }
+}
+
+FuocoPratica TPraticaForm::fuocoPratica(const QWidget *widget) const
+{
+    for (const QWidget *w = widget; w && w != this; w = w->parentWidget()) {
+        if (!qobject_cast<const QAbstractItemView *>(w))
+            continue;
+        const QString name = w->objectName();
+        if (name == QLatin1String("cxGridVARIABILI"))
+            return FuocoPratica::Variabili;
+        if (name.contains(QLatin1String("ALLEGATI")))
+            return FuocoPratica::Allegati;
+        if (name == QLatin1String("cxGridDOCUMENTI"))
+            return FuocoPratica::RegistroDocumenti;
+        return FuocoPratica::Lista;
+    }
+    if (qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QTextEdit *>(widget) ||
+        qobject_cast<const QPlainTextEdit *>(widget))
+        return FuocoPratica::EditorTesto;
+    return FuocoPratica::Lista;
+}
+
+QAbstractItemView *TPraticaForm::elencoDi(const TDataSet &dataSet) const
+{
+    auto mostra = [&dataSet](const PracticePage *page) -> QAbstractItemView * {
+        for (QAbstractItemView *view : page->elenchi()) {
+            auto *grid = qobject_cast<DataGrid *>(view);
+            auto *tree = qobject_cast<DataTree *>(view);
+            if ((grid && grid->dataSet() == &dataSet) || (tree && tree->dataSet() == &dataSet))
+                return view;
+        }
+        return nullptr;
+    };
+    if (QAbstractItemView *view = mostra(pagina(fPagina)))
+        return view;
+    for (const auto &[p, page] : fPerPagina)
+        if (QAbstractItemView *view = mostra(page))
+            return view;
+    return nullptr;
+}
+
+void TPraticaForm::applicaElementi(const QList<ElementoLayout> &elementi)
+{
+    for (const ElementoLayout &e : elementi) {
+        const qsizetype punto = e.cElemento.indexOf(u'.');
+        if (e.cElemento.startsWith(QLatin1String("cxGrid")) && punto > 0) {
+            // A column of a grid: "cxGridIMMOBILI.COMUNE".
+            for (const auto &[p, page] : fPerPagina)
+                for (QAbstractItemView *view : page->elenchi())
+                    if (auto *grid = qobject_cast<DataGrid *>(view);
+                        grid && grid->objectName() == e.cElemento.left(punto) && grid->dataSet() &&
+                        e.lVisibile)
+                        if (const int column = grid->dataModel()->columnOf(e.cElemento.mid(punto + 1));
+                            column >= 0)
+                            grid->setColumnHidden(column, !*e.lVisibile);
+            continue;
+        }
+        bool trovato = false;
+        for (const auto &[p, page] : fPerPagina)
+            if (p == paginaCondivisa(p))
+                trovato = page->applicaElemento(e) || trovato;
+        if (trovato || !e.lVisibile)
+            continue;
+        for (int g = 0; g < fBarra->topLevelItemCount(); ++g) {
+            QTreeWidgetItem *group = fBarra->gruppo(g);
+            if (group->text(0) == e.cElemento)
+                group->setHidden(!*e.lVisibile);
+            for (int i = 0; i < group->childCount(); ++i)
+                if (group->child(i)->text(0) == e.cElemento)
+                    group->child(i)->setHidden(!*e.lVisibile);
+        }
+    }
+}
+
+void TPraticaForm::aggiornaAgevolazioni(const QStringList &aVoci, bool lAbilitato)
+{
+    auto *combo =
+        qobject_cast<QComboBox *>(pagina(P::Immobili)->editoreCampo(QStringLiteral("IMMOBILI.AGEVOLAZIONI")));
+    if (!combo)
+        return;
+    const QSignalBlocker blocker(combo);
+    const QString testo = combo->currentText();
+    combo->clear();
+    combo->addItems(aVoci);
+    combo->setEditText(testo);
+    combo->setEnabled(lAbilitato);
 }
 
 PracticePage *TPraticaForm::pagina(TPaginaPratica p) const
@@ -190,8 +344,28 @@ void TPraticaForm::MostraDati()
     applicaTipo();
     if (!fMostrata) {
         fMostrata = true;
+        applicaImpostazioniGrid();
+        // The actions and their keys are the practice's once it is loaded.
+        for (auto &[p, page] : fPerPagina)
+            if (p == paginaCondivisa(p))
+                for (QAbstractItemView *view : page->elenchi())
+                    installaScorciatoie(view);
         pagina(P::TestoProposta)->caricaVariabili(pratica.cArchivioPath);
         dxNavBar1LinkClick(P::DatiGenerali);
+    }
+}
+
+void TPraticaForm::applicaImpostazioniGrid()
+{
+    auto *valutazione = qobject_cast<DataGrid *>(pagina(P::Valutazione)->elencoPrincipale());
+    const VisteGriglia viste = [valutazione](int nIDGrid) -> DataSetModel * {
+        return nIDGrid == IdGridVALUTAZIONEIMMOBILI && valutazione ? valutazione->dataModel()
+                                                                   : nullptr;
+    };
+    try {
+        SettaImpostazioniGrid(pratica.cArchivioPath, -1, viste);
+    } catch (const EDatabaseError &) {
+        // A practice without its layouts shows the columns a new one does.
     }
 }
 
@@ -329,8 +503,9 @@ void TPraticaForm::aggiornaDettaglio(TDataSet &dataSet)
         for (const TGruppoPagina &g : d.gruppi) {
             const QString nome = QLatin1String(g.nome);
             const bool lDettaglio = !g.tabella && elenco;
-            page->gruppo(nome)->setVisible((!lDettaglio || lRighe) &&
-                                           visibilePerTipo(d.pagina, nome, nTipo));
+            QGroupBox *box = page->gruppo(nome);
+            box->setVisible((!lDettaglio || lRighe) && visibilePerTipo(d.pagina, nome, nTipo) &&
+                            !PracticePage::nascostoDalLayout(box));
         }
     }
 }

@@ -50,8 +50,15 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void collegaVista();
+    void installaScorciatoie(QAbstractItemView *vista);
+    void applicaElementi(const QList<ElementoLayout> &elementi);
+    void aggiornaAgevolazioni(const QStringList &aVoci, bool lAbilitato);
+    FuocoPratica fuocoPratica(const QWidget *widget) const;
+    QAbstractItemView *elencoDi(const TDataSet &dataSet) const;
     void applicaLayout(const TLayoutPagina &layout, PracticePage &page);
     void applicaTipo();
+    void applicaImpostazioniGrid();
     void aggiornaDettaglio(TDataSet &dataSet);
     void mostraMenu(QAbstractItemView *vista, const QPoint &global);
     TFuocoOperazioni fuocoDi(const QAbstractItemView *vista) const;

@@ -5,6 +5,7 @@
 #include "practice/calcoli_pratica.h"
 #include "practice/dialoghi_pratica.h"
 #include "practice/genera_testo_immobili.h"
+#include "practice/morvel_editor.h"
 #include "practice/operazioni_righe.h"
 #include "practice/pratica.h"
 #include "practice/routine_griglia.h"
@@ -173,12 +174,8 @@ void ModificaTestoLungo(TDataSet &dataSet, const QString &cCampo)
         return;
     TField *field = dataSet.FieldByName(cCampo);
     QString testo = field->AsString();
-    if (!editor(CaptionTestoLungo(dataSet.Name + u'.' + cCampo), testo) ||
-        testo == field->AsString())
-        return;
-    dataSet.Edit();
-    field->SetAsString(testo);
-    dataSet.Post();
+    if (editor(CaptionTestoLungo(dataSet.Name + u'.' + cCampo), testo))
+        ScriviTestoLungo(*field, testo);
 }
 
 void cxDBBlobEditNOTE2PropertiesButtonClick(TPratica &pratica)

@@ -28,7 +28,8 @@ void cxDBButtonEditTIPODOCCCFPropertiesButtonClick(TPratica &pratica);
 // empty for a field that has none.
 QString CaptionTestoLungo(const QString &cTabellaCampo);
 // The long-text editor on the field of the dataset's current row; a changed
-// text is written and posted.
+// text is written and posted (a refused post is shown, the row stays in
+// edit).
 void ModificaTestoLungo(TDataSet &dataSet, const QString &cCampo);
 // Button 2 of the deed notes: the notes from the list of properties.
 void cxDBBlobEditNOTE2PropertiesButtonClick(TPratica &pratica);

@@ -8,6 +8,7 @@
 #include "practice/view_img.h"
 
 #include "platform/data/data_grid.h"
+#include "platform/data/field_editors.h"
 #include "platform/spell/spell_checker.h"
 #include "platform/ui/scripted_dialog_service.h"
 #include "practice/crea_archivi.h"
@@ -190,19 +191,27 @@ TEST_F(DettaglioDocTest, TypedDatesAreWrittenClearedOrRefused)
     for (const auto &c : cases) {
         soggetti.Cancel();
         soggetti.First();
-        TDettaglioDoc logica(soggetti);
-        EXPECT_EQ(logica.ScriviData("DATADOCCCF", QString::fromLatin1(c.testo)), c.accettata)
-            << c.testo;
+        const auto messaggi = dialogs.messages().size();
+        TDettaglioDocForm form(soggetti);
+        mostra(form);
+        form.cxDBDateEditDATADOCCCF->setText(QString::fromLatin1(c.testo));
+        form.reject();
+        EXPECT_EQ(dialogs.messages().size() == messaggi, c.accettata) << c.testo;
+        EXPECT_EQ(form.isVisible(), !c.accettata) << c.testo;
         TField *field = soggetti.FieldByName("DATADOCCCF");
         EXPECT_EQ(field->IsNull() ? QDate() : field->AsDate(), c.data) << c.testo;
-        EXPECT_EQ(logica.TestoData("DATADOCCCF"),
-                  c.data.isValid() ? c.data.toString("dd/MM/yyyy") : QString())
-            << c.testo;
+        if (c.accettata) {
+            EXPECT_EQ(form.cxDBDateEditDATADOCCCF->text(),
+                      c.data.isValid() ? c.data.toString("dd/MM/yyyy") : QString())
+                << c.testo;
+        }
     }
     // The same date writes nothing.
     soggetti.Cancel();
-    TDettaglioDoc logica(soggetti);
-    EXPECT_TRUE(logica.ScriviData("DATADOCCCF", "12/03/2020"));
+    TDettaglioDocForm form(soggetti);
+    mostra(form);
+    form.cxDBDateEditDATADOCCCF->setText("12/03/2020");
+    form.reject();
     EXPECT_EQ(soggetti.State(), dsBrowse);
 }
 
@@ -529,7 +538,9 @@ TEST(DialoghiPratica, NothingIsClippedAndNothingOverlaps)
             if (w->isVisible() &&
                 (qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w) ||
                  qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)) &&
-                !qobject_cast<QComboBox *>(w->parentWidget()))
+                !qobject_cast<QComboBox *>(w->parentWidget()) &&
+                // the trailing button of a line edit is its own
+                !(qobject_cast<QAbstractButton *>(w) && qobject_cast<QLineEdit *>(w->parent())))
                 controls << w;
         EXPECT_FALSE(controls.isEmpty()) << name.toStdString();
         for (QWidget *w : controls) {

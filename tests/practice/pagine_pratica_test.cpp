@@ -312,4 +312,48 @@ TEST_F(PaginePraticaTest, PrintOptionsShowTheDivisionGroupOnlyForADivision)
     EXPECT_TRUE(dxNavBar1LinkClick(p, P::OpzioniStampa).lGruppoDivisione);
 }
 
+TEST_F(PaginePraticaTest, TheSwitchNamesThePageAndRunsTheScrollHandlerOfItsList)
+{
+    QStringList caricati;
+    p.Vista.CaricaAllegati = [&](TDataSet &, const QString &prefisso) { caricati << prefisso; };
+    const struct {
+        P pagina;
+        const char *foglio;
+        QStringList allegati;
+    } casi[] = {
+        {P::Atti, "cxTabSheetATTI", {"$ATT$"}},
+        {P::IpoCatastale, "cxTabSheetIPOCATASTALE", {"$IPO$"}},
+        {P::Sopralluoghi, "cxTabSheetSOPRALLUOGHI", {"$SOP$"}},
+        {P::AventiCausa, "cxTabSheetSOGGETTI", {}},
+        {P::DatiProposta, "cxTabSheetDATIGENERALI", {}},
+        {P::TestoPreliminare, "cxTabSheetDOCUMENTO", {}},
+        {P::DatiGenerali, "cxTabSheetDATI", {}},
+    };
+    for (const auto &caso : casi) {
+        caricati.clear();
+        dxNavBar1LinkClick(p, caso.pagina);
+        EXPECT_EQ(p.Vista.cPagina, caso.foglio);
+        EXPECT_EQ(caricati, caso.allegati) << caso.foglio;
+    }
+
+    // The valuation page shows the detail of the current property only.
+    tipo(4);
+    p.ClientDataSetDETTAGLIOVALUTAZIONE.CancelRange();
+    p.ClientDataSetIMMOBILI.Last();
+    dxNavBar1LinkClick(p, P::Valutazione);
+    EXPECT_EQ(p.Vista.cPagina, "cxTabSheetVALUTAZIONEIMMOBILI");
+    EXPECT_TRUE(p.ClientDataSetDETTAGLIOVALUTAZIONE.IsEmpty());
+    p.ClientDataSetIMMOBILI.First();
+    EXPECT_FALSE(p.ClientDataSetDETTAGLIOVALUTAZIONE.IsEmpty());
+
+    // A switch the user stops leaves the page in view as it was.
+    CalcoliPratica calcoli;
+    calcoli.CreaNegozi = [](TPratica &) { return false; };
+    RegistraCalcoliPratica(calcoli);
+    tipo(1);
+    dialogs.press(platform::Button::No);
+    dxNavBar1LinkClick(p, P::CalcoloImposte);
+    EXPECT_EQ(p.Vista.cPagina, "cxTabSheetVALUTAZIONEIMMOBILI");
+}
+
 } // namespace

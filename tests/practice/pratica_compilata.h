@@ -67,7 +67,7 @@ inline void compilaPratica(TPratica &p, int nImmobili = 4)
     aggiungiRiga(p.ClientDataSetSOGGETTI, {{"TIPO", 1},
                                            {"COGNOME-RAGSOC", "Rossi"},
                                            {"NOME", "Mario"},
-                                           {"NATURA", "Persona fisica"},
+                                           {"NATURA", "PERSONA FISICA"},
                                            {"SESSO", "Maschio"},
                                            {"LDINAS", "Lucca"},
                                            {"PDINAS", "LU"},
@@ -81,19 +81,19 @@ inline void compilaPratica(TPratica &p, int nImmobili = 4)
     aggiungiRiga(p.ClientDataSetSOGGETTI, {{"TIPO", 1},
                                            {"COGNOME-RAGSOC", "Verdi"},
                                            {"NOME", "Anna"},
-                                           {"NATURA", "Persona fisica"},
+                                           {"NATURA", "PERSONA FISICA"},
                                            {"SESSO", "Femmina"},
                                            {"LDIRES", "Pisa"}});
     aggiungiRiga(p.ClientDataSetSOGGETTI, {{"TIPO", 2},
                                            {"COGNOME-RAGSOC", "Bianchi"},
                                            {"NOME", "Luca"},
-                                           {"NATURA", "Persona fisica"},
+                                           {"NATURA", "PERSONA FISICA"},
                                            {"SESSO", "Maschio"},
                                            {"LDIRES", "Viareggio"},
                                            {"AGEVOLAZIONE", "Prima casa"}});
     aggiungiRiga(p.ClientDataSetSOGGETTI, {{"TIPO", 2},
                                            {"COGNOME-RAGSOC", "Immobiliare Serchio S.r.l."},
-                                           {"NATURA", "Persona giuridica"},
+                                           {"NATURA", "PERSONA GIURIDICA"},
                                            {"LSEDELEG", "Lucca"},
                                            {"CAPSOC", 10000.0}});
     for (int k = 0; k < nImmobili; ++k) {

@@ -1,18 +1,24 @@
 #include "practice/barra_navigazione.h"
 #include "practice/calcoli_pratica.h"
+#include "practice/dialoghi_pratica.h"
 #include "practice/document_menu.h"
+#include "practice/operazioni_righe.h"
 #include "practice/practice_page.h"
 #include "practice/pratica_form.h"
+#include "practice/testi_campi.h"
+#include "practice/tipologie_immobile.h"
 
 #include "practice_fixture.h"
 #include "pratica_compilata.h"
 
+#include "platform/data/data_grid.h"
 #include "platform/data/field_editors.h"
 #include "platform/system/settings.h"
 #include "platform/ui/scripted_dialog_service.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QGroupBox>
@@ -27,6 +33,10 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include <map>
 
 namespace
 {
@@ -109,12 +119,230 @@ TEST_F(PraticaFormTest, ADateWithAShortYearBeingTypedReachesItsFieldOnSave)
     auto *data =
         form.pagina(P::DatiGenerali)->findChild<NullableDateEdit *>("DATASCADENZALOCAZIONE");
     ASSERT_NE(data, nullptr);
+    // The lease's end is typed only for a rented property.
+    EXPECT_FALSE(data->isEnabled());
+    form.pagina(P::DatiGenerali)->findChild<QCheckBox *>("IMMOBILELOCATO")->click();
+    ASSERT_TRUE(data->isEnabled());
     data->setFocus();
     scrivi(data, "30/6/28");
     EXPECT_TRUE(form.pratica.ClientDataSetDATI.FieldByName("DATASCADENZALOCAZIONE")->IsNull());
     form.pratica.SalvaDataSetForm();
     EXPECT_EQ(form.pratica.ClientDataSetDATI.FieldByName("DATASCADENZALOCAZIONE")->AsDate(),
               QDate(2028, 6, 30));
+    form.pratica.lPraticaModificata = false;
+}
+
+TEST_F(PraticaFormTest, PageSwitchesAndRowMovesReachTheHandlers)
+{
+    TPraticaForm &form = apri(1);
+    window.show();
+    QApplication::setActiveWindow(&window);
+
+    // The transferees: a natural person, then a company, each with its page.
+    form.dxNavBar1LinkClick(P::AventiCausa);
+    EXPECT_EQ(form.pratica.Vista.cPagina, "cxTabSheetSOGGETTI");
+    auto *soggetti = qobject_cast<QAbstractItemView *>(form.pagina(P::AventiCausa)->elencoPrincipale());
+    QTabWidget *dettaglio = form.pagina(P::AventiCausa)->dettaglio();
+    ASSERT_TRUE(soggetti && dettaglio);
+    EXPECT_EQ(dettaglio->currentIndex(), 0);
+    soggetti->setCurrentIndex(soggetti->model()->index(1, 0));
+    EXPECT_EQ(dettaglio->currentIndex(), 1);
+    soggetti->setCurrentIndex(soggetti->model()->index(0, 0));
+    EXPECT_EQ(dettaglio->currentIndex(), 0);
+
+    // The properties: a land parcel shows its urban zone and quality, a
+    // building does not; the reliefs follow the row's typology.
+    form.dxNavBar1LinkClick(P::Immobili);
+    PracticePage *immobili = form.pagina(P::Immobili);
+    auto *elenco = immobili->elencoPrincipale();
+    EXPECT_EQ(form.pratica.Vista.nFuoco, FuocoPratica::Lista);
+    QWidget *zona = immobili->editore("ZONATESTO");
+    ASSERT_NE(zona, nullptr);
+    EXPECT_FALSE(zona->isVisibleTo(immobili));
+    elenco->setCurrentIndex(elenco->model()->index(3, 0));
+    EXPECT_TRUE(zona->isVisibleTo(immobili));
+    elenco->setCurrentIndex(elenco->model()->index(0, 0));
+    EXPECT_FALSE(zona->isVisibleTo(immobili));
+    auto *agevolazioni = qobject_cast<QComboBox *>(immobili->editore("AGEVOLAZIONI"));
+    ASSERT_NE(agevolazioni, nullptr);
+    QStringList voci;
+    for (int k = 0; k < agevolazioni->count(); ++k)
+        voci << agevolazioni->itemText(k);
+    EXPECT_EQ(voci, AgevolazioniTipologia("Abitazione"));
+
+    // A text editor takes the focus from the list.
+    QWidget *foglio = immobili->editore("FOGLIO");
+    foglio->setFocus();
+    EXPECT_EQ(form.pratica.Vista.nFuoco, FuocoPratica::EditorTesto);
+    form.pratica.lPraticaModificata = false;
+}
+
+TEST_F(PraticaFormTest, RowCommandKeysActInAListAndEditTheTextInAnEditor)
+{
+    const struct {
+        int codice;
+        QKeySequence tasti;
+    } casi[] = {
+        {2, QKeySequence(Qt::CTRL | Qt::Key_C)},      {3, QKeySequence(Qt::CTRL | Qt::Key_V)},
+        {4, QKeySequence(Qt::Key_F7)},                {5, QKeySequence(Qt::CTRL | Qt::Key_Insert)},
+        {6, QKeySequence(Qt::SHIFT | Qt::Key_Insert)}, {7, QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+    };
+    std::map<int, int> eseguite;
+    for (const auto &caso : casi)
+        RegistraAzionePratica(caso.codice, {"Action", "Azione", {},
+                                            [&eseguite, codice = caso.codice](TPratica &, TAzionePratica &) {
+                                                ++eseguite[codice];
+                                            },
+                                            caso.tasti});
+    TPraticaForm &form = apri(1);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    form.dxNavBar1LinkClick(P::Immobili);
+    PracticePage *immobili = form.pagina(P::Immobili);
+    QWidget *elenco = immobili->elencoPrincipale();
+    auto *foglio = qobject_cast<QLineEdit *>(immobili->editore("FOGLIO"));
+    ASSERT_NE(foglio, nullptr);
+    for (const auto &caso : casi) {
+        elenco->setFocus();
+        QTest::keySequence(elenco, caso.tasti);
+        EXPECT_EQ(eseguite[caso.codice], 1) << caso.codice;
+        foglio->setFocus();
+        QTest::keySequence(foglio, caso.tasti);
+        EXPECT_EQ(eseguite[caso.codice], 1) << caso.codice << " in an editor";
+    }
+    // Inside the editor the keys did their editing: copy, then paste.
+    foglio->setText("12");
+    foglio->selectAll();
+    QTest::keySequence(foglio, QKeySequence(Qt::CTRL | Qt::Key_C));
+    foglio->end(false);
+    QTest::keySequence(foglio, QKeySequence(Qt::CTRL | Qt::Key_V));
+    EXPECT_EQ(foglio->text(), "1212");
+    form.pratica.lPraticaModificata = false;
+}
+
+TEST_F(PraticaFormTest, ListsShowTheirFootersRowNumbersSentencesAndHighlights)
+{
+    TPraticaForm &form = apri(4);
+    auto griglia = [&form](P pagina, int elenco = 0) {
+        return qobject_cast<DataGrid *>(form.pagina(pagina)->elenchi().value(elenco));
+    };
+    auto cella = [](DataGrid *grid, int row, const char *campo, int role = Qt::DisplayRole) {
+        const int column = grid->dataModel()->columnOf(QLatin1String(campo));
+        return grid->dataModel()->index(row, column).data(role);
+    };
+
+    // The properties are numbered; the valuation shows the practice's total
+    // under the estimated values and its detail's sum under the totals.
+    DataGrid *immobili = griglia(P::Immobili);
+    ASSERT_NE(immobili, nullptr);
+    EXPECT_EQ(immobili->dataModel()->headerData(0, Qt::Horizontal).toString(), "#");
+    EXPECT_EQ(immobili->dataModel()->index(2, 0).data().toString(), "3");
+    EXPECT_FALSE(immobili->isColumnHidden(0));
+    EXPECT_GT(immobili->columnWidth(0), 0);
+    form.dxNavBar1LinkClick(P::Valutazione);
+    DataGrid *valutazione = griglia(P::Valutazione);
+    DataGrid *dettaglio = griglia(P::Valutazione, 1);
+    ASSERT_TRUE(valutazione && dettaglio);
+    EXPECT_EQ(valutazione->dataModel()->footerText(
+                  valutazione->dataModel()->columnOf("VALORESTIMATO")),
+              TestoPiedeValoreStimato(form.pratica.nTotaleValoreStimato));
+    EXPECT_GT(form.pratica.nTotaleValoreStimato, 0);
+    EXPECT_EQ(dettaglio->dataModel()->footerText(dettaglio->dataModel()->columnOf("VALORETOTALE")),
+              "171.000,00");
+    // An estimated value that follows its detail is highlighted.
+    TClientDataSet &beni = form.pratica.ClientDataSetIMMOBILI;
+    beni.First();
+    beni.Edit();
+    beni.FieldByName("DETTAGLIOVALORESTIMATO")->SetAsBoolean(true);
+    beni.Post();
+    EXPECT_EQ(cella(valutazione, 0, "VALORESTIMATO", Qt::BackgroundRole).value<QColor>(),
+              ColoreEvidenza());
+    EXPECT_FALSE(cella(valutazione, 1, "VALORESTIMATO", Qt::BackgroundRole).isValid());
+
+    // The deeds list composes its registration sentence.
+    EXPECT_EQ(cella(griglia(P::Atti), 0, "REGISTRATOPRESSO").toString(),
+              TestoRegistrazioneAtto(form.pratica.ClientDataSetATTI));
+    EXPECT_TRUE(cella(griglia(P::Atti), 0, "REGISTRATOPRESSO").toString().startsWith("Registrato"));
+    form.pratica.lPraticaModificata = false;
+}
+
+TEST_F(PraticaFormTest, ASystemVariableKeepsItsNameAndDescription)
+{
+    TPraticaForm &form = apri(1);
+    form.dxNavBar1LinkClick(P::DatiProposta);
+    TClientDataSet &variabili = form.pratica.ClientDataSetVARIABILI;
+    aggiungiRiga(variabili, {{"TIPO", 1}, {"NOME", "SISTEMA1"}, {"DESCRIZIONE", "Di sistema"},
+                             {"SISTEMA", true}});
+    aggiungiRiga(variabili, {{"TIPO", 1}, {"NOME", "LIBERA"}, {"DESCRIZIONE", "Dell'utente"}});
+    auto *grid = qobject_cast<DataGrid *>(form.pagina(P::DatiProposta)->elenchi().value(1));
+    ASSERT_NE(grid, nullptr);
+    DataSetModel *model = grid->dataModel();
+    int sistema = -1, libera = -1;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString nome = model->index(row, model->columnOf("NOME")).data().toString();
+        if (nome == "SISTEMA1")
+            sistema = row;
+        if (nome == "LIBERA")
+            libera = row;
+    }
+    ASSERT_GE(sistema, 0);
+    ASSERT_GE(libera, 0);
+    const struct {
+        int row;
+        const char *campo;
+        bool modificabile;
+    } casi[] = {{sistema, "NOME", false}, {sistema, "DESCRIZIONE", false},
+                {sistema, "TESTO", true}, {libera, "NOME", true}};
+    for (const auto &caso : casi) {
+        const QModelIndex index = model->index(caso.row, model->columnOf(caso.campo));
+        EXPECT_EQ(bool(model->flags(index) & Qt::ItemIsEditable), caso.modificabile) << caso.campo;
+        EXPECT_EQ(index.data(Qt::BackgroundRole).isValid(), !caso.modificabile) << caso.campo;
+    }
+    form.pratica.lPraticaModificata = false;
+}
+
+TEST_F(PraticaFormTest, EditorButtonsOpenTheirDialogsOrWaitForThem)
+{
+    QStringList captions;
+    DialoghiPratica dialoghi;
+    dialoghi.EseguiParticelleGraffate = [](QString &cGraffati) {
+        cGraffati = "12§401";
+        return true;
+    };
+    dialoghi.EseguiMorvelEditor = [&captions](const QString &cCaption, QString &cTesto) {
+        captions << cCaption;
+        cTesto = "Testo lungo";
+        return true;
+    };
+    RegistraDialoghiPratica(dialoghi);
+    TPraticaForm &form = apri(1);
+    form.dxNavBar1LinkClick(P::Immobili);
+    auto pulsante = [&form](P pagina, const char *campo, const QString &suggerimento) {
+        QWidget *editor = form.pagina(pagina)->editore(QLatin1String(campo));
+        QToolButton *trovato = nullptr;
+        for (QToolButton *b : editor->parentWidget()->findChildren<QToolButton *>())
+            if (b->toolTip() == suggerimento)
+                trovato = b;
+        return trovato;
+    };
+    QToolButton *zona = pulsante(P::Immobili, "ZONATESTO", "Scelta della zona urbanistica");
+    QToolButton *graffate = pulsante(P::Immobili, "GRAFFATITESTO", "Particella graffate");
+    QToolButton *note = pulsante(P::Immobili, "NOTE", "Modifica avanzata");
+    ASSERT_TRUE(zona && graffate && note);
+    EXPECT_FALSE(zona->isEnabled()); // the zones come with the archives
+    ASSERT_TRUE(graffate->isEnabled());
+    graffate->click();
+    TClientDataSet &immobili = form.pratica.ClientDataSetIMMOBILI;
+    EXPECT_EQ(immobili.FieldByName("GRAFFATI")->AsString(), "12§401");
+    EXPECT_FALSE(immobili.FieldByName("GRAFFATITESTO")->AsString().isEmpty());
+    note->click();
+    EXPECT_EQ(captions, QStringList{"Note"});
+    EXPECT_EQ(immobili.FieldByName("NOTE")->AsString(), "Testo lungo");
+    EXPECT_EQ(immobili.State(), dsBrowse);
+
+    EXPECT_NE(pulsante(P::Atti, "NOTE2", "Genera testo da elenco immobili"), nullptr);
+    EXPECT_NE(pulsante(P::Atti, "NOTE2", "Modifica avanzata"), nullptr);
+    AzzeraDialoghiPratica();
     form.pratica.lPraticaModificata = false;
 }
 
@@ -182,6 +410,39 @@ TEST_F(PraticaFormTest, TheKeyboardDrivesTheBarAndAShownPageFocusesItsList)
     // F6 goes back to the bar.
     premi(&form, Qt::Key_F6);
     EXPECT_EQ(QApplication::focusWidget(), barra);
+}
+
+TEST_F(PraticaFormTest, APropertyIsAddedAndFilledFromTheKeyboardAlone)
+{
+    RegistraOperazioniRighe();
+    TPraticaForm &form = apri(1);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    NavigationBar *barra = form.barraNavigazione();
+    barra->setFocus();
+    barra->setCurrentItem(barra->voce(P::DatiGenerali));
+    for (int k = 0; k < 4 && barra->currentItem() != barra->voce(P::Immobili); ++k)
+        QTest::keyClick(barra, Qt::Key_Down);
+    QTest::keyClick(barra, Qt::Key_Return);
+    ASSERT_EQ(form.paginaCorrente(), P::Immobili);
+    QWidget *elenco = QApplication::focusWidget();
+    ASSERT_EQ(elenco, form.pagina(P::Immobili)->elencoPrincipale());
+
+    TClientDataSet &immobili = form.pratica.ClientDataSetIMMOBILI;
+    const int prima = immobili.RecordCount();
+    QTest::keySequence(elenco, QKeySequence(Qt::CTRL | Qt::Key_Insert));
+    QWidget *foglio = form.pagina(P::Immobili)->editore("FOGLIO");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    for (int k = 0; k < 6 && QApplication::focusWidget() != foglio; ++k)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), foglio);
+    QTest::keyClicks(foglio, "27");
+    QTest::keyClick(foglio, Qt::Key_Return);
+    EXPECT_NE(QApplication::focusWidget(), foglio); // Enter moved on
+    form.pratica.SalvaDataSetForm();
+    EXPECT_EQ(immobili.RecordCount(), prima + 1);
+    EXPECT_EQ(immobili.FieldByName("FOGLIO")->AsString(), "27");
+    form.pratica.lPraticaModificata = false;
 }
 
 TEST_F(PraticaFormTest, EnterAndTabGoFromEditorToEditorInLayoutOrder)

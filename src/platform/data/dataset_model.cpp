@@ -41,6 +41,11 @@ void DataSetModel::setRolePainter(RolePainter painter)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
+void DataSetModel::setCellEditable(CellEditable editable)
+{
+    fEditable = std::move(editable);
+}
+
 void DataSetModel::reset()
 {
     beginResetModel();
@@ -245,6 +250,16 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
     if (decl.readOnly || field->ReadOnly || field->FieldKind() != fkData ||
         field->DataType() == ftAutoInc)
         return f;
+    if (fEditable) {
+        bool editable = true;
+        try {
+            withRow(index.row(), [&] { editable = fEditable(*fDataSet, *field); });
+        } catch (const EDatabaseError &) {
+            editable = false;
+        }
+        if (!editable)
+            return f;
+    }
     return f | (isCheckColumn(decl, *field) ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
 }
 

@@ -32,6 +32,10 @@ public:
     void setColumns(std::vector<GridColumn> columns);
     const GridColumn &columnAt(int column) const { return fColumns[size_t(column)].decl; }
     void setRolePainter(RolePainter painter);
+    // Whether a cell of a row may be edited, on top of the column and the
+    // field; called with the row as the dataset's active record.
+    using CellEditable = std::function<bool(TDataSet &dataSet, TField &field)>;
+    void setCellEditable(CellEditable editable);
     TField *fieldAt(int column) const;
     int columnOf(const QString &fieldName) const;
     QString lastError() const { return fLastError; }
@@ -92,6 +96,7 @@ private:
     std::vector<GridColumn> fDeclared;
     std::vector<Column> fColumns;
     RolePainter fPainter;
+    CellEditable fEditable;
     QString fLastError;
     int fRows = 0;     // what the views were told
     int fPending = -1; // model row of the record being inserted

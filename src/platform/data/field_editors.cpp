@@ -11,8 +11,15 @@
 #include <QRegularExpressionValidator>
 #include <QWidgetAction>
 
+#include <algorithm>
+
 namespace
 {
+
+bool hasNoDigits(const QString &text)
+{
+    return std::none_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+}
 
 QString dateText(const QDate &date)
 {
@@ -89,11 +96,17 @@ void NullableDateEdit::textTyped(const QString &text)
 void NullableDateEdit::commit()
 {
     QDate date;
-    if (!text().trimmed().isEmpty() && parse(text(), date) && date != fDate) {
+    if ((hasNoDigits(text()) || parse(text(), date)) && date != fDate) {
         fDate = date;
         emit dateChanged();
     }
     setText(dateText(fDate));
+}
+
+bool NullableDateEdit::acceptable() const
+{
+    QDate date;
+    return hasNoDigits(text()) || parse(text(), date);
 }
 
 void NullableDateEdit::focusOutEvent(QFocusEvent *event)

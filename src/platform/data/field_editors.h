@@ -23,8 +23,11 @@ public:
     // ago) and "d/M" (this year); false for anything else.
     static bool parse(const QString &text, QDate &date);
     // Takes what is typed as the date, as leaving the editor does (a short
-    // or missing year is complete then).
+    // or missing year is complete then; a text without digits is no date).
+    // What is no date leaves the date as it was.
     void commit();
+    // Whether what is typed is a date or nothing at all.
+    bool acceptable() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

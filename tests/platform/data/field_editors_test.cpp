@@ -88,6 +88,34 @@ TEST(NullableDateEditTest, EmptyingTheEditorEmptiesTheFieldAndAHalfDateChangesNo
     EXPECT_FALSE(edit.date().isValid());
 }
 
+TEST(NullableDateEditTest, LeavingTheEditorTakesADateOrNothingAndKeepsTheDateForNoDate)
+{
+    const struct {
+        const char *testo;
+        bool accettabile;
+        QDate data; // after the editor is left
+    } casi[] = {
+        {"1/2/2021", true, QDate(2021, 2, 1)},
+        {"", true, {}},
+        {"//", true, {}},
+        {"31/02/2021", false, QDate(2026, 3, 2)},
+        {"12/13", false, QDate(2026, 3, 2)},
+    };
+    for (const auto &caso : casi) {
+        auto ds = makeTable();
+        NullableDateEdit edit;
+        FieldBinder binder(&edit, ds->FieldByName("DATA"));
+        // Text set without typing, as a paste or a program sets it.
+        edit.setText(QString::fromLatin1(caso.testo));
+        EXPECT_EQ(edit.acceptable(), caso.accettabile) << caso.testo;
+        edit.commit();
+        TField *field = ds->FieldByName("DATA");
+        EXPECT_EQ(field->IsNull() ? QDate() : field->AsDate(), caso.data) << caso.testo;
+        EXPECT_EQ(edit.text(), caso.data.isValid() ? caso.data.toString("dd/MM/yyyy") : QString())
+            << caso.testo;
+    }
+}
+
 TEST(NullableDateEditTest, AShortYearIsCompletedWhenTheEditorIsLeft)
 {
     auto ds = makeTable();
