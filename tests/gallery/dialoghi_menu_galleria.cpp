@@ -75,6 +75,7 @@ TEST_F(DialoghiMenu, DaiMenuDelProgramma)
          {"Strumenti", "Tabelle di sistema", "Dichiarazioni delle parti ..."}},
         {"menu_calcolo_rapido", {"Strumenti", "Calcolo rapido imposte ..."}},
         {"menu_informazioni_sistema", {"Strumenti", "Informazioni di sistema ..."}},
+        {"menu_database_browser", {"Strumenti", "Database browser ..."}},
         {"menu_informazioni_programma", {"&?", "Informazioni sul programma ..."}},
         {"menu_aggiornamento", {"Strumenti", "Ricerca aggiornamenti su internet ..."}},
         {"menu_ticket", {"&?", "Assistenza tecnica", "Apri ticket di assistenza tecnica"}},
