@@ -9,9 +9,10 @@
 #include "calc/tabelle_calcolo.h"
 #include "calc/valore_catastale.h"
 #include "calc/wizard_calcolo_form.h"
-#include "common/comandi_principali.h"
 #include "common/clessidra.h"
+#include "common/comandi_principali.h"
 #include "practice/calcoli_pratica.h"
+#include "practice/congelamento.h"
 #include "practice/macro_campo.h"
 #include "practice/pratica.h"
 #include "practice/ravvedimento_operoso_hook.h"
@@ -19,24 +20,13 @@
 namespace
 {
 
-// The calculation report's freeze of every dataset, undone also when the
-// report fails so that the practice window stays usable.
-class CongelaPratica
-{
-public:
-    explicit CongelaPratica(TPratica &pratica) : fPratica(pratica) { fPratica.CongelaTutto(false); }
-    ~CongelaPratica() { fPratica.ScongelaTutto(false); }
-    CongelaPratica(const CongelaPratica &) = delete;
-    CongelaPratica &operator=(const CongelaPratica &) = delete;
-
-private:
-    TPratica &fPratica;
-};
-
 void stampaCalcoli(TPratica &pratica, bool lDettaglioCalcoli)
 {
     Clessidra clessidra;
-    CongelaPratica congelata(pratica);
+    // The lists and their layouts wait until the report is made and the
+    // datasets are back; the freeze is undone also when the report fails.
+    AggiornamentoTrattenuto trattenuto(pratica);
+    Congelamento congelata(pratica, false);
     if (RicostruisciNegozi(pratica))
         EseguiStampaCalcoli(pratica, lDettaglioCalcoli);
 }

@@ -1,5 +1,7 @@
 #include "practice/azioni_comandi.h"
 
+#include "practice/congelamento.h"
+
 #include "common/apri_file.h"
 #include "common/global_settings.h"
 #include "platform/system/file_helpers.h"
@@ -33,23 +35,6 @@ template <typename... Slot> std::function<bool()> pronti(Slot ServiziComandi::*.
         return (bool(s.*slot) && ...);
     };
 }
-
-// The datasets frozen for the work and restored however it ends.
-class Congelamento
-{
-public:
-    Congelamento(TPratica &pratica, bool lParziale) : fPratica(pratica), fParziale(lParziale)
-    {
-        fPratica.CongelaTutto(fParziale);
-    }
-    ~Congelamento() { fPratica.ScongelaTutto(fParziale); }
-    Congelamento(const Congelamento &) = delete;
-    Congelamento &operator=(const Congelamento &) = delete;
-
-private:
-    TPratica &fPratica;
-    bool fParziale;
-};
 
 bool divisione(const TPratica &pratica)
 {

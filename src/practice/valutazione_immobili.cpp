@@ -1,5 +1,7 @@
 #include "practice/valutazione_immobili.h"
 
+#include "practice/congelamento.h"
+
 #include "common/conversioni.h"
 #include "common/dataset_helpers.h"
 #include "common/messaggi.h"
@@ -104,27 +106,6 @@ int tipoContratto(TPratica &pratica)
 {
     return pratica.ClientDataSetDATI.FieldByName(QStringLiteral("TIPOCONTRATTO"))->AsInteger();
 }
-
-// The page's layout and grid updates held while the rows move.
-class AggiornamentoTrattenuto
-{
-public:
-    explicit AggiornamentoTrattenuto(TPratica &pratica) : fVista(pratica.Vista)
-    {
-        if (fVista.AggiornamentoInCorso)
-            fVista.AggiornamentoInCorso(true);
-    }
-    ~AggiornamentoTrattenuto()
-    {
-        if (fVista.AggiornamentoInCorso)
-            fVista.AggiornamentoInCorso(false);
-    }
-    AggiornamentoTrattenuto(const AggiornamentoTrattenuto &) = delete;
-    AggiornamentoTrattenuto &operator=(const AggiornamentoTrattenuto &) = delete;
-
-private:
-    VistaPratica &fVista;
-};
 
 struct CampoChiave {
     const char *cNome;

@@ -112,9 +112,14 @@ TEST_F(AzioniCalcoliTest, TheCalculationReportCommandsPrintTheSummaryOrTheDetail
         int nCodice;
         bool lDettaglio;
     } casi[] = {{12, false}, {54, true}};
+    // The window's lists wait while the report is made, frozen datasets and all.
+    QList<std::pair<bool, bool>> attese;
+    p.Vista.AggiornamentoInCorso = [&](bool lInizio) { attese.append({lInizio, p.lCongelato}); };
     for (const auto &caso : casi) {
         SCOPED_TRACE(caso.nCodice);
+        attese.clear();
         const QStringList testi = esegui(caso.nCodice);
+        EXPECT_EQ(attese, (QList<std::pair<bool, bool>>{{true, false}, {false, false}}));
         ASSERT_FALSE(testi.isEmpty());
         EXPECT_EQ(testi.value(0), "CALCOLO IMPOSTE TRASFERIMENTO | Studio Tecnico Bianchi");
         EXPECT_THAT(testi, Contains("Imposta di Registro | € 9.000,00"));
