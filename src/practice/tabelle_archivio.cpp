@@ -134,6 +134,8 @@ private:
         if (lVincoli && !logica.ColonnaSpunta()) {
             ok->hide();
             annulla->setText(QStringLiteral("Chiudi"));
+            m_griglia->setEmptyText(QStringLiteral(
+                "Nessun record inserito. Utilizzare la funzione Appendi associata al popup menu."));
         }
         connect(ok, &QPushButton::clicked, this, [this] {
             logica.OK();

@@ -290,6 +290,7 @@ struct VistaDialogo {
     QString chiudi;
     int colonne = 0;
     QString titolo;
+    QString vuota; // the empty grid's text
 };
 
 // Runs the entry routine and, once its dialog shows, reads it and closes it
@@ -308,8 +309,10 @@ template <typename Esegui> VistaDialogo guarda(Esegui esegui)
             else
                 vista.chiudi = b->text();
         }
-        if (auto *griglia = dialogo->findChild<DataGrid *>())
+        if (auto *griglia = dialogo->findChild<DataGrid *>()) {
             vista.colonne = griglia->model()->columnCount();
+            vista.vuota = griglia->emptyText();
+        }
         dialogo->reject();
     });
     esegui();
@@ -323,11 +326,14 @@ TEST_F(TabellaArchivioTest, DialogsShowTheButtonsAndColumnsOfTheirKind)
     EXPECT_FALSE(vincoli.okVisibile);
     EXPECT_EQ(vincoli.chiudi, "Chiudi");
     EXPECT_EQ(vincoli.colonne, 1);
+    EXPECT_EQ(vincoli.vuota,
+              "Nessun record inserito. Utilizzare la funzione Appendi associata al popup menu.");
 
     const VistaDialogo scelta = guarda([this] { EseguiTabellaVincoli(&pratica); });
     EXPECT_TRUE(scelta.okVisibile);
     EXPECT_EQ(scelta.chiudi, "Annulla");
     EXPECT_EQ(scelta.colonne, 2) << "the tick column with a practice";
+    EXPECT_TRUE(scelta.vuota.isEmpty());
 
     const VistaDialogo dichiarazioni =
         guarda([] { EseguiTabellaDichiarazioneParti(nullptr, false); });

@@ -5,6 +5,7 @@
 #include "platform/data/grid_footer.h"
 
 #include <QHeaderView>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -188,4 +189,21 @@ void DataGrid::followDataSet(int row)
     selectionModel()->setCurrentIndex(target, command);
     fFollowing = was;
     scrollTo(target);
+}
+
+void DataGrid::setEmptyText(const QString &text)
+{
+    fEmptyText = text;
+    viewport()->update();
+}
+
+void DataGrid::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    if (fEmptyText.isEmpty() || !model() || model()->rowCount() > 0)
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    painter.drawText(viewport()->rect().adjusted(8, 8, -8, -8),
+                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, fEmptyText);
 }

@@ -30,6 +30,9 @@ public:
     GridFooter *footer() const { return fFooter; }
     // Paints the footer again, for totals kept outside the rows.
     void updateFooter();
+    // The text the grid shows while it has no row (none by default).
+    void setEmptyText(const QString &text);
+    QString emptyText() const { return fEmptyText; }
 
 signals:
     // The dataset refused an edit or a move; the message is the dataset's.
@@ -39,6 +42,7 @@ protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void updateGeometries() override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void applyWidths();
@@ -51,4 +55,5 @@ private:
     DataSetModel *fModel;
     GridFooter *fFooter;
     bool fFollowing = false;
+    QString fEmptyText;
 };

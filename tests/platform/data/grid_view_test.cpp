@@ -340,3 +340,31 @@ TEST(DataGrid, DeclaredWidthsAndAPicture)
 }
 
 } // namespace
+
+// The text of an empty grid is painted only while it has no row.
+TEST(DataGridEmptyText, PaintedOnlyWithoutRows)
+{
+    TClientDataSet ds;
+    ds.FieldDefs.Add("NOME", ftString, 20);
+    ds.CreateDataSet();
+    DataGrid grid;
+    grid.setDataSet(&ds);
+    grid.resize(400, 200);
+    const auto dipinta = [&grid] {
+        QImage image(grid.viewport()->size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        grid.viewport()->render(&image);
+        return image;
+    };
+    const QImage senza = dipinta();
+    grid.setEmptyText("Nessun record inserito.");
+    const QImage con = dipinta();
+    EXPECT_NE(senza, con);
+    ds.Append();
+    ds.FieldByName("NOME")->SetAsString("x");
+    ds.Post();
+    grid.setEmptyText("Nessun record inserito.");
+    const QImage conRiga = dipinta();
+    grid.setEmptyText(QString());
+    EXPECT_EQ(conRiga, dipinta());
+}
