@@ -15,6 +15,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QTextEdit>
 
 using namespace voci_menu;
@@ -53,10 +54,17 @@ void TMainForm::collegaTastiPratica()
     DocumentMenu *documenti = DocumentMenu::of(this);
     TPraticaForm *form = documenti ? documenti->activeForm() : nullptr;
     // A practice gets its action list once its document is read.
-    if (!form || form->pratica.ActionList1.empty() || form->property(TastiCollegati).toBool())
+    if (!form || form->pratica.ActionList1.empty())
+        return;
+    const QList<QKeySequence> principali = tastiPrincipali();
+    // The keys the practice window gives its lists yield to the items here
+    // that carry the same keys: Qt drops a key two live shortcuts share.
+    for (QShortcut *proprio : form->findChildren<QShortcut *>())
+        if (principali.contains(proprio->key()))
+            proprio->setEnabled(false);
+    if (form->property(TastiCollegati).toBool())
         return;
     form->setProperty(TastiCollegati, true);
-    const QList<QKeySequence> principali = tastiPrincipali();
     for (size_t i = 0; i < form->pratica.ActionList1.size(); ++i) {
         const TAzionePratica &azione = form->pratica.ActionList1[i];
         const QKeySequence &key = azione.ShortCut;

@@ -8,12 +8,14 @@
 #include "calc/registra_calcoli.h"
 #include "platform/system/file_opener.h"
 #include "practice/avvio_pratica.h"
+#include "practice/barra_navigazione.h"
 #include "practice/document_menu.h"
 #include "practice/pagine_pratica.h"
 #include "practice/practice_page.h"
 #include "practice/pratica.h"
 #include "practice/pratica_form.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -79,6 +81,24 @@ TEST_F(PercorsoCompletoTest, ASaleMadePrintedSavedAndOpenedAgainKeepsItsValues)
     QTest::keyClicks(comune, "ASOLO");
     QTest::keyClick(comune, Qt::Key_Tab);
 
+    // In the parties' list Ctrl+Ins appends a party, once: the main window's
+    // "Appendi" and the list share the key without cancelling each other.
+    TPraticaForm *finestra = pratica();
+    NavigationBar *barra = finestra->barraNavigazione();
+    barra->setFocus();
+    barra->setCurrentItem(barra->voce(TPaginaPratica::DantiCausa));
+    QTest::keyClick(barra, Qt::Key_Return);
+    QWidget *elenco = QApplication::focusWidget();
+    ASSERT_EQ(elenco, finestra->pagina(TPaginaPratica::DantiCausa)->elencoPrincipale());
+    QApplication::processEvents();
+    QTest::keyClick(elenco, Qt::Key_Insert, Qt::ControlModifier);
+    TClientDataSet &nuovi = finestra->pratica.ClientDataSetSOGGETTI;
+    ASSERT_EQ(nuovi.RecordCount(), 1);
+    nuovi.Edit();
+    nuovi.FieldByName("COGNOME-RAGSOC")->SetAsString("ROSSI");
+    nuovi.Post();
+    EXPECT_EQ(nuovi.FieldByName("TIPO")->AsInteger(), 1);
+
     platform::RecordingFileOpener opener;
     QAction *riepilogo = voce({"&Stampe", "Stampa calcolo imposte trasferimento", "Riepilogativo"});
     ASSERT_TRUE(riepilogo);
@@ -102,6 +122,10 @@ TEST_F(PercorsoCompletoTest, ASaleMadePrintedSavedAndOpenedAgainKeepsItsValues)
     EXPECT_TRUE(script.messages().isEmpty());
     ASSERT_TRUE(pratica());
     EXPECT_EQ(pratica()->pratica.ClientDataSetDATI.FieldByName("COMUNE")->AsString(), "ASOLO");
+    TClientDataSet &soggetti = pratica()->pratica.ClientDataSetSOGGETTI;
+    soggetti.CancelRange();
+    ASSERT_EQ(soggetti.RecordCount(), 1);
+    EXPECT_EQ(soggetti.FieldByName("COGNOME-RAGSOC")->AsString(), "ROSSI");
     EXPECT_EQ(pratica()->windowTitle(), "Vendita Asolo");
 }
 
