@@ -132,14 +132,16 @@ void TDataCursor::RenumberFieldPositions()
     }
 }
 
-void TDataCursor::AlterTable(
-    int32_t NewLocaleID, uint16_t NewUserMajorVersion, uint16_t NewUserMinorVersion,
-    bool NewEncrypted, const std::string &NewPassword, const std::string &NewDescription,
-    int32_t NewIndexPageSize, int32_t NewBlobBlockSize, int32_t NewLastAutoIncID,
-    const std::vector<std::string> *NewTextIndexStopWords, const TCharSet &NewTextIndexSpaceChars,
-    const TCharSet &NewTextIndexIncludeChars, bool SuppressBackups, bool, bool,
-    uint16_t NumberOfFields, TFieldDefinition *FieldDefinitions, uint8_t NumberOfIndexes,
-    TIndexDefinition *IndexDefinitions)
+void TDataCursor::AlterTable(int32_t NewLocaleID, uint16_t NewUserMajorVersion,
+                             uint16_t NewUserMinorVersion, bool NewEncrypted,
+                             const std::string &NewPassword, const std::string &NewDescription,
+                             int32_t NewIndexPageSize, int32_t NewBlobBlockSize,
+                             int32_t NewLastAutoIncID,
+                             const std::vector<std::string> *NewTextIndexStopWords,
+                             const TCharSet &NewTextIndexSpaceChars,
+                             const TCharSet &NewTextIndexIncludeChars, bool SuppressBackups, bool,
+                             bool, uint16_t NumberOfFields, TFieldDefinition *FieldDefinitions,
+                             uint8_t NumberOfIndexes, TIndexDefinition *IndexDefinitions)
 {
     CheckTransaction();
     CheckNotOpen();
@@ -175,12 +177,11 @@ void TDataCursor::AlterTable(
     if (NewLastAutoIncID == -1)
         NewLastAutoIncID = FDataTable->GetLastAutoIncID();
 
-    bool Rewrite = NewEncrypted != FDataTable->Encrypted() ||
-                   NewPassword != FDataTable->PasswordText() ||
-                   NewIndexPageSize != FDataTable->IndexPageSize() ||
-                   NewBlobBlockSize != FDataTable->BlobBlockSize() ||
-                   NewLocaleID != FDataTable->LocaleID() ||
-                   NumberOfFields != FDataTable->FieldCount();
+    bool Rewrite =
+        NewEncrypted != FDataTable->Encrypted() || NewPassword != FDataTable->PasswordText() ||
+        NewIndexPageSize != FDataTable->IndexPageSize() ||
+        NewBlobBlockSize != FDataTable->BlobBlockSize() || NewLocaleID != FDataTable->LocaleID() ||
+        NumberOfFields != FDataTable->FieldCount();
     for (int Pos = 1; !Rewrite && Pos <= NumberOfFields; ++Pos)
         Rewrite = FieldDefinitionChanged(*FDataTable->GetFieldDefinitionByPos(Pos),
                                          FieldDefinitions[Pos - 1]);
@@ -195,24 +196,23 @@ void TDataCursor::AlterTable(
     }
 
     const std::vector<std::string> Current = StopWordList();
-    bool TextChanged = Current.size() != StopWords.size() || !(SpaceChars == FTextSpaceChars) ||
-                       !(IncludeChars == FTextIncludeChars) ||
-                       IndexDefinitionChanged(FDataTable->GetIndexDefinition(TextIndexSlot),
-                                              IndexDefinitions[TextIndexSlot], NumberOfFields,
-                                              FieldDefinitions);
+    bool TextChanged =
+        Current.size() != StopWords.size() || !(SpaceChars == FTextSpaceChars) ||
+        !(IncludeChars == FTextIncludeChars) ||
+        IndexDefinitionChanged(FDataTable->GetIndexDefinition(TextIndexSlot),
+                               IndexDefinitions[TextIndexSlot], NumberOfFields, FieldDefinitions);
     for (size_t i = 0; !TextChanged && i < Current.size(); ++i)
-        TextChanged = CompareLocaleStr(NewLocaleID, Current[i].c_str(), StopWords[i].c_str(),
-                                       true, 0) != 0;
+        TextChanged =
+            CompareLocaleStr(NewLocaleID, Current[i].c_str(), StopWords[i].c_str(), true, 0) != 0;
     bool Reindex = TextChanged || NumberOfIndexes != IndexCount();
     for (int Pos = 0; !Reindex && Pos <= NumberOfIndexes; ++Pos)
-        Reindex = IndexDefinitionChanged(FDataTable->GetIndexDefinition(Pos),
-                                         IndexDefinitions[Pos], NumberOfFields, FieldDefinitions);
+        Reindex = IndexDefinitionChanged(FDataTable->GetIndexDefinition(Pos), IndexDefinitions[Pos],
+                                         NumberOfFields, FieldDefinitions);
     for (int Pos = 0; Pos <= NumberOfIndexes; ++Pos)
         MapKeyFieldsToPositions(IndexDefinitions[Pos], NumberOfFields, FieldDefinitions);
     MapKeyFieldsToPositions(IndexDefinitions[TextIndexSlot], NumberOfFields, FieldDefinitions);
-    if (Reindex && !AlterByReindex(*Temp.Directory, Answers, SuppressBackups, StopWords,
-                                   SpaceChars, IncludeChars, TextChanged, NumberOfIndexes,
-                                   IndexDefinitions))
+    if (Reindex && !AlterByReindex(*Temp.Directory, Answers, SuppressBackups, StopWords, SpaceChars,
+                                   IncludeChars, TextChanged, NumberOfIndexes, IndexDefinitions))
         return;
     for (int Pos = 1; Pos <= NumberOfFields; ++Pos) {
         TFieldDefinition Field = FieldDefinitions[Pos - 1];
@@ -229,8 +229,8 @@ void TDataCursor::AlterTable(
     FlushBuffers({.ForceFlush = true, .ForceDataHeader = true, .ForceIndexHeader = true});
 }
 
-bool TDataCursor::AlterByReindex(TDataDirectory &Temp, TLossAnswers &Lost,
-                                 bool SuppressBackups, const std::vector<std::string> &StopWords,
+bool TDataCursor::AlterByReindex(TDataDirectory &Temp, TLossAnswers &Lost, bool SuppressBackups,
+                                 const std::vector<std::string> &StopWords,
                                  const TCharSet &SpaceChars, const TCharSet &IncludeChars,
                                  bool TextChanged, uint8_t NumberOfIndexes,
                                  const TIndexDefinition *IndexDefinitions)
@@ -265,21 +265,7 @@ bool TDataCursor::AlterByReindex(TDataDirectory &Temp, TLossAnswers &Lost,
         if (GetRecordStatus(Record.data()) == rsFree)
             continue;
         try {
-            for (int Pos = 0; Pos <= IndexCount(); ++Pos) {
-                if (!FDataTable->GetIndexDefinition(Pos).KeyUnique)
-                    continue;
-                SwitchIndex(static_cast<uint8_t>(Pos));
-                GetKeyValues(Record.data(), Key.data());
-                if (KeyExists(Key.data()))
-                    RaiseDuplicateKey();
-            }
-            for (int Pos = 0; Pos <= IndexCount(); ++Pos) {
-                SwitchIndex(static_cast<uint8_t>(Pos));
-                GetKeyValues(Record.data(), Key.data());
-                AddKey(Key.data(), Number);
-            }
-            if (HasTextIndex())
-                AddTextIndexWords(Record.data());
+            AddRecordToIndexes(Record.data(), Key.data(), Number);
         } catch (const EArcaEngineError &E) {
             const bool Duplicate = E.ErrorCode() == ARCA_KEYVIOL;
             if (!Lost.StopAsking)
@@ -308,13 +294,12 @@ bool TDataCursor::AlterByReindex(TDataDirectory &Temp, TLossAnswers &Lost,
 }
 
 void TDataCursor::AlterByRewrite(
-    TDataDirectory &Temp, TLossAnswers &Lost, int32_t NewLocaleID,
-    uint16_t NewUserMajorVersion, uint16_t NewUserMinorVersion, bool NewEncrypted,
-    const std::string &NewPassword, const std::string &NewDescription, int32_t NewIndexPageSize,
-    int32_t NewBlobBlockSize, int32_t NewLastAutoIncID, const std::vector<std::string> &StopWords,
-    const TCharSet &SpaceChars, const TCharSet &IncludeChars, bool SuppressBackups,
-    uint16_t NumberOfFields, TFieldDefinition *FieldDefinitions, uint8_t NumberOfIndexes,
-    TIndexDefinition *IndexDefinitions)
+    TDataDirectory &Temp, TLossAnswers &Lost, int32_t NewLocaleID, uint16_t NewUserMajorVersion,
+    uint16_t NewUserMinorVersion, bool NewEncrypted, const std::string &NewPassword,
+    const std::string &NewDescription, int32_t NewIndexPageSize, int32_t NewBlobBlockSize,
+    int32_t NewLastAutoIncID, const std::vector<std::string> &StopWords, const TCharSet &SpaceChars,
+    const TCharSet &IncludeChars, bool SuppressBackups, uint16_t NumberOfFields,
+    TFieldDefinition *FieldDefinitions, uint8_t NumberOfIndexes, TIndexDefinition *IndexDefinitions)
 {
     TDataSession *Session = FDataDirectory->DataSession();
     const bool AddedPassword = NewEncrypted && !Session->CheckForPassword(NewPassword);
@@ -447,8 +432,8 @@ void TDataCursor::AlterByRewrite(
             if (New->DataTable()->GetLastAutoIncID() < NewLastAutoIncID)
                 New->DataTable()->SetLastAutoIncID(NewLastAutoIncID);
             New->DataTable()->SetLastRecordID(FDataTable->GetLastRecordID());
-            New->FlushBuffers({.ForceFlush = true, .ForceDataHeader = true,
-                               .ForceIndexHeader = true});
+            New->FlushBuffers(
+                {.ForceFlush = true, .ForceDataHeader = true, .ForceIndexHeader = true});
         }
         New->CloseCursor(false);
         CloseCursor(false);

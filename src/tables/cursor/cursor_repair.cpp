@@ -81,8 +81,7 @@ bool TDataCursor::FindRecordID(int32_t ID, int32_t &Index) const
 }
 
 bool TDataCursor::VerifyBlobChain(bool VerifyOnly, int32_t &FirstBlock, bool FixBlobSignatures,
-                                  int32_t RecordID, int32_t PhysicalRecordNumber,
-                                  int32_t Signature)
+                                  int32_t RecordID, int32_t PhysicalRecordNumber, int32_t Signature)
 {
     if (FirstBlock == 0)
         return true;
@@ -188,9 +187,9 @@ void TDataCursor::RepairRecordBlobs(uint8_t *Record, int32_t Number, bool &Chang
         if (First > Used || First < 0) {
             DoLog("Invalid BLOB offset into BLOB file for physical record # " +
                   std::to_string(Number) +
-                  (Run.VerifyOnly ? " (logical record ID of " + std::to_string(ID) + ")"
-                                  : "(logical record ID of " + std::to_string(ID) + "), " +
-                                        "error fixed"));
+                  (Run.VerifyOnly
+                       ? " (logical record ID of " + std::to_string(ID) + ")"
+                       : "(logical record ID of " + std::to_string(ID) + "), " + "error fixed"));
             First = 0;
             Sound = false;
         } else if (First > 0) {
@@ -355,8 +354,8 @@ bool TDataCursor::RepairTable(bool VerifyOnly, bool FixBlobSignatures, bool, boo
                 for (int Pos = 1; Pos <= FDataTable->FieldCount(); ++Pos) {
                     const TFieldDefinition &Field = PhysicalField(Pos);
                     if (IsAutoInc(Field) && Record[Field.Offset] != 0)
-                        LargestAutoInc = std::max(
-                            LargestAutoInc, base::getI32(Record.data() + Field.Offset + 1));
+                        LargestAutoInc = std::max(LargestAutoInc,
+                                                  base::getI32(Record.data() + Field.Offset + 1));
                 }
                 if (FDataTable->HasBlobs())
                     RepairRecordBlobs(Record.data(), Number, Changed, FixBlobSignatures);
@@ -373,8 +372,8 @@ bool TDataCursor::RepairTable(bool VerifyOnly, bool FixBlobSignatures, bool, boo
         } catch (const std::exception &E) {
             DoLog("Unexpected error '" + std::string(E.what()) + "'" + " during " +
                   (VerifyOnly ? "verification" : "repair") + " for physical record # " +
-                  std::to_string(Number) + " (logical record ID of " + std::to_string(ID) +
-                  "), " + (VerifyOnly ? "continuing with verification" : "continuing with repair"));
+                  std::to_string(Number) + " (logical record ID of " + std::to_string(ID) + "), " +
+                  (VerifyOnly ? "continuing with verification" : "continuing with repair"));
             Run.Result = false;
         }
         SwitchIndex(PhysicalOrderPos);
@@ -407,8 +406,8 @@ bool TDataCursor::RepairTable(bool VerifyOnly, bool FixBlobSignatures, bool, boo
                         Sum += KeyHash(Entry, FKeySize, Number);
                         return ++Entries <= Live;
                     });
-                IndexesValid = IndexesValid && Entries == Live &&
-                               Sum == Run.KeySums[static_cast<size_t>(Pos)];
+                IndexesValid =
+                    IndexesValid && Entries == Live && Sum == Run.KeySums[static_cast<size_t>(Pos)];
             } catch (...) {
                 IndexesValid = false;
             }
@@ -462,7 +461,9 @@ bool TDataCursor::RepairTable(bool VerifyOnly, bool FixBlobSignatures, bool, boo
         Run.Result = false;
     }
     if (!VerifyOnly)
-        FlushBuffers({.ForceFlush = true, .ForceDataHeader = true, .ForceIndexHeader = true,
+        FlushBuffers({.ForceFlush = true,
+                      .ForceDataHeader = true,
+                      .ForceIndexHeader = true,
                       .ForceBlobHeader = FDataTable->HasBlobs()});
     DoLog(Kind + " of table " + FTableName + " " + "completed at " + NowText());
     return Run.Result;
@@ -492,21 +493,7 @@ void TDataCursor::RebuildIndexesForRepair(int32_t &Live, bool Forced)
         const std::string Which = std::to_string(Number) + " (logical record ID of " +
                                   std::to_string(GetRecordID(Record.data())) + "), ";
         try {
-            for (int Pos = 0; Pos <= IndexCount(); ++Pos) {
-                if (!FDataTable->GetIndexDefinition(Pos).KeyUnique)
-                    continue;
-                SwitchIndex(static_cast<uint8_t>(Pos));
-                GetKeyValues(Record.data(), Key.data());
-                if (KeyExists(Key.data()))
-                    RaiseDuplicateKey();
-            }
-            for (int Pos = 0; Pos <= IndexCount(); ++Pos) {
-                SwitchIndex(static_cast<uint8_t>(Pos));
-                GetKeyValues(Record.data(), Key.data());
-                AddKey(Key.data(), Number);
-            }
-            if (HasTextIndex())
-                AddTextIndexWords(Record.data());
+            AddRecordToIndexes(Record.data(), Key.data(), Number);
         } catch (const EArcaEngineError &E) {
             if (E.ErrorCode() != ARCA_KEYVIOL)
                 throw;
@@ -557,15 +544,33 @@ int64_t TDataCursor::GetBlobSpaceUsed()
     const int32_t Blocks = FDataTable->PhysicalBlocksUsed();
     int32_t Next = FDataTable->GetNextFreeBlockNumber();
     // A damaged chain must not loop: it can hold each block once.
-    for (int32_t Steps = 0; Next != 0 && Next != Blocks + 1 && Next > 0 && Next <= Blocks &&
-                            Steps < Blocks;
-         ++Steps) {
+    for (int32_t Steps = 0;
+         Next != 0 && Next != Blocks + 1 && Next > 0 && Next <= Blocks && Steps < Blocks; ++Steps) {
         Bytes += BlockSize;
         TBlock *Block = FetchBlock(Next, 1);
         Next = Block->NextNumber();
         FDataTable->PutBlock(Block);
     }
     return Bytes;
+}
+
+void TDataCursor::AddRecordToIndexes(uint8_t *Record, uint8_t *Key, int32_t Number)
+{
+    for (int Pos = 0; Pos <= IndexCount(); ++Pos) {
+        if (!FDataTable->GetIndexDefinition(Pos).KeyUnique)
+            continue;
+        SwitchIndex(static_cast<uint8_t>(Pos));
+        GetKeyValues(Record, Key);
+        if (KeyExists(Key))
+            RaiseDuplicateKey();
+    }
+    for (int Pos = 0; Pos <= IndexCount(); ++Pos) {
+        SwitchIndex(static_cast<uint8_t>(Pos));
+        GetKeyValues(Record, Key);
+        AddKey(Key, Number);
+    }
+    if (HasTextIndex())
+        AddTextIndexWords(Record);
 }
 
 } // namespace storage

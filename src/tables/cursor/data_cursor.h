@@ -460,8 +460,8 @@ public:
     int64_t GetBlobSpaceUsed();
     // Gives a closed table new properties, fields (matched by FieldNum) and
     // indexes; the definitions passed in are normalised in place.
-    void AlterTable(int32_t NewLocaleID, uint16_t NewUserMajorVersion,
-                    uint16_t NewUserMinorVersion, bool NewEncrypted, const std::string &NewPassword,
+    void AlterTable(int32_t NewLocaleID, uint16_t NewUserMajorVersion, uint16_t NewUserMinorVersion,
+                    bool NewEncrypted, const std::string &NewPassword,
                     const std::string &NewDescription, int32_t NewIndexPageSize,
                     int32_t NewBlobBlockSize, int32_t NewLastAutoIncID,
                     const std::vector<std::string> *NewTextIndexStopWords,
@@ -517,11 +517,10 @@ public:
     // copy of the records, edited instead of the table and applied later.
     enum TUpdateType : uint8_t { utInsert = 0, utUpdate = 1, utDelete = 2 };
     // Response: 0 fail, 1 abort, 2 retry, any other value skips the change.
-    using pCacheErrorCallback = void (*)(void *ClientData, int32_t RecordNumber,
-                                         int32_t RecordSize, uint8_t *RecordBuffer,
-                                         uint8_t *OldRecordBuffer, const std::exception_ptr &E,
-                                         uint8_t OperationType, bool Retrying,
-                                         uint8_t &Response);
+    using pCacheErrorCallback = void (*)(void *ClientData, int32_t RecordNumber, int32_t RecordSize,
+                                         uint8_t *RecordBuffer, uint8_t *OldRecordBuffer,
+                                         const std::exception_ptr &E, uint8_t OperationType,
+                                         bool Retrying, uint8_t &Response);
     TDataCursor *GetCachedUpdatesCursor();
     void PopulateCachedUpdates();
     void ApplyCachedUpdatesToCursor(TDataCursor &DestCursor, bool SendErrors);
@@ -982,9 +981,9 @@ private:
                         const std::string &NewDescription, int32_t NewIndexPageSize,
                         int32_t NewBlobBlockSize, int32_t NewLastAutoIncID,
                         const std::vector<std::string> &StopWords, const TCharSet &SpaceChars,
-                        const TCharSet &IncludeChars, bool SuppressBackups,
-                        uint16_t NumberOfFields, TFieldDefinition *FieldDefinitions,
-                        uint8_t NumberOfIndexes, TIndexDefinition *IndexDefinitions);
+                        const TCharSet &IncludeChars, bool SuppressBackups, uint16_t NumberOfFields,
+                        TFieldDefinition *FieldDefinitions, uint8_t NumberOfIndexes,
+                        TIndexDefinition *IndexDefinitions);
     // False when the receiver of lost data stopped it (the index file is
     // then as it was).
     bool AlterByReindex(TDataDirectory &Temp, TLossAnswers &Lost, bool SuppressBackups,
@@ -996,9 +995,12 @@ private:
     struct TRepairRun;
     // Shared only so that its type may stay private to the repair.
     std::shared_ptr<TRepairRun> FRepairRun;
-    void RepairRecordBlobs(uint8_t *Record, int32_t Number, bool &Changed,
-                           bool FixBlobSignatures);
+    void RepairRecordBlobs(uint8_t *Record, int32_t Number, bool &Changed, bool FixBlobSignatures);
     void RebuildIndexesForRepair(int32_t &Live, bool Forced);
+    // Adds the record's keys to every index and its words to the text index;
+    // a key a unique index already holds raises before anything is added.
+    // Key is a buffer of the largest key size.
+    void AddRecordToIndexes(uint8_t *Record, uint8_t *Key, int32_t Number);
 
     // ---- Streams
     class TStreamReader;
