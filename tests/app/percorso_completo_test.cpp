@@ -1,6 +1,6 @@
 // A practice made, printed, saved and opened again through the main window's
-// menus and keys. The practice window shows the general data only for now:
-// parties and properties join this path with the practice pages.
+// menus and keys: the general data, a party on each side and two properties
+// typed in from the keyboard.
 
 #include "main_form_fixture.h"
 
@@ -61,6 +61,36 @@ protected:
         return trovata;
     }
     TPraticaForm *pratica() const { return DocumentMenu::of(form.get())->activeForm(); }
+
+    // Shows a page through the navigation bar and returns its focused list.
+    QWidget *mostraPagina(TPaginaPratica pagina) const
+    {
+        NavigationBar *barra = pratica()->barraNavigazione();
+        barra->setFocus();
+        barra->setCurrentItem(barra->voce(pagina));
+        QTest::keyClick(barra, Qt::Key_Return);
+        QApplication::processEvents();
+        return QApplication::focusWidget();
+    }
+    // Appends a row with Ctrl+Ins in the page's list.
+    void appendiRiga(TPaginaPratica pagina) const
+    {
+        QWidget *elenco = mostraPagina(pagina);
+        ASSERT_EQ(elenco, pratica()->pagina(pagina)->elencoPrincipale());
+        QTest::keyClick(elenco, Qt::Key_Insert, Qt::ControlModifier);
+    }
+    // Tabs on to the field's editor and types there, closing with Enter; in
+    // a list editor the text is the keys that pick the entry.
+    void scrivi(TPaginaPratica pagina, const char *campo, const QString &testo) const
+    {
+        QWidget *editore = pratica()->pagina(pagina)->editore(campo);
+        ASSERT_TRUE(editore) << campo;
+        for (int k = 0; k < 30 && QApplication::focusWidget() != editore; ++k)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), editore) << campo;
+        QTest::keyClicks(editore, testo);
+        QTest::keyClick(editore, Qt::Key_Return);
+    }
 };
 
 TEST_F(PercorsoCompletoTest, ASaleMadePrintedSavedAndOpenedAgainKeepsItsValues)
@@ -81,30 +111,33 @@ TEST_F(PercorsoCompletoTest, ASaleMadePrintedSavedAndOpenedAgainKeepsItsValues)
     QTest::keyClicks(comune, "ASOLO");
     QTest::keyClick(comune, Qt::Key_Tab);
 
-    // In the parties' list Ctrl+Ins appends a party, once: the main window's
-    // "Appendi" and the list share the key without cancelling each other.
+    // In the lists Ctrl+Ins appends a row, once: the main window's "Appendi"
+    // and the list share the key without cancelling each other.
     TPraticaForm *finestra = pratica();
-    NavigationBar *barra = finestra->barraNavigazione();
-    barra->setFocus();
-    barra->setCurrentItem(barra->voce(TPaginaPratica::DantiCausa));
-    QTest::keyClick(barra, Qt::Key_Return);
-    QWidget *elenco = QApplication::focusWidget();
-    ASSERT_EQ(elenco, finestra->pagina(TPaginaPratica::DantiCausa)->elencoPrincipale());
-    QApplication::processEvents();
-    QTest::keyClick(elenco, Qt::Key_Insert, Qt::ControlModifier);
+    appendiRiga(TPaginaPratica::DantiCausa);
+    scrivi(TPaginaPratica::DantiCausa, "COGNOME-RAGSOC", "ROSSI");
     TClientDataSet &nuovi = finestra->pratica.ClientDataSetSOGGETTI;
     ASSERT_EQ(nuovi.RecordCount(), 1);
-    nuovi.Edit();
-    nuovi.FieldByName("COGNOME-RAGSOC")->SetAsString("ROSSI");
-    nuovi.Post();
     EXPECT_EQ(nuovi.FieldByName("TIPO")->AsInteger(), 1);
+    appendiRiga(TPaginaPratica::AventiCausa);
+    scrivi(TPaginaPratica::AventiCausa, "COGNOME-RAGSOC", "BIANCHI");
+    EXPECT_EQ(nuovi.FieldByName("TIPO")->AsInteger(), 2);
+    for (const char *foglio : {"27", "31"}) {
+        appendiRiga(TPaginaPratica::Immobili);
+        scrivi(TPaginaPratica::Immobili, "FOGLIO", foglio);
+        scrivi(TPaginaPratica::Immobili, "TIPOLOGIA", "IMMOBILE A");
+    }
+    finestra->pratica.SalvaDataSetForm();
+    EXPECT_EQ(finestra->pratica.ClientDataSetIMMOBILI.RecordCount(), 2);
 
     platform::RecordingFileOpener opener;
     QAction *riepilogo = voce({"&Stampe", "Stampa calcolo imposte trasferimento", "Riepilogativo"});
     ASSERT_TRUE(riepilogo);
     ASSERT_TRUE(riepilogo->isEnabled());
     riepilogo->trigger();
-    ASSERT_EQ(opener.files.size(), 1) << "the report is opened once written";
+    ASSERT_EQ(opener.files.size(), 1)
+        << "the report is opened once written"
+        << (script.messages().isEmpty() ? std::string() : script.messages().last().message.text.toStdString());
     EXPECT_TRUE(opener.files[0].endsWith(".PDF", Qt::CaseInsensitive));
     EXPECT_TRUE(QFileInfo(opener.files[0]).isFile());
     EXPECT_FALSE(pratica()->pratica.lCongelato);
@@ -124,8 +157,20 @@ TEST_F(PercorsoCompletoTest, ASaleMadePrintedSavedAndOpenedAgainKeepsItsValues)
     EXPECT_EQ(pratica()->pratica.ClientDataSetDATI.FieldByName("COMUNE")->AsString(), "ASOLO");
     TClientDataSet &soggetti = pratica()->pratica.ClientDataSetSOGGETTI;
     soggetti.CancelRange();
-    ASSERT_EQ(soggetti.RecordCount(), 1);
-    EXPECT_EQ(soggetti.FieldByName("COGNOME-RAGSOC")->AsString(), "ROSSI");
+    ASSERT_EQ(soggetti.RecordCount(), 2);
+    QMap<int, QString> perParte;
+    for (soggetti.First(); !soggetti.Eof(); soggetti.Next())
+        perParte[soggetti.FieldByName("TIPO")->AsInteger()] =
+            soggetti.FieldByName("COGNOME-RAGSOC")->AsString();
+    EXPECT_EQ(perParte, (QMap<int, QString>{{1, "ROSSI"}, {2, "BIANCHI"}}));
+    TClientDataSet &immobili = pratica()->pratica.ClientDataSetIMMOBILI;
+    QStringList fogli;
+    for (immobili.First(); !immobili.Eof(); immobili.Next()) {
+        fogli << immobili.FieldByName("FOGLIO")->AsString();
+        EXPECT_EQ(immobili.FieldByName("TIPOLOGIA")->AsString(), "IMMOBILE ABITATIVO");
+    }
+    fogli.sort();
+    EXPECT_EQ(fogli, (QStringList{"27", "31"}));
     EXPECT_EQ(pratica()->windowTitle(), "Vendita Asolo");
 }
 
