@@ -139,6 +139,8 @@ const TCampoPagina kCatasto[] = {
     {"ZONATESTO", "Zona urbanistica:", E::SolaLettura},
     {"NCIVICO", "N. civico:"},
     {"UBICAZIONE", "Ubicazione:"},
+    // Land keeps its quality of cultivation in the same field.
+    {"UBICAZIONE_QUALITA", "Qualità:", E::Elenco},
 };
 const TCampoPagina kTipologiaImmobile[] = {
     {"TIPOLOGIA", "Tipologia immobile:", E::Elenco},

@@ -129,7 +129,7 @@ QList<ElementoLayout> LayoutCatasto(const QString &cCatasto, int nTipoContratto)
         visibile(QStringLiteral("Ubicazione:"), cf && !divisione),
         visibile(QStringLiteral("IMMOBILI.CONSISTENZA"), true,
                  cf ? QStringLiteral("Consistenza:") : QStringLiteral("Superficie, m²:")),
-        visibile(QStringLiteral("Indirizzo dell'immobile"), divisione && cf),
+        visibile(QStringLiteral("GroupINDIRIZZOIMMOBILE"), divisione && cf),
     };
 }
 
@@ -159,9 +159,9 @@ QList<ElementoLayout> LayoutTipoContratto(int nTipoContratto, bool lImmobiliAper
         visibile(QStringLiteral("Calcolo imposte"), !divisione),
         visibile(QStringLiteral("Proposta di acquisto"), documenti),
         visibile(QStringLiteral("Preliminare compravendita"), documenti),
-        visibile(QStringLiteral("Ubicazione della pratica"), !divisione),
-        visibile(QStringLiteral("Tipologia e agevolazioni"), !divisione),
-        visibile(QStringLiteral("Ubicazione dell'immobile"), divisione),
+        visibile(QStringLiteral("GroupINDIRIZZO"), !divisione),
+        visibile(QStringLiteral("GroupTIPOLOGIA"), !divisione),
+        visibile(QStringLiteral("GroupLUOGOIMMOBILE"), divisione),
         visibile(QStringLiteral("Ubicazione:"), fabbricato),
         visibile(QStringLiteral("cxGridIMMOBILI.COMUNE"), divisione),
         visibile(QStringLiteral("cxGridIMMOBILI.PROVINCIA"), divisione),
@@ -170,7 +170,7 @@ QList<ElementoLayout> LayoutTipoContratto(int nTipoContratto, bool lImmobiliAper
         visibile(QStringLiteral("Committente/affidatario"), !divisione),
         visibile(QStringLiteral("Valore dichiarato:"), !divisione),
         visibile(QStringLiteral("Usa sempre valore dichiarato"), fabbricato),
-        visibile(QStringLiteral("Descrizione e note dell'immobile"), divisione),
+        visibile(QStringLiteral("GroupDESCRIZIONEIMMOBILE"), divisione),
         visibile(QStringLiteral("IMMOBILI.DIRITTO"), true,
                  divisione ? QStringLiteral("Diritto:") : QStringLiteral("Diritto trasferito:")),
         visibile(QStringLiteral("IMMOBILI.QUOTETESTO"), true,

@@ -1,5 +1,6 @@
 #include "practice/practice_page.h"
 
+#include "practice/archivi_condivisi.h"
 #include "practice/calcoli_pratica.h"
 #include "practice/carica_variabili.h"
 #include "practice/dialoghi_pratica.h"
@@ -146,6 +147,20 @@ const PulsanteCampo kPulsanti[] = {
      cxDBBlobEditNOTE2PropertiesButtonClick, [] { return true; }},
 };
 
+// The land qualities of the system folder, in their look-up order.
+QStringList QualitaTerreni()
+{
+    QStringList voci;
+    TClientDataSet &qualita = archiviCondivisi().ClientDataSetQUALITATERRENI;
+    if (!qualita.Active())
+        return voci;
+    const TBookmark posizione = qualita.GetBookmark();
+    for (qualita.First(); !qualita.Eof(); qualita.Next())
+        voci << qualita.FieldByName(QStringLiteral("DESCRIZIONE"))->AsString();
+    qualita.GotoBookmark(posizione);
+    return voci;
+}
+
 // The lists whose choice reshapes the row: the items they offer and what a
 // choice does.
 struct ElencoCampo {
@@ -159,6 +174,7 @@ const ElencoCampo kElenchiCampi[] = {
     {"IMMOBILI.CATEGORIA", CategorieCatastali, cxDBComboBoxCATEGORIAPropertiesEditValueChanged},
     {"IMMOBILI.TIPOLOGIA", [] { return TipologieImmobile(); },
      cxDBComboBoxTIPOLOGIAPropertiesEditValueChanged},
+    {"IMMOBILI.UBICAZIONE_QUALITA", QualitaTerreni, nullptr},
 };
 
 // Cells that show a sentence composed from their row.
@@ -441,8 +457,9 @@ QWidget *PracticePage::creaEditore(const TCampoPagina &campo, const QString &tab
                 combo->addItems(e.voci());
             // Only the user's choice runs the handler: a move to another
             // row shows the row's value without changing the row.
-            connect(combo, &QComboBox::textActivated, this,
-                    [this, scelta = e.scelta] { scelta(fPratica); });
+            if (e.scelta)
+                connect(combo, &QComboBox::textActivated, this,
+                        [this, scelta = e.scelta] { scelta(fPratica); });
         }
         combo->setMinimumContentsLength(8);
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -861,8 +878,10 @@ bool PracticePage::applicaElemento(const ElementoLayout &e)
             applicaSolaLettura(editor, *e.lSolaLettura);
         return true;
     }
+    // A group is named by its caption or, when the caption is not fixed, by
+    // its object name.
     for (QGroupBox *box : std::as_const(fGruppi)) {
-        if (box->title() != e.cElemento)
+        if (box->title() != e.cElemento && box->objectName() != e.cElemento)
             continue;
         if (e.lVisibile)
             box->setProperty(kNascostoDalLayout, !*e.lVisibile);

@@ -5,6 +5,7 @@
 #include "practice/document_commands.h"
 #include "practice/drop_soggetti.h"
 #include "practice/editori_pagina.h"
+#include "practice/gestori_campi.h"
 #include "practice/gestori_form.h"
 #include "practice/personalizzazione_layout.h"
 #include "practice/practice_page.h"
@@ -56,34 +57,6 @@ P paginaCondivisa(P pagina)
     default:
         return pagina;
     }
-}
-
-// What the kind of practice shows on the pages: a group or an editor (with
-// its label) visible only in a division project, or only outside one.
-const struct {
-    P pagina;
-    const char *nome;
-    bool lDivisione;
-} kVisibiliPerTipo[] = {
-    {P::DatiGenerali, "GroupINDIRIZZO", false},
-    {P::DatiGenerali, "GroupDATIIMMOBILI", false},
-    {P::Immobili, "GroupTIPOLOGIA", false},
-    {P::Immobili, "GroupLUOGOIMMOBILE", true},
-    {P::Immobili, "GroupINDIRIZZOIMMOBILE", true},
-    {P::Immobili, "GroupDESCRIZIONEIMMOBILE", true},
-    {P::Immobili, "UBICAZIONE", false},
-    {P::Immobili, "VALOREDICHIARATO", false},
-    {P::Immobili, "USAVALOREDICHIARATO", false},
-    {P::DantiCausa, "RICHIEDENTE", false},
-    {P::DantiCausa, "COMMITTENTE", false},
-};
-
-bool visibilePerTipo(P pagina, const QString &nome, int nTipo)
-{
-    for (const auto &v : kVisibiliPerTipo)
-        if (v.pagina == pagina && nome == QLatin1String(v.nome))
-            return v.lDivisione == (nTipo == 4);
-    return true;
 }
 
 } // namespace
@@ -373,27 +346,12 @@ void TPraticaForm::applicaTipo()
 {
     const int nTipo = tipoContratto();
     fBarra->setTipoContratto(nTipo);
-    const bool lDivisione = nTipo == 4;
-    for (const auto &v : kVisibiliPerTipo) {
-        PracticePage *page = pagina(v.pagina);
-        const QString nome = QLatin1String(v.nome);
-        if (!page->gruppo(nome))
-            page->mostraCampo(nome, v.lDivisione == lDivisione);
-    }
+    // The kind and the current property's cadastre reshape the pages.
+    FieldTIPOCONTRATTOChange(pratica);
+    FieldCATASTOChange(pratica);
     for (TDataSet *d : {static_cast<TDataSet *>(&pratica.ClientDataSetIMMOBILI),
                         static_cast<TDataSet *>(&pratica.ClientDataSetDATI)})
         aggiornaDettaglio(*d);
-    PracticePage *immobili = pagina(P::Immobili);
-    if (QLabel *label = immobili->etichetta(QStringLiteral("DIRITTO")))
-        label->setText(lDivisione ? QStringLiteral("Diritto:")
-                                  : QStringLiteral("Diritto trasferito:"));
-    if (QLabel *label = immobili->etichetta(QStringLiteral("QUOTETESTO")))
-        label->setText(lDivisione ? QStringLiteral("Quota:") : QStringLiteral("Quota trasferita:"));
-    if (auto *grid = qobject_cast<DataGrid *>(immobili->elencoPrincipale());
-        grid && grid->dataSet())
-        for (const char *campo : {"COMUNE", "PROVINCIA"})
-            if (const int column = grid->dataModel()->columnOf(QLatin1String(campo)); column >= 0)
-                grid->setColumnHidden(column, !lDivisione);
     // A page the new kind does not offer gives way to the general data.
     if (fTipo != nTipo) {
         fTipo = nTipo;
@@ -493,7 +451,6 @@ void TPraticaForm::aggiornaDettaglio(TDataSet &dataSet)
         page->dettaglio()->setVisible(dataSet.Active() && !dataSet.IsEmpty());
     }
     const bool lDati = &dataSet == &pratica.ClientDataSetDATI;
-    const int nTipo = tipoContratto();
     for (const TDescrizionePagina &d : DescrizioniPagine()) {
         TDataSet *elenco = DataSetPagina(pratica, d.pagina);
         if (!lDati && elenco != &dataSet)
@@ -504,8 +461,7 @@ void TPraticaForm::aggiornaDettaglio(TDataSet &dataSet)
             const QString nome = QLatin1String(g.nome);
             const bool lDettaglio = !g.tabella && elenco;
             QGroupBox *box = page->gruppo(nome);
-            box->setVisible((!lDettaglio || lRighe) && visibilePerTipo(d.pagina, nome, nTipo) &&
-                            !PracticePage::nascostoDalLayout(box));
+            box->setVisible((!lDettaglio || lRighe) && !PracticePage::nascostoDalLayout(box));
         }
     }
 }

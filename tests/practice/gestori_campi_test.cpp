@@ -196,7 +196,7 @@ TEST_F(GestoriCampiTest, TheKindOfPracticeShapesPagesAndNavigation)
           {"Proposta di acquisto", true},
           {"Ubicazione:", true},
           {"Usa sempre valore dichiarato", true},
-          {"Ubicazione dell'immobile", false},
+          {"GroupLUOGOIMMOBILE", false},
           {"cxGridIMMOBILI.COMUNE", false}},
          "Diritto trasferito:"},
         {1,
@@ -218,9 +218,9 @@ TEST_F(GestoriCampiTest, TheKindOfPracticeShapesPagesAndNavigation)
           {"Proposta di acquisto", false},
           {"Ubicazione:", false},
           {"Valore dichiarato:", false},
-          {"Ubicazione dell'immobile", true},
+          {"GroupLUOGOIMMOBILE", true},
           {"cxGridIMMOBILI.PROVINCIA", true},
-          {"Descrizione e note dell'immobile", true}},
+          {"GroupDESCRIZIONEIMMOBILE", true}},
          "Diritto:"},
     };
     for (const Caso &c : casi) {
@@ -274,7 +274,7 @@ TEST_F(GestoriCampiTest, CadastreAndDeedKindShapeTheirDetail)
         EXPECT_EQ(ultimo("Zona urbanistica:")->lVisibile, c.zona);
         EXPECT_EQ(ultimo("Ubicazione:")->lVisibile, c.ubicazione);
         EXPECT_EQ(ultimo("Usa sempre valore dichiarato")->lVisibile, c.ubicazione);
-        EXPECT_EQ(ultimo("Indirizzo dell'immobile")->lVisibile, c.indirizzo);
+        EXPECT_EQ(ultimo("GroupINDIRIZZOIMMOBILE")->lVisibile, c.indirizzo);
         EXPECT_EQ(ultimo("IMMOBILI.CONSISTENZA")->cDidascalia, QString::fromUtf8(c.consistenza));
     }
 

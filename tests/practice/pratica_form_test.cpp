@@ -393,6 +393,47 @@ TEST_F(PraticaFormTest, ADivisionOffersItsCoOwnersAndNoSides)
     EXPECT_EQ(form.paginaCorrente(), P::DatiGenerali);
 }
 
+TEST_F(PraticaFormTest, TheKindAndTheCadastreShowTheirGroupsAndEditors)
+{
+    struct Caso {
+        int tipo;
+        const char *catasto;
+        bool lIndirizzoPratica, lTipologia, lLuogo, lIndirizzoImmobile, lDescrizione;
+        bool lUbicazione, lQualita;
+    };
+    const Caso casi[] = {
+        {1, "CF", true, true, false, false, false, true, false},
+        {1, "CT", true, true, false, false, false, false, true},
+        {4, "CF", false, false, true, true, true, false, false},
+        {4, "CT", false, false, true, false, true, false, true},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(std::to_string(c.tipo) + c.catasto);
+        TPraticaForm &form = apri(c.tipo);
+        form.dxNavBar1LinkClick(P::Immobili);
+        TClientDataSet &immobili = form.pratica.ClientDataSetIMMOBILI;
+        ASSERT_FALSE(immobili.IsEmpty());
+        immobili.Edit();
+        immobili.FieldByName("CATASTO")->SetAsString(c.catasto);
+        immobili.Post();
+        PracticePage *generali = form.pagina(P::DatiGenerali);
+        PracticePage *page = form.pagina(P::Immobili);
+        EXPECT_EQ(generali->gruppo("GroupINDIRIZZO")->isVisibleTo(generali), c.lIndirizzoPratica);
+        const std::pair<const char *, bool> gruppi[] = {
+            {"GroupTIPOLOGIA", c.lTipologia},
+            {"GroupLUOGOIMMOBILE", c.lLuogo},
+            {"GroupINDIRIZZOIMMOBILE", c.lIndirizzoImmobile},
+            {"GroupDESCRIZIONEIMMOBILE", c.lDescrizione}};
+        for (const auto &[nome, visibile] : gruppi)
+            EXPECT_EQ(page->gruppo(nome)->isVisibleTo(page), visibile) << nome;
+        EXPECT_EQ(page->etichetta("UBICAZIONE")->isVisibleTo(page), c.lUbicazione);
+        EXPECT_EQ(page->etichetta("UBICAZIONE_QUALITA")->isVisibleTo(page), c.lQualita);
+        EXPECT_EQ(page->editore("UBICAZIONE_QUALITA")->isVisibleTo(page), c.lQualita);
+        form.pratica.lPraticaModificata = false;
+        form.close();
+    }
+}
+
 TEST_F(PraticaFormTest, TheKeyboardDrivesTheBarAndAShownPageFocusesItsList)
 {
     TPraticaForm &form = apri(1);
