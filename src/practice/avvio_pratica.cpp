@@ -26,9 +26,9 @@ void registraDialoghi()
     DialoghiPratica dialoghi;
     dialoghi.EseguiParticelleGraffate = ::EseguiParticelleGraffate;
     dialoghi.EseguiEstremiDocumento = ::EseguiDettaglioDoc;
-    dialoghi.EseguiMorvelEditor = [](const QString &cCaption, QString &cTesto) {
+    dialoghi.EseguiMorvelEditor = [](const QString &cCaption, QString &cTesto, bool lEditabile) {
         QString risultato;
-        EseguiMorvelEditor(cCaption, cTesto, true, risultato);
+        EseguiMorvelEditor(cCaption, cTesto, lEditabile, risultato);
         const bool lCambiato = risultato != cTesto;
         cTesto = risultato;
         return lCambiato;

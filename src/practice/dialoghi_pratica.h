@@ -23,8 +23,10 @@ struct DialoghiPratica {
     std::function<bool(QString &cGraffati)> EseguiParticelleGraffate;
     // "Estremi documento identificativo" on the current party.
     std::function<void(TDataSet &soggetti)> EseguiEstremiDocumento;
-    // The long-text editor with its caption; true when the text changed.
-    std::function<bool(const QString &cCaption, QString &cTesto)> EseguiMorvelEditor;
+    // The long-text editor with its caption, offering OK only when the text
+    // is editable; true when the text changed.
+    std::function<bool(const QString &cCaption, QString &cTesto, bool lEditabile)>
+        EseguiMorvelEditor;
     // The urban zones of a municipality: "identity§name" of the chosen zone,
     // or empty.
     std::function<QString(int nIdComune, const QString &cTitolo, int nIdZona)>

@@ -502,9 +502,11 @@ QWidget *PracticePage::conPulsanti(QWidget *editor, const TCampoPagina &campo,
         QToolButton *button = pulsanteCampo(cella, QStringLiteral("accessories-text-editor"),
                                             QStringLiteral("Modifica avanzata"));
         FieldBinder *binder = fLegami.back().binder;
-        connect(button, &QToolButton::clicked, this, [binder] {
+        connect(button, &QToolButton::clicked, this, [binder, caption] {
+            auto *memo = static_cast<QPlainTextEdit *>(binder->editor());
             if (TField *field = binder->field())
-                ModificaTestoLungo(*field->DataSet(), field->FieldName());
+                ModificaTestoLungo(*field->DataSet(), field->FieldName(), caption,
+                                   memo->isEnabled() && !memo->isReadOnly());
         });
         pulsanti.emplace_back(button, [] { return bool(DialoghiPraticaRegistrati().EseguiMorvelEditor); });
     }

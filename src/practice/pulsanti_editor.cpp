@@ -167,14 +167,16 @@ QString CaptionTestoLungo(const QString &cTabellaCampo)
     return {};
 }
 
-void ModificaTestoLungo(TDataSet &dataSet, const QString &cCampo)
+void ModificaTestoLungo(TDataSet &dataSet, const QString &cCampo, const QString &cCaption,
+                        bool lEditabile)
 {
     const auto &editor = DialoghiPraticaRegistrati().EseguiMorvelEditor;
     if (!editor || !haRighe(dataSet))
         return;
     TField *field = dataSet.FieldByName(cCampo);
+    lEditabile = lEditabile && !dataSet.ReadOnly && !field->ReadOnly;
     QString testo = field->AsString();
-    if (editor(CaptionTestoLungo(dataSet.Name + u'.' + cCampo), testo))
+    if (editor(cCaption, testo, lEditabile) && lEditabile)
         ScriviTestoLungo(*field, testo);
 }
 

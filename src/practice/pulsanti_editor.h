@@ -27,10 +27,12 @@ void cxDBButtonEditTIPODOCCCFPropertiesButtonClick(TPratica &pratica);
 // The caption of the long-text editor of a field ("DATI.IMMOBILISTATO");
 // empty for a field that has none.
 QString CaptionTestoLungo(const QString &cTabellaCampo);
-// The long-text editor on the field of the dataset's current row; a changed
-// text is written and posted (a refused post is shown, the row stays in
-// edit).
-void ModificaTestoLungo(TDataSet &dataSet, const QString &cCampo);
+// The long-text editor on the field of the dataset's current row, under the
+// caption given; a changed text is written and posted (a refused post is
+// shown, the row stays in edit). It only shows the text when the editor on
+// the page is read-only, or the dataset or the field is.
+void ModificaTestoLungo(TDataSet &dataSet, const QString &cCampo, const QString &cCaption,
+                        bool lEditabile);
 // Button 2 of the deed notes: the notes from the list of properties.
 void cxDBBlobEditNOTE2PropertiesButtonClick(TPratica &pratica);
 

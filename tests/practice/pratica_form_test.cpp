@@ -309,8 +309,10 @@ TEST_F(PraticaFormTest, EditorButtonsOpenTheirDialogsOrWaitForThem)
         cGraffati = "12§401";
         return true;
     };
-    dialoghi.EseguiMorvelEditor = [&captions](const QString &cCaption, QString &cTesto) {
+    QList<bool> editabili;
+    dialoghi.EseguiMorvelEditor = [&](const QString &cCaption, QString &cTesto, bool lEditabile) {
         captions << cCaption;
+        editabili << lEditabile;
         cTesto = "Testo lungo";
         return true;
     };
@@ -339,6 +341,13 @@ TEST_F(PraticaFormTest, EditorButtonsOpenTheirDialogsOrWaitForThem)
     EXPECT_EQ(captions, QStringList{"Note"});
     EXPECT_EQ(immobili.FieldByName("NOTE")->AsString(), "Testo lungo");
     EXPECT_EQ(immobili.State(), dsBrowse);
+    // A long text the layout made read-only opens without OK.
+    ElementoLayout solaLettura;
+    solaLettura.cElemento = "IMMOBILI.NOTE";
+    solaLettura.lSolaLettura = true;
+    form.pratica.Vista.AggiornaLayout({solaLettura});
+    note->click();
+    EXPECT_EQ(editabili, (QList<bool>{true, false}));
 
     EXPECT_NE(pulsante(P::Atti, "NOTE2", "Genera testo da elenco immobili"), nullptr);
     EXPECT_NE(pulsante(P::Atti, "NOTE2", "Modifica avanzata"), nullptr);

@@ -184,8 +184,10 @@ TEST_F(PulsantiEditorTest, LongTextsOpenTheirEditorWithTheirCaption)
     QStringList caption;
     QString nuovo;
     DialoghiPratica d;
-    d.EseguiMorvelEditor = [&](const QString &c, QString &testo) {
+    QList<bool> editabile;
+    d.EseguiMorvelEditor = [&](const QString &c, QString &testo, bool lEditabile) {
         caption << c + u':' + testo;
+        editabile << lEditabile;
         testo = nuovo;
         return true;
     };
@@ -193,16 +195,29 @@ TEST_F(PulsantiEditorTest, LongTextsOpenTheirEditorWithTheirCaption)
     TClientDataSet &dati = pratica.ClientDataSetDATI;
     imposta(dati, "IMMOBILISTATO", "buono");
     pratica.lPraticaModificata = false;
+    const QString titolo = CaptionTestoLungo("DATI.IMMOBILISTATO");
     nuovo = "buono";
-    ModificaTestoLungo(dati, "IMMOBILISTATO");
+    ModificaTestoLungo(dati, "IMMOBILISTATO", titolo, true);
     EXPECT_FALSE(pratica.lPraticaModificata);
     nuovo = "ottimo\r\nda ridipingere";
-    ModificaTestoLungo(dati, "IMMOBILISTATO");
+    ModificaTestoLungo(dati, "IMMOBILISTATO", titolo, true);
     EXPECT_EQ(dati.FieldByName("IMMOBILISTATO")->AsString(), nuovo);
     EXPECT_EQ(dati.State(), dsBrowse);
     EXPECT_TRUE(pratica.lPraticaModificata);
     EXPECT_EQ(caption, (QStringList{"Stato di conservazione e manutenzione:buono",
                                     "Stato di conservazione e manutenzione:buono"}));
+
+    // A text that cannot be edited is only shown, and stays as it was:
+    // the page's editor is read-only, or the field is.
+    pratica.lPraticaModificata = false;
+    nuovo = "cambiato";
+    ModificaTestoLungo(dati, "IMMOBILISTATO", titolo, false);
+    dati.FieldByName("IMMOBILISTATO")->ReadOnly = true;
+    ModificaTestoLungo(dati, "IMMOBILISTATO", titolo, true);
+    dati.FieldByName("IMMOBILISTATO")->ReadOnly = false;
+    EXPECT_EQ(editabile, (QList<bool>{true, true, false, false}));
+    EXPECT_EQ(dati.FieldByName("IMMOBILISTATO")->AsString(), "ottimo\r\nda ridipingere");
+    EXPECT_FALSE(pratica.lPraticaModificata);
 }
 
 TEST_F(PulsantiEditorTest, ValuationButtonAndEditingOfTheEstimatedValue)
