@@ -12,6 +12,7 @@
 #include "pratica_compilata.h"
 
 #include "platform/data/data_grid.h"
+#include "platform/data/field_binder.h"
 #include "platform/data/field_editors.h"
 #include "platform/system/settings.h"
 #include "platform/ui/scripted_dialog_service.h"
@@ -37,6 +38,7 @@
 #include <QtTest/QTest>
 
 #include <map>
+#include <set>
 
 namespace
 {
@@ -493,6 +495,96 @@ TEST_F(PraticaFormTest, APropertyIsAddedAndFilledFromTheKeyboardAlone)
     EXPECT_EQ(immobili.RecordCount(), prima + 1);
     EXPECT_EQ(immobili.FieldByName("FOGLIO")->AsString(), "27");
     form.pratica.lPraticaModificata = false;
+}
+
+// Every page each kind offers is reached from the navigation bar with the
+// arrows and Enter; on a list page Ctrl+Ins appends a row; Tab reaches every
+// editor shown, and the texts typed into the plain ones reach their fields.
+TEST_F(PraticaFormTest, EveryPageOfEveryKindIsFilledFromTheKeyboardAlone)
+{
+    RegistraOperazioniRighe();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    for (int nTipo = 1; nTipo <= 4; ++nTipo) {
+        TPraticaForm &form = apri(nTipo);
+        NavigationBar *barra = form.barraNavigazione();
+        int n = 0;
+        for (const TGruppoNavigazione &gruppo : GruppiNavigazione())
+        for (const TVoceNavigazione &v : gruppo.voci) {
+            QTreeWidgetItem *item = barra->voce(v.pagina);
+            if (!item || item->isHidden() || item->parent()->isHidden())
+                continue;
+            // The taxes page opens only with the calculations, a library above.
+            if (v.pagina == P::CalcoloImposte && !CalcoliPraticaRegistrati().CreaNegozi)
+                continue;
+            SCOPED_TRACE(std::to_string(nTipo) + " " + item->text(0).toStdString());
+            barra->setFocus();
+            barra->setCurrentItem(barra->topLevelItem(0));
+            for (int k = 0; k < 60 && barra->currentItem() != item; ++k)
+                QTest::keyClick(barra, Qt::Key_Down);
+            ASSERT_EQ(barra->currentItem(), item);
+            QTest::keyClick(barra, Qt::Key_Return);
+            ASSERT_EQ(form.paginaCorrente(), v.pagina)
+                << (dialogs.messages().isEmpty()
+                        ? std::string()
+                        : dialogs.messages().last().message.text.toStdString());
+            PracticePage *page = form.pagina(v.pagina);
+            // A list page focuses its list (the valuation page the detail of
+            // the current property); Ctrl+Ins appends a row there. Lots are
+            // made from the properties and co-owners, not appended.
+            if (page->elencoPrincipale() && DataSetPagina(form.pratica, v.pagina) &&
+                v.pagina != P::Lotti) {
+                auto *elenco = qobject_cast<QAbstractItemView *>(QApplication::focusWidget());
+                ASSERT_TRUE(elenco && page->elenchi().contains(elenco));
+                QTest::keySequence(elenco, QKeySequence(Qt::CTRL | Qt::Key_Insert));
+            }
+            std::set<QWidget *> raggiunti;
+            std::map<QLineEdit *, QString> scritti;
+            QWidget *primo = QApplication::focusWidget();
+            raggiunti.insert(primo);
+            for (int k = 0; k < 400; ++k) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QWidget *w = QApplication::focusWidget();
+                if (w == primo || !raggiunti.insert(w).second)
+                    break;
+                auto *line = qobject_cast<QLineEdit *>(w);
+                if (line && !line->isReadOnly() && !line->validator() && line->text().isEmpty() &&
+                    line->inputMask().isEmpty() && !line->property("hint").isValid() &&
+                    line->findChild<FieldBinder *>()) {
+                    const QString testo = QStringLiteral("K%1").arg(++n);
+                    QTest::keyClicks(line, testo);
+                    // A line takes no more than its field keeps.
+                    if (const int size = line->findChild<FieldBinder *>()->field()->Size())
+                        EXPECT_EQ(line->text(), testo.left(size));
+                    scritti[line] = line->text();
+                }
+            }
+            for (const TGruppoPagina &g : page->descrizione().gruppi)
+                for (const TCampoPagina &c : g.campi) {
+                    QWidget *editor = page->editore(QString::fromLatin1(c.campo).remove(u'#'));
+                    if (editor && editor->isVisible() && editor->isEnabled() &&
+                        (editor->focusPolicy() & Qt::TabFocus))
+                        // A composite editor is reached through its inner line.
+                        EXPECT_TRUE(std::any_of(raggiunti.begin(), raggiunti.end(),
+                                                [editor](QWidget *w) {
+                                                    return w == editor || editor->isAncestorOf(w);
+                                                }))
+                            << c.campo;
+                }
+            form.pratica.SalvaDataSetForm();
+            for (const auto &[line, testo] : scritti) {
+                TField *field = line->findChild<FieldBinder *>()->field();
+                ASSERT_TRUE(field) << line->objectName().toStdString();
+                EXPECT_EQ(field->AsString().compare(testo, Qt::CaseInsensitive), 0)
+                    << line->objectName().toStdString() << ": " << field->AsString().toStdString()
+                    << " typed " << testo.toStdString();
+            }
+        }
+        EXPECT_TRUE(dialogs.asked().isEmpty())
+            << dialogs.asked().front().message.text.toStdString();
+        form.pratica.lPraticaModificata = false;
+        form.close();
+    }
 }
 
 TEST_F(PraticaFormTest, EnterAndTabGoFromEditorToEditorInLayoutOrder)

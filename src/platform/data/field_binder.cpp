@@ -1,7 +1,11 @@
 #include "platform/data/field_binder.h"
 
+#include "platform/data/field_types.h"
+
 #include "base/database_error.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMetaMethod>
 
 namespace
@@ -23,6 +27,9 @@ QMetaMethod changeSignal(QWidget *editor, const QMetaProperty &property)
     const int at = editor->metaObject()->indexOfSignal("textChanged()");
     return at >= 0 ? editor->metaObject()->method(at) : QMetaMethod();
 }
+
+// QLineEdit's own limit, given back when a line is bound to another field.
+constexpr int kLunghezzaLineaQt = 32767;
 
 } // namespace
 
@@ -51,6 +58,16 @@ void FieldBinder::bind(TField *field)
     fDataSet = field ? field->DataSet() : nullptr;
     if (fDataSet)
         fDataSet->addObserver(this);
+    // A line never takes more characters than its field keeps, so nothing
+    // typed is cut off silently when the row is posted.
+    QLineEdit *line = qobject_cast<QLineEdit *>(fEditor);
+    if (auto *combo = qobject_cast<QComboBox *>(fEditor))
+        line = combo->lineEdit();
+    const bool lunghezzaFissa = field && isTextType(field->DataType()) &&
+                                field->DataType() != ftMemo && field->DataType() != ftWideMemo;
+    if (line)
+        line->setMaxLength(lunghezzaFissa && field->Size() > 0 ? field->Size()
+                                                               : kLunghezzaLineaQt);
     refresh();
 }
 

@@ -87,7 +87,10 @@ TEST(FieldBinder, FollowsTheCurrentRowWritesTypedTextAndRebinds)
     ds->Post();
     EXPECT_EQ(columnOf(*ds, "NOME"), QStringList({"Rossi", "BiaXnchi"}));
 
+    // A line takes no more characters than its field keeps.
+    EXPECT_EQ(edit.maxLength(), 40);
     binder.bind(ds.get(), "TIPO");
+    EXPECT_EQ(edit.maxLength(), 32767);
     EXPECT_EQ(edit.text(), QStringLiteral("2"));
     int refused = 0;
     QObject::connect(&binder, &FieldBinder::editRefused, [&refused] { ++refused; });
