@@ -41,7 +41,7 @@ void TDataCursor::ReadLockTable()
         return;
     bool Changed = false;
     if (!FReadLocked && FWriteLocks == 0) {
-        Changed = FDataTable->ReadLockTable();
+        Changed = FDataTable->ReadLockTable(this);
         FReadLocked = true;
     }
     // A callback filter may answer differently at any time.
@@ -57,7 +57,7 @@ void TDataCursor::ReadUnlockTable()
     if (!FDataTable || FExclusive || FMarkedReadOnly || !FReadLocked)
         return;
     FReadLocked = false;
-    FDataTable->ReadUnlockTable();
+    FDataTable->ReadUnlockTable(this);
 }
 
 bool TDataCursor::TryReadLockTable()
@@ -65,14 +65,14 @@ bool TDataCursor::TryReadLockTable()
     if (!FDataTable || FExclusive || FMarkedReadOnly || FReadLocked || FWriteLocks > 0)
         return false;
     FReadLocked = true;
-    return FDataTable->ReadLockTable();
+    return FDataTable->ReadLockTable(this);
 }
 
 void TDataCursor::EnsureOperationReadLock()
 {
     if (FExclusive || FMarkedReadOnly || FReadLocked || FWriteLocks > 0)
         return;
-    FDataTable->ReadLockTable();
+    FDataTable->ReadLockTable(this);
     FReadLocked = true;
 }
 
@@ -123,7 +123,7 @@ void TDataCursor::LockRecord(int32_t RecordToLock)
         return;
     if (RecordToLock == 0)
         RecordToLock = PhysicalRecordNumber();
-    const bool Changed = FDataTable->LockRecord(RecordToLock);
+    const bool Changed = FDataTable->LockRecord(RecordToLock, this);
     // Outside a write the table keeps its read lock after taking the record
     // lock: the operation's end gives it back.
     if (FWriteLocks == 0)

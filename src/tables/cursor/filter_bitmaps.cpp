@@ -318,8 +318,8 @@ template <class TTest> void TDataCursor::ScanRecords(TDataBitmap &Bitmap, TTest 
             Bitmap.ClearBit(Number);
         // A long scan lets other users write between its batches.
         if (++Read % Batch == 0 && GiveUpLock && FReadLocked && FWriteLocks == 0) {
-            FDataTable->ReadUnlockTable();
-            FDataTable->ReadLockTable();
+            FDataTable->ReadUnlockTable(this);
+            FDataTable->ReadLockTable(this);
             // What the run holds may have changed meanwhile.
             RunCount = 0;
         }

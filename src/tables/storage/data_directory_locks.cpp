@@ -116,8 +116,13 @@ void TDataTableLocks::RaiseError(uint16_t ErrorCode) const
     FDataDirectoryLocks->RaiseError(ErrorCode, FTableName);
 }
 
-bool TDataTableLocks::ReadLock()
+bool TDataTableLocks::ReadLock(const void *Holder)
 {
+    if (FLockStates.Contains(lsReadLocked)) {
+        if (std::find(FReadHolders.begin(), FReadHolders.end(), Holder) == FReadHolders.end())
+            FReadHolders.push_back(Holder);
+        return false;
+    }
     if (!FLockStates.Empty())
         return false;
     const TDataEngine &Engine = GetDataEngine();
@@ -126,11 +131,23 @@ bool TDataTableLocks::ReadLock()
                                            TableLockRegions(FTableID).ReadSlotBase))
         RaiseError(ARCA_READLOCK);
     FLockStates.Include(lsReadLocked);
+    FReadHolders.assign(1, Holder);
     return true;
 }
 
-void TDataTableLocks::ReadUnlock()
+void TDataTableLocks::ReadUnlock(const void *Holder)
 {
+    const auto Found = std::find(FReadHolders.begin(), FReadHolders.end(), Holder);
+    if (Found == FReadHolders.end())
+        return;
+    FReadHolders.erase(Found);
+    if (FReadHolders.empty())
+        ReadUnlockAll();
+}
+
+void TDataTableLocks::ReadUnlockAll()
+{
+    FReadHolders.clear();
     if (!FLockStates.Contains(lsReadLocked))
         return;
     if (!FDataDirectoryLocks->UnlockReadSlot(FReadLockSlot,

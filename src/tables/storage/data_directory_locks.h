@@ -67,9 +67,17 @@ public:
     size_t Write(uint8_t *Buffer) const;
     size_t EntrySize() const;
 
-    // True when the lock was taken now, false when nothing had to be done.
-    bool ReadLock();
-    void ReadUnlock();
+    // The read lock is shared by its holders in this process (the cursors
+    // of the table, the table while it opens): the first takes it from the
+    // file and the last gives it back, so no holder loses it while it still
+    // reads. True when the lock was taken from the file now; false when it
+    // was held already (the holder joins it) or the table is write-locked
+    // (nothing to do).
+    bool ReadLock(const void *Holder);
+    // A holder that holds nothing gives up nothing.
+    void ReadUnlock(const void *Holder);
+    // Gives the lock back whoever holds it (the table closes).
+    void ReadUnlockAll();
     bool WriteLock(bool TransLock);
     void WriteUnlock(bool TransUnlock);
     bool TransLock();
@@ -93,6 +101,7 @@ private:
     std::string FTableName;
     TLockStates FLockStates;
     uint16_t FReadLockSlot = 0;
+    std::vector<const void *> FReadHolders;
 };
 
 class TDataDirectoryLocks

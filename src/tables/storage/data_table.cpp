@@ -183,19 +183,20 @@ void TDataTable::OpenTable(bool SystemOpen, bool DoHeaderChecks)
         // lock, or a half-written header reads as damage.
         TDataTableLocks *Locks =
             FExclusive ? nullptr : FDataDirectory->Locks().AddDataTable(LockEntryName());
-        const bool Locked = Locks && Locks->ReadLock();
+        if (Locks)
+            Locks->ReadLock(this);
         try {
             OpenFiles();
             ReadHeaders();
             if (DoHeaderChecks)
                 CheckHeaders();
         } catch (...) {
-            if (Locked)
-                Locks->ReadUnlock();
+            if (Locks)
+                Locks->ReadUnlock(this);
             throw;
         }
-        if (Locked)
-            Locks->ReadUnlock();
+        if (Locks)
+            Locks->ReadUnlock(this);
         FDataTableLocks = FMarkedReadOnly ? nullptr : Locks;
     } catch (...) {
         FIsOpen = true;
@@ -232,7 +233,8 @@ void TDataTable::CloseTable(bool FreeIfTemporary, bool SystemOpen)
     }
     UnlockAll(false);
     UnlockAllSemaphores();
-    ReadUnlockTable();
+    if (FDataTableLocks && !FTableLock)
+        FDataTableLocks->ReadUnlockAll();
     WriteUnlockTable();
     if (FDataDirectory->KeepTablesOpen() && !SystemOpen && !FExclusive)
         return;

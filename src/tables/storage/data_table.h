@@ -76,12 +76,14 @@ public:
                               bool RemoveBackup);
 
     // ---- Locks, change detection, transactions (data_table_locks.cpp)
-    bool ReadLockTable();
-    void ReadUnlockTable();
+    // A holder is whoever reads under the lock (a cursor); each one gives
+    // up only its own hold.
+    bool ReadLockTable(const void *Holder);
+    void ReadUnlockTable(const void *Holder);
     bool WriteLockTable();
     void WriteUnlockTable();
     bool PerformChangeDetection();
-    bool LockRecord(int32_t RecordToLock);
+    bool LockRecord(int32_t RecordToLock, const void *Holder);
     void UnlockRecord(int32_t RecordToUnlock);
     void UnlockAll(bool TransactionLocks);
     bool LockTable();

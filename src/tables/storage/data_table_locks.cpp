@@ -28,17 +28,17 @@ bool BitIn(const TDataBitmap &Bitmap, int32_t Number)
 
 } // namespace
 
-bool TDataTable::ReadLockTable()
+bool TDataTable::ReadLockTable(const void *Holder)
 {
-    if (FDataTableLocks && !FTableLock && FDataTableLocks->ReadLock())
+    if (FDataTableLocks && !FTableLock && FDataTableLocks->ReadLock(Holder))
         return PerformChangeDetection();
     return false;
 }
 
-void TDataTable::ReadUnlockTable()
+void TDataTable::ReadUnlockTable(const void *Holder)
 {
     if (FDataTableLocks && !FTableLock)
-        FDataTableLocks->ReadUnlock();
+        FDataTableLocks->ReadUnlock(Holder);
 }
 
 bool TDataTable::WriteLockTable()
@@ -85,7 +85,7 @@ bool TDataTable::RecordIsLocked(int32_t RecordNum) const
     return RecordNum != 0 && CheckForRecordLock(RecordNum);
 }
 
-bool TDataTable::LockRecord(int32_t RecordToLock)
+bool TDataTable::LockRecord(int32_t RecordToLock, const void *Holder)
 {
     if (FTableLock || FTransactionTableLock)
         return false;
@@ -95,15 +95,15 @@ bool TDataTable::LockRecord(int32_t RecordToLock)
     if (!CheckForTransactionRecordLock(RecordToLock)) {
         const TDataSession &Session = *DataSession();
         if (!Session.StrictChangeDetection())
-            Result = ReadLockTable();
+            Result = ReadLockTable(Holder);
         for (int Failed = 0;; ++Failed) {
             if (FDataFile.LockRecord(RecordToLock))
                 break;
-            ReadUnlockTable();
+            ReadUnlockTable(Holder);
             if (Failed >= Session.LockRetries())
                 RaiseError(ARCA_RECLOCKFAILED);
             Wait(Session.LockWait());
-            Result = ReadLockTable() || Result;
+            Result = ReadLockTable(Holder) || Result;
         }
     }
     if (RecordToLock > FRecordLocks.BitCount()) {

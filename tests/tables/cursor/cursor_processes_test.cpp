@@ -158,5 +158,38 @@ TEST_F(CursorProcessesTest, ATableOpensWholeWhileAnotherProcessPosts)
     EXPECT_EQ(OpenOwn().Cursor->RecordCount(), Posts);
 }
 
+// Two cursors of one table in this process read under one lock of the
+// table: the one that finishes first must not take it from the other.
+TEST_F(CursorProcessesTest, ACursorKeepsItsReadLockWhenAnotherOfTheTableGivesItsUp)
+{
+    auto reader = Open("CONDIVISA");
+    auto other = Open("CONDIVISA");
+    TOwnCursor child;
+    ChildProcess process([&](int Step) {
+        if (Step == 1) {
+            child = OpenOwn();
+            StartedEngine().WriteLockRetries = 3;
+            StartedEngine().WriteLockWaitTime = 1;
+            return 0;
+        }
+        return static_cast<int>(ErrorCodeOf([&] { Append(*child.Cursor, Step); }));
+    });
+    ASSERT_EQ(process.Step(1), 0);
+    reader->ReadLockTable();
+    ASSERT_EQ(process.Step(2), ARCA_WRITELOCK) << "a write waits for the reader";
+    other->ReadLockTable();
+    other->ReadUnlockTable();
+    EXPECT_EQ(process.Step(2), ARCA_WRITELOCK) << "a write while the reader still reads";
+    reader->ReadUnlockTable();
+    EXPECT_EQ(process.Step(3), 0);
+    // Both give it up in the other order too.
+    other->ReadLockTable();
+    reader->ReadLockTable();
+    reader->ReadUnlockTable();
+    EXPECT_EQ(process.Step(4), ARCA_WRITELOCK);
+    other->ReadUnlockTable();
+    EXPECT_EQ(process.Step(5), 0);
+}
+
 } // namespace
 } // namespace storage::testing

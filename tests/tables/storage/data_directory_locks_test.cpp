@@ -160,12 +160,12 @@ TEST_F(LockFileTest, EntryStatesFollowTheProtocol)
     ASSERT_NE(b->TableID(), c->TableID());
 
     // A reader keeps the other session's writer out, not its readers.
-    EXPECT_TRUE(a->ReadLock());
-    EXPECT_FALSE(a->ReadLock());
+    EXPECT_TRUE(a->ReadLock(this));
+    EXPECT_FALSE(a->ReadLock(this));
     EXPECT_TRUE(RegionIsLocked(LockPath(), TableLockRegions(a->TableID()).ReadSlotBase +
                                                a->ReadLockSlot() - 1));
-    EXPECT_TRUE(b->ReadLock());
-    b->ReadUnlock();
+    EXPECT_TRUE(b->ReadLock(this));
+    b->ReadUnlock(this);
     EXPECT_EQ(ErrorCodeOf([&] { b->WriteLock(true); }), ARCA_WRITELOCK);
     // The failed write gave its transaction byte back.
     EXPECT_TRUE(b->LockStates().Empty());
@@ -174,20 +174,33 @@ TEST_F(LockFileTest, EntryStatesFollowTheProtocol)
     b->TransUnlock();
     EXPECT_TRUE(c->WriteLock(true));
     c->WriteUnlock(true);
-    a->ReadUnlock();
+    a->ReadUnlock(this);
+
+    // Holders in this process share the read lock: it stays taken until the
+    // last one gives it up, and one that holds nothing gives up nothing.
+    const int first = 1, second = 2, stranger = 3;
+    EXPECT_TRUE(a->ReadLock(&first));
+    EXPECT_FALSE(a->ReadLock(&second));
+    a->ReadUnlock(&stranger);
+    a->ReadUnlock(&first);
+    EXPECT_EQ(ErrorCodeOf([&] { b->WriteLock(true); }), ARCA_WRITELOCK);
+    a->ReadUnlock(&second);
+    EXPECT_TRUE(a->LockStates().Empty());
+    EXPECT_TRUE(b->WriteLock(true));
+    b->WriteUnlock(true);
 
     // A transaction keeps writers out but lets readers in; an entry in a
     // transaction takes no read slot of its own.
     EXPECT_TRUE(a->TransLock());
-    EXPECT_FALSE(a->ReadLock());
+    EXPECT_FALSE(a->ReadLock(this));
     EXPECT_FALSE(RegionIsLocked(LockPath(), TableLockRegions(a->TableID()).ReadSlotBase, 65534));
-    EXPECT_TRUE(b->ReadLock());
-    b->ReadUnlock();
+    EXPECT_TRUE(b->ReadLock(this));
+    b->ReadUnlock(this);
     EXPECT_EQ(ErrorCodeOf([&] { b->WriteLock(true); }), ARCA_WRITELOCK);
     EXPECT_EQ(ErrorCodeOf([&] { b->TransLock(); }), ARCA_TRANSLOCK);
     // The commit: the write range without the byte already held.
     EXPECT_FALSE(a->WriteLock(false));
-    EXPECT_EQ(ErrorCodeOf([&] { b->ReadLock(); }), ARCA_READLOCK);
+    EXPECT_EQ(ErrorCodeOf([&] { b->ReadLock(this); }), ARCA_READLOCK);
     a->WriteUnlock(false);
     EXPECT_TRUE(a->LockStates().Contains(lsTransLocked));
     a->TransUnlock();
@@ -199,7 +212,7 @@ TEST_F(LockFileTest, EntryStatesFollowTheProtocol)
     EXPECT_EQ(ErrorCodeOf([&] { c->WriteLock(true); }), ARCA_WRITELOCK);
     EXPECT_EQ(ErrorCodeOf([&] { theirs->Locks().TransLockDataDirectory(); }), ARCA_TRANSLOCK);
     mine->Locks().TransWriteLockDataDirectory();
-    EXPECT_EQ(ErrorCodeOf([&] { c->ReadLock(); }), ARCA_READLOCK);
+    EXPECT_EQ(ErrorCodeOf([&] { c->ReadLock(this); }), ARCA_READLOCK);
     mine->Locks().TransWriteUnlockDataDirectory();
     mine->Locks().TransUnlockDataDirectory();
     EXPECT_TRUE(a->LockStates().Empty());
@@ -264,12 +277,12 @@ TEST_F(LockFileTest, AUserWhoMayOnlyReadTheFolderStillKeepsWritersOut)
             reader = childDirectory->Locks().AddDataTable("CLIENTI");
             return childDirectory->ReadOnly() && !childDirectory->Locks().ReadOnly() ? 1 : 0;
         case 2:
-            return reader->ReadLock() ? 1 : 0;
+            return reader->ReadLock(this) ? 1 : 0;
         case 3:
-            reader->ReadUnlock();
+            reader->ReadUnlock(this);
             return 1;
         case 4:
-            return reader->ReadLock() ? 1 : 0;
+            return reader->ReadLock(this) ? 1 : 0;
         default:
             return childDirectory->Locks().AddDataTable("NUOVA") != nullptr ? 1 : 0;
         }

@@ -344,7 +344,7 @@ TEST_P(ProcessLockTest, ChildMeetsTheParentsLocks)
             fornitori = Open(*childDirectory, "FORNITORI");
             break;
         case tRead:
-            clienti->ReadLockTable();
+            clienti->ReadLockTable(this);
             break;
         case tWrite:
             clienti->WriteLockTable();
@@ -356,10 +356,10 @@ TEST_P(ProcessLockTest, ChildMeetsTheParentsLocks)
             fornitori->WriteLockTable();
             break;
         case tRecord:
-            clienti->LockRecord(2);
+            clienti->LockRecord(2, this);
             break;
         case tOtherRecord:
-            clienti->LockRecord(3);
+            clienti->LockRecord(3, this);
             break;
         case tTableLock:
             clienti->LockTable();
@@ -377,7 +377,7 @@ TEST_P(ProcessLockTest, ChildMeetsTheParentsLocks)
     const std::vector<std::string> names = {"CLIENTI"};
     switch (c.Hold) {
     case hRead:
-        table->ReadLockTable();
+        table->ReadLockTable(this);
         break;
     case hWrite:
         table->WriteLockTable();
@@ -389,8 +389,8 @@ TEST_P(ProcessLockTest, ChildMeetsTheParentsLocks)
         directory->StartTransaction(false, nullptr);
         break;
     case hRecord:
-        table->LockRecord(2);
-        table->ReadUnlockTable();
+        table->LockRecord(2, this);
+        table->ReadUnlockTable(this);
         break;
     }
     const int answer = child.Step(c.Try);
@@ -430,9 +430,9 @@ TEST_F(DataDirectoryTest, ChangesOfAnotherProcessAreDetected)
             childTable = Open(*OpenFolder(*childSession), "CLIENTI");
             return childTable->RecordCount();
         }
-        const bool changed = childTable->ReadLockTable();
+        const bool changed = childTable->ReadLockTable(this);
         const int count = childTable->RecordCount();
-        childTable->ReadUnlockTable();
+        childTable->ReadUnlockTable(this);
         return (changed ? 1000 : 0) + count;
     });
     TDataDirectory *directory = OpenFolder(*FSession);

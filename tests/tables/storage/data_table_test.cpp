@@ -131,7 +131,7 @@ TEST_F(DataTableTest, EverySpellingOfANameLocksTheSameBytes)
     ASSERT_NE(mine->DataTableLocks(), nullptr);
     EXPECT_EQ(mine->DataTableLocks()->TableID(), their->DataTableLocks()->TableID());
     mine->WriteLockTable();
-    EXPECT_EQ(ErrorCodeOf([&] { their->ReadLockTable(); }), ARCA_READLOCK);
+    EXPECT_EQ(ErrorCodeOf([&] { their->ReadLockTable(this); }), ARCA_READLOCK);
     mine->WriteUnlockTable();
     Close(*theirs, their);
     Close(*FDirectory, mine);
@@ -141,15 +141,15 @@ TEST_F(DataTableTest, EverySpellingOfANameLocksTheSameBytes)
 TEST_F(DataTableTest, RecordLocksAndTheTableLock)
 {
     TDataTable *table = Open(*FDirectory);
-    EXPECT_EQ(ErrorCodeOf([&] { table->LockRecord(0); }), ARCA_RECLOCKFAILED);
-    EXPECT_FALSE(table->LockRecord(2));
+    EXPECT_EQ(ErrorCodeOf([&] { table->LockRecord(0, this); }), ARCA_RECLOCKFAILED);
+    EXPECT_FALSE(table->LockRecord(2, this));
     EXPECT_TRUE(table->RecordIsLocked(2));
     EXPECT_FALSE(table->RecordIsLocked(0));
-    EXPECT_EQ(ErrorCodeOf([&] { table->LockRecord(2); }), ARCA_RECLOCKFAILED);
+    EXPECT_EQ(ErrorCodeOf([&] { table->LockRecord(2, this); }), ARCA_RECLOCKFAILED);
     EXPECT_EQ(ErrorCodeOf([&] { table->UnlockRecord(3); }), ARCA_UNLOCKFAILED);
     EXPECT_EQ(ErrorCodeOf([&] { table->LockTable(); }), ARCA_LOCKED);
     // Records far beyond the first bitmap grow it.
-    EXPECT_FALSE(table->LockRecord(100000));
+    EXPECT_FALSE(table->LockRecord(100000, this));
     EXPECT_TRUE(table->CheckForRecordLock(100000));
     table->UnlockAll(false);
     EXPECT_FALSE(table->RecordIsLocked(2));
@@ -157,7 +157,7 @@ TEST_F(DataTableTest, RecordLocksAndTheTableLock)
     EXPECT_FALSE(table->LockTable());
     EXPECT_EQ(ErrorCodeOf([&] { table->LockTable(); }), ARCA_LOCKED);
     // Under the table lock record locks are covered and nothing is taken.
-    EXPECT_FALSE(table->LockRecord(5));
+    EXPECT_FALSE(table->LockRecord(5, this));
     EXPECT_FALSE(table->RecordIsLocked(5));
     EXPECT_NO_THROW(table->UnlockRecord(5));
     table->UnlockTable();
@@ -186,15 +186,15 @@ TEST_F(DataTableTest, TwoSessionsOfOneProcessExcludeEachOther)
     ASSERT_NE(mine, their);
 
     // As the cursors do: the read lock is held around a record lock.
-    const auto lockRecord = [](TDataTable *Table, int32_t Record) {
-        Table->ReadLockTable();
+    const auto lockRecord = [this](TDataTable *Table, int32_t Record) {
+        Table->ReadLockTable(this);
         try {
-            Table->LockRecord(Record);
+            Table->LockRecord(Record, this);
         } catch (...) {
-            Table->ReadUnlockTable();
+            Table->ReadUnlockTable(this);
             throw;
         }
-        Table->ReadUnlockTable();
+        Table->ReadUnlockTable(this);
     };
     lockRecord(mine, 1);
     EXPECT_EQ(ErrorCodeOf([&] { lockRecord(their, 1); }), ARCA_RECLOCKFAILED);
@@ -214,11 +214,11 @@ TEST_F(DataTableTest, TwoSessionsOfOneProcessExcludeEachOther)
     EXPECT_TRUE(their->LockSemaphore(9));
 
     mine->WriteLockTable();
-    EXPECT_EQ(ErrorCodeOf([&] { their->ReadLockTable(); }), ARCA_READLOCK);
+    EXPECT_EQ(ErrorCodeOf([&] { their->ReadLockTable(this); }), ARCA_READLOCK);
     EXPECT_EQ(ErrorCodeOf([&] { their->WriteLockTable(); }), ARCA_WRITELOCK);
     mine->WriteUnlockTable();
-    EXPECT_FALSE(their->ReadLockTable());
-    their->ReadUnlockTable();
+    EXPECT_FALSE(their->ReadLockTable(this));
+    their->ReadUnlockTable(this);
 
     Close(*theirs, their);
     Close(*FDirectory, mine);
@@ -236,11 +236,11 @@ TEST_F(DataTableTest, ChangeDetectionFollowsTheDataHeaderStamp)
     their->SetRecordCount(11);
     their->FlushBuffers(false, false, false, false, false);
     their->WriteUnlockTable();
-    EXPECT_TRUE(mine->ReadLockTable());
+    EXPECT_TRUE(mine->ReadLockTable(this));
     EXPECT_EQ(mine->RecordCount(), 11);
-    mine->ReadUnlockTable();
-    EXPECT_FALSE(mine->ReadLockTable());
-    mine->ReadUnlockTable();
+    mine->ReadUnlockTable(this);
+    EXPECT_FALSE(mine->ReadLockTable(this));
+    mine->ReadUnlockTable(this);
 
     // A flush that moves only the index header moves the data header too,
     // which is the only stamp the others compare.
@@ -251,8 +251,8 @@ TEST_F(DataTableTest, ChangeDetectionFollowsTheDataHeaderStamp)
     their->FlushBuffers(false, false, false, false, false);
     EXPECT_NE(their->LastDataUpdateStamp(), before);
     their->WriteUnlockTable();
-    EXPECT_TRUE(mine->ReadLockTable());
-    mine->ReadUnlockTable();
+    EXPECT_TRUE(mine->ReadLockTable(this));
+    mine->ReadUnlockTable(this);
 
     Close(*theirs, their);
     Close(*FDirectory, mine);
@@ -269,21 +269,21 @@ TEST_F(DataTableTest, TransactionDefersUnlocksUntilItsEnd)
 
     FDirectory->StartTransaction(false, &names);
     ASSERT_TRUE(mine->InTransaction());
-    EXPECT_FALSE(mine->LockRecord(2));
+    EXPECT_FALSE(mine->LockRecord(2, this));
     mine->UnlockRecord(2);
     EXPECT_FALSE(mine->RecordIsLocked(2));
     EXPECT_TRUE(mine->CheckForTransactionRecordLock(2));
-    EXPECT_EQ(ErrorCodeOf([&] { their->LockRecord(2); }), ARCA_RECLOCKFAILED);
-    their->ReadUnlockTable();
+    EXPECT_EQ(ErrorCodeOf([&] { their->LockRecord(2, this); }), ARCA_RECLOCKFAILED);
+    their->ReadUnlockTable(this);
     // Locking it again takes no second byte lock.
-    EXPECT_FALSE(mine->LockRecord(2));
+    EXPECT_FALSE(mine->LockRecord(2, this));
     EXPECT_FALSE(mine->CheckForTransactionRecordLock(2));
     mine->UnlockRecord(2);
 
     // Writers of the other session wait for the transaction; readers don't.
     EXPECT_EQ(ErrorCodeOf([&] { their->WriteLockTable(); }), ARCA_WRITELOCK);
-    EXPECT_NO_THROW(their->ReadLockTable());
-    their->ReadUnlockTable();
+    EXPECT_NO_THROW(their->ReadLockTable(this));
+    their->ReadUnlockTable(this);
 
     mine->SetRecordCount(20);
     mine->FlushBuffers(false, false, false, false, false);
@@ -291,8 +291,8 @@ TEST_F(DataTableTest, TransactionDefersUnlocksUntilItsEnd)
     // The header is read again from the file.
     EXPECT_EQ(mine->RecordCount(), 3);
     EXPECT_FALSE(mine->CheckForTransactionRecordLock(2));
-    EXPECT_FALSE(their->LockRecord(2));
-    their->ReadUnlockTable();
+    EXPECT_FALSE(their->LockRecord(2, this));
+    their->ReadUnlockTable(this);
     their->UnlockRecord(2);
 
     FDirectory->StartTransaction(false, &names);
@@ -302,9 +302,9 @@ TEST_F(DataTableTest, TransactionDefersUnlocksUntilItsEnd)
     // Written, yet still inside: the others read it but cannot write.
     EXPECT_TRUE(FDirectory->InTransaction());
     EXPECT_TRUE(mine->InTransaction());
-    EXPECT_TRUE(their->ReadLockTable());
+    EXPECT_TRUE(their->ReadLockTable(this));
     EXPECT_EQ(their->RecordCount(), 30);
-    their->ReadUnlockTable();
+    their->ReadUnlockTable(this);
     EXPECT_EQ(ErrorCodeOf([&] { their->WriteLockTable(); }), ARCA_WRITELOCK);
     FDirectory->CommitTransaction(true, true, false);
     EXPECT_FALSE(FDirectory->InTransaction());
