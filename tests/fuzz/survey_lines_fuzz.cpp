@@ -1,0 +1,22 @@
+// The survey reader on arbitrary page texts: the input is the text of two
+// pages, split at the first NUL byte.
+
+#include "imports/righe_visura.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString testo = QString::fromUtf8(reinterpret_cast<const char *>(data),
+                                            static_cast<qsizetype>(size));
+    const QStringList pagine = testo.split(QChar(u'\0'));
+    const QStringList linee = LineeVisura(pagine);
+    for (const bool lDividi : {true, false}) {
+        OpzioniVisura opzioni;
+        opzioni.lDividiPorzioni = lDividi;
+        opzioni.SiglaSezione = [](const QString &nome) { return nome.left(2); };
+        LeggiRigheVisura(linee, opzioni);
+    }
+    return 0;
+}
