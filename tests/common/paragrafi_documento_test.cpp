@@ -136,7 +136,8 @@ TEST(ParagrafiComposti, APageBreakStartsANewPage)
     EXPECT_EQ(wp.pageCount(), 1);
     InserisciSaltoPagina(wp, pos);
     EXPECT_EQ(pos, 6);
-    InserisciTesto(wp, QStringLiteral("Seconda"), pos);
+    // The paragraphs after the break stay on its page.
+    InserisciTesto(wp, QStringLiteral("Seconda\r\nterza\r\nquarta"), pos);
     EXPECT_EQ(wp.pageCount(), 2);
 }
 
