@@ -68,8 +68,8 @@ public:
     {
         fRagioneSociale = RagioneSocialeIntestazione();
         const QString file = VerificaRegistroDocumenti(
-            QDir(TempPath).filePath(QStringLiteral("BROGLIACCIO IMMOBILI")),
-            QStringLiteral("PDF"), true);
+            QDir(TempPath).filePath(QStringLiteral("BROGLIACCIO IMMOBILI")), QStringLiteral("PDF"),
+            true);
         TRvSystem rv;
         rv.setup.orientation = Orientation::Landscape;
         rv.BeforePrint = [](TBaseReport &r) { r.SetFont(QStringLiteral("Arial"), 8); };
@@ -84,8 +84,8 @@ public:
         sheet::TSpreadSheet foglio;
         compila(foglio);
         const QString file = VerificaRegistroDocumenti(
-            QDir(TempPath).filePath(QStringLiteral("Brogliaccio Immobili")),
-            QStringLiteral("XLSX"), true);
+            QDir(TempPath).filePath(QStringLiteral("Brogliaccio Immobili")), QStringLiteral("XLSX"),
+            true);
         try {
             foglio.SaveToFile(file);
         } catch (const sheet::ESheetError &e) {
@@ -98,8 +98,9 @@ public:
 private:
     QString comune() const
     {
-        const TDataSet &d = fDivisione ? static_cast<const TDataSet &>(fPratica.ClientDataSetIMMOBILI)
-                                       : fPratica.ClientDataSetDATI;
+        const TDataSet &d = fDivisione
+                                ? static_cast<const TDataSet &>(fPratica.ClientDataSetIMMOBILI)
+                                : fPratica.ClientDataSetDATI;
         return fieldText(d, QStringLiteral("COMUNE"));
     }
 
@@ -141,8 +142,8 @@ private:
 
     void pagina(TBaseReport &r)
     {
-        StampaTestataPiede(r, r.FontSize(), QStringLiteral("BROGLIACCIO IMMOBILI"),
-                           fRagioneSociale, AreaStampa(r) / 2, QString(), Qt::gray);
+        StampaTestataPiede(r, r.FontSize(), QStringLiteral("BROGLIACCIO IMMOBILI"), fRagioneSociale,
+                           AreaStampa(r) / 2, QString(), Qt::gray);
         r.SetFontColor(Qt::black);
 
         const double alto = r.TopMargin() + 5;
@@ -202,7 +203,8 @@ private:
     static QString intestazioneXls(int c, bool lDivisione)
     {
         if (c == kColonnaValore)
-            return lDivisione ? QStringLiteral("Valore stimato") : QStringLiteral("Valore dichiarato");
+            return lDivisione ? QStringLiteral("Valore stimato")
+                              : QStringLiteral("Valore dichiarato");
         return QString::fromLatin1(kColonne[c].cXls);
     }
 
@@ -245,9 +247,10 @@ public:
                     const bool importo = kColonne[c].lImporto;
                     const bool zero = importo && testi[c] == QLatin1String("0,00");
                     ScriviCellaXLS(foglio, 0, zero ? QString() : testi[c], nRiga, col,
-                                   c == kColonnaUbicazione ? sheet::HAlign::Left : sheet::HAlign::Right, 0, 10, 0,
-                                   0xFFFFFF, importo ? 4 : 0, 1, 1, 1, 1, false, 0, 0, 0, false,
-                                   importo && !zero);
+                                   c == kColonnaUbicazione ? sheet::HAlign::Left
+                                                           : sheet::HAlign::Right,
+                                   0, 10, 0, 0xFFFFFF, importo ? 4 : 0, 1, 1, 1, 1, false, 0, 0, 0,
+                                   false, importo && !zero);
                 }
             }
         }

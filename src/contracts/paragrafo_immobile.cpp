@@ -33,7 +33,8 @@ QString parteDiritto(const QString &cDiritto)
 {
     if (cDiritto == QLatin1String("USUFRUTTO"))
         return QStringLiteral(" dell'usufrutto");
-    return QStringLiteral(" della ") + cDiritto.toLower().replace(QStringLiteral("a'"), QStringLiteral("à"));
+    return QStringLiteral(" della ") +
+           cDiritto.toLower().replace(QStringLiteral("a'"), QStringLiteral("à"));
 }
 
 } // namespace
@@ -42,8 +43,7 @@ QString RigaUbicazioneImmobile(const TDataSet &immobili, int nNumero, const QStr
 {
     const Campi i(immobili);
     QString testo = QString::number(nNumero) + cMarcatore + QStringLiteral("Immobile sito in ") +
-                    MaiuscolaIniziale(i["COMUNE"]) + QStringLiteral(" (") + i["PROVINCIA"] +
-                    u')';
+                    MaiuscolaIniziale(i["COMUNE"]) + QStringLiteral(" (") + i["PROVINCIA"] + u')';
     appendIfSet(testo, QStringLiteral(", "), i["FRAZIONE"]);
     if (i.fabbricato()) {
         if (!i["UBICAZIONE"].isEmpty()) {
@@ -60,10 +60,10 @@ QString RigaUbicazioneImmobile(const TDataSet &immobili, int nNumero, const QStr
 QString FraseCatastaleImmobile(const TDataSet &immobili)
 {
     const Campi i(immobili);
-    QString testo = i.terreno() ? QStringLiteral("Catasto Terreni")
-                                : QStringLiteral("Catasto Fabbricati");
-    testo += QStringLiteral(", foglio ") + i["FOGLIO"] + QStringLiteral(", particella ") +
-             i["MAPPALE"];
+    QString testo =
+        i.terreno() ? QStringLiteral("Catasto Terreni") : QStringLiteral("Catasto Fabbricati");
+    testo +=
+        QStringLiteral(", foglio ") + i["FOGLIO"] + QStringLiteral(", particella ") + i["MAPPALE"];
     appendIfSet(testo, QStringLiteral(", sub. "), i["SUB"]);
     if (i.terreno())
         appendIfSet(testo, QStringLiteral(", qualità "), i["UBICAZIONE"]);

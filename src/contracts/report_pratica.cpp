@@ -66,8 +66,8 @@ ImpostazioniReport CaricaImpostazioniReport()
 QString NomeReportPratica(const TPratica &pratica, const QString &cTitolo,
                           const QString &cEstensione)
 {
-    const QString base = QDir(pratica.cArchivioPath)
-                             .filePath(DataPerNomeFile(platform::Clock::today()) + cTitolo);
+    const QString base =
+        QDir(pratica.cArchivioPath).filePath(DataPerNomeFile(platform::Clock::today()) + cTitolo);
     return VerificaRegistroDocumenti(base, cEstensione.toUpper(), true);
 }
 

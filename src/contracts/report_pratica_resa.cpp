@@ -150,8 +150,8 @@ void ScritturaComposta::Valutazione(const std::vector<RigaValutazione> &righe)
     for (int r = 0; r < righeTabella; ++r) {
         const QStringList celle = CelleValutazione(righe[size_t(r)], QStringLiteral("%"));
         for (int c = 0; c < 4; ++c)
-            ScriviCellaTabella(doc, tabella, r + 1, c + 1, c == 0 ? richtext::WpLeft : richtext::WpRight,
-                               0, 0, celle[c]);
+            ScriviCellaTabella(doc, tabella, r + 1, c + 1,
+                               c == 0 ? richtext::WpLeft : richtext::WpRight, 0, 0, celle[c]);
     }
     fComposizione.Fine();
 

@@ -250,10 +250,12 @@ void TStampaQuoteForm::PreparaQuote()
             q.Append();
             q.FieldByName(QStringLiteral("IDIMMOBILE"))
                 ->SetAsInteger(testo(immobili, "IDUNICO").toInt());
-            q.FieldByName(QStringLiteral("IDSOGGETTO"))->SetAsInteger(testo(qi, "IDSOGGETTO").toInt());
+            q.FieldByName(QStringLiteral("IDSOGGETTO"))
+                ->SetAsInteger(testo(qi, "IDSOGGETTO").toInt());
             q.FieldByName(QStringLiteral("DIVENDO"))->SetAsInteger(divendo);
             q.FieldByName(QStringLiteral("DIVORE"))->SetAsInteger(divore);
-            q.FieldByName(QStringLiteral("AGEVOLAZIONI"))->SetAsString(testo(immobili, "AGEVOLAZIONI"));
+            q.FieldByName(QStringLiteral("AGEVOLAZIONI"))
+                ->SetAsString(testo(immobili, "AGEVOLAZIONI"));
             q.FieldByName(QStringLiteral("DIRITTO"))
                 ->SetAsString(diritto.isEmpty() ? DirittoPienaProprieta : diritto);
             const ValoreImmobile v = valoreImmobile(immobili, qi, nTipoContratto, cedenti);
@@ -262,7 +264,8 @@ void TStampaQuoteForm::PreparaQuote()
             q.Post();
             if (v.nSecondaParte > 0 && CopiaDataSet(q)) {
                 q.Edit();
-                q.FieldByName(QStringLiteral("VALOREQUOTA"))->SetAsFloat(v.nSecondaParte * frazione);
+                q.FieldByName(QStringLiteral("VALOREQUOTA"))
+                    ->SetAsFloat(v.nSecondaParte * frazione);
                 q.Post();
             }
         }
@@ -320,13 +323,13 @@ void stampaRighe(TStampaQuoteForm &form, TBaseReport &r)
             r.SetBold(true);
             r.ClearTabs();
             r.SetTab(r.LeftMargin(), Justify::Center, AreaStampa(r), 0);
-            r.PrintTab(Maiuscolo((testo(soggetti, "COGNOME-RAGSOC") + u' ' + testo(soggetti, "NOME"))
-                                     .trimmed()));
+            r.PrintTab(Maiuscolo(
+                (testo(soggetti, "COGNOME-RAGSOC") + u' ' + testo(soggetti, "NOME")).trimmed()));
             r.NewLine();
             r.NewLine();
             ImpostaTabulazioniQuote(r, 0);
-            for (const char *intestazione : {"Dati catastali immobile", "Quota", "Diritto",
-                                             "Valore Quota"})
+            for (const char *intestazione :
+                 {"Dati catastali immobile", "Quota", "Diritto", "Valore Quota"})
                 r.PrintTab(QString::fromLatin1(intestazione));
             r.NewLine();
             r.NewLine();

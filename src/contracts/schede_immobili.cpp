@@ -36,7 +36,8 @@ std::vector<RigaValutazione> righeValutazione(TPratica &pratica, int nIdImmobile
     for (cursore.First(); !cursore.Eof(); cursore.Next()) {
         RigaValutazione riga;
         riga.cDescrizione = fieldText(cursore, QStringLiteral("DESCRIZIONE"));
-        riga.lMetriQuadri = fieldText(cursore, QStringLiteral("UNITAMISURA")) == QLatin1String("mq");
+        riga.lMetriQuadri =
+            fieldText(cursore, QStringLiteral("UNITAMISURA")) == QLatin1String("mq");
         riga.nSuperficie = valore(cursore, "SUPERFICIE");
         riga.nValoreMq = valore(cursore, "VALOREMQ");
         riga.nValoreTotale = valore(cursore, "VALORETOTALE");
@@ -94,7 +95,7 @@ void TStampaSchedeImmobiliForm::scheda(ScritturaReport &s)
 }
 
 void TStampaSchedeImmobiliForm::schede(ScritturaReport &s,
-                                        const std::function<void(int nImmobili)> &fase)
+                                       const std::function<void(int nImmobili)> &fase)
 {
     TClientDataSet &immobili = fPraticaForm.ClientDataSetIMMOBILI;
     if (!immobili.Active())

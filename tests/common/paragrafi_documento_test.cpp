@@ -21,8 +21,8 @@ TEST(ParagrafiDocumento, TogliACapoFinaliRemovesOnlyTrailingPairs)
 {
     const struct {
         const char *testo, *atteso;
-    } casi[] = {{"abc\r\n\r\n\r\n", "abc"}, {"\r\n", ""},           {"", ""},
-                {"a\r\nb", "a\r\nb"},       {"abc\n", "abc\n"},     {"abc\r\n\r", "abc\r\n\r"},
+    } casi[] = {{"abc\r\n\r\n\r\n", "abc"}, {"\r\n", ""},          {"", ""},
+                {"a\r\nb", "a\r\nb"},       {"abc\n", "abc\n"},    {"abc\r\n\r", "abc\r\n\r"},
                 {"\r\nabc\r\n", "\r\nabc"}, {"abc\n\r\n", "abc\n"}};
     for (const auto &c : casi)
         EXPECT_EQ(TogliACapoFinali(QString::fromLatin1(c.testo)), QString::fromLatin1(c.atteso))

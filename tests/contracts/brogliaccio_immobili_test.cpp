@@ -24,10 +24,21 @@ protected:
     }
     void fabbricato(const char *comune, const char *mappale, Valori altri = {})
     {
-        immobile({{"COMUNE", comune}, {"SEZIONE", "A"}, {"FOGLIO", "12"}, {"MAPPALE", mappale},
-                  {"SUB", "3"}, {"UBICAZIONE", "VIA ROMA 1"}, {"ZONA", "1"}, {"CATEGORIA", "A/2"},
-                  {"CLASSE", "2"}, {"CONSISTENZA", "5 vani"}, {"RENDITA", 1234.5}, {"DIVENDO", 1},
-                  {"DIVORE", 2}, {"VALORECATASTALE", 155547.0}, {"VALORESTIMATO", 200000.0},
+        immobile({{"COMUNE", comune},
+                  {"SEZIONE", "A"},
+                  {"FOGLIO", "12"},
+                  {"MAPPALE", mappale},
+                  {"SUB", "3"},
+                  {"UBICAZIONE", "VIA ROMA 1"},
+                  {"ZONA", "1"},
+                  {"CATEGORIA", "A/2"},
+                  {"CLASSE", "2"},
+                  {"CONSISTENZA", "5 vani"},
+                  {"RENDITA", 1234.5},
+                  {"DIVENDO", 1},
+                  {"DIVORE", 2},
+                  {"VALORECATASTALE", 155547.0},
+                  {"VALORESTIMATO", 200000.0},
                   {"VALOREDICHIARATO", 180000.0}});
         TDataSet &i = pratica.ClientDataSetIMMOBILI;
         i.Edit();
@@ -47,7 +58,7 @@ protected:
         if (!cella)
             return QStringLiteral("<none>");
         return cella->kind == sheet::Cell::Number ? QString::number(cella->number, 'f', 2)
-                                                   : cella->text;
+                                                  : cella->text;
     }
     static QStringList riga(const sheet::TSheet &s, int r)
     {
@@ -69,10 +80,9 @@ TEST_F(BrogliaccioTest, ADivisionInTwoMunicipalities)
     CompilaBrogliaccioXLS(pratica, foglio);
     const sheet::TSheet &s = foglio.Sheet(0);
     EXPECT_EQ(s.Caption, "Brogliaccio immobili");
-    const QStringList intestazioni{"#",   "Sez",  "FGL",         "Num.",    "Sub",
-                                   "Ubicazione",  "ZC",          "CAT",     "CL",
-                                   "Consistenza", "Rendita",     "Quota",   "Valore catastale",
-                                   "Valore stimato"};
+    const QStringList intestazioni{
+        "#",   "Sez", "FGL",         "Num.",    "Sub",   "Ubicazione",       "ZC",
+        "CAT", "CL",  "Consistenza", "Rendita", "Quota", "Valore catastale", "Valore stimato"};
     EXPECT_EQ(testo(s, 1, 0), "COMUNE DI LUCCA");
     EXPECT_EQ(riga(s, 3), intestazioni);
     EXPECT_EQ(riga(s, 4), (QStringList{"1", "A", "12", "100", "3", "VIA ROMA 1", "1", "A/2", "2",
@@ -115,10 +125,12 @@ TEST_F(BrogliaccioTest, ADivisionInTwoMunicipalities)
     EXPECT_THAT(testi, Contains("# | Comune | Sez | FGL | Num | Sub | Ubicazione | ZC | CAT | CL | "
                                 "Consistenza | Rendita | Quota"));
     EXPECT_THAT(testi, Contains("Catastale | Stimato"));
-    EXPECT_THAT(testi, Contains("1 | LUCCA | A | 12 | 100 | 3 | VIA ROMA 1 | 1 | A/2 | 2 | 5 vani | "
-                                "1.234,50 | 1/2 | 155.547,00 | 200.000,00"));
-    EXPECT_THAT(testi, Contains("2 | LUCCA | A | 12 | 101 | 3 | VIA ROMA 1 | 1 | A/2 | 2 | 5 vani | "
-                                "0,00 | 3/1 | 155.547,00 | 200.000,00"));
+    EXPECT_THAT(testi,
+                Contains("1 | LUCCA | A | 12 | 100 | 3 | VIA ROMA 1 | 1 | A/2 | 2 | 5 vani | "
+                         "1.234,50 | 1/2 | 155.547,00 | 200.000,00"));
+    EXPECT_THAT(testi,
+                Contains("2 | LUCCA | A | 12 | 101 | 3 | VIA ROMA 1 | 1 | A/2 | 2 | 5 vani | "
+                         "0,00 | 3/1 | 155.547,00 | 200.000,00"));
     EXPECT_THAT(testi, Contains(IniziaCon("3 | CAPANNORI | ")));
 }
 
@@ -155,7 +167,8 @@ TEST_F(BrogliaccioTest, ManyPropertiesOverSeveralFramedPages)
         for (const RigaPdf &r : righe) {
             if (!r.testo().contains(QStringLiteral(" | LUCCA | ")))
                 continue;
-            EXPECT_EQ(r.testo().section(QStringLiteral(" | "), 0, 0).toInt(), ++numero) << r.testo().toStdString();
+            EXPECT_EQ(r.testo().section(QStringLiteral(" | "), 0, 0).toInt(), ++numero)
+                << r.testo().toStdString();
             // Three lines of 8 points fit below every row but the page's
             // last ones, and no row crosses the grid's bottom.
             EXPECT_LT(r.y, 210 - 15 - 5) << p;

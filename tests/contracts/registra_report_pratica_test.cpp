@@ -37,8 +37,13 @@ TEST_F(RegistraReportPraticaTest, TheCommandsProduceTheirReports)
     RegistraReportPratica();
     pratica.ActionList1 = AzioniPraticaRegistrate();
     const int acquirente = soggetto(2, "ROSSI", "MARIO");
-    immobile({{"CATASTO", "CF"}, {"COMUNE", "ROMA"}, {"PROVINCIA", "RM"}, {"FOGLIO", "1"},
-              {"MAPPALE", "2"}, {"DIVENDO", 1}, {"DIVORE", 1},
+    immobile({{"CATASTO", "CF"},
+              {"COMUNE", "ROMA"},
+              {"PROVINCIA", "RM"},
+              {"FOGLIO", "1"},
+              {"MAPPALE", "2"},
+              {"DIVENDO", 1},
+              {"DIVORE", 1},
               {"QUOTE", QStringLiteral("%1\t1\t1").arg(acquirente)}});
     const QString oggi = QDir(pratica.cArchivioPath).filePath("2026.03.15. Schede immobili.");
     const struct {

@@ -21,9 +21,18 @@
 
 using Valori = std::initializer_list<std::pair<const char *, QVariant>>;
 
-MATCHER_P(IniziaCon, testo, "") { return arg.startsWith(QString::fromUtf8(testo)); }
-MATCHER_P(FinisceCon, testo, "") { return arg.endsWith(QString::fromUtf8(testo)); }
-MATCHER_P(Contiene, testo, "") { return arg.contains(QString::fromUtf8(testo)); }
+MATCHER_P(IniziaCon, testo, "")
+{
+    return arg.startsWith(QString::fromUtf8(testo));
+}
+MATCHER_P(FinisceCon, testo, "")
+{
+    return arg.endsWith(QString::fromUtf8(testo));
+}
+MATCHER_P(Contiene, testo, "")
+{
+    return arg.contains(QString::fromUtf8(testo));
+}
 
 class ReportPraticaTest : public PracticeSandbox
 {
@@ -113,10 +122,7 @@ inline void scriviOpzione(const char *campo, const QString &valore)
 // paragraphs that begin a new page.
 struct DocumentoLetto {
     QTextDocument documento;
-    QStringList paragrafi() const
-    {
-        return documento.toPlainText().split(u'\n');
-    }
+    QStringList paragrafi() const { return documento.toPlainText().split(u'\n'); }
     int saltiPagina() const
     {
         int n = 0;

@@ -27,11 +27,17 @@ protected:
     }
     int casa(Valori altri = {})
     {
-        const int id = immobile({{"CATASTO", "CF"}, {"FOGLIO", "1"}, {"MAPPALE", "2"},
-                                 {"CATEGORIA", "A/2"}, {"RENDITA", 1000.0},
-                                 {"TIPOLOGIA", "IMMOBILE ABITATIVO"}, {"DIVENDO", 1},
-                                 {"DIVORE", 1}, {"DIRITTO", "PIENA PROPRIETA'"},
-                                 {"VALOREDICHIARATO", 300000.0}, {"VALORECATASTALE", 126000.0}});
+        const int id = immobile({{"CATASTO", "CF"},
+                                 {"FOGLIO", "1"},
+                                 {"MAPPALE", "2"},
+                                 {"CATEGORIA", "A/2"},
+                                 {"RENDITA", 1000.0},
+                                 {"TIPOLOGIA", "IMMOBILE ABITATIVO"},
+                                 {"DIVENDO", 1},
+                                 {"DIVORE", 1},
+                                 {"DIRITTO", "PIENA PROPRIETA'"},
+                                 {"VALOREDICHIARATO", 300000.0},
+                                 {"VALORECATASTALE", 126000.0}});
         TDataSet &i = pratica.ClientDataSetIMMOBILI;
         i.Edit();
         scrivi(i, altri);
@@ -58,8 +64,7 @@ protected:
     }
     const QString intestazioni =
         QStringLiteral("Dati catastali immobile | Quota | Diritto | Valore Quota");
-    const QString catastali =
-        QStringLiteral("Roma (RM) - CF, foglio 1, particella 2, A/2");
+    const QString catastali = QStringLiteral("Roma (RM) - CF, foglio 1, particella 2, A/2");
 };
 
 TEST_F(RiepilogoQuoteTest, EqualPartsGoToEveryTransferee)
@@ -101,9 +106,9 @@ TEST_F(RiepilogoQuoteTest, SharesOfTheCodedText)
                         .arg(rossi)
                         .arg(bianchi)
                         .arg(neri)}});
-    EXPECT_EQ(stampa(), (QStringList{"ROSSI MARIO", intestazioni,
-                                     catastali +
-                                         QStringLiteral(" | 1/2 | PIENA PROPRIETA' | 150.000,00")}));
+    EXPECT_EQ(stampa(),
+              (QStringList{"ROSSI MARIO", intestazioni,
+                           catastali + QStringLiteral(" | 1/2 | PIENA PROPRIETA' | 150.000,00")}));
 }
 
 TEST_F(RiepilogoQuoteTest, ValuesByTypologyAndKind)
@@ -154,9 +159,12 @@ TEST_F(RiepilogoQuoteTest, TheInstrumentalValueIsSplitBetweenTheKindsOfTransfero
           {"QUOTE", QStringLiteral("%1\t1\t4\r\n%2\t3\t4").arg(a).arg(b)}});
     // The company's third and the persons' two thirds, each by the share.
     const QStringList testi = stampa();
-    EXPECT_THAT(testi, Contains(catastali + QStringLiteral(" | 1/4 | PIENA PROPRIETA' | 25.000,00")));
-    EXPECT_THAT(testi, Contains(catastali + QStringLiteral(" | 1/4 | PIENA PROPRIETA' | 50.000,00")));
-    EXPECT_THAT(testi, Contains(catastali + QStringLiteral(" | 3/4 | PIENA PROPRIETA' | 75.000,00")));
+    EXPECT_THAT(testi,
+                Contains(catastali + QStringLiteral(" | 1/4 | PIENA PROPRIETA' | 25.000,00")));
+    EXPECT_THAT(testi,
+                Contains(catastali + QStringLiteral(" | 1/4 | PIENA PROPRIETA' | 50.000,00")));
+    EXPECT_THAT(testi,
+                Contains(catastali + QStringLiteral(" | 3/4 | PIENA PROPRIETA' | 75.000,00")));
     EXPECT_THAT(testi,
                 Contains(catastali + QStringLiteral(" | 3/4 | PIENA PROPRIETA' | 150.000,00")));
     EXPECT_EQ(testi.size(), 2 + 2 + 2 + 2);

@@ -28,10 +28,17 @@ protected:
     }
     int edificio(const char *via, Valori altri = {})
     {
-        const int id = immobile({{"CATASTO", "CF"}, {"COMUNE", "ROMA"}, {"PROVINCIA", "RM"},
-                                 {"UBICAZIONE", via}, {"FOGLIO", "1"}, {"MAPPALE", "2"},
-                                 {"DIVENDO", 1}, {"DIVORE", 1}, {"DIRITTO", "PIENA PROPRIETA'"},
-                                 {"QUOTETESTO", ""}, {"VALORESTIMATO", 90000.0}});
+        const int id = immobile({{"CATASTO", "CF"},
+                                 {"COMUNE", "ROMA"},
+                                 {"PROVINCIA", "RM"},
+                                 {"UBICAZIONE", via},
+                                 {"FOGLIO", "1"},
+                                 {"MAPPALE", "2"},
+                                 {"DIVENDO", 1},
+                                 {"DIVORE", 1},
+                                 {"DIRITTO", "PIENA PROPRIETA'"},
+                                 {"QUOTETESTO", ""},
+                                 {"VALORESTIMATO", 90000.0}});
         TDataSet &i = pratica.ClientDataSetIMMOBILI;
         i.Edit();
         scrivi(i, altri);
@@ -70,11 +77,19 @@ protected:
 
 TEST_F(SchedeImmobiliTest, EveryPropertyOnAPageOfItsOwn)
 {
-    edificio("VIA APPIA", {{"NCIVICO", "12"}, {"PIANO", "2"}, {"QUOTETESTO", "Parti uguali"},
+    edificio("VIA APPIA", {{"NCIVICO", "12"},
+                           {"PIANO", "2"},
+                           {"QUOTETESTO", "Parti uguali"},
                            {"DESCRIZIONE", "Appartamento al secondo piano."}});
     edificio("VIA CASSIA", {{"NOTE", "Da verificare."}});
-    immobile({{"CATASTO", "CT"}, {"COMUNE", "ROMA"}, {"PROVINCIA", "RM"}, {"FOGLIO", "9"},
-              {"MAPPALE", "10"}, {"DIVENDO", 1}, {"DIVORE", 2}, {"DIRITTO", "PIENA PROPRIETA'"},
+    immobile({{"CATASTO", "CT"},
+              {"COMUNE", "ROMA"},
+              {"PROVINCIA", "RM"},
+              {"FOGLIO", "9"},
+              {"MAPPALE", "10"},
+              {"DIVENDO", 1},
+              {"DIVORE", 2},
+              {"DIRITTO", "PIENA PROPRIETA'"},
               {"VALORESTIMATO", 80000.0}});
 
     const auto testi = pagine();
@@ -87,12 +102,12 @@ TEST_F(SchedeImmobiliTest, EveryPropertyOnAPageOfItsOwn)
                             "della piena proprietà",
                             "QUOTE", "Parti uguali", "VALUTAZIONE",
                             "Porzione di fabbricato del valore di € 90.000,00"));
-    EXPECT_THAT(testi[1], ElementsAre("2. Immobile sito in Roma (RM), VIA CASSIA", "DATI CATASTALI",
-                                      "Catasto Fabbricati, foglio 1, particella 2, per una quota "
-                                      "pari a 1/1 della piena proprietà",
-                                      "VALUTAZIONE",
-                                      "Porzione di fabbricato del valore di € 90.000,00",
-                                      "ANNOTAZIONI", "Da verificare."));
+    EXPECT_THAT(testi[1],
+                ElementsAre("2. Immobile sito in Roma (RM), VIA CASSIA", "DATI CATASTALI",
+                            "Catasto Fabbricati, foglio 1, particella 2, per una quota "
+                            "pari a 1/1 della piena proprietà",
+                            "VALUTAZIONE", "Porzione di fabbricato del valore di € 90.000,00",
+                            "ANNOTAZIONI", "Da verificare."));
     EXPECT_THAT(testi[2], Contains("Porzione di terreno del valore di € 80.000,00"));
     EXPECT_THAT(testi[2], Not(Contains("QUOTE")));
 
@@ -123,9 +138,10 @@ TEST_F(SchedeImmobiliTest, EveryPropertyOnAPageOfItsOwn)
     const QStringList paragrafi = letto.paragrafi();
     EXPECT_EQ(paragrafi.value(0), "1. Immobile sito in Roma (RM), VIA APPIA n. 12, piano 2");
     EXPECT_EQ(paragrafi.mid(1, 11),
-              (QStringList{"", "DESCRIZIONE", "", "Appartamento al secondo piano.", "", "DATI CATASTALI",
-                           "", "Catasto Fabbricati, foglio 1, particella 2, per una quota pari a 1/1 "
-                               "della piena proprietà",
+              (QStringList{"", "DESCRIZIONE", "", "Appartamento al secondo piano.", "",
+                           "DATI CATASTALI", "",
+                           "Catasto Fabbricati, foglio 1, particella 2, per una quota pari a 1/1 "
+                           "della piena proprietà",
                            "", "QUOTE", ""}));
     EXPECT_THAT(paragrafi, Contains("ANNOTAZIONI"));
     EXPECT_THAT(paragrafi, Contains("Porzione di terreno del valore di € 80.000,00"));
@@ -148,12 +164,14 @@ TEST_F(SchedeImmobiliTest, SharesTextsByTheirCase)
     } casi[] = {
         {"Parti uguali", QString(), {"Parti uguali"}},
         {"", QString(), {}},
-        {"ROSSI MARIO (1/2 piena proprietà); BIANCHI ANNA (1/2 piena proprietà)", coded,
+        {"ROSSI MARIO (1/2 piena proprietà); BIANCHI ANNA (1/2 piena proprietà)",
+         coded,
          {"- BIANCHI ANNA: 1/2 piena proprietà;", "- ROSSI MARIO: 1/2 piena proprietà;"}},
     };
     for (const auto &c : casi) {
         pratica.ClientDataSetIMMOBILI.EmptyDataSet();
-        edificio("VIA APPIA", {{"QUOTETESTO", QString::fromUtf8(c.quoteTesto)}, {"QUOTE", c.quote}});
+        edificio("VIA APPIA",
+                 {{"QUOTETESTO", QString::fromUtf8(c.quoteTesto)}, {"QUOTE", c.quote}});
         const auto testi = pagine();
         ASSERT_EQ(testi.size(), 1u);
         const qsizetype titolo = testi[0].indexOf("QUOTE");
@@ -176,13 +194,25 @@ TEST_F(SchedeImmobiliTest, SharesTextsByTheirCase)
 TEST_F(SchedeImmobiliTest, ValuationLinesAndTheirTotal)
 {
     const int id = edificio("VIA APPIA");
-    valutazione(id, {{"ORDINE", 1}, {"DESCRIZIONE", "Appartamento"}, {"UNITAMISURA", "mq"},
-                     {"SUPERFICIE", 100.0}, {"VALOREMQ", 1500.0}, {"VALORETOTALE", 150000.0}});
-    valutazione(id, {{"ORDINE", 2}, {"DESCRIZIONE", "Quota area"}, {"UNITAMISURA", "%"},
-                     {"SUPERFICIE", 25.0}, {"VALOREMQ", 200000.0}, {"VALORETOTALE", 50000.0}});
+    valutazione(id, {{"ORDINE", 1},
+                     {"DESCRIZIONE", "Appartamento"},
+                     {"UNITAMISURA", "mq"},
+                     {"SUPERFICIE", 100.0},
+                     {"VALOREMQ", 1500.0},
+                     {"VALORETOTALE", 150000.0}});
+    valutazione(id, {{"ORDINE", 2},
+                     {"DESCRIZIONE", "Quota area"},
+                     {"UNITAMISURA", "%"},
+                     {"SUPERFICIE", 25.0},
+                     {"VALOREMQ", 200000.0},
+                     {"VALORETOTALE", 50000.0}});
     // A line of another property is not this one's.
-    valutazione(id + 1, {{"ORDINE", 1}, {"DESCRIZIONE", "Altro"}, {"UNITAMISURA", "mq"},
-                         {"SUPERFICIE", 1.0}, {"VALOREMQ", 1.0}, {"VALORETOTALE", 1.0}});
+    valutazione(id + 1, {{"ORDINE", 1},
+                         {"DESCRIZIONE", "Altro"},
+                         {"UNITAMISURA", "mq"},
+                         {"SUPERFICIE", 1.0},
+                         {"VALOREMQ", 1.0},
+                         {"VALORETOTALE", 1.0}});
 
     const auto testi = pagine();
     ASSERT_EQ(testi.size(), 1u);
@@ -284,6 +314,24 @@ TEST_F(SchedeImmobiliTest, AMissingLetterheadIsShownAndNothingIsWritten)
     ASSERT_FALSE(dialoghi.asked().isEmpty());
     EXPECT_THAT(dialoghi.asked().last().message.text, Contiene("INTESTAZIONE.CDS"));
     EXPECT_EQ(QDir(pratica.cArchivioPath).entryList({"*Schede*"}), QStringList());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(SchedeImmobiliTest, AReportThatCannotBeWrittenIsShownAndNotOpened)
+{
+    edificio("VIA APPIA");
+    // The working folder is a file: nothing can be written into it.
+    const QString file = temp.filePath(QStringLiteral("non una cartella"));
+    QFile(file).open(QIODevice::WriteOnly);
+    pratica.cArchivioPath = file;
+    EseguiStampaSchedeImmobili(pratica, 1);
+    EXPECT_TRUE(opener.files.isEmpty());
+    ASSERT_FALSE(dialoghi.asked().isEmpty());
+    EXPECT_THAT(dialoghi.asked().last().message.text, Contiene("Schede immobili.PDF"));
 }
 
 } // namespace
