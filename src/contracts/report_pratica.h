@@ -23,7 +23,7 @@ struct ImpostazioniReport {
 // Loads both tables; a missing or damaged one raises EDatabaseError.
 ImpostazioniReport CaricaImpostazioniReport();
 
-// Rave's inner margins of the tab stops ("5" in the reports' layouts).
+// The inner margin of the reports' tab stops (a "5" in their layouts).
 inline constexpr double kMargineTab = 1.0;
 
 // The name of a practice report in the working folder: today's date for

@@ -113,8 +113,8 @@ TEST_F(RiepilogoQuoteTest, SharesOfTheCodedText)
 
 TEST_F(RiepilogoQuoteTest, ValuesByTypologyAndKind)
 {
-    const int acquirente = soggetto(kAcquirente, "ROSSI", "MARIO",
-                                    {{"AGEVOLAZIONE", "REQUISITI PER AGEVOLAZIONI PRIMA CASA"}});
+    soggetto(kAcquirente, "ROSSI", "MARIO",
+             {{"AGEVOLAZIONE", "REQUISITI PER AGEVOLAZIONI PRIMA CASA"}});
     soggetto(kCedente, "NERI", "ADA", {{"NATURA", "PERSONA FISICA"}});
     const struct {
         int tipoContratto;
@@ -145,7 +145,6 @@ TEST_F(RiepilogoQuoteTest, ValuesByTypologyAndKind)
             valori << t.section(QStringLiteral(" | "), -1);
         EXPECT_EQ(valori.join(u' '), QString::fromLatin1(c.valori)) << c.tipoContratto;
     }
-    (void)acquirente;
 }
 
 TEST_F(RiepilogoQuoteTest, TheInstrumentalValueIsSplitBetweenTheKindsOfTransferor)
