@@ -145,3 +145,73 @@ TEST_F(ParagrafoImmobileTest, CadastralSentence)
 }
 
 } // namespace
+
+#include "common/progress_bar_form.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+namespace
+{
+
+// The lot reports number their properties "1) " and, in the PDF, leave a
+// line before each and indent by their own measures; the composed layout is
+// the sheets' own.
+TEST_F(ParagrafoImmobileTest, TheLotReportsLayout)
+{
+    immobile({{"CATASTO", "CF"},
+              {"COMUNE", "ROMA"},
+              {"PROVINCIA", "RM"},
+              {"FOGLIO", "1"},
+              {"MAPPALE", "2"},
+              {"DIVENDO", 1},
+              {"DIVORE", 1},
+              {"DIRITTO", "USUFRUTTO"},
+              {"DESCRIZIONE", "Cantina."}});
+
+    report::TBaseReport r;
+    r.Start();
+    r.SetFont(QStringLiteral("Arial"), 9);
+    const double ascesa = r.YPos() - r.LineTop();
+    ScritturaPDF pdf(r, 3, 7);
+    ParagrafoImmobile(pdf, immobili(), 1, QStringLiteral(") "), true);
+    std::map<double, std::pair<double, QString>> righe; // top: left, text
+    for (const report::DrawOp &op : r.Pages().front())
+        if (op.kind == report::DrawOp::Text && !righe.count(op.rect.top()))
+            righe[op.rect.top()] = {op.rect.left(), op.text};
+    ASSERT_FALSE(righe.empty());
+    const auto &[alto, prima] = *righe.begin();
+    // The location line on the second line of the page.
+    EXPECT_NEAR(alto, r.TopMargin() + r.LineHeight() + ascesa, 0.01);
+    EXPECT_EQ(prima.second, "1) Immobile sito in Roma (RM)");
+    EXPECT_NEAR(prima.first, r.LeftMargin() + 3, 0.01);
+    QStringList testi;
+    for (const auto &[y, riga] : righe) {
+        testi << riga.second;
+        if (riga.second != prima.second) {
+            EXPECT_NEAR(riga.first, r.LeftMargin() + 7, 0.01) << riga.second.toStdString();
+        }
+    }
+    EXPECT_EQ(testi, (QStringList{"1) Immobile sito in Roma (RM)", "DESCRIZIONE", "Cantina.",
+                                  "DATI CATASTALI",
+                                  "Catasto Fabbricati, foglio 1, particella 2, per una quota pari "
+                                  "a 1/1 dell'usufrutto"}));
+
+    ComposizioneReport composizione(QStringLiteral("Composizione dettaglio lotti"),
+                                    QStringLiteral("Arial"));
+    ScritturaComposta composta(composizione);
+    ParagrafoImmobile(composta, immobili(), 1, QStringLiteral(") "), true);
+    const QTextDocument &doc = *composizione.Documento().document();
+    EXPECT_EQ(doc.toPlainText().split(u'\n'),
+              (QStringList{"1) Immobile sito in Roma (RM)", "", "DESCRIZIONE", "", "Cantina.", "",
+                           "DATI CATASTALI", "",
+                           "Catasto Fabbricati, foglio 1, particella 2, per una quota pari a 1/1 "
+                           "dell'usufrutto",
+                           "", ""}));
+    const QTextBlock titolo = doc.findBlockByNumber(6);
+    EXPECT_TRUE(titolo.begin().fragment().charFormat().fontUnderline());
+    EXPECT_FALSE(doc.findBlockByNumber(8).begin().fragment().charFormat().fontUnderline());
+    EXPECT_EQ(doc.findBlockByNumber(5).charFormat().fontPointSize(), 10);
+}
+
+} // namespace
