@@ -8,6 +8,7 @@
 #include "app/qt_translations.h"
 #include "calc/registra_calcoli.h"
 #include "common/global_settings.h"
+#include "contracts/registra_report_pratica.h"
 #include "common/morvel_blue_2015.h"
 #include "common/program_logo.h"
 #include "common/progress_bar_form.h"
@@ -42,6 +43,8 @@ int EseguiLantica(int argc, char **argv)
     RegistraAvvioPratica();
     // The calculations put what the practice calls of them into its hooks.
     RegistraCalcoli();
+    // The practice reports fill their commands' slots.
+    RegistraReportPratica();
     // The shell's own start-up steps.
     RegistraControlloAggiornamenti();
     InstallaServiziMotoreTabelle();

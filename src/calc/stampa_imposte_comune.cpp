@@ -80,14 +80,14 @@ void StampaTitoloRiquadro(TBaseReport &r, const QString &cTesto, double nSize, i
 
 void StampaTestataPiede(TBaseReport &r, double nCorpo, const QString &cTitolo,
                         const QString &cIntestazione, double nLarghezzaPiedeSinistra,
-                        const QString &cPiedeSinistro)
+                        const QString &cPiedeSinistro, const QColor &nColore)
 {
     const double area = r.PageWidth() - r.LeftMargin() - r.RightMargin();
     const bool grassetto = r.Bold();
     const double size = r.FontSize();
     r.SetBold(false);
     r.SetFontSize(nCorpo - 2);
-    r.SetFontColor(Qt::black);
+    r.SetFontColor(nColore);
     r.ClearTabs();
     r.SetTab(r.LeftMargin(), Justify::Left, area / 2, 1, BOXLINEBOTTOM);
     r.SetTab(NA, Justify::Right, area / 2, 1, BOXLINEBOTTOM);

@@ -34,10 +34,11 @@ void StampaBandaRiquadro(report::TBaseReport &r, int nLinea, int nShade = 0,
 // The header (title left, letterhead right, line below) and the footer
 // (line above) of a page, two points below the body's size nCorpo: a page
 // may start inside a thin band, whose size would leave no header; the body
-// then continues 10 mm below the top margin at the size it had.
+// then continues 10 mm below the top margin at the size it had. Header and
+// footer are written in nColore.
 void StampaTestataPiede(report::TBaseReport &r, double nCorpo, const QString &cTitolo,
                         const QString &cIntestazione, double nLarghezzaPiedeSinistra,
-                        const QString &cPiedeSinistro);
+                        const QString &cPiedeSinistro, const QColor &nColore = Qt::black);
 
 // A table whose rows are framed left and right: each cell its width and
 // justification.

@@ -176,7 +176,10 @@ void WpDocument::insertText(QTextCursor &cursor, const QString &text)
             flush();
             if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
                 ++i;
-            cursor.insertBlock(cursor.blockFormat(), m_format);
+            // A paragraph that follows a page break begins no page itself.
+            QTextBlockFormat next = cursor.blockFormat();
+            next.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+            cursor.insertBlock(next, m_format);
         } else if (c == u'\f') {
             flush();
             QTextBlockFormat next = cursor.blockFormat();

@@ -1,0 +1,5 @@
+#pragma once
+// Puts the practice reports (worksheet, shares summary, property sheets)
+// into the practice commands' slots when the program starts.
+
+void RegistraReportPratica();
