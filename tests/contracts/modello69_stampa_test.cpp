@@ -115,7 +115,16 @@ TEST_F(Modello69StampaTest, EveryValueStandsInItsBoxOnItsSheet)
 {
     const FogliModello69 fogli = CompilaFogliModello69(p, 2, true, true, "5106");
     ASSERT_EQ(fogli.fogli.size(), 4u);
+    platform::Settings().writeString(QLatin1String(platform::registry::MakerKey),
+                                     QLatin1String(platform::registry::MakerWebSite),
+                                     QStringLiteral("www.morvel.it"));
+    // An earlier form of the same day is replaced.
+    QFile vecchio(stampabile());
+    ASSERT_TRUE(vecchio.open(QIODevice::WriteOnly));
+    vecchio.write("vecchio");
+    vecchio.close();
     StampaModello69(p, 2, false, true, true, "5106");
+    EXPECT_FALSE(QFile::exists(path("pratica/2026.03.15.MODELLO69 (1).PDF")));
     ASSERT_TRUE(QFile::exists(stampabile()));
     EXPECT_EQ(opener.files, QStringList{stampabile()});
     pdf::PdfDocument doc(stampabile());
@@ -164,7 +173,7 @@ TEST_F(Modello69StampaTest, EveryValueStandsInItsBoxOnItsSheet)
     EXPECT_EQ(info(pdf, "/Title"), "Modello 69");
     EXPECT_EQ(info(pdf, "/Author"), "Morvel Srl");
     EXPECT_EQ(info(pdf, "/Creator"), "Lantica");
-    EXPECT_EQ(info(pdf, "/Producer"), ProduttoreModuliPDF());
+    EXPECT_EQ(info(pdf, "/Producer"), "Morvel Srl (www.morvel.it)");
 }
 
 TEST_F(Modello69StampaTest, TheEditableFormKeepsEverySheetsFieldsAndEveryEarlierForm)
