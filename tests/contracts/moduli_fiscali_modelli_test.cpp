@@ -4,14 +4,20 @@
 
 #include "moduli_fiscali.h"
 
+#include "common/global_settings.h"
+#include "compose/compila_modulo_pdf.h"
+#include "compose/posizioni_modulo.h"
 #include "platform/data/client_dataset.h"
 #include "platform/pdf/pdf_document.h"
 #include "platform/pdf/pdf_editor.h"
+#include "platform/ui/scripted_dialog_service.h"
 
 #include <qpdf/Pl_Buffer.hh>
+#include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -213,4 +219,59 @@ TEST(ModuliFiscaliTest, TheEditableF24NamesItsComputedFieldsInOrder)
         precedente = debiti + 4;
     }
     EXPECT_GT(indice(QStringLiteral("SALDO-FINALE")), precedente);
+}
+
+// The committed editable F24 through the form filler: its names give every
+// computed field its role, each total summing its own section's addends,
+// and the three copies share their named fields.
+TEST(ModuliFiscaliTest, TheEditableF24ComputesFromItsNames)
+{
+    QTemporaryDir dir;
+    platform::ScriptedDialogService script;
+    platform::ScopedDialogService guard{script};
+    const QString savedTempPath = TempPath;
+    TempPath = dir.path();
+    TClientDataSet posizioni;
+    ASSERT_TRUE(
+        CaricaPosizioni(posizioni, committed(QStringLiteral("MODELLOF24/POSIZIONIMOD.CDS"))));
+    SvuotaStringhe(posizioni);
+    ImpostaStringa(posizioni, QStringLiteral("-1"));
+    ASSERT_TRUE(CompilaModuloPDF(posizioni, committed(QStringLiteral("MODELLOF24/MODELLOF24.PDF")),
+                                 QStringLiteral("MODELLOF24"), 1, true, 3, false));
+    TempPath = savedTempPath;
+    QPDF pdf;
+    pdf.processFile(
+        QFile::encodeName(QDir(dir.path()).filePath("TEMPPDF/MODELLOF24_1.PDF")).constData());
+    std::map<std::string, QPDFObjectHandle> campi;
+    auto fields = pdf.getRoot().getKey("/AcroForm").getKey("/Fields");
+    for (int i = 0; i < fields.getArrayNItems(); ++i)
+        campi[fields.getArrayItem(i).getKey("/T").getUTF8Value()] = fields.getArrayItem(i);
+    const auto calcola = [&campi](const std::string &nome) {
+        auto aa = campi.count(nome) ? campi[nome].getKey("/AA") : QPDFObjectHandle::newNull();
+        return aa.isDictionary() && aa.getKey("/C").isDictionary()
+                   ? QString::fromStdString(aa.getKey("/C").getKey("/JS").getUTF8Value())
+                   : QString();
+    };
+    const std::map<std::string, int> righe{{"ERARIO", 6}, {"INPS", 4},  {"REGIONI", 4},
+                                           {"ICI", 4},    {"INAIL", 3}, {"ALTRI", 2}};
+    for (const auto &[sezione, n] : righe) {
+        SCOPED_TRACE(sezione);
+        QStringList debiti, crediti;
+        for (int j = 1; j <= n; ++j) {
+            debiti << QStringLiteral("\"%1-ADDENDO-DEBITO-%2\"").arg(sezione.c_str()).arg(j);
+            crediti << QStringLiteral("\"%1-ADDENDO-CREDITO-%2\"").arg(sezione.c_str()).arg(j);
+        }
+        EXPECT_EQ(calcola(sezione + "-TOTALE-DEBITI"),
+                  QStringLiteral("AFSimple_Calculate(\"SUM\", new Array (%1));")
+                      .arg(debiti.join(QStringLiteral(", "))));
+        EXPECT_EQ(calcola(sezione + "-TOTALE-CREDITI"),
+                  QStringLiteral("AFSimple_Calculate(\"SUM\", new Array (%1));")
+                      .arg(crediti.join(QStringLiteral(", "))));
+        EXPECT_TRUE(calcola(sezione + "-SALDO")
+                        .contains(QString::fromStdString(sezione + "-TOTALE-DEBITI")));
+        // Each named field has one widget on each copy.
+        auto kids = campi[sezione + "-SALDO"].getKey("/Kids");
+        EXPECT_EQ(kids.isArray() ? kids.getArrayNItems() : 1, 3);
+    }
+    EXPECT_TRUE(calcola("SALDO-FINALE").contains(QStringLiteral("\"ALTRI-SALDO\"")));
 }
