@@ -331,3 +331,17 @@ TEST_F(Modello69Test, TheNegotiationCodeComesFromThePropertyOfLargestValue)
     immobile({{"VALORECATASTALE", 1000}});
     EXPECT_EQ(CodiceNegozio69(p), "6302");
 }
+
+TEST_F(Modello69Test, TheProposalReadsItsOwnDocument)
+{
+    dati({{"UFFICIO1", QStringLiteral("Roma 2")}, {"PREZZO1", 1000}, {"PREZZO2", 2000}});
+    soggetto(1);
+    immobile();
+    const FogliModello69 f = CompilaFogliModello69(p, 1, true, true, "5106");
+    ASSERT_EQ(f.fogli.size(), 3u);
+    EXPECT_EQ(f.fogli[0].valori.value(2), "Roma 2");
+    EXPECT_EQ(f.fogli[0].valori.value(36), "PROPOSTA DI ACQUISTO");
+    EXPECT_EQ(f.fogli[1].valori.value(27), "PROPOSTA DI ACQUISTO");
+    EXPECT_EQ(f.fogli[1].valori.value(kQuadroC + 5), "1.000,00");
+    EXPECT_EQ(f.fogli[2].valori.value(27), "PROPOSTA DI ACQUISTO");
+}
