@@ -11,7 +11,8 @@ namespace
 {
 
 constexpr int kSoggettiPerFoglio = 6, kImmobiliPerFoglio = 12;
-constexpr int kRigheQuadroC = 6, kDantiPerRiga = 4;
+// The transactions table: six rows, each with four numbers of either side.
+constexpr int kRigheQuadroC = 6, kNumeriPerRiga = 4;
 
 QString testo(TDataSet &ds, const QString &campo)
 {
@@ -143,7 +144,7 @@ void scriviImmobile(Valori &v, int k, TDataSet &i, const QString &cComune)
 // empty past its last party.
 void numeri(Valori &v, int j, int primo, int quanti)
 {
-    for (int slot = kDantiPerRiga * (j - 1) + 1; slot <= kDantiPerRiga * j; ++slot)
+    for (int slot = kNumeriPerRiga * (j - 1) + 1; slot <= kNumeriPerRiga * j; ++slot)
         v.uno(slot <= quanti ? QString::number(primo + slot - 1) : QString());
 }
 
@@ -226,7 +227,8 @@ FogliModello69 CompilaFogliModello69(TPratica &Pratica, int nDocumento, bool lDa
     for (soggetti.First(); !soggetti.Eof(); soggetti.Next())
         ++(soggetti.FieldByName(QStringLiteral("TIPO"))->AsInteger() == 1 ? nDanti : nAventi);
     const int P = nDanti + nAventi, Q = immobili.RecordCount();
-    const int righe = std::max(1, (std::max(nDanti, nAventi) + kDantiPerRiga - 1) / kDantiPerRiga);
+    const int righe =
+        std::max(1, (std::max(nDanti, nAventi) + kNumeriPerRiga - 1) / kNumeriPerRiga);
     if (lQuadroC && 2 * righe > kRigheQuadroC) {
         risultato.cErrore = QStringLiteral(
             "Il quadro C contiene al massimo dodici danti causa e dodici aventi causa: stampare il "
