@@ -12,6 +12,7 @@
 #include "common/morvel_blue_2015.h"
 #include "common/program_logo.h"
 #include "common/progress_bar_form.h"
+#include "contracts/registra_moduli_fiscali.h"
 #include "practice/applica_skin.h"
 #include "practice/avvio_pratica.h"
 
@@ -45,6 +46,8 @@ int EseguiLantica(int argc, char **argv)
     RegistraCalcoli();
     // The practice reports fill their commands' slots.
     RegistraReportPratica();
+    // The official tax forms fill their commands' slots.
+    RegistraModuliFiscali();
     // The shell's own start-up steps.
     RegistraControlloAggiornamenti();
     InstallaServiziMotoreTabelle();

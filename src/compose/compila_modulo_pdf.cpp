@@ -118,7 +118,9 @@ bool mancaColonna(TDataSet &ds, const QStringList &colonne, const QString &cFile
     return false;
 }
 
-QString produttore()
+} // namespace
+
+QString ProduttoreModuliPDF()
 {
     using namespace platform::registry;
     const QString sito = platform::Settings()
@@ -127,8 +129,6 @@ QString produttore()
     const QString societa = QStringLiteral("Morvel Srl");
     return sito.isEmpty() ? societa : societa + QStringLiteral(" (") + sito + QLatin1Char(')');
 }
-
-} // namespace
 
 QString CartellaModuliPDF()
 {
@@ -199,7 +199,7 @@ bool CompilaModuloPDF(TDataSet &Posizioni, const QString &cFileModello, const QS
     report::DocumentInfo info;
     info.author = QStringLiteral("Morvel Srl");
     info.creator = QStringLiteral("Lantica");
-    info.producer = produttore();
+    info.producer = ProduttoreModuliPDF();
     try {
         modulo->Save(cFile, info);
     } catch (const pdf::EPdfError &e) {

@@ -19,3 +19,7 @@ bool CompilaModuloPDF(TDataSet &Posizioni, const QString &cFileModello, const QS
 
 // The folder of the filled forms, TempPath\TEMPPDF.
 QString CartellaModuliPDF();
+
+// The producer written into the forms' document information: the maker's
+// name with its web address in parentheses, the name alone without one.
+QString ProduttoreModuliPDF();

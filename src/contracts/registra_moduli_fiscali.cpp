@@ -1,0 +1,20 @@
+#include "contracts/registra_moduli_fiscali.h"
+
+#include "contracts/modello69.h"
+#include "contracts/stampa_pdf_modificabile.h"
+#include "practice/servizi_comandi.h"
+
+void RegistraModuliFiscali()
+{
+    ServiziComandi servizi;
+    servizi.EseguiStampaPDFModificabile = [](int nTipo, OpzioniModello &opzioni) {
+        return EseguiStampaPDFModificabile(opzioni.lDatiCatastali, opzioni.lQuadroC, opzioni.lBollo,
+                                           opzioni.cCodiceDeposito, nTipo);
+    };
+    servizi.StampaModello69 = [](TPratica &pratica, int nDocumento, bool lModificabile,
+                                 const OpzioniModello &opzioni) {
+        StampaModello69(pratica, nDocumento, lModificabile, opzioni.lDatiCatastali,
+                        opzioni.lQuadroC, opzioni.cCodiceDeposito);
+    };
+    RegistraServiziComandi(servizi);
+}
