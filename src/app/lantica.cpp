@@ -8,11 +8,11 @@
 #include "app/qt_translations.h"
 #include "calc/registra_calcoli.h"
 #include "common/global_settings.h"
-#include "contracts/registra_report_pratica.h"
 #include "common/morvel_blue_2015.h"
 #include "common/program_logo.h"
 #include "common/progress_bar_form.h"
 #include "contracts/registra_moduli_fiscali.h"
+#include "contracts/registra_report_pratica.h"
 #include "practice/applica_skin.h"
 #include "practice/avvio_pratica.h"
 
