@@ -1,0 +1,23 @@
+#pragma once
+// Cadastral surveys written as PDF for the tests: each run drawn where the
+// survey's print layout puts its column, so the reader meets them as in a
+// survey of the tax agency.
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+struct RunVisura {
+    double x;
+    std::string testo; // bytes in the run's font encoding
+    // "/F1" WinAnsi Helvetica, "/F3" MacRoman Type 1, "/F4" a font's own
+    // built-in encoding.
+    std::string font = "/F1";
+    // An opening offset of TJ (thousandths of the size, negative moves
+    // right); x is where the text lands.
+    double offsetTJ = 0;
+};
+
+// One page per list, landscape A4, 8-point text, one run per line.
+void ScriviVisuraPDF(const QString &path, const std::vector<std::vector<RunVisura>> &pagine);
