@@ -1,8 +1,11 @@
 #include "contracts/stampa_preliminare.h"
 
+#include "calc/imposte_preliminare.h"
+#include "calc/registra_calcoli.h"
 #include "common/global_settings.h"
 #include "platform/pdf/pdf_document.h"
 #include "platform/pdf/pdf_pictures.h"
+#include "practice/calcoli_pratica.h"
 
 #include "../calc/righe_pdf.h"
 #include "contratti_fixture.h"
@@ -57,6 +60,11 @@ protected:
     {
         ContrattiSandbox::SetUp();
         dati({{"DATASTIPULA2", QDate(2026, 4, 15)}});
+    }
+    void TearDown() override
+    {
+        RegistraCalcoliPratica({});
+        ContrattiSandbox::TearDown();
     }
 
     // The preliminary's tree made of a heading not printed and one article
@@ -202,6 +210,20 @@ TEST_F(StampaPdfTest, ThePageCountReachesTheGeneralDataAskingOnlyOverAStoredOne)
     stampa();
     EXPECT_EQ(dialoghi.messages().size(), 2);
     EXPECT_TRUE(dialoghi.allAnswered());
+}
+
+TEST_F(StampaPdfTest, ThePrintedPageCountRecomputesTheStampDuty)
+{
+    RegistraCalcoli();
+    dati({{"NUMEROPAGINEDOC2", 0}, {"NUMEROCOPIEDOC2", 1}});
+    CalcolaImpostePreliminare(pratica, 2);
+    TField *bollo = pratica.ClientDataSetDATI.FieldByName("IMPOSTADIBOLLO2");
+    EXPECT_EQ(bollo->AsFloat(), 0);
+    // Six pages are two sheets of four.
+    articoloDiRighe(150);
+    stampa();
+    EXPECT_EQ(pagineStampate(), 6);
+    EXPECT_EQ(bollo->AsFloat(), 32);
 }
 
 TEST_F(StampaPdfTest, TheProposalLeavesThePageCountAndBothCarryTheDocumentInformation)
