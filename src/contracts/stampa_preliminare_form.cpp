@@ -74,6 +74,8 @@ TStampaPreliminareForm::TStampaPreliminareForm(TStampaPreliminare &stampa, QWidg
     cxDBFontNameComboBox1 = new QFontComboBox;
     cxDBFontNameComboBox1->setFontFilters(QFontComboBox::ScalableFonts);
     cxDBFontNameComboBox1->setCurrentFont(QFont(fStampa.FontName()));
+    // The stored name, also when the system draws it with a substitute.
+    cxDBFontNameComboBox1->setEditText(fStampa.FontName());
     cxDBSpinEdit1 = new QSpinBox;
     cxDBSpinEdit1->setRange(4, 72);
     cxDBSpinEdit1->setValue(fStampa.FontSize());
