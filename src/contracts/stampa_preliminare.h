@@ -115,11 +115,6 @@ private:
     bool fPaginaPiena = false;
 };
 
-// "\'80" to "€", "\'85" to "…" (not where they are the fallback of a
-// "\u"), the control words "\tab" to two blanks and "\rquote",
-// "\lquote" to "'".
-QString PulisciCodiciRTF(const QString &cTesto);
-
 // Shows the print dialog of the kind in the format; the number of PDF
 // pages made (0 when cancelled or for the other formats).
 int EseguiStampaPreliminare(TPratica &pratica, int nFormatoStampa, int nTipo);

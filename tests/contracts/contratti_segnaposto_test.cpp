@@ -352,6 +352,7 @@ TEST(PulisciCodiciRTFTest, CleansControlWordsAndKeepsTheFallbackOfUnicode)
         {"\\tabx", "\\tabx"},
         {"l\\rquote altro \\lquote x", "l'altro 'x"},
         {"{\\b\\'80}", "{\\b€}"},
+        {"\\u8220\\rquote x", "\\u8220\\rquote x"},
     };
     for (const Caso &caso : casi)
         EXPECT_EQ(PulisciCodiciRTF(QString::fromUtf8(caso.cIngresso)),
