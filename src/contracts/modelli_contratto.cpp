@@ -66,6 +66,11 @@ void CaricaAlberoContratto(TPratica &pratica, int nTipo)
 
 QString NomeModelloNonValido(const QString &cNome)
 {
+    // A name opening with a point would make a hidden file, which no
+    // listing shows.
+    if (cNome.startsWith(QLatin1Char('.')))
+        return QStringLiteral("Il nome del modello non può iniziare con \".\". Impossibile "
+                              "proseguire");
     for (const QString &vietato :
          {QStringLiteral("/"), QStringLiteral("\\"), QStringLiteral(":"), QStringLiteral("..")})
         if (cNome.contains(vietato))

@@ -28,6 +28,6 @@ QString FileAlberoContratto(const TPratica &pratica, int nTipo);
 // modified and its amounts shown as the practice shows them.
 void CaricaAlberoContratto(TPratica &pratica, int nTipo);
 
-// Why a new model cannot have this name (a folder separator, a drive colon
-// or a parent step); empty when it can.
+// Why a new model cannot have this name (a folder separator, a drive colon,
+// a parent step or a leading point); empty when it can.
 QString NomeModelloNonValido(const QString &cNome);

@@ -79,11 +79,21 @@ bool TSelezionePreliminare::applica()
                       QStringLiteral(" verranno sovrascritte. Proseguire con l'operazione?"),
                   platform::Button::Cancel))
         return false;
+    const QString cModello =
+        platform::resolveCaseInsensitive(CartellaModelli(nTipo), fModelli[fItemIndex] + ".XML");
+    // A model that does not read would leave the practice without its tree:
+    // it is tried first, and the tree stays as it was.
+    try {
+        TClientDataSet prova;
+        prova.LoadFromFile(cModello);
+    } catch (const std::exception &errore) {
+        Messaggio(QStringLiteral("Impossibile leggere il modello \"") + fModelli[fItemIndex] +
+                  QStringLiteral("\": ") + QString::fromUtf8(errore.what()));
+        return false;
+    }
     TClientDataSet &albero = AlberoContratto(pratica, nTipo);
     pratica.DataSourceDOCUMENTO = &albero;
     albero.Close();
-    const QString cModello =
-        platform::resolveCaseInsensitive(CartellaModelli(nTipo), fModelli[fItemIndex] + ".XML");
     const bool copiato = copiaSuAlbero(cModello, FileAlberoContratto(pratica, nTipo));
     AggiornaPraticaDaStampare(pratica.cArchivioPath);
     CaricaAlberoContratto(pratica, nTipo);

@@ -177,10 +177,13 @@ TEST_F(SelezionePreliminareTest, NewModelNamesThatExistInAnyCaseOrLeaveTheFolder
          "Modello di proposta di acquisto già esistente. Impossibile proseguire."},
         {2, "01 - PRELIMINARE DI COMPRAVENDITA",
          "Modello di preliminare di compravendita già esistente. Impossibile proseguire."},
-        {2, "../fuori", "Il nome del modello non può contenere \"/\". Impossibile proseguire."},
+        {2, "sotto/../fuori",
+         "Il nome del modello non può contenere \"/\". Impossibile proseguire."},
         {2, "a\\b", "Il nome del modello non può contenere \"\\\". Impossibile proseguire."},
         {2, "C:modello", "Il nome del modello non può contenere \":\". Impossibile proseguire."},
-        {2, "..", "Il nome del modello non può contenere \"..\". Impossibile proseguire."},
+        {2, "..", "Il nome del modello non può iniziare con \".\". Impossibile proseguire."},
+        {2, "a..b", "Il nome del modello non può contenere \"..\". Impossibile proseguire."},
+        {2, ".nascosto", "Il nome del modello non può iniziare con \".\". Impossibile proseguire."},
     };
     for (const Caso &caso : casi) {
         const QStringList prima = ElencoModelli(caso.nTipo);
@@ -188,12 +191,13 @@ TEST_F(SelezionePreliminareTest, NewModelNamesThatExistInAnyCaseOrLeaveTheFolder
         selezione.FormShow();
         dialoghi.enterText(caso.cNome);
         EXPECT_FALSE(selezione.cxButtonOKClick()) << caso.cNome;
-        EXPECT_EQ(withFinalStop(dialoghi.messages().last().message.text), caso.cMessaggio);
+        EXPECT_EQ(withFinalStop(dialoghi.messages().last().message.text).toStdString(),
+                  caso.cMessaggio);
         EXPECT_EQ(ElencoModelli(caso.nTipo), prima);
         EXPECT_TRUE(selezione.cResult.isEmpty());
     }
     EXPECT_TRUE(menuAggiornati.isEmpty());
-    EXPECT_FALSE(QFile::exists(QDir(SystemPath).filePath("fuori.XML")));
+    EXPECT_FALSE(QFile::exists(QDir(CartellaModelli(2)).filePath("fuori.XML")));
 }
 
 TEST_F(SelezionePreliminareTest, SystemModelsCannotBeDeletedOthersAfterTheQuestion)
@@ -226,6 +230,27 @@ TEST_F(SelezionePreliminareTest, SystemModelsCannotBeDeletedOthersAfterTheQuesti
                 ElementsAre("01 - PRELIMINARE DI COMPRAVENDITA", "Preliminare 1 - ter"));
     EXPECT_THAT(menuAggiornati, ElementsAre("PROPOSTE"));
     EXPECT_EQ(dialoghi.pendingAnswers(), 0);
+}
+
+TEST_F(SelezionePreliminareTest, AModelThatDoesNotReadLeavesTheTreeAsItWas)
+{
+    QFile rotto(QDir(CartellaModelli(2)).filePath("ROTTO.XML"));
+    ASSERT_TRUE(rotto.open(QIODevice::WriteOnly));
+    rotto.write("<?xml version=\"1.0\"?><DATAPACKET");
+    rotto.close();
+    const QString cAlbero = FileAlberoContratto(pratica, 2);
+    const quint64 inode = inodeOf(cAlbero);
+    TSelezionePreliminare selezione(&pratica, 2, -1, false);
+    selezione.FormShow();
+    selezione.SetItemIndex(int(selezione.Modelli().indexOf("ROTTO")));
+    dialoghi.press(platform::Button::OK);
+    EXPECT_FALSE(selezione.cxButtonOKClick());
+    EXPECT_THAT(dialoghi.messages().last().message.text.toStdString(),
+                testing::StartsWith("Impossibile leggere il modello \"ROTTO\": "));
+    EXPECT_EQ(inodeOf(cAlbero), inode);
+    EXPECT_TRUE(pratica.ClientDataSetPRELIMINARE.Active());
+    EXPECT_FALSE(pratica.lPraticaModificata);
+    EXPECT_TRUE(selezione.cResult.isEmpty());
 }
 
 TEST_F(SelezionePreliminareTest, AnEmptyLibraryShowsNothingAndConfirmsNothing)
