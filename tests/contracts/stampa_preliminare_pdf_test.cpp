@@ -167,6 +167,26 @@ TEST_F(StampaPdfTest, WithoutRulesTheTextKeepsItsLinesAndArea)
     EXPECT_NEAR(testi[0].testi.front().x * kPuntoInMm, 25.5, 0.3);
 }
 
+TEST_F(StampaPdfTest, LinesAreCentredRightAlignedOrLeftAsTheirParagraphs)
+{
+    articoloDiRighe(0);
+    TClientDataSet &albero = pratica.ClientDataSetPRELIMINARE;
+    albero.Last();
+    modifica(albero, {{"TESTO", "{\\rtf1\\ansi\\pard\\qc Centro\\par\\pard\\qr Destra\\par"
+                                "\\pard\\qj Giustificato\\par\\pard Sinistra}"}});
+    pdf::PdfDocument doc(stampa({{"STAMPANUMEROPAGINE", false}}));
+    const std::vector<RigaPdf> righe = righePagina(doc, 1);
+    ASSERT_EQ(righe.size(), 4u);
+    const auto inizio = [](const RigaPdf &r) { return r.testi.front().x * kPuntoInMm; };
+    const auto fine = [](const RigaPdf &r) {
+        return (r.testi.back().x + r.testi.back().advance) * kPuntoInMm;
+    };
+    EXPECT_NEAR((inizio(righe[0]) + fine(righe[0])) / 2, (25.5 + 157.0) / 2, 0.3);
+    EXPECT_NEAR(fine(righe[1]), 157.0, 0.3);
+    EXPECT_NEAR(inizio(righe[2]), 25.5, 0.3);
+    EXPECT_NEAR(inizio(righe[3]), 25.5, 0.3);
+}
+
 TEST_F(StampaPdfTest, APageStartsOnlyWhenALineIsToBePrinted)
 {
     struct Caso {
