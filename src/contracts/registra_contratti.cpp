@@ -13,7 +13,7 @@ void RegistraContratti()
         EseguiSelezionePreliminare(pratica, nTipo, nDefault, cResult, lCrea);
     };
     servizi.EseguiStampaPreliminare = [](TPratica &pratica, int nFormato, int nDocumento) {
-        // The editable formats are composed by a part still to come.
+        // The editable formats (RTF, DOC, ODT) are not composed yet.
         if (nFormato != 1) {
             Messaggio(QStringLiteral("La composizione del contratto in questo formato non è "
                                      "ancora disponibile"));

@@ -3,6 +3,7 @@
 #include "contracts/stampa_preliminare.h"
 #include "contracts/stampa_preliminare_form.h"
 
+#include "common/messaggi.h"
 #include "platform/pdf/pdf_document.h"
 #include "practice/azioni_comandi.h"
 #include "practice/servizi_comandi.h"
@@ -84,6 +85,18 @@ TEST_F(ComandiContrattiTest, PrintCommandsPrintTheirDocumentFrozenAndRefreshTheD
     pratica.Trafficator(28, QString());
     EXPECT_EQ(opener.files.size(), 2);
     EXPECT_EQ(nDocumentazioni, 3);
+}
+
+TEST_F(ComandiContrattiTest, TheEditableFormatsSayTheyAreNotThereYet)
+{
+    for (const int nCodice : {19, 20, 21, 29, 30, 31, 34, 35}) {
+        pratica.Trafficator(nCodice, QString());
+        EXPECT_EQ(withFinalStop(dialoghi.messages().last().message.text).toStdString(),
+                  "La composizione del contratto in questo formato non è ancora disponibile.");
+    }
+    EXPECT_EQ(dialoghi.messages().size(), 8);
+    EXPECT_TRUE(opener.files.isEmpty());
+    EXPECT_FALSE(pratica.lCongelato);
 }
 
 TEST_F(ComandiContrattiTest, ModelCommandsApplyAModelOfTheirKind)
