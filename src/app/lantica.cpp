@@ -11,6 +11,7 @@
 #include "common/morvel_blue_2015.h"
 #include "common/program_logo.h"
 #include "common/progress_bar_form.h"
+#include "contracts/registra_contratti.h"
 #include "contracts/registra_moduli_fiscali.h"
 #include "contracts/registra_report_pratica.h"
 #include "practice/applica_skin.h"
@@ -48,6 +49,8 @@ int EseguiLantica(int argc, char **argv)
     RegistraReportPratica();
     // The official tax forms fill their commands' slots.
     RegistraModuliFiscali();
+    // The contracts fill the model choice and the contract print.
+    RegistraContratti();
     // The shell's own start-up steps.
     RegistraControlloAggiornamenti();
     InstallaServiziMotoreTabelle();

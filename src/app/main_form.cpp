@@ -10,6 +10,7 @@
 #include "common/apri_file.h"
 #include "common/comandi_principali.h"
 #include "common/global_settings.h"
+#include "common/menu_cartelle.h"
 #include "common/messaggi.h"
 #include "common/program_logo.h"
 #include "platform/system/file_helpers.h"
@@ -114,6 +115,8 @@ TMainForm::TMainForm(const QString &cCartellaProgramma, const QStringList &aPara
     dxSkinController1.SkinName = QLatin1String(MorvelBlue2015);
 
     RegistraDialoghiShell();
+    RegistraAggiornaMenuCartella(
+        [this](const QString &cCartella) { AggiungiMenuCartella(cCartella); });
     // The window fills its own step of the first show, unless another
     // routine was given for it.
     if (!StartupSteps::isFilled(StartupStep::AggiungiMenu)) {
@@ -143,6 +146,7 @@ TMainForm::~TMainForm()
     disconnect(mdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateItems);
     if (DocumentMenu *documenti = DocumentMenu::of(this))
         disconnect(documenti, &DocumentMenu::itemsUpdated, this, &TMainForm::UpdateItems);
+    RegistraAggiornaMenuCartella({});
     StartupContext context = contestoAvvio();
     eseguiPasso(StartupStep::ScriviFileRecenti, context);
     if (m_testiInterfaccia)

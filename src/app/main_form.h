@@ -102,6 +102,8 @@ public:
                       const QString &cExt2 = {});
     // The four submenus of models and base texts, from their folders.
     void AggiungiMenuAvvio();
+    // The submenus that list the folder, built again.
+    void AggiungiMenuCartella(const QString &cCartella);
     // The keys the main window's items carry (and so no practice binds).
     QList<QKeySequence> tastiPrincipali() const;
 

@@ -16,6 +16,7 @@
 #include "practice/servizi_comandi.h"
 #include "practice/tabelle_archivio.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
@@ -394,4 +395,25 @@ void TMainForm::AggiungiMenuAvvio()
     AggiungiMenu(SubItemModificaTestiBase, TestiPath, QStringLiteral("RTF"));
     AggiungiMenu(SubItemComposizioneDocumenti, TestiPath, QStringLiteral("RTF"),
                  QStringLiteral("PDF"));
+}
+
+void TMainForm::AggiungiMenuCartella(const QString &cCartella)
+{
+    const QString cercata = QDir(cCartella).canonicalPath();
+    const auto stessa = [&cercata](const QString &cPath) {
+        return !cercata.isEmpty() && QDir(cPath).canonicalPath() == cercata;
+    };
+    const QString preliminari =
+        platform::resolveCaseInsensitive(SystemPath, QStringLiteral("PRELIMINARI"));
+    const QString proposte =
+        platform::resolveCaseInsensitive(SystemPath, QStringLiteral("PROPOSTE"));
+    if (stessa(preliminari))
+        AggiungiMenu(SubItemModificaPreliminari, preliminari, QStringLiteral("XML"));
+    if (stessa(proposte))
+        AggiungiMenu(SubItemModificaProposte, proposte, QStringLiteral("XML"));
+    if (stessa(TestiPath)) {
+        AggiungiMenu(SubItemModificaTestiBase, TestiPath, QStringLiteral("RTF"));
+        AggiungiMenu(SubItemComposizioneDocumenti, TestiPath, QStringLiteral("RTF"),
+                     QStringLiteral("PDF"));
+    }
 }

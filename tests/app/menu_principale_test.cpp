@@ -3,6 +3,7 @@
 
 #include "../practice/practice_fixture.h"
 #include "common/comandi_principali.h"
+#include "common/menu_cartelle.h"
 #include "platform/data/data_grid.h"
 #include "platform/system/clock.h"
 #include "platform/system/file_opener.h"
@@ -490,6 +491,40 @@ TEST_F(MenuPrincipaleTest, MakersPagesComeFromTheSettings)
     ASSERT_EQ(opener.urls.size(), 1);
     EXPECT_EQ(opener.urls[0].toString(), "https://www.esempio.it/faq");
     EXPECT_FALSE(voce({"&?", "Ultime novità introdotte ..."})->isEnabled());
+}
+
+} // namespace
+
+namespace
+{
+
+QStringList vociModello(QMenu *menu)
+{
+    QStringList voci;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator())
+            voci << a->text();
+    return voci;
+}
+
+TEST_F(MenuPrincipaleTest, AChangedModelLibraryRebuildsOnlyItsOwnSubmenu)
+{
+    start();
+    const QString proposte = SystemPath + "/PROPOSTE";
+    const QStringList preliminari = vociModello(form->SubItemModificaPreliminari);
+    ASSERT_TRUE(writeTestFile(proposte + "/Mia proposta.XML", "x"));
+    AggiornaMenuCartella(proposte);
+    EXPECT_TRUE(vociModello(form->SubItemModificaProposte).contains("Mia proposta"));
+
+    QFile::remove(proposte + "/Mia proposta.XML");
+    AggiornaMenuCartella(proposte);
+    EXPECT_FALSE(vociModello(form->SubItemModificaProposte).contains("Mia proposta"));
+    EXPECT_TRUE(vociModello(form->SubItemModificaProposte).contains("Crea nuova proposta ..."));
+    EXPECT_EQ(vociModello(form->SubItemModificaPreliminari), preliminari);
+
+    // Once the window is gone nobody answers.
+    form.reset();
+    AggiornaMenuCartella(proposte);
 }
 
 } // namespace

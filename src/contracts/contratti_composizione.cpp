@@ -1,0 +1,106 @@
+#include "contracts/stampa_preliminare.h"
+
+#include "common/clessidra.h"
+#include "contracts/contratti_rtf.h"
+#include "platform/richtext/rtf_reader.h"
+#include "platform/richtext/rtf_writer.h"
+#include "practice/pratica.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+
+namespace
+{
+
+void centra(QTextCursor cursore)
+{
+    QTextBlockFormat centrato;
+    centrato.setAlignment(Qt::AlignHCenter);
+    cursore.mergeBlockFormat(centrato);
+}
+
+// The end of the document, on a new paragraph unless the document is
+// still empty.
+QTextCursor nuovoParagrafo(QTextDocument &documento)
+{
+    QTextCursor cursore(&documento);
+    cursore.movePosition(QTextCursor::End);
+    if (!documento.isEmpty())
+        cursore.insertBlock();
+    return cursore;
+}
+
+} // namespace
+
+void TStampaPreliminare::ImpostaCarattereStampa()
+{
+    TClientDataSet &albero = *fPraticaForm->DataSourceDOCUMENTO;
+    TField *testo = albero.FieldByName(QStringLiteral("TESTO"));
+    const QString cTesto = testo->AsString();
+    if (cTesto.isEmpty())
+        return;
+    QTextDocument documento;
+    richtext::readRtf(&documento, BytesRTF(cTesto));
+    QTextCursor cursore(&documento);
+    cursore.select(QTextCursor::Document);
+    QTextCharFormat carattere;
+    carattere.setFontFamilies({FontName()});
+    carattere.setFontPointSize(FontSize());
+    cursore.mergeCharFormat(carattere);
+    const QString cNuovo = QString::fromLatin1(richtext::writeRtf(&documento));
+    if (cNuovo == cTesto)
+        return;
+    if (albero.State() == dsBrowse)
+        albero.Edit();
+    testo->SetAsString(cNuovo);
+    albero.Post();
+}
+
+void TStampaPreliminare::ComponiDocumentoRichEdit(QTextDocument &documento,
+                                                  const QStringList &segnaposto)
+{
+    TClientDataSet &albero = *fPraticaForm->DataSourceDOCUMENTO;
+    int nArticolo = 0;
+    for (albero.First(); !albero.Eof(); albero.Next()) {
+        if (!albero.FieldByName(QStringLiteral("DASTAMPARE"))->AsBoolean())
+            continue;
+        const Clessidra clessidra;
+        ImpostaCarattereStampa();
+        const bool lIntestazione = albero.FieldByName(QStringLiteral("TIPONODO"))->AsInteger() == 0;
+        if (lIntestazione) {
+            QTextCursor titolo = nuovoParagrafo(documento);
+            QTextCharFormat grassetto = titolo.charFormat();
+            grassetto.setFontWeight(QFont::Bold);
+            titolo.insertText(albero.FieldByName(QStringLiteral("DESCRIZIONE"))->AsString(),
+                              grassetto);
+            centra(titolo);
+        }
+        // The node's text is worked on in a copy: the practice keeps its
+        // placeholders.
+        QTextDocument editor;
+        richtext::readRtf(&editor,
+                          BytesRTF(albero.FieldByName(QStringLiteral("TESTO"))->AsString()));
+        for (const QString &nome : segnaposto) {
+            // The search goes on after each value, so a value holding its
+            // own name, or a name the resolver leaves as it is (written in
+            // lower case), is passed over.
+            int da = 0;
+            for (;;) {
+                QTextCursor trovato = editor.find(nome, da);
+                if (trovato.isNull())
+                    break;
+                QString cValore;
+                SostituisciSegnaposto(trovato.selectedText(), nArticolo, cValore, false);
+                trovato.insertText(cValore.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+                da = trovato.position();
+            }
+        }
+        if (lIntestazione) {
+            QTextCursor tutto(&editor);
+            tutto.select(QTextCursor::Document);
+            centra(tutto);
+        }
+        nuovoParagrafo(documento).insertFragment(QTextDocumentFragment(&editor));
+    }
+}

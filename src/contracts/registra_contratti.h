@@ -1,0 +1,6 @@
+#pragma once
+// What the contracts give the rest of the program at start-up: the choice
+// of a contract model and the contract print, in the practice commands'
+// slots.
+
+void RegistraContratti();

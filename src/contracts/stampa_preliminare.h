@@ -1,0 +1,120 @@
+#pragma once
+// The contract of one kind (1 purchase proposal, 2 preliminary contract)
+// printed from the practice's article tree: the print settings of the kind,
+// the placeholders of the articles resolved against the practice, and the
+// stamp-paper PDF whose page count of a preliminary contract goes back to
+// the practice for the stamp duty.
+
+#include "platform/data/client_dataset.h"
+
+#include <QString>
+#include <QStringList>
+
+class QTextDocument;
+class TPratica;
+
+namespace report
+{
+class TBaseReport;
+}
+
+// Where the stamp paper puts things, millimetres from the top left corner.
+namespace foglio_bollo
+{
+inline constexpr int kRighe = 25;
+// The margin lines and the text area of odd pages (and of every page
+// without alternate lines), then of even pages with alternate lines.
+inline constexpr double kMargineSinistro[2] = {25, 50};
+inline constexpr double kMargineDestro[2] = {160, 185};
+inline constexpr double kTestoSinistro[2] = {25.5, 50.5};
+inline constexpr double kTestoDestro[2] = {157.0, 182.0};
+// Ruled line i (0 to 24) and the baseline of text line n (1 to 25).
+inline double RigaFincatura(int i)
+{
+    return 33 + 10.0 * i;
+}
+inline double LineaTesto(int n)
+{
+    return 10.0 * n + 22;
+}
+// The heading's title sits half a millimetre higher.
+inline double LineaTitolo(int n)
+{
+    return 10.0 * n + 21.5;
+}
+} // namespace foglio_bollo
+
+class TStampaPreliminare
+{
+public:
+    TStampaPreliminare(TPratica &pratica, int nFormatoStampa, int nTipo);
+
+    TPratica *fPraticaForm;
+    int nFormatoStampa; // 1 PDF, 2 RTF, 3 DOC A3, 4 ODT, 5 DOC A4
+    int nTipo;          // 1 purchase proposal, 2 preliminary contract
+    int nLineaCorrente = 1;
+    int nTotalePaginePDF = 0;
+    // The print settings of the kind, written back when printing, and the
+    // program's options, only read; "PDF/A" of the dialog is lStampaPDFA.
+    TClientDataSet ClientDataSetPARAMETRI;
+    TClientDataSet ClientDataSetOPZIONI;
+    bool lStampaPDFA = false;
+
+    // Points the practice at the tree of the kind and loads the settings.
+    void FormShow();
+    QString Caption() const;
+    QString CaptionPulsante() const;
+    // Writes the settings back and produces the document.
+    void cxButtonSTAMPAClick();
+    void StampaContratto();
+    // The file written by the last print.
+    QString FileStampato() const { return fFileStampato; }
+
+    // The placeholders resolved until nothing changes (at most 64 passes).
+    // In RTF mode the text is an article's RTF source and the values go in
+    // escaped; in plain mode it is one placeholder and the value is text.
+    void SostituisciSegnaposto(const QString &cTesto, int &nArticolo, QString &cResult, bool lRTF);
+    // The 49 fixed names, then "$NOME$" of each of the contract's own free
+    // variables.
+    QStringList ElencoSegnaposto() const;
+    // The printable nodes of the tree composed into the document (plain
+    // mode): the heading's title bold and centred, its text centred, the
+    // articles' texts. The practice's tree keeps its texts.
+    void ComponiDocumentoRichEdit(QTextDocument &documento, const QStringList &segnaposto);
+    // The print font on the current node's stored text, posted.
+    void ImpostaCarattereStampa();
+
+    QString FontName() const;
+    int FontSize() const;
+    bool Parametro(const char *campo) const;
+
+private:
+    QString valoreSegnaposto(int nSegnaposto, int &nArticolo, bool lRTF, bool &lSostituisci);
+    QString testoInModo(const QString &cTesto, bool lRTF) const;
+    QString importo(double nImporto, bool lRTF) const;
+    QString inLettere(double nImporto, bool lRTF) const;
+    QString mezzoPagamento(int n) const;
+    QString dato(const char *campo) const;
+    QString dataInLettere(const char *campo) const;
+    bool opzione(const char *campo) const;
+    QString sostituisciVariabili(QString cTesto, bool lRTF) const;
+    void stampaPDF(const QString &cFile);
+    void aggiornaNumeroPagine();
+    // 0 for odd pages and every page without alternate lines, 1 for even
+    // pages with them.
+    int latoPagina() const;
+    void nuovaPagina(report::TBaseReport &report);
+    void stampaAlbero(report::TBaseReport &report);
+    void stampaTitolo(report::TBaseReport &report, const QString &cTitolo);
+    void stampaRTF(report::TBaseReport &report, const QString &cRTF, bool lCentrato);
+    // The next line; past the last one the page is full, and the next page
+    // starts only when there is another line to print.
+    void avanzaRiga();
+
+    QString fFileStampato;
+    bool fPaginaPiena = false;
+};
+
+// Shows the print dialog of the kind in the format; the number of PDF
+// pages made (0 when cancelled or for the other formats).
+int EseguiStampaPreliminare(TPratica &pratica, int nFormatoStampa, int nTipo);
