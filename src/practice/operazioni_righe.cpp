@@ -150,27 +150,6 @@ QList<TBookmark> righeSelezionate(TPratica &pratica, TDataSet &dataSet)
                                           : QList<TBookmark>();
 }
 
-// Layout and grid updates held while a list changes row by row.
-class AggiornamentoSospeso
-{
-public:
-    explicit AggiornamentoSospeso(TPratica &pratica) : fHook(pratica.Vista.AggiornamentoInCorso)
-    {
-        if (fHook)
-            fHook(true);
-    }
-    ~AggiornamentoSospeso()
-    {
-        if (fHook)
-            fHook(false);
-    }
-    AggiornamentoSospeso(const AggiornamentoSospeso &) = delete;
-    AggiornamentoSospeso &operator=(const AggiornamentoSospeso &) = delete;
-
-private:
-    std::function<void(bool)> fHook;
-};
-
 using Valori = QList<std::pair<const char *, QVariant>>;
 
 // Where a new row goes: last, or before the current row.
@@ -210,7 +189,7 @@ void nuovoSoggetto(TPratica &pratica)
 
 void nuovoImmobile(TPratica &pratica, Posto posto)
 {
-    const AggiornamentoSospeso sospeso(pratica);
+    const AggiornamentoSospeso sospeso(pratica.Vista);
     const ControlliDisabilitati controlli(pratica.ClientDataSetIMMOBILI);
     nuovaRiga(pratica.ClientDataSetIMMOBILI,
               {{"QUOTETESTO", QStringLiteral("Parti uguali")},
@@ -406,7 +385,7 @@ void incollaSoggetti(TPratica &pratica)
 void duplicaImmobile(TPratica &pratica)
 {
     TClientDataSet &immobili = pratica.ClientDataSetIMMOBILI;
-    const AggiornamentoSospeso sospeso(pratica);
+    const AggiornamentoSospeso sospeso(pratica.Vista);
     {
         const GestoriCampoStaccati staccato(immobili, {QStringLiteral("VALORESTIMATO")});
         if (!CopiaDataSet(immobili))
@@ -713,7 +692,7 @@ void ActionSpostaSuExecute(TPratica &pratica, bool lSu)
     }
     {
         const std::optional<AggiornamentoSospeso> sospeso =
-            corrente == Pagina::Immobili ? std::make_optional<AggiornamentoSospeso>(pratica)
+            corrente == Pagina::Immobili ? std::make_optional<AggiornamentoSospeso>(pratica.Vista)
                                          : std::nullopt;
         ScambiaOrdine(*lista, lSu, QStringLiteral("IDUNICO"), QStringLiteral("ORDINE"),
                       QStringLiteral("PADRE"));

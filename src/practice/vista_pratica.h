@@ -75,3 +75,24 @@ struct VistaPratica {
     // Paints the window at once, before a long import starts.
     std::function<void()> Ridisegna;
 };
+
+// Layout and grid updates held while a list changes row by row.
+class AggiornamentoSospeso
+{
+public:
+    explicit AggiornamentoSospeso(VistaPratica &vista) : fHook(vista.AggiornamentoInCorso)
+    {
+        if (fHook)
+            fHook(true);
+    }
+    ~AggiornamentoSospeso()
+    {
+        if (fHook)
+            fHook(false);
+    }
+    AggiornamentoSospeso(const AggiornamentoSospeso &) = delete;
+    AggiornamentoSospeso &operator=(const AggiornamentoSospeso &) = delete;
+
+private:
+    std::function<void(bool)> fHook;
+};
