@@ -2,6 +2,7 @@
 
 #include "common/global_settings.h"
 #include "platform/archive/zip_reader.h"
+#include "platform/archive/zip_names.h"
 #include "platform/archive/zip_writer.h"
 #include "platform/system/atomic_file.h"
 #include "platform/system/file_helpers.h"
@@ -286,7 +287,9 @@ bool SalvaPratica(const QString &cSourceDirName, const QString &cDestFileName, Q
     QSet<QString> packed;
     for (const QFileInfo &file : files) {
         const QString key = file.fileName().toCaseFolded();
-        if (packed.contains(key) || !canBeRead(file.absoluteFilePath())) {
+        // A name the document's own reader refuses would make it unopenable.
+        if (packed.contains(key) || !archive::unsafeNameReason(file.fileName()).isEmpty() ||
+            !canBeRead(file.absoluteFilePath())) {
             FileNonSalvati += QStringLiteral("- ") + file.fileName() + QStringLiteral("\r\n");
             continue;
         }
