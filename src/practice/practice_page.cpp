@@ -4,6 +4,7 @@
 #include "practice/carica_variabili.h"
 #include "practice/dialoghi_pratica.h"
 #include "practice/editori_pagina.h"
+#include "practice/gruppo_allegati.h"
 #include "practice/menu_testo_documento.h"
 #include "practice/personalizzazione_layout.h"
 #include "practice/pulsanti_editor.h"
@@ -176,6 +177,29 @@ const TestoColonna kTestiColonne[] = {
     {"cxGridALTRO", "DESCRIZIONE", TestoDescrizioneAltro},
 };
 
+// The pages with an attachments box, by the code in its list's name.
+const char *codiceAllegati(TPaginaPratica pagina)
+{
+    switch (pagina) {
+    case TPaginaPratica::DantiCausa:
+        return "SOG";
+    case TPaginaPratica::Sopralluoghi:
+        return "SOP";
+    case TPaginaPratica::IpoCatastale:
+        return "IPO";
+    case TPaginaPratica::Urbanistica:
+        return "URB";
+    case TPaginaPratica::Atti:
+        return "ATT";
+    case TPaginaPratica::Certificazioni:
+        return "CER";
+    case TPaginaPratica::Altro:
+        return "ALT";
+    default:
+        return nullptr;
+    }
+}
+
 QVariant evidenzia(bool lEvidenzia)
 {
     return lEvidenzia ? QVariant(ColoreEvidenza()) : QVariant();
@@ -226,15 +250,9 @@ PracticePage::PracticePage(const TDescrizionePagina &descrizione, TPratica &prat
         layout->addWidget(fSchede);
     }
     if (pagina == TPaginaPratica::RegistroDocumenti) {
-        // The files of the practice are listed by the document register,
-        // which comes with the attachments; until then the list is empty.
-        auto *box = new QGroupBox(QStringLiteral("Documenti della pratica"), this);
-        auto *boxLayout = new QVBoxLayout(box);
-        auto *grid = new DataGrid(box);
-        grid->setObjectName(QStringLiteral("cxGridDOCUMENTI"));
-        grid->setEnabled(false);
-        boxLayout->addWidget(grid);
-        layout->addWidget(box, 1);
+        fAllegati = new GruppoAllegati(QStringLiteral("Documenti della pratica"),
+                                       QStringLiteral("cxGridDOCUMENTI"), this);
+        layout->addWidget(fAllegati, 1);
         return;
     }
 
@@ -269,6 +287,21 @@ PracticePage::PracticePage(const TDescrizionePagina &descrizione, TPratica &prat
         fDettaglio->addTab(scorrevole(creaGruppi(descrizione.gruppiSecondi)),
                            QString::fromUtf8(descrizione.schedaSeconda));
         splitter->addWidget(fDettaglio);
+    }
+    if (const char *codice = codiceAllegati(pagina)) {
+        const QString nome = QStringLiteral("cxGrid%1ALLEGATI").arg(QLatin1String(codice));
+        fAllegati = new GruppoAllegati(QStringLiteral("Allegati"), nome);
+        splitter->addWidget(fAllegati);
+    }
+    if (pagina == TPaginaPratica::Foto) {
+        fFotografia = new QLabel;
+        fFotografia->setObjectName(QStringLiteral("cxImageDOCFOTO"));
+        fFotografia->setAlignment(Qt::AlignCenter);
+        fFotografia->setMinimumHeight(altezzaRighe(fFotografia, 8));
+        fFotografia->setFocusPolicy(Qt::StrongFocus);
+        fFotografia->setContextMenuPolicy(Qt::CustomContextMenu);
+        fFotografia->setFrameShape(QFrame::StyledPanel);
+        splitter->addWidget(fFotografia);
     }
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 2);

@@ -17,6 +17,7 @@
 
 class DataGrid;
 class FieldBinder;
+class GruppoAllegati;
 class QAbstractItemView;
 class QGroupBox;
 class QLabel;
@@ -46,6 +47,11 @@ public:
     QList<QAbstractItemView *> elenchi() const { return fElenchi; }
     // The first editor, for a page without a list.
     QWidget *primoEditore() const { return fPrimoEditore; }
+    // The attachments box (the register's list on the documents page);
+    // null on a page without one.
+    GruppoAllegati *allegati() const { return fAllegati; }
+    // The photo of the photo page; null elsewhere.
+    QLabel *fotografia() const { return fFotografia; }
 
     QLabel *etichetta(const QString &campo) const { return fEtichette.value(campo); }
     QWidget *editore(const QString &campo) const { return fEditori.value(campo); }
@@ -105,6 +111,8 @@ private:
     QPushButton *fVariabili = nullptr;
     RtfFieldBinder *fLegameTesto = nullptr;
     QWidget *fPrimoEditore = nullptr;
+    GruppoAllegati *fAllegati = nullptr;
+    QLabel *fFotografia = nullptr;
     QList<QAbstractItemView *> fElenchi;
     QHash<QString, QLabel *> fEtichette;
     QHash<QString, QWidget *> fEditori;
