@@ -9,6 +9,7 @@
 #include "practice/allegati.h"
 #include "practice/dataset_guards.h"
 #include "practice/pratica.h"
+#include "practice/view_img.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -196,4 +197,28 @@ void InserisciFotografia(TPratica &pratica)
     DatiFotografia(pratica, file, false);
     if (pratica.Vista.CaricaFotografia)
         pratica.Vista.CaricaFotografia();
+}
+
+QImage ImmagineFrontespizio(TPratica &pratica)
+{
+    TClientDataSet &opzioni = pratica.ClientDataSetOPZIONISTAMPA;
+    if (!opzioni.Active() || opzioni.IsEmpty())
+        return {};
+    TField *campo = opzioni.FieldByName(QStringLiteral("IMMAGINEFSPZ"));
+    if (campo->IsNull())
+        return {};
+    image::TBitmap bitmap;
+    try {
+        CampoInBitmap(campo, bitmap);
+    } catch (const image::EInvalidGraphic &) {
+        return {};
+    }
+    return bitmap.picture;
+}
+
+void VisualizzaImmagine1Click(TPratica &pratica)
+{
+    const QImage immagine = ImmagineFrontespizio(pratica);
+    if (!immagine.isNull())
+        EseguiViewImg(immagine);
 }

@@ -3,6 +3,7 @@
 // stored from a picture file and resized to the print format, 150 mm wide at
 // its own resolution (300 mm for a 72 dpi picture).
 
+#include <QImage>
 #include <QString>
 
 class TPratica;
@@ -30,3 +31,10 @@ void DatiFotografia(TPratica &pratica, const QString &cSorgente, bool lNote);
 // Append with the photo focused: asks for a picture, stores it, asks whether
 // to resize it.
 void InserisciFotografia(TPratica &pratica);
+
+// The cover picture of the print options (OPZIONISTAMPA.IMMAGINEFSPZ): its
+// bitmap, or its JPEG; null when there is none or it cannot be read.
+QImage ImmagineFrontespizio(TPratica &pratica);
+// "Visualizza immagine": the cover picture in the picture viewer; nothing
+// without one.
+void VisualizzaImmagine1Click(TPratica &pratica);

@@ -260,6 +260,8 @@ PracticePage::PracticePage(const TDescrizionePagina &descrizione, TPratica &prat
     const bool lDettaglio = !descrizione.gruppi.empty();
     if (!lElenchi) {
         layout->addWidget(scorrevole(creaGruppi(descrizione.gruppi)), 1);
+        if (pagina == TPaginaPratica::OpzioniStampa)
+            layout->addWidget(creaImmagineFrontespizio());
         return;
     }
     auto *splitter = new QSplitter(Qt::Vertical, this);
@@ -306,6 +308,25 @@ PracticePage::PracticePage(const TDescrizionePagina &descrizione, TPratica &prat
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 2);
     layout->addWidget(splitter, 1);
+}
+
+QWidget *PracticePage::creaImmagineFrontespizio()
+{
+    auto *box = new QGroupBox(QStringLiteral("Immagine frontespizio"));
+    box->setObjectName(QStringLiteral("GroupIMMAGINEFSPZ"));
+    auto *boxLayout = new QHBoxLayout(box);
+    fFotografia = new QLabel(box);
+    fFotografia->setObjectName(QStringLiteral("cxDBImageIMMAGINEFSPZ"));
+    fFotografia->setAlignment(Qt::AlignCenter);
+    fFotografia->setFixedSize(240, 160);
+    fFotografia->setFrameShape(QFrame::StyledPanel);
+    fFotografia->setFocusPolicy(Qt::StrongFocus);
+    fFotografia->setContextMenuPolicy(Qt::CustomContextMenu);
+    fVisualizza = new QPushButton(QStringLiteral("Visualizza immagine"), box);
+    boxLayout->addWidget(fFotografia);
+    boxLayout->addWidget(fVisualizza, 0, Qt::AlignBottom);
+    boxLayout->addStretch();
+    return box;
 }
 
 QWidget *PracticePage::creaElenco(const TElencoPagina &elenco)

@@ -50,8 +50,11 @@ public:
     // The attachments box (the register's list on the documents page);
     // null on a page without one.
     GruppoAllegati *allegati() const { return fAllegati; }
-    // The photo of the photo page; null elsewhere.
+    // The photo of the photo page, the cover picture of the print options;
+    // null elsewhere.
     QLabel *fotografia() const { return fFotografia; }
+    // "Visualizza immagine" beside the cover picture.
+    QPushButton *visualizzaImmagine() const { return fVisualizza; }
 
     QLabel *etichetta(const QString &campo) const { return fEtichette.value(campo); }
     QWidget *editore(const QString &campo) const { return fEditori.value(campo); }
@@ -86,6 +89,7 @@ private:
         QString campo; // "#" at the end: numbered
     };
     QWidget *creaElenco(const TElencoPagina &elenco);
+    QWidget *creaImmagineFrontespizio();
     QWidget *creaTesto();
     // The article editor's popup: undo, clipboard, paste as plain text and
     // the full-window editor.
@@ -113,6 +117,7 @@ private:
     QWidget *fPrimoEditore = nullptr;
     GruppoAllegati *fAllegati = nullptr;
     QLabel *fFotografia = nullptr;
+    QPushButton *fVisualizza = nullptr;
     QList<QAbstractItemView *> fElenchi;
     QHash<QString, QLabel *> fEtichette;
     QHash<QString, QWidget *> fEditori;

@@ -6,6 +6,7 @@
 #include "practice/drop_soggetti.h"
 #include "practice/editori_pagina.h"
 #include "practice/drop_allegati.h"
+#include "practice/fotografie.h"
 #include "practice/gestori_form.h"
 #include "practice/gruppo_allegati.h"
 #include "practice/operazioni_righe.h"
@@ -31,6 +32,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -429,6 +431,8 @@ void TPraticaForm::dxNavBar1LinkClick(TPaginaPratica p)
     fBarra->segnaPagina(p);
     if (p == P::RegistroDocumenti && pratica.Vista.CaricaDocumentazione)
         pratica.Vista.CaricaDocumentazione();
+    if (p == P::OpzioniStampa)
+        caricaFrontespizio();
     QAbstractItemView *focus = page->elencoPrincipale();
     for (QAbstractItemView *view : page->elenchi()) {
         auto *grid = qobject_cast<DataGrid *>(view);
@@ -659,20 +663,34 @@ void TPraticaForm::collegaAllegati()
     PracticePage *foto = pagina(P::Foto);
     if (foto->elencoPrincipale())
         AccettaFileTrascinati(foto->elencoPrincipale(), drop(BersaglioDrop::Elenco));
-    if (QLabel *immagine = foto->fotografia()) {
+    if (QLabel *immagine = foto->fotografia())
         AccettaFileTrascinati(immagine, drop(BersaglioDrop::Dettaglio));
-        connect(immagine, &QWidget::customContextMenuRequested, this, [this, immagine](QPoint at) {
+    // The picture menu: on the photo page without the viewer, which shows
+    // only the cover picture.
+    for (const P p : {P::Foto, P::OpzioniStampa}) {
+        QLabel *immagine = pagina(p)->fotografia();
+        connect(immagine, &QWidget::customContextMenuRequested, this,
+                [this, immagine, p](QPoint at) {
             immagine->setFocus(Qt::PopupFocusReason);
             pratica.Vista.nFuoco = FuocoPratica::Foto;
             QMenu menu(this);
             menu.setObjectName(QStringLiteral("PopupMenuIMMAGINE"));
-            menu.addAction(QStringLiteral("Inserisci immagine"), this,
-                           [this] { ActionAppendiExecute(pratica); });
-            menu.addAction(QStringLiteral("Elimina immagine"), this,
-                           [this] { ActionEliminaExecute(pratica); });
+            menu.addAction(QStringLiteral("Inserisci immagine"), this, [this] {
+                ActionAppendiExecute(pratica);
+                caricaFrontespizio();
+            });
+            menu.addAction(QStringLiteral("Elimina immagine"), this, [this] {
+                ActionEliminaExecute(pratica);
+                caricaFrontespizio();
+            });
+            if (p == P::OpzioniStampa)
+                menu.addAction(QStringLiteral("Visualizza immagine"), this,
+                               [this] { VisualizzaImmagine1Click(pratica); });
             menu.exec(immagine->mapToGlobal(at));
         });
     }
+    connect(pagina(P::OpzioniStampa)->visualizzaImmagine(), &QPushButton::clicked, this,
+            [this] { VisualizzaImmagine1Click(pratica); });
     if (AccettaVisureTrascinate())
         AccettaFileTrascinati(pagina(P::Immobili)->elencoPrincipale(),
                               [this](const QStringList &files) {
@@ -702,6 +720,17 @@ void TPraticaForm::collegaAllegati()
                                        : nMassimo > 0 ? nPosizione * 100 / nMassimo
                                                       : 0);
     };
+}
+
+void TPraticaForm::caricaFrontespizio()
+{
+    QLabel *immagine = pagina(P::OpzioniStampa)->fotografia();
+    const QImage picture = ImmagineFrontespizio(pratica);
+    if (picture.isNull())
+        immagine->clear();
+    else
+        immagine->setPixmap(QPixmap::fromImage(picture).scaled(
+            immagine->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void TPraticaForm::caricaFotografia()

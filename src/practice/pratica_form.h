@@ -55,6 +55,7 @@ private:
     // The attachments boxes, the register, the photo and the drop targets.
     void collegaAllegati();
     void caricaFotografia();
+    void caricaFrontespizio();
     void installaScorciatoie(QAbstractItemView *vista);
     void applicaElementi(const QList<ElementoLayout> &elementi);
     void aggiornaAgevolazioni(const QStringList &aVoci, bool lAbilitato);

@@ -1,5 +1,7 @@
 #include "practice/fotografie.h"
 
+#include "platform/image/bitmap.h"
+
 #include "practice/allegati.h"
 #include "practice/operazioni_righe.h"
 #include "pratica_vista_fixture.h"
@@ -145,6 +147,34 @@ TEST_F(FotografieTest, AStoredPictureBecomesTheRowsJpegPhoto)
     EXPECT_FALSE(QFile::exists(pratica.cArchivioPath + QStringLiteral("/$DOC$001.png")));
     EXPECT_EQ(pratica.ClientDataSetDOCFOTO.FieldByName("DATA")->AsDateTime().date(),
               kAdesso.date());
+}
+
+TEST_F(FotografieTest, TheCoverPictureIsReadAsABitmapOrElseAsAJpeg)
+{
+    TClientDataSet &opzioni = pratica.ClientDataSetOPZIONISTAMPA;
+    if (opzioni.IsEmpty()) {
+        opzioni.Append();
+        opzioni.Post();
+    }
+    EXPECT_TRUE(ImmagineFrontespizio(pratica).isNull());
+    QImage red(30, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    image::TBitmap bitmap;
+    bitmap.picture = red;
+    const struct {
+        const char *what;
+        QByteArray data;
+        QSize size;
+    } casi[] = {{"bitmap", bitmap.SaveToBmp(), {30, 20}},
+                {"jpeg", jpeg({64, 48}, 96), {64, 48}},
+                {"neither", "not a picture", QSize(0, 0)}};
+    for (const auto &c : casi) {
+        opzioni.Edit();
+        opzioni.FieldByName("IMMAGINEFSPZ")->SetAsBytes(c.data);
+        opzioni.Post();
+        EXPECT_EQ(ImmagineFrontespizio(pratica).size(), c.size) << c.what;
+    }
+    EXPECT_TRUE(ImmagineFrontespizio(pratica).isNull()) << "a damaged picture shows nothing";
 }
 
 } // namespace

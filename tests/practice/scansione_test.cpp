@@ -260,4 +260,36 @@ TEST_F(ScansioneTest, TheWindowStopsAtTheHundredthPage)
     EXPECT_FALSE(QFile::exists(file("TEMP101.BMP")));
 }
 
+TEST_F(ScansioneTest, AScanFromSanesTestBackendLandsAsAPdfAttachment)
+{
+    if (!QFile::exists(QStringLiteral("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1")) &&
+        !QFile::exists(QStringLiteral("/usr/lib/sane/libsane-test.so.1")))
+        GTEST_SKIP() << "SANE's test backend is not installed";
+    // The backend is enabled only here, in a configuration of this test's
+    // own; SANE reads the folder's name once per process.
+    const QString config = folder(QStringLiteral("sane"));
+    for (const auto &[nome, testo] :
+         {std::pair{"dll.conf", "test\n"},
+          {"test.conf", "number_of_devices 1\nresolution 50\nbr_x 100.0\nbr_y 150.0\n"}}) {
+        QFile f(config + u'/' + QLatin1String(nome));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(testo);
+    }
+    qputenv("SANE_CONFIG_DIR", QFile::encodeName(config));
+    scan::setBackend(nullptr);
+    mostra("cxTabSheetATTI");
+    pratica.ClientDataSetATTI.Append();
+    pratica.ClientDataSetATTI.Post();
+    TScansione s(pratica);
+    scansiona(s, acquisisci);
+    qunsetenv("SANE_CONFIG_DIR");
+    const auto pagine = leggiPdf(file("$ATT$001-PAG001.PDF"));
+    ASSERT_EQ(pagine.size(), 1u);
+    EXPECT_FALSE(pagine[0].image.empty());
+    // 100 x 150 mm at 50 dpi: its own size, in the middle of the page.
+    EXPECT_NEAR(pagine[0].box.width(), 100, 1);
+    EXPECT_NEAR(pagine[0].box.height(), 150, 1);
+    EXPECT_NEAR(pagine[0].box.left(), 55, 1);
+}
+
 } // namespace
