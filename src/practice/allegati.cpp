@@ -43,15 +43,14 @@ QString estensione(const QString &nome)
     return punto < 0 ? QString() : nome.mid(punto).toUpper();
 }
 
-// The files a scan leaves in the folder until its PDF is made.
-bool fileTemporaneoScansione(const QString &nome)
+} // namespace
+
+bool FileTemporaneoScansione(const QString &cNome)
 {
     static const QRegularExpression temp(QStringLiteral("^TEMP[0-9]+\\.(BMP|JPG)$"),
                                          QRegularExpression::CaseInsensitiveOption);
-    return temp.match(nome).hasMatch();
+    return temp.match(cNome).hasMatch();
 }
-
-} // namespace
 
 QString NumeroAllegato(int nId)
 {
@@ -120,7 +119,7 @@ bool FileDocumentazione(const QString &cPercorso)
     for (const char *prefisso : kPrefissi)
         if (inizia(nome, QLatin1String(prefisso)))
             return false;
-    if (fileTemporaneoScansione(nome))
+    if (FileTemporaneoScansione(nome))
         return false;
     // The conformity statement is printed by its own command.
     const QString base = nome.left(nome.size() - ext.size());

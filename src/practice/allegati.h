@@ -43,6 +43,9 @@ QList<VoceAllegato> CaricaAllegati(const QString &cCartella, TDataSet &tabella,
 // is written on disk; empty when the file is not there.
 QString FileFotografia(const QString &cCartella, int nId);
 
+// The pages a scan keeps until its PDF is made ("TEMP1.BMP", "TEMP1.JPG").
+bool FileTemporaneoScansione(const QString &cNome);
+
 // True when the file is one of the documents register: no table, no
 // attachment or photo, no scan in progress, not the conformity statement.
 bool FileDocumentazione(const QString &cPercorso);

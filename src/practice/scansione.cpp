@@ -14,7 +14,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -52,10 +51,8 @@ const DestinazionePagina kDestinazioni[] = {
 
 void EliminaFileScansione(const QString &cCartella)
 {
-    static const QRegularExpression temp(QStringLiteral("^TEMP[0-9]+\\.(BMP|JPG)$"),
-                                         QRegularExpression::CaseInsensitiveOption);
     for (const QString &nome : platform::listFolder(cCartella))
-        if (temp.match(nome).hasMatch())
+        if (FileTemporaneoScansione(nome))
             QFile::remove(QDir(cCartella).filePath(nome));
 }
 

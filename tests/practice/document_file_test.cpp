@@ -172,8 +172,12 @@ TEST_F(DocumentFileTest, NamesTheReaderRefusesStayOutOfTheDocument)
     // A name with a backslash or a drive letter would make the whole
     // document refused when opened.
     const QString doc = QDir(data).filePath(QStringLiteral("Vendita.QV1"));
-    const QString folder = workingFolder(
-        {{"DATI.XML", "d"}, {"a\\b.pdf", "x"}, {"c:pianta.pdf", "y"}, {"ok.pdf", "z"}});
+    // The pages of a scan in progress stay out without being listed.
+    const QString folder = workingFolder({{"DATI.XML", "d"},
+                                          {"a\\b.pdf", "x"},
+                                          {"c:pianta.pdf", "y"},
+                                          {"ok.pdf", "z"},
+                                          {"TEMP1.BMP", "page"}});
     ASSERT_TRUE(SalvaPratica(folder, doc));
     EXPECT_EQ(FileNonSalvati.count(QStringLiteral("\r\n")), 2);
     QString opened;
