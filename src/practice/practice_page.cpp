@@ -307,6 +307,9 @@ PracticePage::PracticePage(const TDescrizionePagina &descrizione, TPratica &prat
     }
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 2);
+    // The attachments or the photo under the detail take the smaller share.
+    if (splitter->count() > 2)
+        splitter->setSizes({200, 300, 150});
     layout->addWidget(splitter, 1);
 }
 
@@ -318,7 +321,7 @@ QWidget *PracticePage::creaImmagineFrontespizio()
     fFotografia = new QLabel(box);
     fFotografia->setObjectName(QStringLiteral("cxDBImageIMMAGINEFSPZ"));
     fFotografia->setAlignment(Qt::AlignCenter);
-    fFotografia->setFixedSize(240, 160);
+    fFotografia->setFixedSize(180, 120);
     fFotografia->setFrameShape(QFrame::StyledPanel);
     fFotografia->setFocusPolicy(Qt::StrongFocus);
     fFotografia->setContextMenuPolicy(Qt::CustomContextMenu);
