@@ -14,6 +14,7 @@
 #include "contracts/registra_contratti.h"
 #include "contracts/registra_moduli_fiscali.h"
 #include "contracts/registra_report_pratica.h"
+#include "imports/registra_importazioni.h"
 #include "practice/applica_skin.h"
 #include "practice/avvio_pratica.h"
 
@@ -51,6 +52,8 @@ int EseguiLantica(int argc, char **argv)
     RegistraModuliFiscali();
     // The contracts fill the model choice and the contract print.
     RegistraContratti();
+    // The imports fill theirs.
+    RegistraImportazioni();
     // The shell's own start-up steps.
     RegistraControlloAggiornamenti();
     InstallaServiziMotoreTabelle();

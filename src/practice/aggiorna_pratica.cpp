@@ -1,6 +1,7 @@
 #include "practice/aggiorna_pratica.h"
 
 #include "platform/system/file_helpers.h"
+#include "practice/allegati.h"
 #include "practice/crea_archivi.h"
 #include "practice/descrizione_lotto.h"
 #include "practice/ricostruisci_tabella.h"
@@ -64,16 +65,12 @@ void seManca(const QString &cPath, const char *tabella, void (*crea)(const QStri
 }
 
 // True when the working folder holds an attachment of row `id` of the table
-// whose attachments begin with `prefisso`. The row number is matched whole:
-// "$IPO$100" is not the start of an attachment of row 1000.
+// whose attachments begin with `prefisso`.
 bool haAllegati(const QStringList &files, const QString &prefisso, int id)
 {
-    const QString start = prefisso + QStringLiteral("%1").arg(id, 3, 10, QLatin1Char('0'));
-    for (const QString &name : files) {
-        if (name.startsWith(start, Qt::CaseInsensitive) &&
-            (name.size() == start.size() || !name.at(start.size()).isDigit()))
+    for (const QString &name : files)
+        if (IdAllegato(name, prefisso) == id)
             return true;
-    }
     return false;
 }
 

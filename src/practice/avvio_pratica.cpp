@@ -5,6 +5,7 @@
 #include "practice/aggiorna_archivi.h"
 #include "practice/applica_skin.h"
 #include "practice/archivi_condivisi.h"
+#include "practice/azioni_allegati.h"
 #include "practice/azioni_comandi.h"
 #include "practice/canale_zepra.h"
 #include "practice/dettaglio_doc.h"
@@ -43,6 +44,7 @@ void RegistraAvvioPratica()
     RegistraOperazioniRighe();
     RegistraAzioniComandi();
     RegistraScambioZepra();
+    RegistraAllegati();
     registraDialoghi();
     StartupSteps::fill(StartupStep::LeggiFileRecenti, [](StartupContext &context) {
         if (!context.mainWindow || DocumentMenu::of(context.mainWindow))

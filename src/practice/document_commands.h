@@ -49,6 +49,7 @@ class DocumentCommands
 {
 public:
     explicit DocumentCommands(PracticeHost &host);
+    PracticeHost &host() { return m_host; }
 
     RecentFiles MRU;
     platform::FileRequest OpenDialogMAIN;

@@ -2,10 +2,12 @@
 
 #include "common/global_settings.h"
 #include "platform/archive/zip_reader.h"
+#include "platform/archive/zip_names.h"
 #include "platform/archive/zip_writer.h"
 #include "platform/system/atomic_file.h"
 #include "platform/system/file_helpers.h"
 #include "platform/system/process_lock.h"
+#include "practice/allegati.h"
 
 #include <QDir>
 #include <QFile>
@@ -285,8 +287,13 @@ bool SalvaPratica(const QString &cSourceDirName, const QString &cDestFileName, Q
     // of such a pair stays out of the document like a file in use.
     QSet<QString> packed;
     for (const QFileInfo &file : files) {
+        // The pages of a scan still open belong to the PDF it will make.
+        if (FileTemporaneoScansione(file.fileName()))
+            continue;
         const QString key = file.fileName().toCaseFolded();
-        if (packed.contains(key) || !canBeRead(file.absoluteFilePath())) {
+        // A name the document's own reader refuses would make it unopenable.
+        if (packed.contains(key) || !archive::unsafeNameReason(file.fileName()).isEmpty() ||
+            !canBeRead(file.absoluteFilePath())) {
             FileNonSalvati += QStringLiteral("- ") + file.fileName() + QStringLiteral("\r\n");
             continue;
         }

@@ -6,7 +6,9 @@
 #include "platform/system/clock.h"
 #include "practice/archivi_condivisi.h"
 #include "practice/dataset_guards.h"
-#include "practice/elenco_allegati.h"
+#include "practice/allegati.h"
+#include "practice/azioni_allegati.h"
+#include "practice/fotografie.h"
 #include "practice/gestori_campi.h"
 #include "practice/pratica.h"
 #include "practice/routine_griglia.h"
@@ -256,8 +258,11 @@ void aggiungiRiga(TPratica &pratica, Posto posto)
         return;
     const bool inserisci = posto == Posto::Prima;
     // Appending with the attachments focused attaches a file to the row.
-    if (!inserisci && pratica.Vista.nFuoco == FuocoPratica::Allegati)
+    if (!inserisci && pratica.Vista.nFuoco == FuocoPratica::Allegati) {
+        if (TClientDataSet *lista = ListaAttiva(pratica); lista && descrizione->prefisso)
+            AllegaFileScelto(pratica, *lista, QLatin1String(descrizione->prefisso));
         return;
+    }
     const QDate oggi = platform::Clock::today();
     TClientDataSet *lista = ListaAttiva(pratica);
     if (!lista)
@@ -303,6 +308,8 @@ void aggiungiRiga(TPratica &pratica, Posto posto)
     case Pagina::Foto:
         if (pratica.Vista.nFuoco != FuocoPratica::Foto)
             nuovaRiga(*lista, {{"DATA", oggi}, {"STAMPAALLEGATI", true}}, posto);
+        else if (!inserisci)
+            InserisciFotografia(pratica);
         break;
     case Pagina::Sopralluoghi:
         nuovaRiga(*lista, inserisci ? Valori{} : Valori{{"DATA", oggi}}, posto);
@@ -537,8 +544,7 @@ void eliminaAllegato(TPratica &pratica, TDataSet &lista, const char *prefisso)
     if (file.isEmpty())
         return;
     QFile::remove(file);
-    if (vista.CaricaAllegati)
-        vista.CaricaAllegati(lista, QLatin1String(prefisso));
+    RicaricaAllegati(pratica, lista, QLatin1String(prefisso));
 }
 
 std::pair<QString, QString> domande(const TPratica &pratica, const DescrizionePagina &p)
@@ -616,6 +622,11 @@ void ActionDuplicaExecute(TPratica &pratica)
 
 void ActionAppendiExecute(TPratica &pratica)
 {
+    if (pratica.Vista.cPagina == QLatin1String("cxTabSheetALLEGATI")) {
+        if (pratica.Vista.nFuoco == FuocoPratica::RegistroDocumenti)
+            AllegaDocumentoScelto(pratica);
+        return;
+    }
     aggiungiRiga(pratica, Posto::Ultima);
 }
 

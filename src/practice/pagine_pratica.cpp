@@ -340,6 +340,24 @@ std::span<const char *const> CampiRegistrazione()
     return kCampiRegistrazione;
 }
 
+namespace
+{
+
+// Only mortgage inspections are active or not; the detail shows while the
+// tab has a row.
+void mostraIpotecaAttiva(TPratica &pratica)
+{
+    const bool lIspezioni = pratica.TagIPOCATASTALE == 2;
+    if (pratica.Vista.AggiornaLayout)
+        pratica.Vista.AggiornaLayout(
+            {{QStringLiteral("IPOCATASTALE.IPOTECAATTIVA"), lIspezioni, {}, {}, {}},
+             {QStringLiteral("cxGridIPOCATASTALE.IPOTECAATTIVA"), lIspezioni, {}, {}, {}}});
+    if (pratica.AggiornaDettaglio)
+        pratica.AggiornaDettaglio(pratica.ClientDataSetIPOCATASTALE);
+}
+
+} // namespace
+
 TLayoutPagina dxNavBar1LinkClick(TPratica &pratica, TPaginaPratica pagina, int nScheda)
 {
     TLayoutPagina layout;
@@ -384,6 +402,7 @@ TLayoutPagina dxNavBar1LinkClick(TPratica &pratica, TPaginaPratica pagina, int n
         impostaRange(pratica.ClientDataSetIPOCATASTALE, pratica.TagIPOCATASTALE + 1);
         scorri(pratica, pratica.ClientDataSetIPOCATASTALE);
         layout.selezione = &pratica.ClientDataSetIPOCATASTALE;
+        mostraIpotecaAttiva(pratica);
         break;
     case P::Urbanistica:
     case P::Atti:

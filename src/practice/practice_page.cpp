@@ -5,6 +5,7 @@
 #include "practice/carica_variabili.h"
 #include "practice/dialoghi_pratica.h"
 #include "practice/editori_pagina.h"
+#include "practice/gruppo_allegati.h"
 #include "practice/menu_testo_documento.h"
 #include "practice/personalizzazione_layout.h"
 #include "practice/pulsanti_editor.h"
@@ -192,6 +193,29 @@ const TestoColonna kTestiColonne[] = {
     {"cxGridALTRO", "DESCRIZIONE", TestoDescrizioneAltro},
 };
 
+// The pages with an attachments box, by the code in its list's name.
+const char *codiceAllegati(TPaginaPratica pagina)
+{
+    switch (pagina) {
+    case TPaginaPratica::DantiCausa:
+        return "SOG";
+    case TPaginaPratica::Sopralluoghi:
+        return "SOP";
+    case TPaginaPratica::IpoCatastale:
+        return "IPO";
+    case TPaginaPratica::Urbanistica:
+        return "URB";
+    case TPaginaPratica::Atti:
+        return "ATT";
+    case TPaginaPratica::Certificazioni:
+        return "CER";
+    case TPaginaPratica::Altro:
+        return "ALT";
+    default:
+        return nullptr;
+    }
+}
+
 QVariant evidenzia(bool lEvidenzia)
 {
     return lEvidenzia ? QVariant(ColoreEvidenza()) : QVariant();
@@ -242,15 +266,9 @@ PracticePage::PracticePage(const TDescrizionePagina &descrizione, TPratica &prat
         layout->addWidget(fSchede);
     }
     if (pagina == TPaginaPratica::RegistroDocumenti) {
-        // The files of the practice are listed by the document register,
-        // which comes with the attachments; until then the list is empty.
-        auto *box = new QGroupBox(QStringLiteral("Documenti della pratica"), this);
-        auto *boxLayout = new QVBoxLayout(box);
-        auto *grid = new DataGrid(box);
-        grid->setObjectName(QStringLiteral("cxGridDOCUMENTI"));
-        grid->setEnabled(false);
-        boxLayout->addWidget(grid);
-        layout->addWidget(box, 1);
+        fAllegati = new GruppoAllegati(QStringLiteral("Documenti della pratica"),
+                                       QStringLiteral("cxGridDOCUMENTI"), this);
+        layout->addWidget(fAllegati, 1);
         return;
     }
 
@@ -258,6 +276,8 @@ PracticePage::PracticePage(const TDescrizionePagina &descrizione, TPratica &prat
     const bool lDettaglio = !descrizione.gruppi.empty();
     if (!lElenchi) {
         layout->addWidget(scorrevole(creaGruppi(descrizione.gruppi)), 1);
+        if (pagina == TPaginaPratica::OpzioniStampa)
+            layout->addWidget(creaImmagineFrontespizio());
         return;
     }
     auto *splitter = new QSplitter(Qt::Vertical, this);
@@ -286,9 +306,46 @@ PracticePage::PracticePage(const TDescrizionePagina &descrizione, TPratica &prat
                            QString::fromUtf8(descrizione.schedaSeconda));
         splitter->addWidget(fDettaglio);
     }
+    if (const char *codice = codiceAllegati(pagina)) {
+        const QString nome = QStringLiteral("cxGrid%1ALLEGATI").arg(QLatin1String(codice));
+        fAllegati = new GruppoAllegati(QStringLiteral("Allegati"), nome);
+        splitter->addWidget(fAllegati);
+    }
+    if (pagina == TPaginaPratica::Foto) {
+        fFotografia = new QLabel;
+        fFotografia->setObjectName(QStringLiteral("cxImageDOCFOTO"));
+        fFotografia->setAlignment(Qt::AlignCenter);
+        fFotografia->setMinimumHeight(altezzaRighe(fFotografia, 8));
+        fFotografia->setFocusPolicy(Qt::StrongFocus);
+        fFotografia->setContextMenuPolicy(Qt::CustomContextMenu);
+        fFotografia->setFrameShape(QFrame::StyledPanel);
+        splitter->addWidget(fFotografia);
+    }
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 2);
+    // The attachments or the photo under the detail take the smaller share.
+    if (splitter->count() > 2)
+        splitter->setSizes({200, 300, 150});
     layout->addWidget(splitter, 1);
+}
+
+QWidget *PracticePage::creaImmagineFrontespizio()
+{
+    auto *box = new QGroupBox(QStringLiteral("Immagine frontespizio"));
+    box->setObjectName(QStringLiteral("GroupIMMAGINEFSPZ"));
+    auto *boxLayout = new QHBoxLayout(box);
+    fFotografia = new QLabel(box);
+    fFotografia->setObjectName(QStringLiteral("cxDBImageIMMAGINEFSPZ"));
+    fFotografia->setAlignment(Qt::AlignCenter);
+    fFotografia->setFixedSize(180, 120);
+    fFotografia->setFrameShape(QFrame::StyledPanel);
+    fFotografia->setFocusPolicy(Qt::StrongFocus);
+    fFotografia->setContextMenuPolicy(Qt::CustomContextMenu);
+    fVisualizza = new QPushButton(QStringLiteral("Visualizza immagine"), box);
+    boxLayout->addWidget(fFotografia);
+    boxLayout->addWidget(fVisualizza, 0, Qt::AlignBottom);
+    boxLayout->addStretch();
+    return box;
 }
 
 QWidget *PracticePage::creaElenco(const TElencoPagina &elenco)

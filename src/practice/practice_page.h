@@ -17,6 +17,7 @@
 
 class DataGrid;
 class FieldBinder;
+class GruppoAllegati;
 class QAbstractItemView;
 class QGroupBox;
 class QLabel;
@@ -46,6 +47,14 @@ public:
     QList<QAbstractItemView *> elenchi() const { return fElenchi; }
     // The first editor, for a page without a list.
     QWidget *primoEditore() const { return fPrimoEditore; }
+    // The attachments box (the register's list on the documents page);
+    // null on a page without one.
+    GruppoAllegati *allegati() const { return fAllegati; }
+    // The photo of the photo page, the cover picture of the print options;
+    // null elsewhere.
+    QLabel *fotografia() const { return fFotografia; }
+    // "Visualizza immagine" beside the cover picture.
+    QPushButton *visualizzaImmagine() const { return fVisualizza; }
 
     QLabel *etichetta(const QString &campo) const { return fEtichette.value(campo); }
     QWidget *editore(const QString &campo) const { return fEditori.value(campo); }
@@ -80,6 +89,7 @@ private:
         QString campo; // "#" at the end: numbered
     };
     QWidget *creaElenco(const TElencoPagina &elenco);
+    QWidget *creaImmagineFrontespizio();
     QWidget *creaTesto();
     // The article editor's popup: undo, clipboard, paste as plain text and
     // the full-window editor.
@@ -105,6 +115,9 @@ private:
     QPushButton *fVariabili = nullptr;
     RtfFieldBinder *fLegameTesto = nullptr;
     QWidget *fPrimoEditore = nullptr;
+    GruppoAllegati *fAllegati = nullptr;
+    QLabel *fFotografia = nullptr;
+    QPushButton *fVisualizza = nullptr;
     QList<QAbstractItemView *> fElenchi;
     QHash<QString, QLabel *> fEtichette;
     QHash<QString, QWidget *> fEditori;

@@ -3,10 +3,15 @@
 #include "practice/barra_navigazione.h"
 #include "practice/calcoli_pratica.h"
 #include "practice/document_commands.h"
+#include "practice/drop_allegati.h"
 #include "practice/drop_soggetti.h"
 #include "practice/editori_pagina.h"
+#include "practice/fotografie.h"
 #include "practice/gestori_campi.h"
 #include "practice/gestori_form.h"
+#include "practice/gruppo_allegati.h"
+#include "practice/operazioni_righe.h"
+#include "practice/scansione.h"
 #include "practice/personalizzazione_layout.h"
 #include "practice/practice_page.h"
 #include "practice/pulsanti_editor.h"
@@ -28,11 +33,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QSlider>
+#include <QTreeWidget>
 #include <QTreeWidgetItem>
 
 namespace
@@ -109,6 +117,7 @@ TPraticaForm::TPraticaForm(DocumentCommands &commands, QWidget *parent)
     });
     fBarra->piegaSuSchermoPiccolo();
     collegaVista();
+    collegaAllegati();
 
     // Shift+F10 opens the operations menu as the Menu key does.
     auto *menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
@@ -139,6 +148,7 @@ TPraticaForm::TPraticaForm(DocumentCommands &commands, QWidget *parent)
 
 TPraticaForm::~TPraticaForm()
 {
+    fScansione->Termina();
     pratica.Vista = VistaPratica();
     pratica.AggiornaDettaglio = nullptr;
     pratica.OnScriviEditor = nullptr;
@@ -205,6 +215,8 @@ void TPraticaForm::installaScorciatoie(QAbstractItemView *vista)
 
 FuocoPratica TPraticaForm::fuocoPratica(const QWidget *widget) const
 {
+    if (widget && widget->objectName() == QLatin1String("cxImageDOCFOTO"))
+        return FuocoPratica::Foto;
     for (const QWidget *w = widget; w && w != this; w = w->parentWidget()) {
         if (!qobject_cast<const QAbstractItemView *>(w))
             continue;
@@ -375,6 +387,10 @@ void TPraticaForm::dxNavBar1LinkClick(TPaginaPratica p)
     applicaLayout(layout, *page);
     fPagine->setCurrentWidget(page);
     fBarra->segnaPagina(p);
+    if (p == P::RegistroDocumenti && pratica.Vista.CaricaDocumentazione)
+        pratica.Vista.CaricaDocumentazione();
+    if (p == P::OpzioniStampa)
+        caricaFrontespizio();
     QAbstractItemView *focus = page->elencoPrincipale();
     for (QAbstractItemView *view : page->elenchi()) {
         auto *grid = qobject_cast<DataGrid *>(view);
@@ -470,7 +486,7 @@ TFuocoOperazioni TPraticaForm::fuocoDi(const QAbstractItemView *vista) const
 {
     if (vista && vista->objectName() == QLatin1String("cxGridDETTAGLIOVALUTAZIONE"))
         return TFuocoOperazioni::Dettaglio;
-    if (vista && vista->objectName().startsWith(QLatin1String("cxGridALLEGATI")))
+    if (vista && vista->objectName().contains(QLatin1String("ALLEGATI")))
         return TFuocoOperazioni::Allegati;
     return TFuocoOperazioni::Elenco;
 }
@@ -549,8 +565,143 @@ void TPraticaForm::keyPressEvent(QKeyEvent *event)
 
 void TPraticaForm::closeEvent(QCloseEvent *event)
 {
+    // A scan in progress ends before the practice can go.
+    fScansione->Termina();
     if (m_commands.FormClose(pratica))
         event->accept();
     else
         event->ignore();
+}
+
+void TPraticaForm::collegaAllegati()
+{
+    fScansione = new TScansione(pratica, this);
+    fScansione->QualitaPagina = [this] {
+        GruppoAllegati *g = pagina(fPagina)->allegati();
+        return g ? g->compressione()->value() : 50;
+    };
+    const auto drop = [this](BersaglioDrop bersaglio) {
+        return [this, bersaglio](const QStringList &files) {
+            DMTextTargetALLEGATIDETAILDrop(pratica, files, bersaglio);
+        };
+    };
+    for (const auto &[p, page] : fPerPagina) {
+        if (p != paginaCondivisa(p))
+            continue;
+        if (GruppoAllegati *g = page->allegati()) {
+            connect(g, &GruppoAllegati::scansione, this,
+                    [this] { fScansione->cxButtonIPOSCANNERClick(); });
+            QTreeWidget *elenco = g->elenco();
+            elenco->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(elenco, &QWidget::customContextMenuRequested, this, [this, elenco](QPoint at) {
+                mostraMenu(elenco, elenco->viewport()->mapToGlobal(at));
+            });
+            AccettaFileTrascinati(elenco, drop(BersaglioDrop::Dettaglio));
+            // The parties grid takes the technical office's parties instead.
+            if (p != P::DantiCausa && p != P::RegistroDocumenti && page->elencoPrincipale())
+                AccettaFileTrascinati(page->elencoPrincipale(), drop(BersaglioDrop::Elenco));
+        }
+        for (QAbstractItemView *view : page->elenchi()) {
+            auto *grid = qobject_cast<DataGrid *>(view);
+            if (!grid)
+                continue;
+            // A double click on the print mark turns it over.
+            connect(grid, &QAbstractItemView::doubleClicked, this, [grid](const QModelIndex &at) {
+                TField *field =
+                    grid->dataModel() ? grid->dataModel()->fieldAt(at.column()) : nullptr;
+                if (!field || field->FieldName() != QLatin1String("STAMPAALLEGATI"))
+                    return;
+                field->DataSet()->Edit();
+                field->SetAsBoolean(!field->AsBoolean());
+            });
+        }
+    }
+    PracticePage *foto = pagina(P::Foto);
+    if (foto->elencoPrincipale())
+        AccettaFileTrascinati(foto->elencoPrincipale(), drop(BersaglioDrop::Elenco));
+    if (QLabel *immagine = foto->fotografia())
+        AccettaFileTrascinati(immagine, drop(BersaglioDrop::Dettaglio));
+    // The picture menu: on the photo page without the viewer, which shows
+    // only the cover picture.
+    for (const P p : {P::Foto, P::OpzioniStampa}) {
+        QLabel *immagine = pagina(p)->fotografia();
+        connect(immagine, &QWidget::customContextMenuRequested, this,
+                [this, immagine, p](QPoint at) {
+            immagine->setFocus(Qt::PopupFocusReason);
+            pratica.Vista.nFuoco = FuocoPratica::Foto;
+            QMenu menu(this);
+            menu.setObjectName(QStringLiteral("PopupMenuIMMAGINE"));
+            menu.addAction(QStringLiteral("Inserisci immagine"), this, [this] {
+                ActionAppendiExecute(pratica);
+                caricaFrontespizio();
+            });
+            menu.addAction(QStringLiteral("Elimina immagine"), this, [this] {
+                ActionEliminaExecute(pratica);
+                caricaFrontespizio();
+            });
+            if (p == P::OpzioniStampa)
+                menu.addAction(QStringLiteral("Visualizza immagine"), this,
+                               [this] { VisualizzaImmagine1Click(pratica); });
+            menu.exec(immagine->mapToGlobal(at));
+        });
+    }
+    connect(pagina(P::OpzioniStampa)->visualizzaImmagine(), &QPushButton::clicked, this,
+            [this] { VisualizzaImmagine1Click(pratica); });
+    if (AccettaVisureTrascinate())
+        AccettaFileTrascinati(pagina(P::Immobili)->elencoPrincipale(),
+                              [this](const QStringList &files) {
+                                  DMTextTargetIMMOBILIDrop(pratica, files);
+                              });
+
+    VistaPratica &vista = pratica.Vista;
+    vista.AllegatoSelezionato = [this] {
+        GruppoAllegati *g = pagina(fPagina)->allegati();
+        return g && fPagina != P::RegistroDocumenti ? g->selezionato() : QString();
+    };
+    vista.CaricaAllegati = [this](TDataSet &dataSet, const QString &cPrefisso) {
+        for (const auto &[p, page] : fPerPagina)
+            if (p == paginaCondivisa(p) && p != P::RegistroDocumenti && page->allegati() &&
+                DataSetPagina(pratica, p) == &dataSet)
+                page->allegati()->mostra(
+                    ::CaricaAllegati(pratica.cArchivioPath, dataSet, cPrefisso));
+    };
+    vista.CaricaDocumentazione = [this] {
+        pagina(P::RegistroDocumenti)
+            ->allegati()
+            ->mostra(::CaricaDocumentazione(pratica.cArchivioPath));
+    };
+    vista.CaricaFotografia = [this] { caricaFotografia(); };
+    vista.Avanzamento = [this](int nPosizione, int nMassimo) {
+        m_commands.host().showProgress(nPosizione < 0  ? -1
+                                       : nMassimo > 0 ? nPosizione * 100 / nMassimo
+                                                      : 0);
+    };
+}
+
+void TPraticaForm::caricaFrontespizio()
+{
+    QLabel *immagine = pagina(P::OpzioniStampa)->fotografia();
+    const QImage picture = ImmagineFrontespizio(pratica);
+    if (picture.isNull())
+        immagine->clear();
+    else
+        immagine->setPixmap(QPixmap::fromImage(picture).scaled(
+            immagine->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void TPraticaForm::caricaFotografia()
+{
+    QLabel *immagine = pagina(P::Foto)->fotografia();
+    TClientDataSet &foto = pratica.ClientDataSetDOCFOTO;
+    const int id = foto.Active() && !foto.IsEmpty()
+                       ? foto.FieldByName(QStringLiteral("IDUNICO"))->AsInteger()
+                       : -1;
+    const QString file = id < 0 ? QString() : FileFotografia(pratica.cArchivioPath, id);
+    const QPixmap pixmap = file.isEmpty() ? QPixmap() : QPixmap(file);
+    if (pixmap.isNull()) {
+        immagine->clear();
+        return;
+    }
+    immagine->setPixmap(
+        pixmap.scaled(immagine->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }

@@ -19,6 +19,7 @@ class PracticePage;
 class QAbstractItemView;
 class QMenu;
 class QStackedWidget;
+class TScansione;
 
 class TPraticaForm : public QWidget
 {
@@ -51,6 +52,10 @@ protected:
 
 private:
     void collegaVista();
+    // The attachments boxes, the register, the photo and the drop targets.
+    void collegaAllegati();
+    void caricaFotografia();
+    void caricaFrontespizio();
     void installaScorciatoie(QAbstractItemView *vista);
     void applicaElementi(const QList<ElementoLayout> &elementi);
     void aggiornaAgevolazioni(const QStringList &aVoci, bool lAbilitato);
@@ -72,4 +77,5 @@ private:
     TPaginaPratica fPagina = TPaginaPratica::DatiGenerali;
     bool fMostrata = false;
     int fTipo = 0;
+    TScansione *fScansione = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "practice/rinomina_allegato.h"
 
+#include "practice/allegati.h"
 #include "platform/system/file_helpers.h"
 #include "platform/ui/dialog_service.h"
 #include "practice/pratica.h"
@@ -45,9 +46,9 @@ void ActionRinominaExecute(TPratica &pratica)
     const QString cPercorso = pratica.Vista.AllegatoSelezionato();
     // The name shown is the file's own, after prefix, record number and "-".
     const QString cFile = QFileInfo(cPercorso).fileName();
-    if (cPercorso.isEmpty() || cFile.size() <= 9)
+    const QString cNome = NomeAttaccato(cFile);
+    if (cPercorso.isEmpty() || cNome.isEmpty())
         return;
-    const QString cNome = cFile.mid(9);
     const QFileInfo nome(cNome);
     const QString cEstensione =
         nome.suffix().isEmpty() ? QString() : QStringLiteral(".") + nome.suffix();

@@ -38,6 +38,7 @@ void RegistraServiziComandi(const ServiziComandi &n)
     RiempiSlot(s.EseguiImportaDaQV6, n.EseguiImportaDaQV6);
     RiempiSlot(s.EseguiCopyDatidaDocQV1, n.EseguiCopyDatidaDocQV1);
     RiempiSlot(s.AggiornaLotti, n.AggiornaLotti);
+    RiempiSlot(s.EseguiScanner, n.EseguiScanner);
     RiempiSlot(s.CaricaIndiceAllegati, n.CaricaIndiceAllegati);
     RiempiSlot(s.CaricaDocumentazione, n.CaricaDocumentazione);
 }

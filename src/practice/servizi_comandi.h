@@ -7,6 +7,7 @@
 // command whose slot is empty is disabled.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -68,6 +69,9 @@ struct ServiziComandi {
     std::function<void(TPratica &pratica, const QString &cFile)> EseguiImportaDaQV3;
     std::function<void(TPratica &pratica)> EseguiImportaDaQV6;
     std::function<void(TPratica &pratica)> EseguiCopyDatidaDocQV1;
+    // The choice among two or more scanners: the position chosen, -1 when
+    // cancelled.
+    std::function<int(const QStringList &aNomi)> EseguiScanner;
 
     // The practice window's own parts: the lots tree rebuilt from the
     // properties, the index of the attachments of the technical report, the

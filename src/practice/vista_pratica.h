@@ -57,6 +57,11 @@ struct VistaPratica {
     std::function<void(TDataSet &dataSet, const QString &cPrefisso)> CaricaAllegati;
     // The photo of the current photo row.
     std::function<void()> CaricaFotografia;
+    // The documents register read again.
+    std::function<void()> CaricaDocumentazione;
+    // The main window's progress bar at nPosizione of nMassimo; hidden
+    // with a negative position.
+    std::function<void(int nPosizione, int nMassimo)> Avanzamento;
     // Detail page 0 (natural person) or 1 (legal person) of the parties.
     std::function<void(int nPagina)> MostraDettaglioSoggetto;
     // Items of the page layouts shown, hidden, enabled or renamed.

@@ -136,7 +136,8 @@ TEST_F(AggiornaPraticaTest, PrintAttachmentsFollowTheFilesOfTheRow)
     d.MergeChangeLog();
     d.SaveToFile(FileTabella(f, "IPOCATASTALE"), dfXMLUTF8);
     olderLayout(f, "IPOCATASTALE", {"STAMPAALLEGATI"});
-    touch(f + "/$IPO$007 planimetria.pdf");
+    touch(f + "/$IPO$007-planimetria.pdf");
+    touch(f + "/$IPO$003 senza trattino.pdf"); // not an attachment name
     touch(f + "/$URB$001.pdf");
     AggiornaPratica(f);
     loadTable(d, f, "IPOCATASTALE");

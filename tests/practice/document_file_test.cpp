@@ -167,6 +167,25 @@ TEST_F(DocumentFileTest, NamesDifferingOnlyInCaseAreNotPackedTwice)
     EXPECT_EQ(QDir(opened).entryList(QDir::Files).size(), 2);
 }
 
+TEST_F(DocumentFileTest, NamesTheReaderRefusesStayOutOfTheDocument)
+{
+    // A name with a backslash or a drive letter would make the whole
+    // document refused when opened.
+    const QString doc = QDir(data).filePath(QStringLiteral("Vendita.QV1"));
+    // The pages of a scan in progress stay out without being listed.
+    const QString folder = workingFolder({{"DATI.XML", "d"},
+                                          {"a\\b.pdf", "x"},
+                                          {"c:pianta.pdf", "y"},
+                                          {"ok.pdf", "z"},
+                                          {"TEMP1.BMP", "page"}});
+    ASSERT_TRUE(SalvaPratica(folder, doc));
+    EXPECT_EQ(FileNonSalvati.count(QStringLiteral("\r\n")), 2);
+    QString opened;
+    ASSERT_TRUE(ApriPratica(doc, false, opened));
+    EXPECT_EQ(QDir(opened).entryList(QDir::Files, QDir::Name),
+              (QStringList{"DATI.XML", "ok.pdf"}));
+}
+
 TEST_F(DocumentFileTest, FailedSaveLeavesTheDocumentAndNoBackup)
 {
     const QString doc = QDir(data).filePath(QStringLiteral("Vendita.QV1"));

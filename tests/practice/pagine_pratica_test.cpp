@@ -246,6 +246,15 @@ TEST_F(PaginePraticaTest, TheMortgagePageRangesTheTabShown)
         EXPECT_EQ(p.TagIPOCATASTALE, scheda);
         EXPECT_EQ(p.ClientDataSetIPOCATASTALE.RecordCount(), scheda < 2 ? 1 : 0);
     }
+    // "Attiva" belongs to the mortgage inspections alone.
+    QList<ElementoLayout> elementi;
+    p.Vista.AggiornaLayout = [&elementi](const QList<ElementoLayout> &e) { elementi = e; };
+    for (int scheda : {2, 0}) {
+        dxNavBar1LinkClick(p, P::IpoCatastale, scheda);
+        ASSERT_EQ(elementi.size(), 2);
+        for (const ElementoLayout &e : elementi)
+            EXPECT_EQ(e.lVisibile, scheda == 2) << e.cElemento.toStdString();
+    }
     // A freeze and restore puts the tab's range back from the Tag.
     dxNavBar1LinkClick(p, P::IpoCatastale, 1);
     p.CongelaTutto(false);

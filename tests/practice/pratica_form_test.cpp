@@ -1,6 +1,7 @@
 #include "practice/barra_navigazione.h"
 #include "practice/calcoli_pratica.h"
 #include "practice/dialoghi_pratica.h"
+#include "practice/gruppo_allegati.h"
 #include "practice/document_menu.h"
 #include "practice/operazioni_righe.h"
 #include "practice/practice_page.h"
@@ -29,6 +30,9 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMimeData>
+#include <QTreeWidget>
+#include <QUrl>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -800,6 +804,72 @@ TEST_F(PraticaFormTest, EveryPageOfEveryKindFitsTheSmallScreens)
         }
     }
     RegistraCalcoliPratica({});
+}
+
+} // namespace
+
+namespace
+{
+
+// Drops the files on the widget (an item view's viewport) as the desktop
+// would, and tells whether the drop was taken.
+bool trascina(QWidget *target, const QStringList &files)
+{
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString &f : files)
+        urls << QUrl::fromLocalFile(f);
+    mime.setUrls(urls);
+    if (auto *view = qobject_cast<QAbstractItemView *>(target))
+        target = view->viewport();
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+QStringList voci(const GruppoAllegati &gruppo)
+{
+    QStringList result;
+    for (int i = 0; i < gruppo.elenco()->topLevelItemCount(); ++i)
+        result << gruppo.elenco()->topLevelItem(i)->text(0);
+    return result;
+}
+
+TEST_F(PraticaFormTest, FilesDroppedOnThePagesLandWhereThePageSays)
+{
+    RegistraOperazioniRighe();
+    TPraticaForm &form = apri(1);
+    const QString desktop = folder(QStringLiteral("desktop"));
+    for (const char *nome : {"planimetria.pdf", "lettera.docx"}) {
+        QFile f(desktop + u'/' + QLatin1String(nome));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    form.dxNavBar1LinkClick(P::IpoCatastale);
+    PracticePage *ipo = form.pagina(P::IpoCatastale);
+    TClientDataSet &righe = form.pratica.ClientDataSetIPOCATASTALE;
+    const int prima = righe.RecordCount();
+    EXPECT_TRUE(trascina(ipo->elencoPrincipale(),
+                         {desktop + "/planimetria.pdf", desktop + "/lettera.docx"}));
+    ASSERT_EQ(righe.RecordCount(), prima + 1) << "the word-processor file is ignored";
+    EXPECT_EQ(righe.FieldByName("DESCRIZIONE")->AsString(), QStringLiteral("planimetria"));
+    ASSERT_NE(ipo->allegati(), nullptr);
+    EXPECT_EQ(voci(*ipo->allegati()), QStringList{"planimetria.pdf"});
+    EXPECT_FALSE(trascina(ipo->elencoPrincipale(), {}));
+
+    form.dxNavBar1LinkClick(P::RegistroDocumenti);
+    GruppoAllegati *registro = form.pagina(P::RegistroDocumenti)->allegati();
+    ASSERT_NE(registro, nullptr);
+    EXPECT_TRUE(trascina(registro->elenco(), {desktop + "/lettera.docx"}));
+    EXPECT_TRUE(voci(*registro).contains(QStringLiteral("lettera.docx")));
+    EXPECT_FALSE(voci(*registro).join(u' ').contains(QLatin1String("$IPO$")));
+    // The property list waits for the survey import.
+    EXPECT_FALSE(form.pagina(P::Immobili)->elencoPrincipale()->viewport()->acceptDrops());
 }
 
 } // namespace

@@ -64,7 +64,7 @@ QByteArray TBitmap::SaveToBmp() const
     return data;
 }
 
-QByteArray toJpeg(const QImage &picture)
+QByteArray toJpeg(const QImage &picture, int quality)
 {
     QImage flat = picture;
     if (picture.hasAlphaChannel()) {
@@ -76,7 +76,7 @@ QByteArray toJpeg(const QImage &picture)
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
-    flat.save(&buffer, "JPEG");
+    flat.save(&buffer, "JPEG", quality);
     return data;
 }
 

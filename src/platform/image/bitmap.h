@@ -48,8 +48,8 @@ int32_t bmpPixelsPerMetre(const QByteArray &bmp);
 // True when the data starts as a BMP file and Qt can read it.
 bool isBmpData(const QByteArray &data);
 
-// JPEG data of a picture at the encoder's default quality; transparent
-// parts become white.
-QByteArray toJpeg(const QImage &picture);
+// JPEG data of a picture at the given quality (1 to 100; -1 the encoder's
+// default); transparent parts become white.
+QByteArray toJpeg(const QImage &picture, int quality = -1);
 
 } // namespace image

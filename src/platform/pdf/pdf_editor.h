@@ -127,6 +127,14 @@ public:
     void StampPage(int page, const std::vector<StampText> &texts);
     void DrawTextBoxes(int page, const std::vector<TextBox> &boxes);
 
+    // Adds an empty page of this size in millimetres after the last one.
+    void AddBlankPage(const QSizeF &mm);
+    // Adds a page of this size after the last one showing the JPEG data,
+    // placed as it is (not encoded again) into the box, millimetres from
+    // the page's top left. Data that is not a baseline or progressive JPEG
+    // raises EPdfError.
+    void AddJpegPage(const QSizeF &mm, const QByteArray &jpeg, const QRectF &box);
+
     // Gives the page (1-based) a media box of this size in millimetres and
     // no other boxes, its lower left corner at the origin.
     void SetPageSize(int page, const QSizeF &mm);

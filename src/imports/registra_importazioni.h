@@ -1,0 +1,4 @@
+#pragma once
+// What the imports bring to the practice, put into its slots at start-up.
+
+void RegistraImportazioni();
