@@ -9,6 +9,7 @@
 #include "practice/canale_zepra.h"
 #include "practice/dettaglio_doc.h"
 #include "practice/dialoghi_pratica.h"
+#include "practice/lotti.h"
 #include "practice/document_menu.h"
 #include "practice/morvel_editor.h"
 #include "practice/operazioni_righe.h"
@@ -43,6 +44,7 @@ void RegistraAvvioPratica()
     RegistraOperazioniRighe();
     RegistraAzioniComandi();
     RegistraScambioZepra();
+    RegistraLotti();
     registraDialoghi();
     StartupSteps::fill(StartupStep::LeggiFileRecenti, [](StartupContext &context) {
         if (!context.mainWindow || DocumentMenu::of(context.mainWindow))
