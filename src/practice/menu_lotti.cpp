@@ -92,7 +92,7 @@ PopupLotti PopupMenuORGCHARTPopup(TPratica &pratica, int nSelezionato, bool lFuo
     popup.nTagElimina = 0;
     popup.cElimina = testoElimina(albero, *n, figli);
     popup.Elimina = !popup.cElimina.isEmpty();
-    if (k == NodoLotto && !figli && popup.Elimina)
+    if (k == NodoLotto && !figli && *popup.Elimina)
         popup.nTagElimina = -1;
 
     popup.Attribuisci = k != NodoSoggetto;
