@@ -1,5 +1,8 @@
 #include "lotti_fixture.h"
 
+#include "practice/pagine_pratica.h"
+#include "practice/servizi_comandi.h"
+
 namespace
 {
 
@@ -166,6 +169,36 @@ TEST_F(AggiornaLottiTest, AMissingUsufructTableEndsTheRebuildWithItsErrorAndCont
     EXPECT_ANY_THROW(aggiorna());
     EXPECT_FALSE(pratica.ClientDataSetLOTTI.ControlsDisabled());
     EXPECT_EQ(vista, (QList<bool>{true, false}));
+}
+
+} // namespace
+
+namespace
+{
+
+// The commands' slot, the practice's own hook and the lots page on show all
+// rebuild the tree; only the first two are told whether to empty the menus.
+TEST_F(AggiornaLottiTest, TheCommandsSlotTheHookAndTheLotsPageRebuildTheTree)
+{
+    const int rossi = soggetto("Rossi", "Mario");
+    int svuotati = 0;
+    pratica.Vista.AzzeraMenuLotti = [&] { ++svuotati; };
+    RegistraLotti();
+    ASSERT_TRUE(ServiziComandiRegistrati().AggiornaLotti);
+    ServiziComandiRegistrati().AggiornaLotti(pratica, false);
+    AzzeraServiziComandi();
+    EXPECT_EQ(lotti(rossi).size(), 1u);
+    EXPECT_EQ(svuotati, 0);
+
+    const int bianchi = soggetto("Bianchi", "Anna");
+    pratica.AggiornaLotti(true);
+    EXPECT_EQ(lotti(bianchi).size(), 1u);
+    EXPECT_EQ(svuotati, 1);
+
+    const int casa = immobile("1", 1000);
+    dxNavBar1LinkClick(pratica, TPaginaPratica::Lotti);
+    EXPECT_EQ(cima(casa).VALORE, 100000);
+    EXPECT_EQ(svuotati, 2);
 }
 
 } // namespace
