@@ -355,13 +355,18 @@ private:
                     albero.eliminaRamo(n->IDUNICO);
                 break;
             case NodoImmobile:
-                if (!fValoriImmobili.contains(n->IDTIPO))
+                if (!fValoriImmobili.contains(n->IDTIPO)) {
                     albero.eliminaRamo(n->IDUNICO);
-                else if (!albero.haFigli(n->IDUNICO))
+                    break;
+                }
+                if (n->PADRE != 0 && !albero.esiste(n->PADRE))
+                    n = albero.nodo(albero.portaInCima(n->IDUNICO));
+                if (!albero.haFigli(n->IDUNICO))
                     x = fValoriImmobili.value(n->IDTIPO);
                 break;
             case NodoLotto:
-                if (n->PADRE == 0)
+                // A lot at the top, or under a node that is gone.
+                if (n->PADRE == 0 || !albero.esiste(n->PADRE))
                     sciogliLotto(n->IDUNICO);
                 break;
             case NodoSoggetto:

@@ -96,7 +96,7 @@ void sposta(TPratica &pratica, int nTrascinato, int nDestinazione, bool lNuovoLo
         return;
     }
     const int w = destinazione(albero, *d, *t, lNuovoLotto);
-    if (w == 0)
+    if (w == 0 || w == d->PADRE)
         return;
     if (d->TIPO == NodoLotto && albero.figli(d->PADRE).size() == 1)
         albero.nuovoLotto(d->PADRE);

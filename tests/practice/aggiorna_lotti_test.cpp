@@ -202,3 +202,35 @@ TEST_F(AggiornaLottiTest, TheCommandsSlotTheHookAndTheLotsPageRebuildTheTree)
 }
 
 } // namespace
+
+namespace
+{
+
+// A lot at the top, or under a co-owner node that is gone, gives its
+// properties back to the top and goes; the co-owner gets its node again.
+TEST_F(AggiornaLottiTest, LotsHangingUnderNoCoOwnerAreDissolved)
+{
+    for (const bool lCima : {true, false}) {
+        SCOPED_TRACE(lCima ? "lot at the top" : "co-owner node gone");
+        pratica.ClientDataSetSOGGETTI.EmptyDataSet();
+        pratica.ClientDataSetIMMOBILI.EmptyDataSet();
+        pratica.ClientDataSetLOTTI.EmptyDataSet();
+        const int rossi = soggetto("Rossi", "Mario");
+        const int casa = immobile("1", 1000);
+        aggiorna();
+        const int lotto = lotti(rossi).front().IDUNICO;
+        MenuItemASSEGNAALOTTOClick(pratica, cima(casa).IDUNICO, lotto);
+        AlberoLotti albero(pratica);
+        if (lCima)
+            albero.impostaPadre(lotto, 0);
+        else
+            albero.elimina(soggettoNodo(rossi).IDUNICO);
+        aggiorna();
+        EXPECT_FALSE(AlberoLotti(pratica).esiste(lotto));
+        EXPECT_EQ(cima(casa).VALORE, 100000);
+        EXPECT_EQ(lotti(rossi).size(), 1u);
+        EXPECT_TRUE(invarianti());
+    }
+}
+
+} // namespace
