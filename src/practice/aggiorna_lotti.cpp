@@ -242,10 +242,9 @@ private:
                           fOrdineSoggetti, fSoggetti, fQuote);
         }
         for (dettaglio.First(); !dettaglio.Eof(); dettaglio.Next())
-            fValoriRighe.insert(dettaglio.FieldByName(QStringLiteral("IDUNICO"))->AsInteger(),
-                                dettaglio.FieldByName(QStringLiteral("VALORETOTALE"))
-                                        ->AsDecimalUnits() /
-                                    100);
+            fValoriRighe.insert(
+                dettaglio.FieldByName(QStringLiteral("IDUNICO"))->AsInteger(),
+                dettaglio.FieldByName(QStringLiteral("VALORETOTALE"))->AsDecimalUnits() / 100);
     }
 
     // The property's text on its first node; a node at the top for what of

@@ -182,8 +182,7 @@ void AlberoLotti::aggiungiSu(int id, qint64 v)
 void AlberoLotti::togliRisalendo(int nDa, int nRamo, qint64 v, bool lSoloZero)
 {
     int ramo = nRamo;
-    for (std::optional<NodoAlbero> n = nodo(nDa); n;
-         n = n->PADRE ? nodo(n->PADRE) : std::nullopt) {
+    for (std::optional<NodoAlbero> n = nodo(nDa); n; n = n->PADRE ? nodo(n->PADRE) : std::nullopt) {
         n->VALORE -= v;
         const bool vuoto = lSoloZero ? n->VALORE == 0 : n->VALORE <= 0;
         const std::vector<int> sotto = figli(n->IDUNICO);

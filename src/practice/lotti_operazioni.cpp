@@ -57,8 +57,7 @@ void unisci(AlberoLotti &albero, const NodoAlbero &d, NodoAlbero t)
         return;
     const Frazione a = Riduci(d.DIVENDO, d.DIVORE), c = Riduci(t.DIVENDO, t.DIVORE);
     const qint64 l = std::lcm(a.d, c.d);
-    const std::optional<Frazione> somma = QuotaMemorizzabile(
-        l / a.d * a.n + l / c.d * c.n, l);
+    const std::optional<Frazione> somma = QuotaMemorizzabile(l / a.d * a.n + l / c.d * c.n, l);
     if (!somma)
         return;
     const Frazione q = Riduci(somma->n, somma->d);

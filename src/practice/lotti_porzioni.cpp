@@ -28,8 +28,8 @@ DialoghiLotti &registro()
 std::optional<NodoAlbero> divisibile(AlberoLotti &albero, int nNodo)
 {
     std::optional<NodoAlbero> n = albero.nodo(nNodo);
-    if (!n || !(n->TIPO == NodoPorzione ||
-                (n->TIPO == NodoImmobile && !albero.haFigli(n->IDUNICO))))
+    if (!n ||
+        !(n->TIPO == NodoPorzione || (n->TIPO == NodoImmobile && !albero.haFigli(n->IDUNICO))))
         return std::nullopt;
     if (n->DIVORE <= 0)
         n->DIVENDO = n->DIVORE = 1;
@@ -115,8 +115,8 @@ void MenuItemDIVIDIPORZIONEClick(TPratica &pratica, int nNodo)
         return;
     const LavoroLotti lavoro(pratica);
     int n = nodo->DIVENDO, d = nodo->DIVORE;
-    const auto chiedi = registro().EseguiCalcolaQuota ? registro().EseguiCalcolaQuota
-                                                      : EseguiCalcolaQuota;
+    const auto chiedi =
+        registro().EseguiCalcolaQuota ? registro().EseguiCalcolaQuota : EseguiCalcolaQuota;
     // A new part of the whole node, or of nothing, would leave a portion
     // without share.
     if (!chiedi(n, d) || n <= 0 || d <= 0 || n >= d)

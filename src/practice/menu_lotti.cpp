@@ -97,9 +97,10 @@ PopupLotti PopupMenuORGCHARTPopup(TPratica &pratica, int nSelezionato, bool lFuo
 
     popup.Attribuisci = k != NodoSoggetto;
     if (k != NodoSoggetto) {
-        popup.cAttribuisci = k == NodoLotto      ? QStringLiteral("Attribuisci lotto selezionato a")
-                             : k == NodoImmobile ? QStringLiteral("Attribuisci immobile selezionato a")
-                                                 : QStringLiteral("Attribuisci porzione selezionata a");
+        popup.cAttribuisci = k == NodoLotto ? QStringLiteral("Attribuisci lotto selezionato a")
+                             : k == NodoImmobile
+                                 ? QStringLiteral("Attribuisci immobile selezionato a")
+                                 : QStringLiteral("Attribuisci porzione selezionata a");
         popup.Menu = CreaMenuLotti(pratica, k);
     }
     popup.RinominaLotto = k == NodoLotto;

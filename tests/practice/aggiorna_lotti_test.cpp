@@ -45,8 +45,8 @@ TEST_F(AggiornaLottiTest, FirstRebuildGivesEachCoOwnerALotInNameOrderAndEachProp
 }
 
 // The co-owners' QUOTA from the shares of one property worth 100,000.00.
-// ROSSI is 70 (coefficient 40, the last row covering the age), VERDI 30
-// (coefficient 50), BIANCHI 36; NERI has no birth date, so counts 126 years,
+// ROSSI is 70 (coefficient 40, the last row covering the age), VERDI turns
+// 60 tomorrow, so is 59 (coefficient 50), BIANCHI 36; NERI has no birth date, so counts 126 years,
 // which no row covers.
 TEST_F(AggiornaLottiTest, CoOwnersShareTheValueByTheirSharesAndRights)
 {
@@ -65,7 +65,7 @@ TEST_F(AggiornaLottiTest, CoOwnersShareTheValueByTheirSharesAndRights)
          {{"ROSSI", 4000000}, {"BIANCHI", 6000000}}},
         {"two usufructuaries: the younger's coefficient",
          "%1\t1\t2\tUSUFRUTTO\r\n%3\t1\t2\tUSUFRUTTO\r\n%2\t1\t1\tNUDA PROPRIETA'",
-         {{"VERDI", 2500000}, {"BIANCHI", 5000000}, {"ROSSI", 2500000}}},
+         {{"BIANCHI", 5000000}, {"VERDI", 2500000}, {"ROSSI", 2500000}}},
         {"a line with an empty right counts in full ownership",
          "%1\t1\t2\r\n%2\t1\t2\tPIENA PROPRIETA'",
          {{"ROSSI", 5000000}, {"BIANCHI", 5000000}}},
@@ -84,7 +84,7 @@ TEST_F(AggiornaLottiTest, CoOwnersShareTheValueByTheirSharesAndRights)
         pratica.ClientDataSetLOTTI.EmptyDataSet();
         std::map<QString, int> id{{"ROSSI", soggetto("Rossi", "Mario", QDate(1956, 1, 1))},
                                   {"BIANCHI", soggetto("Bianchi", "Anna", QDate(1990, 1, 1))},
-                                  {"VERDI", soggetto("Verdi", "Ugo", QDate(1996, 6, 16))}};
+                                  {"VERDI", soggetto("Verdi", "Ugo", QDate(1966, 6, 16))}};
         id["NERI"] = caso.neri ? soggetto("Neri", "Eva") : 0;
         immobile("1", 100000,
                  QString(caso.quote)
@@ -160,9 +160,8 @@ TEST_F(AggiornaLottiTest, AMissingUsufructTableEndsTheRebuildWithItsErrorAndCont
 {
     const int rossi = soggetto("Rossi", "Mario", QDate(1950, 1, 1));
     const int bianchi = soggetto("Bianchi", "Anna");
-    immobile("1", 1000, QString("%1\t1\t1\tUSUFRUTTO\r\n%2\t1\t1\tNUDA PROPRIETA'")
-                            .arg(rossi)
-                            .arg(bianchi));
+    immobile("1", 1000,
+             QString("%1\t1\t1\tUSUFRUTTO\r\n%2\t1\t1\tNUDA PROPRIETA'").arg(rossi).arg(bianchi));
     QFile::remove(QDir(SystemPath).filePath("USU.CDS"));
     QList<bool> vista;
     pratica.Vista.AggiornamentoLotti = [&](bool inizio) { vista << inizio; };

@@ -197,21 +197,20 @@ protected:
         for (s.First(); !s.Eof(); s.Next()) {
             const int id = s.FieldByName("IDUNICO")->AsInteger();
             if (s.FieldByName("TIPO")->AsInteger() == 1 && soggetti[id] != 1)
-                return ::testing::AssertionFailure() << "co-owner " << id << " has "
-                                                     << soggetti[id] << " nodes";
+                return ::testing::AssertionFailure()
+                       << "co-owner " << id << " has " << soggetti[id] << " nodes";
         }
         for (const auto &[id, n] : perId) {
             if (n.TIPO == NodoSoggetto && figliDi[id] == 0)
                 return ::testing::AssertionFailure() << "co-owner node " << id << " is empty";
             if ((n.TIPO == NodoSoggetto || n.TIPO == NodoLotto) && n.VALORE != somme[id])
-                return ::testing::AssertionFailure() << "node " << id << " is worth "
-                                                     << n.VALORE << ", its children "
-                                                     << somme[id];
+                return ::testing::AssertionFailure() << "node " << id << " is worth " << n.VALORE
+                                                     << ", its children " << somme[id];
         }
         for (const auto &[immobile, n] : cime)
             if (n > 1)
-                return ::testing::AssertionFailure() << "property " << immobile << " has " << n
-                                                     << " top nodes";
+                return ::testing::AssertionFailure()
+                       << "property " << immobile << " has " << n << " top nodes";
         return ::testing::AssertionSuccess();
     }
 

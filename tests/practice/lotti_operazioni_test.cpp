@@ -233,10 +233,14 @@ TEST_F(LottiOperazioniTest, RenamingALotAsksAgainUntilTheIdentifierIsFreeAndPosi
         QString nuovo;
     };
     const std::vector<Caso> casi{
-        {"its own number", {"1", ""}, {"Il \"LOTTO 1\" è già presente nella pratica. Indicare "
-                                       "un identificativo differente."},
+        {"its own number",
+         {"1", ""},
+         {"Il \"LOTTO 1\" è già presente nella pratica. Indicare "
+          "un identificativo differente."},
          "LOTTO 1"},
-        {"another lot's number, then no number", {"2", "A", "0", ""}, {presente, positivo, positivo},
+        {"another lot's number, then no number",
+         {"2", "A", "0", ""},
+         {presente, positivo, positivo},
          "LOTTO 1"},
         {"a free number", {"7"}, {}, "LOTTO 7"},
     };

@@ -72,8 +72,8 @@ TEST_F(LottiPorzioniTest, OneNewPartOfAPropertyAndOfAPortionKeepsTheSharesUnredu
     const int nodo = cima(casa).IDUNICO;
     quotaNuova(1, 3);
     MenuItemDIVIDIPORZIONEClick(pratica, nodo);
-    EXPECT_EQ(parti(nodo), (std::vector<Parte>{{"Porzione 1", 2, 3, 6000000},
-                                               {"Porzione 2", 1, 3, 3000000}}));
+    EXPECT_EQ(parti(nodo),
+              (std::vector<Parte>{{"Porzione 1", 2, 3, 6000000}, {"Porzione 2", 1, 3, 3000000}}));
     EXPECT_EQ(cima(casa).VALORE, 9000000);
 
     quotaNuova(1, 2);
@@ -97,36 +97,33 @@ TEST_F(LottiPorzioniTest, EqualPartsAndSharesGiveTheRemainderToTheLastPart)
     const int villa = immobile("2", 1000);
     aggiorna();
     partiUguali(3, cima(casa).IDUNICO);
-    EXPECT_EQ(parti(cima(casa).IDUNICO),
-              (std::vector<Parte>{{"Porzione 1", 1, 3, 3333333},
-                                  {"Porzione 2", 1, 3, 3333333},
-                                  {"Porzione 3", 1, 3, 3333334}}));
+    EXPECT_EQ(parti(cima(casa).IDUNICO), (std::vector<Parte>{{"Porzione 1", 1, 3, 3333333},
+                                                             {"Porzione 2", 1, 3, 3333333},
+                                                             {"Porzione 3", 1, 3, 3333334}}));
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_EQ(dialogs.asked().front().input.title, "Richiesta dati");
     EXPECT_EQ(dialogs.asked().front().input.prompt, "Parti uguali:");
 
     quoteDivise({"1", "1", "1"}, {"2", "4", "4"});
     MenuItemDIVIDIPORZIONEPLUSClick(pratica, cima(villa).IDUNICO);
-    EXPECT_EQ(parti(cima(villa).IDUNICO),
-              (std::vector<Parte>{{"Porzione 1", 1, 2, 50000},
-                                  {"Porzione 2", 1, 4, 25000},
-                                  {"Porzione 3", 1, 4, 25000}}));
+    EXPECT_EQ(parti(cima(villa).IDUNICO), (std::vector<Parte>{{"Porzione 1", 1, 2, 50000},
+                                                              {"Porzione 2", 1, 4, 25000},
+                                                              {"Porzione 3", 1, 4, 25000}}));
     // Dividing a portion of a third in two: copies of it, the value split.
     quoteDivise({"1", "1"}, {"2", "2"});
     MenuItemDIVIDIPORZIONEPLUSClick(pratica, porzioni(cima(casa).IDUNICO).back().IDUNICO);
-    EXPECT_EQ(parti(cima(casa).IDUNICO),
-              (std::vector<Parte>{{"Porzione 1", 1, 3, 3333333},
-                                  {"Porzione 2", 1, 3, 3333333},
-                                  {"Porzione 3", 1, 6, 1666667},
-                                  {"Porzione 3", 1, 6, 1666667}}));
+    EXPECT_EQ(parti(cima(casa).IDUNICO), (std::vector<Parte>{{"Porzione 1", 1, 3, 3333333},
+                                                             {"Porzione 2", 1, 3, 3333333},
+                                                             {"Porzione 3", 1, 6, 1666667},
+                                                             {"Porzione 3", 1, 6, 1666667}}));
     EXPECT_TRUE(invarianti());
 }
 
 TEST_F(LottiPorzioniTest, TheEqualPartsQueryStaysOpenOnAnythingButAWholeNumberFrom2To1000)
 {
     const std::vector<std::pair<QString, bool>> casi{
-        {"1", false},   {"0", false},    {"2.5", false}, {"2,5", false}, {"tre", false},
-        {"1001", false}, {"1000000", false}, {"", false}, {"2", true},    {"1000", true}};
+        {"1", false},    {"0", false},       {"2.5", false}, {"2,5", false}, {"tre", false},
+        {"1001", false}, {"1000000", false}, {"", false},    {"2", true},    {"1000", true}};
     for (const auto &[testo, accettato] : casi)
         EXPECT_EQ(ValidaPartiUguali(testo), accettato) << testo.toStdString();
 
@@ -206,12 +203,12 @@ TEST_F(LottiPorzioniTest, AValuationPortionReunifiedIsWholeAgainWhereItIs)
     aggiorna();
     const int nodo = cima(garage).IDUNICO;
     partiUguali(2, porzioni(nodo).front().IDUNICO);
-    ASSERT_EQ(parti(nodo), (std::vector<Parte>{{"Box", 1, 2, 1000000},
-                                               {"Cantina", 1, 1, 3000000},
-                                               {"Box", 1, 2, 1000000}}));
+    ASSERT_EQ(parti(nodo),
+              (std::vector<Parte>{
+                  {"Box", 1, 2, 1000000}, {"Cantina", 1, 1, 3000000}, {"Box", 1, 2, 1000000}}));
     MenuItemUNIFICAPORZIONIClick(pratica, porzioni(nodo).back().IDUNICO);
-    EXPECT_EQ(parti(nodo), (std::vector<Parte>{{"Cantina", 1, 1, 3000000},
-                                               {"Box", 1, 1, 2000000}}));
+    EXPECT_EQ(parti(nodo),
+              (std::vector<Parte>{{"Cantina", 1, 1, 3000000}, {"Box", 1, 1, 2000000}}));
     EXPECT_EQ(porzioni(nodo).back().IDTIPO, box);
     EXPECT_EQ(cima(garage).VALORE, 5000000);
     // Whole portions are not reunified.

@@ -30,8 +30,8 @@ QString descrivi(const std::vector<VoceMenuLotti> &voci)
 {
     QStringList r;
     for (const VoceMenuLotti &v : voci) {
-        QString t = v.Separatore ? QStringLiteral("-") : v.Caption + QLatin1Char('=') +
-                                                             QString::number(v.Tag);
+        QString t = v.Separatore ? QStringLiteral("-")
+                                 : v.Caption + QLatin1Char('=') + QString::number(v.Tag);
         if (!v.Voci.empty())
             t += QLatin1Char('[') + descrivi(v.Voci) + QLatin1Char(']');
         r << t;
@@ -82,24 +82,54 @@ TEST_F(MenuLottiTest, ThePopupOffersItemsByKindAndFocus)
         {"no focus", lottoPieno, false, {0, 0, 0, 0, 0, -1}, "", "", -2},
         {"no node", 0, true, {0, 0, 0, 0, 0, 0}, "", "", -2},
         {"co-owner", soggettoNodo(rossi).IDUNICO, true, {0, 0, 0, 0, 0, 0}, "", "", 0},
-        {"lot with a property", lottoPieno, true, {1, 0, 0, 1, 1, 0},
-         "Attribuisci lotto selezionato a", "Elimina tutti gli immobili dal lotto selezionato", 0},
-        {"empty lot of a co-owner with two", lottoVuoto, true, {1, 0, 0, 1, 1, 0},
-         "Attribuisci lotto selezionato a", "Elimina il lotto selezionato", -1},
-        {"the only lot, empty", lotti(bianchi)[0].IDUNICO, true, {1, 0, 0, 0, 1, 0},
-         "Attribuisci lotto selezionato a", "", 0},
-        {"property in a lot", immobileInLotto.IDUNICO, true, {1, 1, 0, 1, 0, 1},
-         "Attribuisci immobile selezionato a", "Elimina immobile dal lotto selezionato", 0},
-        {"divided property at the top", cima(terreno).IDUNICO, true, {1, 0, 0, 1, 0, 1},
-         "Attribuisci immobile selezionato a", "Elimina immobile", 0},
-        {"portion", porzione.IDUNICO, true, {1, 1, 1, 1, 0, 0},
-         "Attribuisci porzione selezionata a", "Elimina porzione dal lotto selezionato", 0},
+        {"lot with a property",
+         lottoPieno,
+         true,
+         {1, 0, 0, 1, 1, 0},
+         "Attribuisci lotto selezionato a",
+         "Elimina tutti gli immobili dal lotto selezionato",
+         0},
+        {"empty lot of a co-owner with two",
+         lottoVuoto,
+         true,
+         {1, 0, 0, 1, 1, 0},
+         "Attribuisci lotto selezionato a",
+         "Elimina il lotto selezionato",
+         -1},
+        {"the only lot, empty",
+         lotti(bianchi)[0].IDUNICO,
+         true,
+         {1, 0, 0, 0, 1, 0},
+         "Attribuisci lotto selezionato a",
+         "",
+         0},
+        {"property in a lot",
+         immobileInLotto.IDUNICO,
+         true,
+         {1, 1, 0, 1, 0, 1},
+         "Attribuisci immobile selezionato a",
+         "Elimina immobile dal lotto selezionato",
+         0},
+        {"divided property at the top",
+         cima(terreno).IDUNICO,
+         true,
+         {1, 0, 0, 1, 0, 1},
+         "Attribuisci immobile selezionato a",
+         "Elimina immobile",
+         0},
+        {"portion",
+         porzione.IDUNICO,
+         true,
+         {1, 1, 1, 1, 0, 0},
+         "Attribuisci porzione selezionata a",
+         "Elimina porzione dal lotto selezionato",
+         0},
     };
     const auto stato = [](const std::optional<bool> &v) { return v ? int(*v) : -1; };
     for (const Caso &caso : casi) {
         SCOPED_TRACE(caso.nome);
         const PopupLotti p = PopupMenuORGCHARTPopup(pratica, caso.nodo, caso.fuoco);
-        const std::array<int, 6> visibili{stato(p.Attribuisci),    stato(p.DividiPorzione),
+        const std::array<int, 6> visibili{stato(p.Attribuisci),     stato(p.DividiPorzione),
                                           stato(p.UnificaPorzioni), stato(p.Elimina),
                                           stato(p.RinominaLotto),   stato(p.ModificaImmobile)};
         EXPECT_EQ(visibili, caso.visibili);
@@ -141,7 +171,9 @@ TEST_F(MenuLottiTest, RandomCommandsKeepTheTreeSound)
 
     std::mt19937 caso(20260615);
     const auto scegli = [&](const std::vector<NodoAlbero> &tra) {
-        return tra.empty() ? 0 : tra[std::uniform_int_distribution<size_t>(0, tra.size() - 1)(caso)].IDUNICO;
+        return tra.empty()
+                   ? 0
+                   : tra[std::uniform_int_distribution<size_t>(0, tra.size() - 1)(caso)].IDUNICO;
     };
     for (int passo = 0; passo < 300; ++passo) {
         const std::vector<NodoAlbero> tutti = nodi();
@@ -154,8 +186,8 @@ TEST_F(MenuLottiTest, RandomCommandsKeepTheTreeSound)
         }
         const int a = scegli(tutti), b = scegli(tutti);
         const int comando = std::uniform_int_distribution<int>(0, 9)(caso);
-        SCOPED_TRACE(::testing::Message() << "step " << passo << " command " << comando << " on "
-                                          << a << ", " << b);
+        SCOPED_TRACE(::testing::Message()
+                     << "step " << passo << " command " << comando << " on " << a << ", " << b);
         switch (comando) {
         case 0:
         case 1:
@@ -172,8 +204,8 @@ TEST_F(MenuLottiTest, RandomCommandsKeepTheTreeSound)
             MenuItemASSEGNAALOTTOClick(pratica, a, caso() % 4 == 0 ? -b : scegli(lottiTutti));
             break;
         case 4:
-            MenuItemELIMINADALOTTOClick(pratica, a, PopupMenuORGCHARTPopup(pratica, a, true)
-                                                        .nTagElimina.value_or(0));
+            MenuItemELIMINADALOTTOClick(
+                pratica, a, PopupMenuORGCHARTPopup(pratica, a, true).nTagElimina.value_or(0));
             break;
         case 5:
             MenuItemDIVIDIPORZIONEClick(pratica, a);
