@@ -163,6 +163,8 @@ public:
             }
         }
         valori();
+        if (lotti.IndexDefs.Find(QStringLiteral("PrimaryIndex")))
+            lotti.SetIndexName(QStringLiteral("PrimaryIndex"));
     }
 
 private:

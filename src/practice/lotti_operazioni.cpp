@@ -278,6 +278,9 @@ void MenuItemRINOMINALOTTIClick(TPratica &pratica)
 {
     AlberoLotti albero(pratica);
     const LavoroLotti lavoro(pratica);
+    // The lots' list shows everything again afterwards.
+    pratica.ClientDataSetLOTTI.SetFiltered(false);
+    pratica.ClientDataSetLOTTI.SetFilter(QString());
     int numero = 0;
     for (NodoAlbero n : albero.tutti()) {
         if (n.TIPO != NodoLotto)
