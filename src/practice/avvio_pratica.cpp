@@ -10,6 +10,7 @@
 #include "practice/canale_zepra.h"
 #include "practice/dettaglio_doc.h"
 #include "practice/dialoghi_pratica.h"
+#include "practice/lotti.h"
 #include "practice/document_menu.h"
 #include "practice/morvel_editor.h"
 #include "practice/operazioni_righe.h"
@@ -45,6 +46,7 @@ void RegistraAvvioPratica()
     RegistraAzioniComandi();
     RegistraScambioZepra();
     RegistraAllegati();
+    RegistraLotti();
     registraDialoghi();
     StartupSteps::fill(StartupStep::LeggiFileRecenti, [](StartupContext &context) {
         if (!context.mainWindow || DocumentMenu::of(context.mainWindow))

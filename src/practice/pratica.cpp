@@ -6,6 +6,7 @@
 #include "practice/crea_archivi.h"
 #include "practice/gestori_campi.h"
 #include "practice/gestori_form.h"
+#include "practice/lotti.h"
 
 namespace
 {
@@ -75,6 +76,7 @@ TPratica::TPratica()
     ClientDataSetNEGOZI.Name = QStringLiteral("NEGOZI");
     ClientDataSetQUOTE.Name = QStringLiteral("QUOTE");
     ClientDataSetRIEPILOGO.Name = QStringLiteral("RIEPILOGO");
+    AggiornaLotti = [this](bool lAzzeraMenu) { ::AggiornaLotti(*this, lAzzeraMenu); };
 }
 
 TPratica::~TPratica() = default;

@@ -61,6 +61,9 @@ public:
     int nOrdinePrivate = 0;
     // The estimated values of a division project's properties added up.
     double nTotaleValoreStimato = 0;
+    // The lots node being moved (IDUNICO), between a drag's start or an
+    // assignment and the move.
+    int FDragNode = 0;
 
     // Saved with the practice.
     TClientDataSet ClientDataSetDATI, ClientDataSetSOGGETTI, ClientDataSetIMMOBILI,

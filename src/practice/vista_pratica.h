@@ -79,6 +79,13 @@ struct VistaPratica {
     std::function<void(const QString &cPagina)> MostraPagina;
     // Paints the window at once, before a long import starts.
     std::function<void()> Ridisegna;
+    // The lots page: the chart's and the summary list's updates held while
+    // the tree is rebuilt; the end shows the tree again at once, expanded.
+    std::function<void(bool lInizio)> AggiornamentoLotti;
+    // The chart fully expanded after a lots command.
+    std::function<void()> EspandiLotti;
+    // The two assign-to submenus emptied.
+    std::function<void()> AzzeraMenuLotti;
 };
 
 // Layout and grid updates held while a list changes row by row.

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace platform
@@ -81,6 +82,9 @@ struct InputRequest {
     QString prompt;
     QString value;       // initial text
     bool secret = false; // typed characters are not shown (a password)
+    // When set, OK closes the box only for a value it accepts; a refused
+    // value leaves the box open as it is, without a message.
+    std::function<bool(const QString &value)> validate = {};
 };
 
 struct FileRequest {

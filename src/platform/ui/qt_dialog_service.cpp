@@ -82,9 +82,34 @@ void QtDialogService::beep()
     QApplication::beep();
 }
 
+namespace
+{
+
+// An input box whose OK closes it only for a value the request accepts.
+class ValidatedInputDialog : public QInputDialog
+{
+public:
+    ValidatedInputDialog(QWidget *parent, std::function<bool(const QString &)> validate)
+        : QInputDialog(parent), m_validate(std::move(validate))
+    {
+    }
+
+    void done(int result) override
+    {
+        if (result == QDialog::Accepted && m_validate && !m_validate(textValue()))
+            return;
+        QInputDialog::done(result);
+    }
+
+private:
+    std::function<bool(const QString &)> m_validate;
+};
+
+} // namespace
+
 std::optional<QString> QtDialogService::inputText(const InputRequest &request)
 {
-    QInputDialog dialog(dialogParent());
+    ValidatedInputDialog dialog(dialogParent(), request.validate);
     dialog.setWindowTitle(request.title);
     dialog.setLabelText(request.prompt);
     dialog.setTextValue(request.value);

@@ -107,7 +107,11 @@ std::optional<QString> ScriptedDialogService::inputText(const InputRequest &requ
     Asked asked;
     asked.kind = Asked::Input;
     asked.input = request;
-    const std::optional<Answer> answer = takeAnswerOf(Answer::Text, asked.answered);
+    std::optional<Answer> answer = takeAnswerOf(Answer::Text, asked.answered);
+    while (answer && request.validate && !request.validate(answer->text)) {
+        asked.refused << answer->text;
+        answer = takeAnswerOf(Answer::Text, asked.answered);
+    }
     m_asked << asked;
     if (!answer)
         return std::nullopt;

@@ -20,6 +20,8 @@ public:
         InputRequest input;
         FileRequest file;
         bool answered = false;
+        // The values an input box's validation refused, in the order entered.
+        QStringList refused;
 
         // The message's button captions, in display order.
         QStringList captions() const;
@@ -28,6 +30,8 @@ public:
     // Queue the next answers.
     void press(Button button);
     void pressEscape();
+    // An input box with a validation takes queued texts until one is
+    // accepted or the box is cancelled.
     void enterText(const QString &text);
     void choose(const QStringList &paths);
     void choose(const QString &path) { choose(QStringList{path}); }

@@ -72,3 +72,23 @@ TEST(ScriptedDialogService, InstalledServiceIsTheOneTheProgramUsesUntilTheGuardG
     }
     EXPECT_NE(&dialogs(), static_cast<DialogService *>(&script));
 }
+
+TEST(ScriptedDialogService, ValidatedInputTakesTextsUntilOneIsAccepted)
+{
+    ScriptedDialogService script;
+    InputRequest request;
+    request.validate = [](const QString &v) { return v.toInt() > 1; };
+    script.enterText(QStringLiteral("0"));
+    script.enterText(QStringLiteral("x"));
+    script.enterText(QStringLiteral("3"));
+    EXPECT_EQ(script.inputText(request), std::optional<QString>(QStringLiteral("3")));
+    script.enterText(QStringLiteral("1"));
+    script.cancel();
+    EXPECT_FALSE(script.inputText(request).has_value());
+
+    ASSERT_EQ(script.asked().size(), 2);
+    EXPECT_EQ(script.asked().at(0).refused, (QStringList{"0", "x"}));
+    EXPECT_EQ(script.asked().at(1).refused, QStringList{"1"});
+    EXPECT_TRUE(script.asked().at(1).answered);
+    EXPECT_TRUE(script.allAnswered());
+}
