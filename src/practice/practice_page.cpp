@@ -1,10 +1,13 @@
 #include "practice/practice_page.h"
 
+#include "practice/pagina_lotti.h"
+
 #include "practice/calcoli_pratica.h"
 #include "practice/carica_variabili.h"
 #include "practice/dialoghi_pratica.h"
 #include "practice/editori_pagina.h"
 #include "practice/menu_testo_documento.h"
+#include "practice/pagina_lotti.h"
 #include "practice/personalizzazione_layout.h"
 #include "practice/pulsanti_editor.h"
 #include "practice/testi_campi.h"
@@ -277,18 +280,18 @@ PracticePage::PracticePage(const TDescrizionePagina &descrizione, TPratica &prat
 
 QWidget *PracticePage::creaElenco(const TElencoPagina &elenco)
 {
+    if (QLatin1String(elenco.tabella) == QLatin1String("LOTTI")) {
+        // The lots page has views and commands of its own.
+        fLotti = new PaginaLotti(fPratica);
+        return fLotti;
+    }
     auto *box = new QGroupBox(QString::fromUtf8(elenco.titolo));
     box->setObjectName(QStringLiteral("Group") + QLatin1String(elenco.nome));
     fGruppi.insert(box->objectName(), box);
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(6, 6, 6, 6);
     QAbstractItemView *view;
-    if (QLatin1String(elenco.tabella) == QLatin1String("LOTTI")) {
-        auto *tree = new DataTree(box);
-        // The lots are built and assigned by the lots page's own commands.
-        tree->setEnabled(false);
-        view = tree;
-    } else {
+    {
         auto *grid = new DataGrid(box);
         grid->setMultiSelect(true);
         // Tab leaves the list for the editors of its row; arrows move.
@@ -668,6 +671,8 @@ void PracticePage::collega(int nDocumento)
     }
     for (const Pulsante &p : fPulsanti)
         p.button->setEnabled(p.disponibile());
+    if (fLotti)
+        fLotti->collega();
     if (fLegameTesto) {
         TDataSet *d = fPratica.DataSourceDOCUMENTO;
         TField *field = d && d->Active() ? d->FindField(QStringLiteral("TESTO")) : nullptr;

@@ -25,6 +25,7 @@ class QTabBar;
 class QToolButton;
 class QTabWidget;
 class QTextEdit;
+class PaginaLotti;
 class RtfFieldBinder;
 class TDataSet;
 class TPratica;
@@ -56,6 +57,8 @@ public:
     // The article page: the article tree's box and the text editor.
     QGroupBox *gruppoAlbero() const { return fGruppoAlbero; }
     QTextEdit *editorTesto() const { return fTesto; }
+    // The lots page's views; null on the other pages.
+    PaginaLotti *paginaLotti() const { return fLotti; }
     // The article page: fills the variables menu of the text editor from
     // the program's variables and the practice's own (in cCartella).
     void caricaVariabili(const QString &cCartella);
@@ -102,6 +105,7 @@ private:
     QTabBar *fSchede = nullptr;
     QGroupBox *fGruppoAlbero = nullptr;
     QTextEdit *fTesto = nullptr;
+    PaginaLotti *fLotti = nullptr;
     QPushButton *fVariabili = nullptr;
     RtfFieldBinder *fLegameTesto = nullptr;
     QWidget *fPrimoEditore = nullptr;

@@ -7,6 +7,7 @@
 #include "practice/editori_pagina.h"
 #include "practice/gestori_form.h"
 #include "practice/personalizzazione_layout.h"
+#include "practice/pagina_lotti.h"
 #include "practice/practice_page.h"
 #include "practice/pulsanti_editor.h"
 #include "practice/routine_griglia.h"
@@ -425,7 +426,9 @@ void TPraticaForm::dxNavBar1LinkClick(TPaginaPratica p)
             focus = grid;
         }
     }
-    if (focus && focus->isVisible() && focus->isEnabled())
+    if (PaginaLotti *lotti = page->paginaLotti())
+        lotti->mettiFuoco();
+    else if (focus && focus->isVisible() && focus->isEnabled())
         focus->setFocus(Qt::OtherFocusReason);
     else if (QWidget *editor = page->primoEditore())
         editor->setFocus(Qt::OtherFocusReason);
