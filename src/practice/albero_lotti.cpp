@@ -93,7 +93,7 @@ void AlberoLotti::setDataSet(TDataSet *dataSet)
     auto tipo = [](const TField &field) {
         return field.DataSet()->FieldByName(QStringLiteral("TIPO"))->AsInteger();
     };
-    GridColumn descrizione = ColonnaLotti(QStringLiteral(" "), "DESCRIZIONE", 320);
+    GridColumn descrizione = ColonnaLotti(QStringLiteral(" "), "DESCRIZIONE", 420);
     descrizione.displayText = [tipo](const TField &field) {
         return DescrizioneNodoLotto(tipo(field), field.AsString());
     };
@@ -116,7 +116,7 @@ void AlberoLotti::setDataSet(TDataSet *dataSet)
                         ColonnaLotti(QStringLiteral("IDUNICO"), "IDUNICO")});
     setColumnHidden(cTipo, true);
     setColumnHidden(cIdUnico, true);
-    setColumnWidth(cDescrizione, 320);
+    setColumnWidth(cDescrizione, 420);
     for (int c : {cValore, cQuota, cConguaglio})
         setColumnWidth(c, 110);
     expandAll();

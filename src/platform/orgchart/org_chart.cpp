@@ -9,7 +9,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QFontMetricsF>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -74,6 +76,7 @@ void OrgChart::setModel(QAbstractItemModel *model)
             })};
     }
     modelChanged();
+    scrollToStart();
 }
 
 void OrgChart::setKeyColumn(int column)
@@ -125,12 +128,14 @@ void OrgChart::setHorizontal(bool horizontal)
     fHorizontal = horizontal;
     setAlignment(horizontal ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignHCenter | Qt::AlignTop);
     modelChanged();
+    scrollToStart();
 }
 
 void OrgChart::setZoomToFit(bool zoom)
 {
     fZoom = zoom;
     applyZoom();
+    scrollToStart();
 }
 
 void OrgChart::beginUpdate()
@@ -251,6 +256,7 @@ void OrgChart::collect(const QModelIndex &parent, int parentSlot, int level)
         placed.style.fillColour = QColor(0xf4, 0xf1, 0xe8);
         if (fStyle)
             fStyle(index, level, placed.style);
+        fitText(placed);
         placed.key = keyOf(index);
         placed.expanded = !fCollapsed.contains(placed.key);
         const int slot = int(fPlaced.size());
@@ -261,6 +267,46 @@ void OrgChart::collect(const QModelIndex &parent, int parentSlot, int level)
         if (fPlaced[size_t(slot)].expanded)
             collect(index, slot, level + 1);
     }
+}
+
+QRectF OrgChart::imageRect(const QRectF &rect) const
+{
+    return QRectF(rect.left() + 4, rect.center().y() - kIcon / 2.0, kIcon, kIcon);
+}
+
+QRectF OrgChart::textRect(const QRectF &rect) const
+{
+    const qreal left = fImageColumn >= 0 && !fImages.isEmpty() ? kIcon + 6 : 5;
+    return rect.adjusted(left, 3, -4, -3);
+}
+
+void OrgChart::fitText(Placed &placed) const
+{
+    // The whole text in its rectangle: a smaller font rather than lines
+    // cut off.
+    const QString text = nodeText(QModelIndex(placed.index).siblingAtColumn(fTextColumn));
+    const QRectF area = textRect(QRectF(QPointF(0, 0), QSizeF(placed.style.size)));
+    QFont font = placed.style.font;
+    for (qreal points = font.pointSizeF(); points >= 5; points -= 0.5) {
+        font.setPointSizeF(points);
+        const QRectF needed = QFontMetricsF(font).boundingRect(
+            area, Qt::AlignCenter | Qt::TextWordWrap, text);
+        if (needed.height() <= area.height() && needed.width() <= area.width() + 0.5)
+            break;
+    }
+    placed.textFont = font;
+}
+
+void OrgChart::scrollToStart()
+{
+    // Once more when the view has its size: a view shown for the first
+    // time centres its scene.
+    QTimer::singleShot(0, this, [this] {
+        horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
+        verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+    });
+    horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
+    verticalScrollBar()->setValue(verticalScrollBar()->minimum());
 }
 
 void OrgChart::relayout()
@@ -441,13 +487,12 @@ void OrgChart::paintNode(QPainter &painter, const Placed &placed) const
         bool ok = false;
         const int image = QModelIndex(placed.index).siblingAtColumn(fImageColumn).data().toInt(&ok);
         if (ok && image >= 0 && image < fImages.size())
-            painter.drawPixmap(QRectF(r.left() + 3, r.top() + 3, kIcon, kIcon), fImages[image],
-                               QRectF(fImages[image].rect()));
+            painter.drawPixmap(imageRect(r), fImages[image], QRectF(fImages[image].rect()));
     }
-    painter.setFont(placed.style.font);
+    painter.setFont(placed.textFont);
     painter.setPen(selected ? palette().color(QPalette::Active, QPalette::HighlightedText)
                             : placed.style.textColour);
-    painter.drawText(r.adjusted(5, 4, -5, -4), Qt::AlignCenter | Qt::TextWordWrap,
+    painter.drawText(textRect(r), Qt::AlignCenter | Qt::TextWordWrap,
                      nodeText(QModelIndex(placed.index).siblingAtColumn(fTextColumn)));
     if (selected && hasFocus()) {
         painter.setPen(QPen(palette().color(QPalette::HighlightedText), 1, Qt::DotLine));

@@ -123,6 +123,7 @@ private:
         int parent = -1; // in fPlaced
         std::vector<int> children;
         OrgChartNodeStyle style;
+        QFont textFont; // the style's font, smaller when the text needs it
         QRectF rect;
         bool expanded = true;
     };
@@ -132,10 +133,14 @@ private:
     void relayout();
     void collect(const QModelIndex &parent, int parentSlot, int level);
     void applyZoom();
+    void scrollToStart();
     QString keyOf(const QModelIndex &node) const;
     int slotOf(const QModelIndex &node) const;
     int slotAt(const QPointF &scenePoint, qreal margin) const;
     QRectF buttonRect(const Placed &placed) const;
+    QRectF textRect(const QRectF &rect) const;
+    QRectF imageRect(const QRectF &rect) const;
+    void fitText(Placed &placed) const;
     void paintChart(QPainter &painter, const QRectF &area) const;
     void paintNode(QPainter &painter, const Placed &placed) const;
     void paintLinks(QPainter &painter, const Placed &placed) const;
