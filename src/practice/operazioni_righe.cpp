@@ -150,27 +150,6 @@ QList<TBookmark> righeSelezionate(TPratica &pratica, TDataSet &dataSet)
                                           : QList<TBookmark>();
 }
 
-// Layout and grid updates held while a list changes row by row.
-class AggiornamentoSospeso
-{
-public:
-    explicit AggiornamentoSospeso(TPratica &pratica) : fHook(pratica.Vista.AggiornamentoInCorso)
-    {
-        if (fHook)
-            fHook(true);
-    }
-    ~AggiornamentoSospeso()
-    {
-        if (fHook)
-            fHook(false);
-    }
-    AggiornamentoSospeso(const AggiornamentoSospeso &) = delete;
-    AggiornamentoSospeso &operator=(const AggiornamentoSospeso &) = delete;
-
-private:
-    std::function<void(bool)> fHook;
-};
-
 using Valori = QList<std::pair<const char *, QVariant>>;
 
 // Where a new row goes: last, or before the current row.

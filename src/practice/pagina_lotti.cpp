@@ -3,6 +3,7 @@
 #include "practice/albero_lotti.h"
 #include "practice/aspetto_lotti.h"
 #include "practice/comandi_lotti.h"
+#include "practice/dataset_guards.h"
 #include "practice/esporta_lotti_excel.h"
 #include "practice/pratica.h"
 
@@ -34,27 +35,6 @@ QList<QPixmap> immaginiNodi(const QStyle &style)
         immagini << style.standardIcon(icona).pixmap(16, 16);
     return immagini;
 }
-
-// Holds the dataset's controls while the views are switched.
-class ControlliSospesi
-{
-public:
-    explicit ControlliSospesi(TDataSet &d) : fDataSet(d.Active() ? &d : nullptr)
-    {
-        if (fDataSet)
-            fDataSet->DisableControls();
-    }
-    ~ControlliSospesi()
-    {
-        if (fDataSet)
-            fDataSet->EnableControls();
-    }
-    ControlliSospesi(const ControlliSospesi &) = delete;
-    ControlliSospesi &operator=(const ControlliSospesi &) = delete;
-
-private:
-    TDataSet *fDataSet;
-};
 
 } // namespace
 
@@ -187,7 +167,7 @@ void PaginaLotti::cxCheckBoxZOOMPropertiesEditValueChanged(QCheckBox *sender)
     fInCambio = true;
     setUpdatesEnabled(false);
     {
-        ControlliSospesi sospesi(fPratica.ClientDataSetLOTTI);
+        const ControlliDisabilitati sospesi(fPratica.ClientDataSetLOTTI);
         bool lRiepilogo = false;
         if (sender->isChecked()) {
             if (sender == fRiepilogoBox) {

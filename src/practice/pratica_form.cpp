@@ -2,10 +2,12 @@
 
 #include "practice/barra_navigazione.h"
 #include "practice/calcoli_pratica.h"
+#include "practice/comandi_lotti.h"
 #include "practice/document_commands.h"
 #include "practice/drop_soggetti.h"
 #include "practice/editori_pagina.h"
 #include "practice/gestori_form.h"
+#include "practice/macro_campo.h"
 #include "practice/personalizzazione_layout.h"
 #include "practice/pagina_lotti.h"
 #include "practice/practice_page.h"
@@ -183,6 +185,13 @@ void TPraticaForm::collegaVista()
     vista.RigheSelezionate = [this](TDataSet &dataSet) {
         auto *grid = qobject_cast<DataGrid *>(elencoDi(dataSet));
         return grid ? grid->selectedBookmarks() : QList<TBookmark>();
+    };
+    vista.EseguiMacroEditore = [this](const QString &cTabellaCampo) {
+        for (const auto &[p, page] : fPerPagina)
+            if (QWidget *editor = page->editoreCampo(cTabellaCampo)) {
+                EseguiMacroCampo(editor);
+                return;
+            }
     };
     vista.SelezionaRigaCorrente = [this](TDataSet &dataSet) {
         if (QAbstractItemView *view = elencoDi(dataSet))
@@ -558,9 +567,14 @@ void TPraticaForm::PopupMenuOPERAZIONIPopup(QMenu &menu, QAbstractItemView *vist
             TField *field = d ? d->FindField(QStringLiteral("STAMPAALLEGATI")) : nullptr;
             action->setChecked(field && field->AsBoolean());
         }
-        if (v.voce == TVoceOperazioni::AttribuisciLotto)
-            action->setMenu(new QMenu(&menu)); // its lots come with the lots page
         action->setEnabled(bool(esegui));
+        if (v.voce == TVoceOperazioni::AttribuisciLotto) {
+            auto *lotti = new QMenu(&menu);
+            action->setMenu(lotti);
+            if (const auto &crea = ComandiLottiRegistrati().CreaMenuLotti)
+                crea(pratica, *lotti, 2);
+            action->setEnabled(!lotti->isEmpty());
+        }
         if (esegui)
             connect(action, &QAction::triggered, this, esegui);
     }

@@ -74,4 +74,7 @@ struct VistaPratica {
     std::function<void(const QString &cPagina)> MostraPagina;
     // Paints the window at once, before a long import starts.
     std::function<void()> Ridisegna;
+    // Runs the field macro of the editor of a dataset's field
+    // ("IMMOBILI.AGEVOLAZIONI") on its current record.
+    std::function<void(const QString &cTabellaCampo)> EseguiMacroEditore;
 };
