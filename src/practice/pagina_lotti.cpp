@@ -4,6 +4,7 @@
 #include "practice/aspetto_lotti.h"
 #include "practice/comandi_lotti.h"
 #include "practice/dataset_guards.h"
+#include "practice/dettaglio_immobile.h"
 #include "practice/esporta_lotti_excel.h"
 #include "practice/pratica.h"
 
@@ -225,6 +226,13 @@ void PaginaLotti::PopupMenuORGCHARTPopup(QMenu &menu)
     const ComandiLotti &comandi = ComandiLottiRegistrati();
     if (comandi.VociMenuGrafico)
         comandi.VociMenuGrafico(fPratica, menu, nodoSelezionato(), fGrafico->hasFocus());
+    const QModelIndex selezionato = fGrafico->selectedNode();
+    if (selezionato.siblingAtColumn(gTipo).data().toInt() == nlImmobile &&
+        selezionato.isValid()) {
+        const int nNodo = nodoSelezionato();
+        menu.addAction(QStringLiteral("Visualizza/modifica dati immobile ..."), this,
+                       [this, nNodo] { MenuItemMODIFICAIMMOBILEClick(fPratica, nNodo); });
+    }
     if (!menu.isEmpty())
         menu.addSeparator();
     const struct {
