@@ -1,5 +1,7 @@
-// A chart of 1,000 nodes (40 parties, each with 3 lots of 3 properties
-// holding two portions): laid out from a fresh model and painted whole.
+// A chart of 1,000 nodes (parties, each with 3 lots of 3 properties
+// holding two portions): laid out from a fresh model, and painted in a
+// window or whole into one picture at its natural size (some 70,000
+// pixels wide, most of its time the picture's memory).
 
 #include "platform/orgchart/org_chart.h"
 
@@ -37,6 +39,7 @@ void fill(QStandardItemModel &model)
     }
 }
 
+// The whole chart into one picture at its natural size, as the export draws it.
 void BM_LayOutAndPaint1000Nodes(benchmark::State &state)
 {
     QStandardItemModel model;
@@ -44,12 +47,54 @@ void BM_LayOutAndPaint1000Nodes(benchmark::State &state)
     chart.setKeyColumn(1);
     chart.setModel(&model);
     for (auto _ : state) {
-        fill(model); // a reset model: the chart lays itself out again
+        state.PauseTiming();
+        fill(model); // a new model: the chart lays itself out again
+        state.ResumeTiming();
         const QImage picture = chart.picture();
         benchmark::DoNotOptimize(picture.constBits());
     }
     state.counters["width"] = chart.chartRect().width();
 }
+// What the page shows with its global view: laid out again and every node
+// painted, the whole chart fitted into a window of 1024 x 768.
+void BM_LayOutAndPaint1000NodesInView(benchmark::State &state)
+{
+    QStandardItemModel model;
+    OrgChart chart;
+    chart.resize(1024, 768);
+    chart.setKeyColumn(1);
+    chart.setModel(&model);
+    chart.setZoomToFit(true);
+    QImage canvas(chart.size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        state.PauseTiming();
+        fill(model);
+        state.ResumeTiming();
+        QPainter painter(&canvas);
+        chart.render(&painter);
+    }
+}
+BENCHMARK(BM_LayOutAndPaint1000NodesInView)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The layout alone, texts fitted into their nodes.
+void BM_LayOut1000Nodes(benchmark::State &state)
+{
+    QStandardItemModel model;
+    OrgChart chart;
+    chart.setKeyColumn(1);
+    chart.setModel(&model);
+    for (auto _ : state) {
+        state.PauseTiming();
+        fill(model);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(chart.chartRect());
+    }
+}
+BENCHMARK(BM_LayOut1000Nodes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 BENCHMARK(BM_LayOutAndPaint1000Nodes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace

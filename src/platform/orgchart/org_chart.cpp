@@ -151,9 +151,18 @@ void OrgChart::endUpdate()
 
 void OrgChart::modelChanged()
 {
+    // Laid out again once for a burst of changes: when it is next read, or
+    // when the event loop comes back.
     fDirty = true;
-    if (fHeld == 0)
-        relayout();
+    if (fHeld > 0 || fRelayoutQueued)
+        return;
+    fRelayoutQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        fRelayoutQueued = false;
+        if (fHeld == 0)
+            ensureLayout();
+    });
+    viewport()->update();
 }
 
 void OrgChart::fullExpand()

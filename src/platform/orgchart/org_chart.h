@@ -162,6 +162,7 @@ private:
     bool fHorizontal = false;
     bool fZoom = false;
     int fHeld = 0;
+    bool fRelayoutQueued = false;
 
     QSet<QString> fCollapsed; // by key
     QString fSelected;        // key of the selected node, empty for none

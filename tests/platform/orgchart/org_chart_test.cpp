@@ -145,10 +145,10 @@ TEST_F(ChartFixture, TheStyleCallbackSeesEachNodeWithItsLevel)
         if (level == 2)
             style.size = QSize(90, 40);
     });
+    EXPECT_EQ(rect("E").size(), QSizeF(90, 40));
     const std::map<QString, int> expected{{"A", 0}, {"B", 1}, {"C", 1}, {"D", 2},
                                           {"E", 2}, {"F", 2}, {"G", 2}, {"H", 0}};
     EXPECT_EQ(levels, expected);
-    EXPECT_EQ(rect("E").size(), QSizeF(90, 40));
 }
 
 TEST_F(ChartFixture, CollapsedNodesAndTheSelectionSurviveAModelReset)
