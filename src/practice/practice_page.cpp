@@ -1,6 +1,7 @@
 #include "practice/practice_page.h"
 
 #include "practice/pagina_lotti.h"
+#include "practice/pulsante_gruppo.h"
 
 #include "practice/calcoli_pratica.h"
 #include "practice/carica_variabili.h"
@@ -305,6 +306,7 @@ QWidget *PracticePage::creaElenco(const TElencoPagina &elenco)
         view = grid;
     }
     view->setObjectName(QLatin1String(elenco.nome));
+    collegaPulsanteGruppo(*box, *view);
     view->setProperty("tabella", QLatin1String(elenco.tabella));
     view->setAlternatingRowColors(true);
     view->setMinimumHeight(altezzaRighe(view, 5));
@@ -312,6 +314,19 @@ QWidget *PracticePage::creaElenco(const TElencoPagina &elenco)
     boxLayout->addWidget(view);
     fElenchi.append(view);
     return box;
+}
+
+void PracticePage::collegaPulsanteGruppo(QGroupBox &box, QAbstractItemView &view)
+{
+    bool lFuoco = false;
+    if (!GruppoConPulsante(view.objectName(), lFuoco))
+        return;
+    QToolButton *button = AggiungiPulsanteGruppo(box);
+    connect(button, &QToolButton::clicked, this, [this, button, &view, lFuoco] {
+        if (lFuoco)
+            view.setFocus(Qt::OtherFocusReason);
+        emit menuGruppo(&view, button->mapToGlobal(button->rect().bottomLeft()));
+    });
 }
 
 QWidget *PracticePage::creaGruppi(std::span<const TGruppoPagina> gruppi)
@@ -530,6 +545,7 @@ QWidget *PracticePage::creaTesto()
     treeLayout->setContentsMargins(6, 6, 6, 6);
     auto *tree = new DataTree(fGruppoAlbero);
     tree->setObjectName(QStringLiteral("cxDBTreeListDOCUMENTO"));
+    collegaPulsanteGruppo(*fGruppoAlbero, *tree);
     tree->setHeaderHidden(true);
     // Wide enough for an article title of a few words, with its indent.
     tree->setMinimumWidth(

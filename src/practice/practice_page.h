@@ -75,6 +75,8 @@ public:
 
 signals:
     void editRefused(const QString &message);
+    // The button of a list's group: the list's menu at that point.
+    void menuGruppo(QAbstractItemView *view, const QPoint &global);
 
 private:
     struct Legame {
@@ -83,6 +85,7 @@ private:
         QString campo; // "#" at the end: numbered
     };
     QWidget *creaElenco(const TElencoPagina &elenco);
+    void collegaPulsanteGruppo(QGroupBox &box, QAbstractItemView &view);
     QWidget *creaTesto();
     // The article editor's popup: undo, clipboard, paste as plain text and
     // the full-window editor.

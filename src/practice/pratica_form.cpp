@@ -120,6 +120,8 @@ TPraticaForm::TPraticaForm(DocumentCommands &commands, QWidget *parent)
         auto *page = new PracticePage(d, pratica, fPagine);
         fPagine->addWidget(page);
         fPerPagina[d.pagina] = page;
+        connect(page, &PracticePage::menuGruppo, this,
+                [this](QAbstractItemView *view, const QPoint &at) { mostraMenu(view, at); });
         for (QAbstractItemView *view : page->elenchi()) {
             connect(view, &QWidget::customContextMenuRequested, this, [this, view](QPoint at) {
                 mostraMenu(view, view->viewport()->mapToGlobal(at));

@@ -660,4 +660,46 @@ TEST_F(PraticaFormTest, EveryPageOfEveryKindFitsTheSmallScreens)
     RegistraCalcoliPratica({});
 }
 
+TEST_F(PraticaFormTest, AGroupButtonOpensItsListsMenuAtItsLowerLeftCorner)
+{
+    TPraticaForm &form = apri(1);
+    window.resize(1024, 768);
+    window.show();
+    const struct {
+        P pagina;
+        const char *elenco;
+        bool lFuoco;
+    } casi[] = {{P::DantiCausa, "cxGridSOGGETTI", true},
+                {P::Immobili, "cxGridIMMOBILI", false},
+                {P::Atti, "cxGridATTI", true}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.elenco);
+        form.dxNavBar1LinkClick(c.pagina);
+        auto *button = form.findChild<QToolButton *>(QStringLiteral("Group") + c.elenco + "Button0");
+        ASSERT_NE(button, nullptr);
+        auto *lista = form.findChild<QAbstractItemView *>(c.elenco);
+        form.barraNavigazione()->setFocus();
+        QStringList voci;
+        QPoint dove;
+        QTimer::singleShot(0, [&] {
+            auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!popup)
+                return;
+            dove = popup->pos();
+            for (QAction *a : popup->actions())
+                if (!a->isSeparator())
+                    voci << a->text();
+            popup->close();
+        });
+        button->click();
+        EXPECT_TRUE(voci.contains("Appendi"));
+        // Below the button, moved left only as far as the screen needs.
+        const QPoint angolo = button->mapToGlobal(button->rect().bottomLeft());
+        EXPECT_EQ(dove.y(), angolo.y());
+        EXPECT_LE(dove.x(), angolo.x());
+        EXPECT_EQ(window.focusWidget() == lista, c.lFuoco);
+    }
+    form.pratica.lPraticaModificata = false;
+}
+
 } // namespace
