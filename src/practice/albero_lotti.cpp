@@ -116,9 +116,13 @@ void AlberoLotti::setDataSet(TDataSet *dataSet)
                         ColonnaLotti(QStringLiteral("IDUNICO"), "IDUNICO")});
     setColumnHidden(cTipo, true);
     setColumnHidden(cIdUnico, true);
-    setColumnWidth(cDescrizione, 420);
-    for (int c : {cValore, cQuota, cConguaglio})
+    // The description takes what the amounts leave.
+    header()->setMinimumSectionSize(60);
+    header()->setSectionResizeMode(cDescrizione, QHeaderView::Stretch);
+    for (int c : {cValore, cQuota, cConguaglio}) {
+        header()->setSectionResizeMode(c, QHeaderView::Fixed);
         setColumnWidth(c, 110);
+    }
     expandAll();
 }
 

@@ -410,6 +410,13 @@ QRectF OrgChart::buttonRect(const Placed &placed) const
     return QRectF(centre - QPointF(kButton / 2.0, kButton / 2.0), QSizeF(kButton, kButton));
 }
 
+void OrgChart::paintEvent(QPaintEvent *event)
+{
+    // Laid out before the view maps the scene, which the layout sizes.
+    ensureLayout();
+    QGraphicsView::paintEvent(event);
+}
+
 void OrgChart::drawBackground(QPainter *painter, const QRectF &rect)
 {
     painter->fillRect(rect, Qt::white);
