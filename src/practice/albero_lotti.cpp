@@ -193,8 +193,7 @@ AlberoLottiConTotali::AlberoLottiConTotali(QWidget *parent)
     connect(model, &QAbstractItemModel::rowsInserted, this, aggiorna);
     connect(model, &QAbstractItemModel::rowsRemoved, this, aggiorna);
     connect(model, &QAbstractItemModel::rowsMoved, this, aggiorna);
-    connect(fAlbero->header(), &QHeaderView::sectionResized, this,
-            [this] { allineaPiede(); });
+    connect(fAlbero->header(), &QHeaderView::sectionResized, this, [this] { allineaPiede(); });
     connect(fAlbero->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { allineaPiede(); });
 }
@@ -211,8 +210,8 @@ void AlberoLottiConTotali::allineaPiede()
     QHeaderView *h = fAlbero->header();
     const int x0 = fAlbero->viewport()->x();
     auto posa = [&](QLabel *l, int column) {
-        l->setGeometry(x0 + h->sectionViewportPosition(column), 0,
-                       h->sectionSize(column) - 4, fPiede->height());
+        l->setGeometry(x0 + h->sectionViewportPosition(column), 0, h->sectionSize(column) - 4,
+                       fPiede->height());
     };
     posa(fValore, AlberoLotti::cValore);
     posa(fQuota, AlberoLotti::cQuota);

@@ -54,8 +54,8 @@ QString DescrizioneNodoLotto(int nTipo, const QString &cDescrizione)
         if (first < 0)
             return testo;
         const qsizetype next = testo.indexOf(kRiga, first + kRiga.size());
-        const QString dopo = testo.mid(first + kRiga.size(),
-                                       next < 0 ? -1 : next - first - kRiga.size());
+        const QString dopo =
+            testo.mid(first + kRiga.size(), next < 0 ? -1 : next - first - kRiga.size());
         return testo.left(first) + QStringLiteral(" - ") + dopo;
     }
     default:

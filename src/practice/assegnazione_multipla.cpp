@@ -102,8 +102,9 @@ void MenuItemASSEGNAZIONEQUOTEClick(TPratica &pratica)
     QString cQuote = p.diversa ? QString() : p.valore;
     if (!corrente.isEmpty())
         immobili.GotoBookmark(corrente);
-    const QString cDiritto =
-        immobili.IsEmpty() ? QString() : immobili.FieldByName(QStringLiteral("DIRITTO"))->AsString();
+    const QString cDiritto = immobili.IsEmpty()
+                                 ? QString()
+                                 : immobili.FieldByName(QStringLiteral("DIRITTO"))->AsString();
     const DialoghiPratica &d = DialoghiPraticaRegistrati();
     const auto &editor =
         TipoContratto(pratica) == 4 ? d.EseguiModificaQuoteDivisione : d.EseguiModificaQuote;

@@ -133,8 +133,7 @@ void scriviEPosta(TDataSet &d, const QList<std::pair<const char *, QVariant>> &v
 
 } // namespace
 
-TDettaglioImmobileDivisioneForm::TDettaglioImmobileDivisioneForm(QWidget *parent)
-    : QDialog(parent)
+TDettaglioImmobileDivisioneForm::TDettaglioImmobileDivisioneForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TDettaglioImmobileDivisioneForm"));
     auto *content = new QHBoxLayout;
@@ -250,13 +249,14 @@ void TDettaglioImmobileDivisioneForm::mostraRiga(const QString &didascalia, bool
 
 void TDettaglioImmobileDivisioneForm::FieldCATASTOChange()
 {
-    const QString cCatasto = ClientDataSetIMMOBILI->FieldByName(QStringLiteral("CATASTO"))->AsString();
+    const QString cCatasto =
+        ClientDataSetIMMOBILI->FieldByName(QStringLiteral("CATASTO"))->AsString();
     setUpdatesEnabled(false);
     for (const char *d : {"Zona urbanistica:", "Qualità:", "Reddito agrario:"})
         mostraRiga(QString::fromUtf8(d), cCatasto == QLatin1String("CT"));
     fEtichette.value(QStringLiteral("Consistenza:"))
         ->setText(cCatasto == QLatin1String("CF") ? QStringLiteral("Consistenza:")
-                                                   : QStringLiteral("Superficie, m²:"));
+                                                  : QStringLiteral("Superficie, m²:"));
     setUpdatesEnabled(true);
 }
 
@@ -281,7 +281,8 @@ void TDettaglioImmobileDivisioneForm::cxDBButtonEditGRAFFATIPropertiesButtonClic
     TDataSet &d = *ClientDataSetIMMOBILI;
     QString cGraffati = d.FieldByName(QStringLiteral("GRAFFATI"))->AsString();
     if (graffati && graffati(cGraffati))
-        scriviEPosta(d, {{"GRAFFATI", cGraffati}, {"GRAFFATITESTO", DescrizioneGraffati(cGraffati)}});
+        scriviEPosta(d,
+                     {{"GRAFFATI", cGraffati}, {"GRAFFATITESTO", DescrizioneGraffati(cGraffati)}});
 }
 
 void TDettaglioImmobileDivisioneForm::cxDBButtonEditQUOTEPropertiesButtonClick()

@@ -38,7 +38,8 @@ QString testoRiga(const Nodo &n)
 {
     const QString cRigaVuota = QStringLiteral("\r\n\r\n");
     QString testo = n.cDescrizione;
-    testo.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QStringLiteral("\r\n"));
+    testo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(u'\n', QStringLiteral("\r\n"));
     if ((n.nTipo == nlLotto || n.nTipo == nlPorzione) && testo.contains(cRigaVuota))
         return QStringLiteral("- ") + testo.left(testo.indexOf(cRigaVuota));
     if (n.nTipo == nlLotto || n.nTipo == nlPorzione)
@@ -94,8 +95,8 @@ public:
         if (n.nTipo == nlSoggetto) {
             numero(nRiga, cD, n.nQuota, importo);
             fFoglio.SetValueText(nRiga, cE,
-                                 QLatin1Char('=') + RiferimentoCella(nRiga, cC) +
-                                     QLatin1Char('-') + RiferimentoCella(nRiga, cD));
+                                 QLatin1Char('=') + RiferimentoCella(nRiga, cC) + QLatin1Char('-') +
+                                     RiferimentoCella(nRiga, cD));
             fFoglio.CreateCell(nRiga, cE).style = importo;
         }
 

@@ -34,8 +34,8 @@ bool TLottoAppartenenzaForm::PreparaLottiAppartenenza()
     d.SetFilter(QStringLiteral("TIPO=2 AND IDTIPO=%1").arg(nImmobile));
     d.SetFiltered(true);
     if (d.IsEmpty()) {
-        Messaggio(QStringLiteral(
-            "L'immobile selezionato non risulta essere associato ad alcun lotto"));
+        Messaggio(
+            QStringLiteral("L'immobile selezionato non risulta essere associato ad alcun lotto"));
         return false;
     }
     QList<int> immobiliNodi;

@@ -40,8 +40,9 @@ QList<QPixmap> immaginiNodi(const QStyle &style)
 } // namespace
 
 PaginaLotti::PaginaLotti(TPratica &pratica, QWidget *parent)
-    : QWidget(parent), fPratica(pratica), fGruppo(new QGroupBox(QStringLiteral("Lotti e porzioni"))),
-      fPulsante(new QToolButton), fZoom(new QCheckBox(QStringLiteral("Attiva vista globale"))),
+    : QWidget(parent), fPratica(pratica),
+      fGruppo(new QGroupBox(QStringLiteral("Lotti e porzioni"))), fPulsante(new QToolButton),
+      fZoom(new QCheckBox(QStringLiteral("Attiva vista globale"))),
       fRiepilogoBox(new QCheckBox(QStringLiteral("Attiva vista riepilogativa"))),
       fOrizzontale(new QCheckBox(QStringLiteral("Attiva vista orizzontale"))),
       fGrafico(new OrgChart), fModelloGrafico(new DataSetTreeModel(nullptr, this)),
@@ -93,9 +94,8 @@ PaginaLotti::PaginaLotti(TPratica &pratica, QWidget *parent)
         });
     connect(fPulsante, &QToolButton::clicked, this,
             &PaginaLotti::dxLayoutControlSOGGETTIGroupGRIDButton0Click);
-    connect(fGrafico, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        mostraMenu(false, fGrafico->viewport()->mapToGlobal(at));
-    });
+    connect(fGrafico, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { mostraMenu(false, fGrafico->viewport()->mapToGlobal(at)); });
     connect(fRiepilogo->albero(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) {
                 mostraMenu(true, fRiepilogo->albero()->viewport()->mapToGlobal(at));
@@ -122,8 +122,8 @@ bool PaginaLotti::graficoVisibile() const
 
 void PaginaLotti::collegaGrafico(bool lCollega)
 {
-    TDataSet *d = lCollega && fPratica.ClientDataSetLOTTI.Active() ? &fPratica.ClientDataSetLOTTI
-                                                                   : nullptr;
+    TDataSet *d =
+        lCollega && fPratica.ClientDataSetLOTTI.Active() ? &fPratica.ClientDataSetLOTTI : nullptr;
     if (fModelloGrafico->dataSet() == d)
         return;
     fModelloGrafico->setDataSet(d);
@@ -139,9 +139,8 @@ void PaginaLotti::collegaGrafico(bool lCollega)
 
 void PaginaLotti::collegaRiepilogo(bool lCollega)
 {
-    cxDBTreeListLOTTI()->setDataSet(lCollega && fPratica.ClientDataSetLOTTI.Active()
-                                        ? &fPratica.ClientDataSetLOTTI
-                                        : nullptr);
+    cxDBTreeListLOTTI()->setDataSet(
+        lCollega && fPratica.ClientDataSetLOTTI.Active() ? &fPratica.ClientDataSetLOTTI : nullptr);
     fRiepilogo->aggiornaPiede();
 }
 
@@ -227,8 +226,7 @@ void PaginaLotti::PopupMenuORGCHARTPopup(QMenu &menu)
     if (comandi.VociMenuGrafico)
         comandi.VociMenuGrafico(fPratica, menu, nodoSelezionato(), fGrafico->hasFocus());
     const QModelIndex selezionato = fGrafico->selectedNode();
-    if (selezionato.siblingAtColumn(gTipo).data().toInt() == nlImmobile &&
-        selezionato.isValid()) {
+    if (selezionato.siblingAtColumn(gTipo).data().toInt() == nlImmobile && selezionato.isValid()) {
         const int nNodo = nodoSelezionato();
         menu.addAction(QStringLiteral("Visualizza/modifica dati immobile ..."), this,
                        [this, nNodo] { MenuItemMODIFICAIMMOBILEClick(fPratica, nNodo); });
@@ -243,9 +241,8 @@ void PaginaLotti::PopupMenuORGCHARTPopup(QMenu &menu)
                    {"Esporta grafico come PDF ...", TFormatoGrafico::Pdf}};
     for (const auto &e : esporta) {
         const TFormatoGrafico formato = e.formato;
-        menu.addAction(QString::fromUtf8(e.caption), this, [this, formato] {
-            MenuItemESPORTABMPClick(*fGrafico, fPratica, formato);
-        });
+        menu.addAction(QString::fromUtf8(e.caption), this,
+                       [this, formato] { MenuItemESPORTABMPClick(*fGrafico, fPratica, formato); });
     }
     aggiungiEsportaXLS(menu);
 }
@@ -272,6 +269,5 @@ void PaginaLotti::mostraMenu(bool lRiepilogo, const QPoint &global)
 
 void PaginaLotti::dxLayoutControlSOGGETTIGroupGRIDButton0Click()
 {
-    mostraMenu(fRiepilogoBox->isChecked(),
-               fPulsante->mapToGlobal(fPulsante->rect().bottomLeft()));
+    mostraMenu(fRiepilogoBox->isChecked(), fPulsante->mapToGlobal(fPulsante->rect().bottomLeft()));
 }

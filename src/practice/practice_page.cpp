@@ -10,11 +10,11 @@
 #include "practice/menu_testo_documento.h"
 #include "practice/pagina_lotti.h"
 #include "practice/personalizzazione_layout.h"
+#include "practice/practice_schema.h"
+#include "practice/pratica.h"
 #include "practice/pulsanti_editor.h"
 #include "practice/testi_campi.h"
 #include "practice/tipologie.h"
-#include "practice/practice_schema.h"
-#include "practice/pratica.h"
 
 #include "common/controllo_ortografico.h"
 #include "common/format_bar.h"

@@ -13,13 +13,20 @@ struct GruppoElenco {
 };
 
 const GruppoElenco kGruppi[] = {
-    {"cxGridSOGGETTI", true},          {"cxGridIMMOBILI", false},
-    {"cxDBTreeListDOCUMENTO", false},  {"cxGridIPOCATASTALE", true},
-    {"cxGridURBANISTICA", true},       {"cxGridACCONTI", true},
-    {"cxGridVARIABILI", true},         {"cxGridATTI", true},
-    {"cxGridCERTIFICAZIONI", true},    {"cxGridSERVITU", true},
-    {"cxGridVINCOLI", true},           {"cxGridSOPRALLUOGHI", true},
-    {"cxGridVALUTAZIONEIMMOBILI", true}, {"cxGridDETTAGLIOVALUTAZIONE", true},
+    {"cxGridSOGGETTI", true},
+    {"cxGridIMMOBILI", false},
+    {"cxDBTreeListDOCUMENTO", false},
+    {"cxGridIPOCATASTALE", true},
+    {"cxGridURBANISTICA", true},
+    {"cxGridACCONTI", true},
+    {"cxGridVARIABILI", true},
+    {"cxGridATTI", true},
+    {"cxGridCERTIFICAZIONI", true},
+    {"cxGridSERVITU", true},
+    {"cxGridVINCOLI", true},
+    {"cxGridSOPRALLUOGHI", true},
+    {"cxGridVALUTAZIONEIMMOBILI", true},
+    {"cxGridDETTAGLIOVALUTAZIONE", true},
 };
 
 // Keeps the button at the right of the title line as the box resizes.

@@ -1,11 +1,11 @@
 #include "lotti_fixture.h"
 
 #include "modal_fixture.h"
-#include "pratica_compilata.h"
 #include "practice/assegnazione_multipla.h"
 #include "practice/dialoghi_pratica.h"
 #include "practice/modifica_tipo_age.h"
 #include "practice/tipologie.h"
+#include "pratica_compilata.h"
 
 #include <QPushButton>
 
@@ -128,8 +128,7 @@ TEST_F(AssegnazioneMultiplaTest, SharesGoThroughTheEditorOfThePracticeKind)
     QString proposta;
     DialoghiPratica d;
     auto editor = [&](const char *nome) {
-        return [&, nome](TClientDataSet &, QString &cQuote, QString &cQuoteTesto,
-                         const QString &) {
+        return [&, nome](TClientDataSet &, QString &cQuote, QString &cQuoteTesto, const QString &) {
             aperti << nome;
             proposta = cQuote;
             cQuote = "NUOVE";

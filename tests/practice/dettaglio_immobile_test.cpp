@@ -1,9 +1,9 @@
 #include "lotti_fixture.h"
 
 #include "modal_fixture.h"
-#include "pratica_compilata.h"
 #include "practice/dettaglio_immobile.h"
 #include "practice/dialoghi_pratica.h"
+#include "pratica_compilata.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -54,7 +54,8 @@ TEST_F(DettaglioImmobileTest, TheCadastreChoosesCaptionsAndEditors)
     const struct {
         const char *catasto, *consistenza;
         bool terreno;
-    } casi[] = {{"CF", "Consistenza:", false}, {"CT", "Superficie, m²:", true},
+    } casi[] = {{"CF", "Consistenza:", false},
+                {"CT", "Superficie, m²:", true},
                 {"CF", "Consistenza:", false}};
     for (const auto &c : casi) {
         SCOPED_TRACE(c.catasto);

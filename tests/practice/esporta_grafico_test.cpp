@@ -105,7 +105,8 @@ TEST_F(EsportaGraficoTest, TheCommandAsksInTheTemporaryFolderAndOffersToOpenTheF
 {
     platform::RecordingFileOpener opener;
     pratica.cNomeFilePraticaQV = QStringLiteral("/home/u/Divisione.QV1");
-    const QString file = QDir(TempPath).filePath(QStringLiteral("Lotti e porzioni (Divisione).JPG"));
+    const QString file =
+        QDir(TempPath).filePath(QStringLiteral("Lotti e porzioni (Divisione).JPG"));
     chart().setSelectedNode(chart().model()->index(0, 0));
     chart().setExpanded(chart().model()->index(0, 0), false);
     dialoghi.choose(file);

@@ -54,8 +54,8 @@ TEST(RiferimentoCella, ColumnLettersAndRowNumbers)
     const struct {
         int riga, colonna;
         const char *ref;
-    } casi[] = {{0, 0, "A1"}, {4, 2, "C5"}, {9, 25, "Z10"}, {0, 26, "AA1"}, {1, 701, "ZZ2"},
-                {2, 702, "AAA3"}};
+    } casi[] = {{0, 0, "A1"},   {4, 2, "C5"},    {9, 25, "Z10"},
+                {0, 26, "AA1"}, {1, 701, "ZZ2"}, {2, 702, "AAA3"}};
     for (const auto &c : casi)
         EXPECT_EQ(RiferimentoCella(c.riga, c.colonna), c.ref);
 }
@@ -81,9 +81,9 @@ TEST_F(RiepilogoLottiTest, TheSheetHoldsTheTreeWithItsTotalsAsFormulas)
     const struct {
         const char *cella, *formula;
     } formule[] = {
-        {"C5", "SUM(C6,C8)"},  // a lot: its properties, never the portion
-        {"C3", "C5"},          // a party: its only lot
-        {"E3", "C3-D3"},       // the balance
+        {"C5", "SUM(C6,C8)"},    // a lot: its properties, never the portion
+        {"C3", "C5"},            // a party: its only lot
+        {"E3", "C3-D3"},         // the balance
         {"C12", "SUM(C13,C14)"}, // the last lot of the last party
         {"C10", "C12"},
         {"E10", "C10-D10"},

@@ -65,13 +65,14 @@ TEST_F(LottiAppartenenzaTest, PortionsInTwoLotsShowBothPartiesLotsAndCopies)
     form.fPraticaForm = &pratica;
     ASSERT_TRUE(form.PreparaLottiAppartenenza());
     form.FormShow();
-    EXPECT_EQ(mostrati(*form.cxDBTreeListLOTTI),
-              (std::set<int>{rossi, lotto1, casa, porzioneCasa, verdi, lotto2, copia,
-                             porzioneCopia}));
+    EXPECT_EQ(
+        mostrati(*form.cxDBTreeListLOTTI),
+        (std::set<int>{rossi, lotto1, casa, porzioneCasa, verdi, lotto2, copia, porzioneCopia}));
     // "Valore" shows only for properties and portions.
     AlberoLotti &albero = *form.cxDBTreeListLOTTI;
     const QModelIndex party = albero.model()->index(0, AlberoLotti::cValore);
-    const QModelIndex lot = albero.model()->index(0, AlberoLotti::cValore, party.siblingAtColumn(0));
+    const QModelIndex lot =
+        albero.model()->index(0, AlberoLotti::cValore, party.siblingAtColumn(0));
     const QModelIndex property =
         albero.model()->index(0, AlberoLotti::cValore, lot.siblingAtColumn(0));
     EXPECT_EQ(party.data().toString(), "");

@@ -70,8 +70,7 @@ protected:
     {
         idCasa = immobile("400", 150000);
         idTerreno = immobile("2", 50000);
-        rossi = nodo(0, 0,
-                     "ROSSI\r\nMARIO\r\n\r\nValore: € 150.000,00\r\nConguaglio: € 50.000,00",
+        rossi = nodo(0, 0, "ROSSI\r\nMARIO\r\n\r\nValore: € 150.000,00\r\nConguaglio: € 50.000,00",
                      150000, 100000, 1);
         lotto1 = nodo(1, rossi, "LOTTO 1\r\n\r\nValore: € 150.000,00", 150000);
         casa = nodo(2, lotto1,
@@ -79,8 +78,8 @@ protected:
                     150000, 0, idCasa);
         porzioneCasa =
             nodo(3, casa, "Abitazione\r\n\r\nValore: € 150.000,00", 150000, 0, 0, idCasa);
-        verdi = nodo(0, 0, "VERDI\r\nANNA\r\n\r\nValore: € 0,00\r\nConguaglio: € -100.000,00",
-                     0, 100000, 2);
+        verdi = nodo(0, 0, "VERDI\r\nANNA\r\n\r\nValore: € 0,00\r\nConguaglio: € -100.000,00", 0,
+                     100000, 2);
         lotto2 = nodo(1, verdi, "LOTTO 2", 0);
         terreno = nodo(2, 0, "PISA (PI)\r\nCT, fgl. 1, num. 2", 50000, 0, idTerreno);
         porzioneTerreno = nodo(3, terreno, "Porzione 1", 50000, 0, 0, idTerreno);

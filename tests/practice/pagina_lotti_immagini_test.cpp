@@ -27,30 +27,28 @@ protected:
         pratica.cArchivioPath = folder(QStringLiteral("w"));
         CreaPratica(pratica.cArchivioPath, 1);
         pratica.InizializzaDocumento();
-        ImpostaColoriAlberoLotti({QColor(0xdc, 0xe6, 0xf2), QColor(0xf7, 0xf7, 0xf7),
-                                  QColor(0xee, 0xf3, 0xf8)});
+        ImpostaColoriAlberoLotti(
+            {QColor(0xdc, 0xe6, 0xf2), QColor(0xf7, 0xf7, 0xf7), QColor(0xee, 0xf3, 0xf8)});
         const char *soci[] = {"ROSSI\r\nMARIO", "VERDI\r\nANNA", "BIANCHI\r\nLUCA",
                               "IMMOBILIARE SERCHIO S.R.L."};
         int nImmobile = 0;
         for (int s = 0; s < 4; ++s) {
-            const int socio =
-                nodo(0, 0,
-                     QString::fromUtf8(soci[s]) +
-                         "\r\n\r\nValore: € 250.000,00\r\nConguaglio: € 12.500,00",
-                     250000, 237500, s + 1);
+            const int socio = nodo(0, 0,
+                                   QString::fromUtf8(soci[s]) +
+                                       "\r\n\r\nValore: € 250.000,00\r\nConguaglio: € 12.500,00",
+                                   250000, 237500, s + 1);
             for (int l = 0; l < (s == 0 ? 2 : 1); ++l) {
-                const int lotto = nodo(1, socio,
-                                       QStringLiteral("LOTTO %1\r\n\r\nValore: € 125.000,00")
-                                           .arg(s + l + 1),
-                                       125000);
+                const int lotto = nodo(
+                    1, socio, QStringLiteral("LOTTO %1\r\n\r\nValore: € 125.000,00").arg(s + l + 1),
+                    125000);
                 for (int i = 0; i < 2; ++i) {
                     ++nImmobile;
-                    const int immobile = nodo(
-                        2, lotto,
-                        QStringLiteral("LUCCA (LU)\r\nCF, fgl. 12, num. %1, sub. 3, cat. A/2"
-                                       "\r\n\r\nValore: € 62.500,00")
-                            .arg(400 + nImmobile),
-                        62500, 0, nImmobile);
+                    const int immobile =
+                        nodo(2, lotto,
+                             QStringLiteral("LUCCA (LU)\r\nCF, fgl. 12, num. %1, sub. 3, cat. A/2"
+                                            "\r\n\r\nValore: € 62.500,00")
+                                 .arg(400 + nImmobile),
+                             62500, 0, nImmobile);
                     if (i == 0)
                         nodo(3, immobile, "Porzione 1\r\n\r\nValore: € 31.250,00", 31250, 0, 0,
                              nImmobile);
@@ -58,9 +56,9 @@ protected:
             }
         }
         for (int k = 0; k < 2; ++k) {
-            const int libero = nodo(
-                2, 0, QStringLiteral("PISA (PI)\r\nCT, fgl. 3, num. %1").arg(20 + k), 40000, 0,
-                20 + k);
+            const int libero =
+                nodo(2, 0, QStringLiteral("PISA (PI)\r\nCT, fgl. 3, num. %1").arg(20 + k), 40000, 0,
+                     20 + k);
             nodo(3, libero, "Porzione 1\r\n\r\nValore: € 20.000,00", 20000, 0, 0, 20 + k);
             nodo(3, libero, "Porzione 2\r\n\r\nValore: € 20.000,00", 20000, 0, 0, 20 + k);
         }

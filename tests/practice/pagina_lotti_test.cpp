@@ -26,8 +26,8 @@ protected:
     void SetUp() override
     {
         LottiFixture::SetUp();
-        ImpostaColoriAlberoLotti({QColor(0xd0, 0xe0, 0xf0), QColor(0xf0, 0xf0, 0xe0),
-                                  QColor(0xe0, 0xf0, 0xe0)});
+        ImpostaColoriAlberoLotti(
+            {QColor(0xd0, 0xe0, 0xf0), QColor(0xf0, 0xf0, 0xe0), QColor(0xe0, 0xf0, 0xe0)});
         pagina = std::make_unique<PaginaLotti>(pratica);
         pagina->resize(1000, 700);
         pagina->show();
@@ -53,9 +53,9 @@ protected:
         auto *model = pagina->dxDbOrgChartLOTTI()->model();
         if (!model)
             return {};
-        const QModelIndexList found = model->match(model->index(0, 2), Qt::DisplayRole,
-                                                   QString::number(nId), 1,
-                                                   Qt::MatchExactly | Qt::MatchRecursive);
+        const QModelIndexList found =
+            model->match(model->index(0, 2), Qt::DisplayRole, QString::number(nId), 1,
+                         Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? QModelIndex() : found.front().siblingAtColumn(0);
     }
     QModelIndex nodoAlbero(int nId, int colonna = AlberoLotti::cDescrizione) const
@@ -122,8 +122,8 @@ TEST_F(PaginaLottiTest, TheViewSwitchesFromEveryStateWithEveryBox)
     };
     for (const StatoVista &da : stati)
         for (Box b : {Z, R, O}) {
-            SCOPED_TRACE(testing::Message() << "from " << da.zoom << da.riepilogo
-                                            << da.orizzontale << " box " << int(b));
+            SCOPED_TRACE(testing::Message() << "from " << da.zoom << da.riepilogo << da.orizzontale
+                                            << " box " << int(b));
             // Into the starting state through the boxes themselves.
             for (QCheckBox *box : {pagina->cxCheckBoxZOOM(), pagina->cxCheckBoxRIEPILOGO(),
                                    pagina->cxCheckBoxVISTAORIZZONTALE()})
@@ -170,14 +170,42 @@ TEST_F(PaginaLottiTest, NodesShowTheirTextsFontsAndColoursByKindAndLevel)
         {"party", &rossi, 0, "ROSSI MARIO", true, false, c.cxStyleTREELIST, {150, 72}, false},
         {"lot", &lotto1, 1, "LOTTO 1", true, false, {}, {130, 64}, false},
         {"lot without amounts", &lotto2, 1, "LOTTO 2", true, false, {}, {130, 64}, false},
-        {"property in a lot", &casa, 2, "LUCCA (LU) - CF, fgl. 12, num. 400, sub. 3", false,
-         false, c.cxStyleTREELISTEVEN, {105, 64}, false},
-        {"property in no lot", &terreno, 2, "PISA (PI) - CT, fgl. 1, num. 2", false, true,
-         c.cxStyleTREELISTEVEN, {105, 64}, false},
-        {"portion in a lot", &porzioneCasa, 3, "Abitazione", false, false, c.cxStyleTREELISTODD,
-         {90, 64}, true},
-        {"portion in no lot", &porzioneTerreno, 3, "Porzione 1", false, true,
-         c.cxStyleTREELISTODD, {90, 64}, true},
+        {"property in a lot",
+         &casa,
+         2,
+         "LUCCA (LU) - CF, fgl. 12, num. 400, sub. 3",
+         false,
+         false,
+         c.cxStyleTREELISTEVEN,
+         {105, 64},
+         false},
+        {"property in no lot",
+         &terreno,
+         2,
+         "PISA (PI) - CT, fgl. 1, num. 2",
+         false,
+         true,
+         c.cxStyleTREELISTEVEN,
+         {105, 64},
+         false},
+        {"portion in a lot",
+         &porzioneCasa,
+         3,
+         "Abitazione",
+         false,
+         false,
+         c.cxStyleTREELISTODD,
+         {90, 64},
+         true},
+        {"portion in no lot",
+         &porzioneTerreno,
+         3,
+         "Porzione 1",
+         false,
+         true,
+         c.cxStyleTREELISTODD,
+         {90, 64},
+         true},
     };
     pagina->cxCheckBoxRIEPILOGO()->click();
     for (const auto &k : casi) {
@@ -225,8 +253,7 @@ TEST_F(PaginaLottiTest, TheSummaryShowsBalancesAndTotalsOfTheTopRows)
     for (const auto &r : righe) {
         EXPECT_EQ(nodoAlbero(*r.nodo, AlberoLotti::cValore).data().toString(), r.valore);
         EXPECT_EQ(nodoAlbero(*r.nodo, AlberoLotti::cQuota).data().toString(), r.quota);
-        EXPECT_EQ(nodoAlbero(*r.nodo, AlberoLotti::cConguaglio).data().toString(),
-                  r.conguaglio);
+        EXPECT_EQ(nodoAlbero(*r.nodo, AlberoLotti::cConguaglio).data().toString(), r.conguaglio);
     }
     // The parties and the property in no lot, nothing below them.
     EXPECT_EQ(pagina->riepilogo()->piedeValore()->text(), "200.000,00");
@@ -253,9 +280,10 @@ TEST_F(PaginaLottiTest, PopupsOfferTheLotsItemsAndTheExportsAtTheGroupButton)
     pagina->pulsanteGruppo()->click();
     EXPECT_EQ(nomeMenu, "PopupMenuORGCHART");
     EXPECT_EQ(nVisto, lotto1);
-    EXPECT_EQ(voci, QStringList({"Rinomina lotto selezionato ...", "-",
-                                 "Esporta grafico come BMP ...", "Esporta grafico come JPG ...",
-                                 "Esporta grafico come PDF ...", "Esporta riepilogo come XLS ..."}));
+    EXPECT_EQ(voci,
+              QStringList({"Rinomina lotto selezionato ...", "-", "Esporta grafico come BMP ...",
+                           "Esporta grafico come JPG ...", "Esporta grafico come PDF ...",
+                           "Esporta riepilogo come XLS ..."}));
     QToolButton *b = pagina->pulsanteGruppo();
     EXPECT_EQ(dove, b->mapToGlobal(b->rect().bottomLeft()));
     // The dataset follows the chart's selection, for the commands.
@@ -289,7 +317,7 @@ TEST_F(PaginaLottiTest, ADropGoesToTheLotsCommandWithBothNodes)
         QCoreApplication::sendEvent(chart->viewport(), &drop);
     };
     const QRect casaRect = chart->mapFromScene(chart->nodeRect(nodoGrafico(casa))).boundingRect();
-    lascia(casaRect.center());                                      // onto the property
+    lascia(casaRect.center());                                    // onto the property
     lascia(QPoint(casaRect.center().x(), casaRect.bottom() + 5)); // beside it: its lot
     EXPECT_EQ(mosse, (std::vector<std::pair<int, int>>{{terreno, casa}, {terreno, lotto1}}));
 }

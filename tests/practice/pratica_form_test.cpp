@@ -1,9 +1,9 @@
+#include "practice/albero_lotti.h"
 #include "practice/barra_navigazione.h"
 #include "practice/calcoli_pratica.h"
 #include "practice/dialoghi_pratica.h"
 #include "practice/document_menu.h"
 #include "practice/operazioni_righe.h"
-#include "practice/albero_lotti.h"
 #include "practice/pagina_lotti.h"
 #include "practice/practice_page.h"
 #include "practice/pratica_form.h"
@@ -678,7 +678,8 @@ TEST_F(PraticaFormTest, AGroupButtonOpensItsListsMenuAtItsLowerLeftCorner)
     for (const auto &c : casi) {
         SCOPED_TRACE(c.elenco);
         form.dxNavBar1LinkClick(c.pagina);
-        auto *button = form.findChild<QToolButton *>(QStringLiteral("Group") + c.elenco + "Button0");
+        auto *button =
+            form.findChild<QToolButton *>(QStringLiteral("Group") + c.elenco + "Button0");
         ASSERT_NE(button, nullptr);
         auto *lista = form.findChild<QAbstractItemView *>(c.elenco);
         form.barraNavigazione()->setFocus();

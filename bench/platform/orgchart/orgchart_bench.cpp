@@ -93,9 +93,15 @@ void BM_LayOut1000Nodes(benchmark::State &state)
         benchmark::DoNotOptimize(chart.chartRect());
     }
 }
-BENCHMARK(BM_LayOut1000Nodes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LayOut1000Nodes)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
-BENCHMARK(BM_LayOutAndPaint1000Nodes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LayOutAndPaint1000Nodes)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

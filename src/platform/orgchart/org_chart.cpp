@@ -3,13 +3,13 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDrag>
+#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QFontMetricsF>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
@@ -62,18 +62,17 @@ void OrgChart::setModel(QAbstractItemModel *model)
     fModel = model;
     if (fModel) {
         auto changed = [this] { modelChanged(); };
-        fConnections = {
-            connect(fModel, &QAbstractItemModel::modelReset, this, changed),
-            connect(fModel, &QAbstractItemModel::layoutChanged, this, changed),
-            connect(fModel, &QAbstractItemModel::rowsInserted, this, changed),
-            connect(fModel, &QAbstractItemModel::rowsRemoved, this, changed),
-            connect(fModel, &QAbstractItemModel::rowsMoved, this, changed),
-            connect(fModel, &QAbstractItemModel::dataChanged, this, changed),
-            connect(fModel, &QObject::destroyed, this, [this] {
-                fModel = nullptr;
-                fConnections.clear();
-                modelChanged();
-            })};
+        fConnections = {connect(fModel, &QAbstractItemModel::modelReset, this, changed),
+                        connect(fModel, &QAbstractItemModel::layoutChanged, this, changed),
+                        connect(fModel, &QAbstractItemModel::rowsInserted, this, changed),
+                        connect(fModel, &QAbstractItemModel::rowsRemoved, this, changed),
+                        connect(fModel, &QAbstractItemModel::rowsMoved, this, changed),
+                        connect(fModel, &QAbstractItemModel::dataChanged, this, changed),
+                        connect(fModel, &QObject::destroyed, this, [this] {
+                            fModel = nullptr;
+                            fConnections.clear();
+                            modelChanged();
+                        })};
     }
     modelChanged();
     scrollToStart();
@@ -298,8 +297,8 @@ void OrgChart::fitText(Placed &placed) const
     QFont font = placed.style.font;
     for (qreal points = font.pointSizeF(); points >= 5; points -= 0.5) {
         font.setPointSizeF(points);
-        const QRectF needed = QFontMetricsF(font).boundingRect(
-            area, Qt::AlignCenter | Qt::TextWordWrap, text);
+        const QRectF needed =
+            QFontMetricsF(font).boundingRect(area, Qt::AlignCenter | Qt::TextWordWrap, text);
         if (needed.height() <= area.height() && needed.width() <= area.width() + 0.5)
             break;
     }
@@ -351,8 +350,8 @@ void OrgChart::applyZoom()
     qreal scale = 1;
     if (fZoom && !fChartRect.isEmpty()) {
         const QSizeF room = viewport()->size();
-        scale = std::min({room.width() / fChartRect.width(), room.height() / fChartRect.height(),
-                          qreal(1)});
+        scale = std::min(
+            {room.width() / fChartRect.width(), room.height() / fChartRect.height(), qreal(1)});
     }
     setTransform(QTransform::fromScale(scale, scale));
 }
@@ -485,19 +484,24 @@ void OrgChart::paintNode(QPainter &painter, const Placed &placed) const
 {
     const bool selected = !fSelected.isEmpty() && placed.key == fSelected;
     const QRectF r = placed.rect;
-    const QColor fill = selected ? palette().color(QPalette::Active, QPalette::Highlight)
-                                 : placed.style.fillColour;
+    const QColor fill =
+        selected ? palette().color(QPalette::Active, QPalette::Highlight) : placed.style.fillColour;
     // A raised panel: light edges above and left, shadowed below and right.
     painter.fillRect(r, fill);
     painter.setPen(QPen(fill.lighter(135), 1));
-    painter.drawLine(QPointF(r.left() + 0.5, r.bottom() - 1), QPointF(r.left() + 0.5, r.top() + 0.5));
+    painter.drawLine(QPointF(r.left() + 0.5, r.bottom() - 1),
+                     QPointF(r.left() + 0.5, r.top() + 0.5));
     painter.drawLine(QPointF(r.left() + 0.5, r.top() + 0.5), QPointF(r.right() - 1, r.top() + 0.5));
     painter.setPen(QPen(fill.darker(170), 1));
-    painter.drawLine(QPointF(r.left() + 1, r.bottom() - 0.5), QPointF(r.right() - 0.5, r.bottom() - 0.5));
-    painter.drawLine(QPointF(r.right() - 0.5, r.bottom() - 0.5), QPointF(r.right() - 0.5, r.top() + 1));
+    painter.drawLine(QPointF(r.left() + 1, r.bottom() - 0.5),
+                     QPointF(r.right() - 0.5, r.bottom() - 0.5));
+    painter.drawLine(QPointF(r.right() - 0.5, r.bottom() - 0.5),
+                     QPointF(r.right() - 0.5, r.top() + 1));
     painter.setPen(QPen(fill.darker(125), 1));
-    painter.drawLine(QPointF(r.left() + 2, r.bottom() - 1.5), QPointF(r.right() - 1.5, r.bottom() - 1.5));
-    painter.drawLine(QPointF(r.right() - 1.5, r.bottom() - 1.5), QPointF(r.right() - 1.5, r.top() + 2));
+    painter.drawLine(QPointF(r.left() + 2, r.bottom() - 1.5),
+                     QPointF(r.right() - 1.5, r.bottom() - 1.5));
+    painter.drawLine(QPointF(r.right() - 1.5, r.bottom() - 1.5),
+                     QPointF(r.right() - 1.5, r.top() + 2));
 
     if (fImageColumn >= 0) {
         bool ok = false;

@@ -89,8 +89,8 @@ private:
         const qreal along = band + fOwn[size_t(node)];
         const qreal across = levelStart[size_t(fLevel[size_t(node)])];
         const QSizeF &s = fNodes[size_t(node)].size;
-        rects[size_t(node)] = fHorizontal ? QRectF(QPointF(across, along), s)
-                                          : QRectF(QPointF(along, across), s);
+        rects[size_t(node)] =
+            fHorizontal ? QRectF(QPointF(across, along), s) : QRectF(QPointF(along, across), s);
         for (int child : fNodes[size_t(node)].children)
             settle(child, band, levelStart, rects);
     }

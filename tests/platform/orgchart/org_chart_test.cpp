@@ -47,16 +47,12 @@ protected:
 
     QModelIndex node(const QString &text) const
     {
-        const QModelIndexList found =
-            model.match(model.index(0, 0), Qt::DisplayRole, text, 1,
-                        Qt::MatchExactly | Qt::MatchRecursive);
+        const QModelIndexList found = model.match(model.index(0, 0), Qt::DisplayRole, text, 1,
+                                                  Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? QModelIndex() : found.front();
     }
     QRectF rect(const QString &text) const { return chart.nodeRect(node(text)); }
-    QStringList all() const
-    {
-        return {"A", "B", "C", "D", "E", "F", "G", "H"};
-    }
+    QStringList all() const { return {"A", "B", "C", "D", "E", "F", "G", "H"}; }
 
     QStandardItemModel model;
     OrgChart chart;
@@ -232,9 +228,9 @@ TEST_F(ChartFixture, MouseAndKeyboardSelect)
         {false, Qt::Key_Up, "D", "B"},    {false, Qt::Key_Down, "B", "D"},
         {false, Qt::Key_Right, "F", "G"}, {false, Qt::Key_Left, "G", "F"},
         {false, Qt::Key_Right, "B", "C"}, {false, Qt::Key_Right, "A", "H"},
-        {false, Qt::Key_Up, "A", "A"},
-        {true, Qt::Key_Left, "D", "B"},   {true, Qt::Key_Right, "B", "D"},
-        {true, Qt::Key_Down, "F", "G"},   {true, Qt::Key_Up, "E", "D"},
+        {false, Qt::Key_Up, "A", "A"},    {true, Qt::Key_Left, "D", "B"},
+        {true, Qt::Key_Right, "B", "D"},  {true, Qt::Key_Down, "F", "G"},
+        {true, Qt::Key_Up, "E", "D"},
     };
     for (const auto &m : moves) {
         SCOPED_TRACE(std::string(m.from) + " -> " + m.to);
