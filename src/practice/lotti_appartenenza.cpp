@@ -69,6 +69,7 @@ bool TLottoAppartenenzaForm::PreparaLottiAppartenenza()
                 ramo << it->second;
         }
     }
+    bool lScritto = false;
     for (d.First(); !d.Eof(); d.Next()) {
         const bool lNascosto = !mostrati.contains(d.FieldByName("IDUNICO")->AsInteger());
         TField *hidden = d.FieldByName("HIDDEN");
@@ -76,8 +77,12 @@ bool TLottoAppartenenzaForm::PreparaLottiAppartenenza()
             d.Edit();
             hidden->SetAsBoolean(lNascosto);
             d.Post();
+            lScritto = true;
         }
     }
+    // HIDDEN is saved with the practice: its LOTTI has changed.
+    if (lScritto)
+        fPraticaForm->ClientDataSetAfterPost(fPraticaForm->ClientDataSetLOTTI);
     d.SetFilter(QStringLiteral("NOT HIDDEN"));
     d.SetFiltered(true);
     d.First();

@@ -108,6 +108,12 @@ PaginaLotti::PaginaLotti(TPratica &pratica, QWidget *parent)
             d->SetRecNo(row + 1);
     });
     connect(fGrafico, &OrgChart::nodeDropped, this, &PaginaLotti::nodoTrascinato);
+    // ... and the chart follows the cursor moved by a command.
+    connect(fModelloGrafico, &DataSetTreeModel::currentNodeChanged, this,
+            [this](const QModelIndex &node) {
+                if (node.isValid())
+                    fGrafico->setSelectedNode(node);
+            });
 }
 
 AlberoLotti *PaginaLotti::cxDBTreeListLOTTI() const

@@ -46,6 +46,7 @@ protected:
 TEST_F(LottiAppartenenzaTest, APropertyInNoLotShowsAloneWithItsPortions)
 {
     vaiImmobile(idTerreno);
+    pratica.lPraticaModificata = false;
     TLottoAppartenenzaForm form;
     form.fPraticaForm = &pratica;
     ASSERT_TRUE(form.PreparaLottiAppartenenza());
@@ -53,6 +54,7 @@ TEST_F(LottiAppartenenzaTest, APropertyInNoLotShowsAloneWithItsPortions)
     EXPECT_EQ(mostrati(*form.cxDBTreeListLOTTI), (std::set<int>{terreno, porzioneTerreno}));
     // HIDDEN is written into the practice's own LOTTI.
     EXPECT_EQ(nascosti(), (std::set<int>{rossi, lotto1, casa, porzioneCasa, verdi, lotto2}));
+    EXPECT_TRUE(pratica.lPraticaModificata);
     form.cxDBTreeListLOTTI->setDataSet(nullptr);
 }
 

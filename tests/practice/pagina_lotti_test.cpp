@@ -288,6 +288,9 @@ TEST_F(PaginaLottiTest, PopupsOfferTheLotsItemsAndTheExportsAtTheGroupButton)
     EXPECT_EQ(dove, b->mapToGlobal(b->rect().bottomLeft()));
     // The dataset follows the chart's selection, for the commands.
     EXPECT_EQ(pratica.ClientDataSetLOTTI.FieldByName("IDUNICO")->AsInteger(), lotto1);
+    // And the chart the dataset's cursor, moved by a command.
+    ASSERT_TRUE(pratica.ClientDataSetLOTTI.Locate("IDUNICO", terreno));
+    EXPECT_EQ(pagina->nodoSelezionato(), terreno);
 
     pagina->cxCheckBoxRIEPILOGO()->click();
     nomeMenu.clear();
