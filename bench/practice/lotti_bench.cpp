@@ -93,7 +93,7 @@ struct Divisione {
         }
         AggiornaLotti(pratica, true);
         // Half of the properties go into the co-owners' lots.
-        AlberoLotti albero(pratica);
+        TabellaLotti albero(pratica);
         std::vector<int> lotti, immobili;
         for (const NodoAlbero &n : albero.tutti()) {
             if (n.TIPO == NodoLotto)

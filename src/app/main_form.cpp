@@ -1,5 +1,7 @@
 #include "app/main_form.h"
 
+#include "practice/aspetto_lotti.h"
+
 #include "app/dialoghi_shell.h"
 #include "app/keyboard_locks.h"
 #include "app/pack_texts.h"
@@ -351,6 +353,7 @@ void TMainForm::FormShow()
     cxStyleTREELISTODD = ColoreSkin(dxSkinController1.SkinName, QStringLiteral("ContentOddColor"));
     cxStyleTREELISTEVEN =
         ColoreSkin(dxSkinController1.SkinName, QStringLiteral("ContentEvenColor"));
+    ImpostaColoriAlberoLotti({cxStyleTREELIST, cxStyleTREELISTODD, cxStyleTREELISTEVEN});
 
     StartupContext context = contestoAvvio();
     for (StartupStep step :

@@ -197,7 +197,7 @@ void ButtonINSERISCIClick(TDataSet &visure, TPratica &pratica, bool lDividiPorzi
 {
     const CursoreClessidra clessidra;
     TClientDataSet &immobili = pratica.ClientDataSetIMMOBILI;
-    const AggiornamentoSospeso sospeso(pratica.Vista);
+    const AggiornamentoSospeso sospeso(pratica);
     GestoriCampiStaccati gestori;
     gestori.stacca(immobili, QStringLiteral("CATASTO"));
     gestori.stacca(immobili, QStringLiteral("CALVALORECATASTALE"));

@@ -405,7 +405,7 @@ private:
     }
 
     TPratica &pratica;
-    AlberoLotti albero;
+    TabellaLotti albero;
     std::vector<NodoAlbero> fNodi; // as found, in "PADRE;IDUNICO" order
     QHash<int, Soggetto> fSoggetti;
     std::vector<int> fOrdineSoggetti;

@@ -1,5 +1,7 @@
 #include "practice/dataset_guards.h"
 
+#include "practice/pratica.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 
@@ -11,4 +13,17 @@ CursoreClessidra::CursoreClessidra()
 CursoreClessidra::~CursoreClessidra()
 {
     QGuiApplication::restoreOverrideCursor();
+}
+
+AggiornamentoSospeso::AggiornamentoSospeso(TPratica &pratica)
+    : fHook(pratica.Vista.AggiornamentoInCorso)
+{
+    if (fHook)
+        fHook(true);
+}
+
+AggiornamentoSospeso::~AggiornamentoSospeso()
+{
+    if (fHook)
+        fHook(false);
 }

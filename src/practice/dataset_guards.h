@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+class TPratica;
+
 class ControlliDisabilitati
 {
 public:
@@ -26,6 +28,20 @@ public:
 
 private:
     TDataSet &fDataSet;
+};
+
+// The window's layouts and grids hold their updates while a list changes
+// row by row (VistaPratica::AggiornamentoInCorso).
+class AggiornamentoSospeso
+{
+public:
+    explicit AggiornamentoSospeso(TPratica &pratica);
+    ~AggiornamentoSospeso();
+    AggiornamentoSospeso(const AggiornamentoSospeso &) = delete;
+    AggiornamentoSospeso &operator=(const AggiornamentoSospeso &) = delete;
+
+private:
+    std::function<void(bool)> fHook;
 };
 
 // One event of a dataset is off until the routine leaves.

@@ -47,7 +47,7 @@ qint64 CentesimiQuota(qint64 nCentesimi, qint64 n, qint64 d)
     return Centesimi(double(nCentesimi) / 100.0 * double(n) / double(d));
 }
 
-AlberoLotti::AlberoLotti(TPratica &p) : pratica(p)
+TabellaLotti::TabellaLotti(TPratica &p) : pratica(p)
 {
     apri(fChiave, pratica.ClientDataSetLOTTI, kIdUnico);
     apri(fPadre, pratica.ClientDataSetLOTTI, QStringLiteral("PADRE;IDUNICO"));
@@ -55,7 +55,7 @@ AlberoLotti::AlberoLotti(TPratica &p) : pratica(p)
     apri(fDettaglio, pratica.ClientDataSetDETTAGLIOVALUTAZIONE, kIdUnico);
 }
 
-NodoAlbero AlberoLotti::leggi(const TDataSet &d) const
+NodoAlbero TabellaLotti::leggi(const TDataSet &d) const
 {
     NodoAlbero n;
     n.IDUNICO = d.FieldByName(kIdUnico)->AsInteger();
@@ -71,7 +71,7 @@ NodoAlbero AlberoLotti::leggi(const TDataSet &d) const
     return n;
 }
 
-void AlberoLotti::registra(TDataSet &d, const NodoAlbero &n)
+void TabellaLotti::registra(TDataSet &d, const NodoAlbero &n)
 {
     d.FieldByName(kPadre)->SetAsInteger(n.PADRE);
     d.FieldByName(QStringLiteral("TIPO"))->SetAsInteger(n.TIPO);
@@ -88,14 +88,14 @@ void AlberoLotti::registra(TDataSet &d, const NodoAlbero &n)
                                              n.TIPO));
 }
 
-std::optional<NodoAlbero> AlberoLotti::nodo(int id)
+std::optional<NodoAlbero> TabellaLotti::nodo(int id)
 {
     if (!esiste(id))
         return std::nullopt;
     return leggi(fChiave);
 }
 
-std::vector<int> AlberoLotti::figli(int id)
+std::vector<int> TabellaLotti::figli(int id)
 {
     std::vector<int> result;
     fPadre.SetRange({id}, {id});
@@ -105,7 +105,7 @@ std::vector<int> AlberoLotti::figli(int id)
     return result;
 }
 
-bool AlberoLotti::haFigli(int id)
+bool TabellaLotti::haFigli(int id)
 {
     fPadre.SetRange({id}, {id});
     const bool result = !fPadre.IsEmpty();
@@ -113,7 +113,7 @@ bool AlberoLotti::haFigli(int id)
     return result;
 }
 
-std::vector<NodoAlbero> AlberoLotti::tutti()
+std::vector<NodoAlbero> TabellaLotti::tutti()
 {
     std::vector<NodoAlbero> result;
     for (fPadre.First(); !fPadre.Eof(); fPadre.Next())
@@ -121,7 +121,7 @@ std::vector<NodoAlbero> AlberoLotti::tutti()
     return result;
 }
 
-int AlberoLotti::aggiungi(const NodoAlbero &n)
+int TabellaLotti::aggiungi(const NodoAlbero &n)
 {
     fChiave.Append();
     registra(fChiave, n);
@@ -129,7 +129,7 @@ int AlberoLotti::aggiungi(const NodoAlbero &n)
     return fChiave.FieldByName(kIdUnico)->AsInteger();
 }
 
-void AlberoLotti::scrivi(const NodoAlbero &n)
+void TabellaLotti::scrivi(const NodoAlbero &n)
 {
     if (!esiste(n.IDUNICO))
         return;
@@ -138,7 +138,7 @@ void AlberoLotti::scrivi(const NodoAlbero &n)
     fChiave.Post();
 }
 
-void AlberoLotti::impostaPadre(int id, int nPadre)
+void TabellaLotti::impostaPadre(int id, int nPadre)
 {
     if (std::optional<NodoAlbero> n = nodo(id)) {
         n->PADRE = nPadre;
@@ -146,7 +146,7 @@ void AlberoLotti::impostaPadre(int id, int nPadre)
     }
 }
 
-void AlberoLotti::impostaValore(int id, qint64 nValore)
+void TabellaLotti::impostaValore(int id, qint64 nValore)
 {
     if (std::optional<NodoAlbero> n = nodo(id)) {
         n->VALORE = nValore;
@@ -154,13 +154,13 @@ void AlberoLotti::impostaValore(int id, qint64 nValore)
     }
 }
 
-void AlberoLotti::elimina(int id)
+void TabellaLotti::elimina(int id)
 {
     if (esiste(id))
         fChiave.Delete();
 }
 
-void AlberoLotti::eliminaRamo(int id)
+void TabellaLotti::eliminaRamo(int id)
 {
     std::vector<int> ramo{id};
     for (size_t k = 0; k < ramo.size(); ++k) {
@@ -171,7 +171,7 @@ void AlberoLotti::eliminaRamo(int id)
         elimina(nodo);
 }
 
-void AlberoLotti::aggiungiSu(int id, qint64 v)
+void TabellaLotti::aggiungiSu(int id, qint64 v)
 {
     for (std::optional<NodoAlbero> n = nodo(id); n; n = n->PADRE ? nodo(n->PADRE) : std::nullopt) {
         n->VALORE = std::max<qint64>(n->VALORE, 0) + v;
@@ -179,7 +179,7 @@ void AlberoLotti::aggiungiSu(int id, qint64 v)
     }
 }
 
-void AlberoLotti::togliRisalendo(int nDa, int nRamo, qint64 v, bool lSoloZero)
+void TabellaLotti::togliRisalendo(int nDa, int nRamo, qint64 v, bool lSoloZero)
 {
     int ramo = nRamo;
     for (std::optional<NodoAlbero> n = nodo(nDa); n; n = n->PADRE ? nodo(n->PADRE) : std::nullopt) {
@@ -197,7 +197,7 @@ void AlberoLotti::togliRisalendo(int nDa, int nRamo, qint64 v, bool lSoloZero)
     }
 }
 
-int AlberoLotti::nodoImmobileSotto(int idImmobile, int nPadre)
+int TabellaLotti::nodoImmobileSotto(int idImmobile, int nPadre)
 {
     for (int id : figli(nPadre)) {
         const std::optional<NodoAlbero> n = nodo(id);
@@ -207,7 +207,7 @@ int AlberoLotti::nodoImmobileSotto(int idImmobile, int nPadre)
     return 0;
 }
 
-int AlberoLotti::nodoImmobile(int idImmobile)
+int TabellaLotti::nodoImmobile(int idImmobile)
 {
     for (fPadre.First(); !fPadre.Eof(); fPadre.Next()) {
         if (fPadre.FieldByName(QStringLiteral("TIPO"))->AsInteger() == NodoImmobile &&
@@ -217,7 +217,7 @@ int AlberoLotti::nodoImmobile(int idImmobile)
     return 0;
 }
 
-int AlberoLotti::copiaNodoImmobile(int modello, int nPadre)
+int TabellaLotti::copiaNodoImmobile(int modello, int nPadre)
 {
     std::optional<NodoAlbero> n = nodo(modello);
     if (!n)
@@ -228,7 +228,7 @@ int AlberoLotti::copiaNodoImmobile(int modello, int nPadre)
     return aggiungi(*n);
 }
 
-int AlberoLotti::portaInCima(int id)
+int TabellaLotti::portaInCima(int id)
 {
     const std::optional<NodoAlbero> n = nodo(id);
     if (!n)
@@ -249,7 +249,7 @@ int AlberoLotti::portaInCima(int id)
     return cima;
 }
 
-int AlberoLotti::nuovoLotto(int nSoggetto)
+int TabellaLotti::nuovoLotto(int nSoggetto)
 {
     NodoAlbero lotto;
     lotto.PADRE = nSoggetto;
@@ -261,21 +261,21 @@ int AlberoLotti::nuovoLotto(int nSoggetto)
     return aggiungi(lotto);
 }
 
-std::optional<qint64> AlberoLotti::valoreImmobile(int idImmobile)
+std::optional<qint64> TabellaLotti::valoreImmobile(int idImmobile)
 {
     if (idImmobile <= 0 || !fImmobili.FindKey({idImmobile}))
         return std::nullopt;
     return centesimiCampo(fImmobili, QStringLiteral("VALORESTIMATO"));
 }
 
-std::optional<qint64> AlberoLotti::valoreRiga(int idRiga)
+std::optional<qint64> TabellaLotti::valoreRiga(int idRiga)
 {
     if (idRiga <= 0 || !fDettaglio.FindKey({idRiga}))
         return std::nullopt;
     return centesimiCampo(fDettaglio, QStringLiteral("VALORETOTALE"));
 }
 
-std::optional<qint64> AlberoLotti::valoreBase(const NodoAlbero &porzione)
+std::optional<qint64> TabellaLotti::valoreBase(const NodoAlbero &porzione)
 {
     return porzione.IDTIPO > 0 ? valoreRiga(porzione.IDTIPO) : valoreImmobile(porzione.IDPADRE);
 }

@@ -33,10 +33,10 @@ qint64 Centesimi(double nValore);
 // Amount × n / d in cents, rounded once.
 qint64 CentesimiQuota(qint64 nCentesimi, qint64 n, qint64 d);
 
-class AlberoLotti
+class TabellaLotti
 {
 public:
-    explicit AlberoLotti(TPratica &pratica);
+    explicit TabellaLotti(TPratica &pratica);
 
     TPratica &pratica;
 

@@ -14,7 +14,7 @@ namespace
 {
 
 // How many nodes hang under the node, at any depth.
-int discendenti(AlberoLotti &albero, int id)
+int discendenti(TabellaLotti &albero, int id)
 {
     int n = 0;
     for (int figlio : albero.figli(id))
@@ -24,7 +24,7 @@ int discendenti(AlberoLotti &albero, int id)
 
 // The property node of the portion's property inside the lot: the one there,
 // or a copy of any other made there; 0 when the property has no node.
-int nodoImmobileNelLotto(AlberoLotti &albero, const NodoAlbero &porzione, int lotto)
+int nodoImmobileNelLotto(TabellaLotti &albero, const NodoAlbero &porzione, int lotto)
 {
     if (const int n = albero.nodoImmobileSotto(porzione.IDPADRE, lotto))
         return n;
@@ -33,7 +33,7 @@ int nodoImmobileNelLotto(AlberoLotti &albero, const NodoAlbero &porzione, int lo
 }
 
 // The node under which D goes when dropped on T; 0 when it goes nowhere.
-int destinazione(AlberoLotti &albero, const NodoAlbero &d, const NodoAlbero &t, bool lNuovoLotto)
+int destinazione(TabellaLotti &albero, const NodoAlbero &d, const NodoAlbero &t, bool lNuovoLotto)
 {
     if (d.TIPO == NodoPorzione && t.TIPO == NodoImmobile)
         return t.IDTIPO == d.IDPADRE ? t.IDUNICO : 0;
@@ -50,7 +50,7 @@ int destinazione(AlberoLotti &albero, const NodoAlbero &d, const NodoAlbero &t, 
 
 // A portion dropped on another portion of its family: the target takes both
 // shares, the dragged one disappears.
-void unisci(AlberoLotti &albero, const NodoAlbero &d, NodoAlbero t)
+void unisci(TabellaLotti &albero, const NodoAlbero &d, NodoAlbero t)
 {
     const std::optional<qint64> base = albero.valoreBase(d);
     if (!base)
@@ -80,7 +80,7 @@ void unisci(AlberoLotti &albero, const NodoAlbero &d, NodoAlbero t)
 
 void sposta(TPratica &pratica, int nTrascinato, int nDestinazione, bool lNuovoLotto)
 {
-    AlberoLotti albero(pratica);
+    TabellaLotti albero(pratica);
     const std::optional<NodoAlbero> d = albero.nodo(nTrascinato);
     const std::optional<NodoAlbero> t = albero.nodo(nDestinazione);
     if (!d || !t || d->TIPO == NodoSoggetto)
@@ -112,7 +112,7 @@ void sposta(TPratica &pratica, int nTrascinato, int nDestinazione, bool lNuovoLo
 }
 
 // A property node taken out of its lot: to the top, its value off the lot.
-void fuoriDalLotto(AlberoLotti &albero, const NodoAlbero &immobile, qint64 c)
+void fuoriDalLotto(TabellaLotti &albero, const NodoAlbero &immobile, qint64 c)
 {
     const int lotto = immobile.PADRE;
     albero.portaInCima(immobile.IDUNICO);
@@ -120,7 +120,7 @@ void fuoriDalLotto(AlberoLotti &albero, const NodoAlbero &immobile, qint64 c)
         albero.togliSu(lotto, c);
 }
 
-void eliminaDalLotto(TPratica &pratica, AlberoLotti &albero, const NodoAlbero &n, int nTag)
+void eliminaDalLotto(TPratica &pratica, TabellaLotti &albero, const NodoAlbero &n, int nTag)
 {
     switch (n.TIPO) {
     case NodoLotto:
@@ -203,7 +203,7 @@ void dxDbOrgChartLOTTIStartDrag(TPratica &pratica, int nNodo)
 void dxDbOrgChartLOTTIDragDrop(TPratica &pratica, int nDestinazione, bool lSulPadre)
 {
     if (lSulPadre) {
-        AlberoLotti albero(pratica);
+        TabellaLotti albero(pratica);
         const std::optional<NodoAlbero> t = albero.nodo(nDestinazione);
         nDestinazione = t ? t->PADRE : 0;
     }
@@ -213,7 +213,7 @@ void dxDbOrgChartLOTTIDragDrop(TPratica &pratica, int nDestinazione, bool lSulPa
 void MenuItemASSEGNAALOTTOClick(TPratica &pratica, int nSelezionato, int nTag)
 {
     pratica.FDragNode = 0;
-    AlberoLotti albero(pratica);
+    TabellaLotti albero(pratica);
     const std::optional<NodoAlbero> n = albero.nodo(nSelezionato);
     const int t = std::abs(nTag);
     if (!n || n->TIPO == NodoSoggetto || n->PADRE == t)
@@ -238,7 +238,7 @@ void MenuItemASSEGNAALOTTOIMMClick(TPratica &pratica, int nTag)
     descrizioni.CloneCursor(&pratica.ClientDataSetIMMOBILI, true);
     QStringList divisi;
     for (const QString &id : immobili) {
-        AlberoLotti albero(pratica);
+        TabellaLotti albero(pratica);
         std::vector<int> nodi;
         for (const NodoAlbero &n : albero.tutti()) {
             if (n.TIPO == NodoImmobile && n.IDTIPO == id.toInt())
@@ -266,7 +266,7 @@ void MenuItemASSEGNAALOTTOIMMClick(TPratica &pratica, int nTag)
 
 void MenuItemELIMINADALOTTOClick(TPratica &pratica, int nSelezionato, int nTag)
 {
-    AlberoLotti albero(pratica);
+    TabellaLotti albero(pratica);
     const std::optional<NodoAlbero> n = albero.nodo(nSelezionato);
     if (!n || n->TIPO == NodoSoggetto)
         return;
@@ -276,7 +276,7 @@ void MenuItemELIMINADALOTTOClick(TPratica &pratica, int nSelezionato, int nTag)
 
 void MenuItemRINOMINALOTTIClick(TPratica &pratica)
 {
-    AlberoLotti albero(pratica);
+    TabellaLotti albero(pratica);
     const LavoroLotti lavoro(pratica);
     // The lots' list shows everything again afterwards.
     pratica.ClientDataSetLOTTI.SetFiltered(false);
@@ -292,7 +292,7 @@ void MenuItemRINOMINALOTTIClick(TPratica &pratica)
 
 void MenuItemRINOMINALOTTOClick(TPratica &pratica, int nSelezionato)
 {
-    AlberoLotti albero(pratica);
+    TabellaLotti albero(pratica);
     std::optional<NodoAlbero> lotto = albero.nodo(nSelezionato);
     if (!lotto || lotto->TIPO != NodoLotto)
         return;
@@ -337,7 +337,7 @@ void MenuItemRESETLOTTIClick(TPratica &pratica)
                      platform::Button::No))
         return;
     {
-        AlberoLotti albero(pratica);
+        TabellaLotti albero(pratica);
         const LavoroLotti lavoro(pratica);
         for (const NodoAlbero &n : albero.tutti())
             albero.elimina(n.IDUNICO);

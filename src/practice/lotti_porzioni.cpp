@@ -25,7 +25,7 @@ DialoghiLotti &registro()
 }
 
 // A property node without portions, or a portion: what the divisions act on.
-std::optional<NodoAlbero> divisibile(AlberoLotti &albero, int nNodo)
+std::optional<NodoAlbero> divisibile(TabellaLotti &albero, int nNodo)
 {
     std::optional<NodoAlbero> n = albero.nodo(nNodo);
     if (!n ||
@@ -47,7 +47,7 @@ struct Parte {
 // The parts written: over the portion and copies of it, or as new portions
 // "Porzione 1", "Porzione 2" ... of the property node. False, with nothing
 // written, when a share does not fit LOTTI's fields even reduced.
-bool scriviParti(AlberoLotti &albero, const NodoAlbero &nodo, const std::vector<Parte> &parti)
+bool scriviParti(TabellaLotti &albero, const NodoAlbero &nodo, const std::vector<Parte> &parti)
 {
     std::vector<Frazione> quote;
     for (const Parte &p : parti) {
@@ -109,7 +109,7 @@ void RegistraDialoghiLotti(const DialoghiLotti &dialoghi)
 
 void MenuItemDIVIDIPORZIONEClick(TPratica &pratica, int nNodo)
 {
-    AlberoLotti albero(pratica);
+    TabellaLotti albero(pratica);
     const std::optional<NodoAlbero> nodo = divisibile(albero, nNodo);
     if (!nodo)
         return;
@@ -139,7 +139,7 @@ void MenuItemDIVIDIPORZIONEClick(TPratica &pratica, int nNodo)
 
 void MenuItemDIVIDIPORZIONEPLUSClick(TPratica &pratica, int nNodo)
 {
-    AlberoLotti albero(pratica);
+    TabellaLotti albero(pratica);
     const std::optional<NodoAlbero> nodo = divisibile(albero, nNodo);
     if (!nodo)
         return;
@@ -176,7 +176,7 @@ bool ValidaPartiUguali(const QString &cTesto)
 
 void MenuItemDIVIDIPORZIONEPUClick(TPratica &pratica, int nNodo)
 {
-    AlberoLotti albero(pratica);
+    TabellaLotti albero(pratica);
     const std::optional<NodoAlbero> nodo = divisibile(albero, nNodo);
     if (!nodo)
         return;
@@ -203,7 +203,7 @@ void MenuItemDIVIDIPORZIONEPUClick(TPratica &pratica, int nNodo)
 
 void MenuItemUNIFICAPORZIONIClick(TPratica &pratica, int nNodo)
 {
-    AlberoLotti albero(pratica);
+    TabellaLotti albero(pratica);
     const std::optional<NodoAlbero> scelta = albero.nodo(nNodo);
     if (!scelta || scelta->TIPO != NodoPorzione || scelta->DIVENDO == scelta->DIVORE)
         return;

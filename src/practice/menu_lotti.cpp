@@ -18,7 +18,7 @@ QString suUnaRiga(QString testo)
 }
 
 // The remove item's caption for the node; empty when it is not offered.
-QString testoElimina(AlberoLotti &albero, const NodoAlbero &n, bool lFigli)
+QString testoElimina(TabellaLotti &albero, const NodoAlbero &n, bool lFigli)
 {
     if (n.TIPO == NodoSoggetto)
         return {};
@@ -45,7 +45,7 @@ MenuLotti CreaMenuLotti(TPratica &pratica, int nModo)
     menu.OnClick = pratica.Vista.cPagina == QLatin1String("cxTabSheetLOTTI")
                        ? ClickMenuLotti::AssegnaALotto
                        : ClickMenuLotti::AssegnaALottoImm;
-    AlberoLotti albero(pratica);
+    TabellaLotti albero(pratica);
     const std::vector<NodoAlbero> nodi = albero.tutti();
     for (const NodoAlbero &soggetto : nodi) {
         if (soggetto.TIPO != NodoSoggetto)
@@ -77,7 +77,7 @@ PopupLotti PopupMenuORGCHARTPopup(TPratica &pratica, int nSelezionato, bool lFuo
         return popup;
     }
     DataSetAttivo(&pratica.ClientDataSetLOTTI);
-    AlberoLotti albero(pratica);
+    TabellaLotti albero(pratica);
     const std::optional<NodoAlbero> n = albero.nodo(nSelezionato);
     if (!n) {
         nascondi();

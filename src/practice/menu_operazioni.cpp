@@ -1,5 +1,8 @@
 #include "practice/menu_operazioni.h"
 
+#include "practice/assegnazione_multipla.h"
+#include "practice/lotti_appartenenza.h"
+
 #include <algorithm>
 
 namespace
@@ -158,6 +161,11 @@ std::vector<TVoceMenuOperazioni> VociOperazioniVisibili(TPaginaPratica pagina,
 
 GestoriOperazioni &GestoriOperazioniRegistrati()
 {
-    static GestoriOperazioni gestori;
+    // The practice's own; the other libraries add theirs at start-up.
+    static GestoriOperazioni gestori = {
+        {TVoceOperazioni::AssegnaTipologia, MenuItemASSEGNATIPOLOGIAClick},
+        {TVoceOperazioni::AssegnaQuote, MenuItemASSEGNAZIONEQUOTEClick},
+        {TVoceOperazioni::VisualizzaLotti, [](TPratica &p) { EseguiLottoAppartenenza(p); }},
+    };
     return gestori;
 }

@@ -191,7 +191,7 @@ void nuovoSoggetto(TPratica &pratica)
 
 void nuovoImmobile(TPratica &pratica, Posto posto)
 {
-    const AggiornamentoSospeso sospeso(pratica.Vista);
+    const AggiornamentoSospeso sospeso(pratica);
     const ControlliDisabilitati controlli(pratica.ClientDataSetIMMOBILI);
     nuovaRiga(pratica.ClientDataSetIMMOBILI,
               {{"QUOTETESTO", QStringLiteral("Parti uguali")},
@@ -392,7 +392,7 @@ void incollaSoggetti(TPratica &pratica)
 void duplicaImmobile(TPratica &pratica)
 {
     TClientDataSet &immobili = pratica.ClientDataSetIMMOBILI;
-    const AggiornamentoSospeso sospeso(pratica.Vista);
+    const AggiornamentoSospeso sospeso(pratica);
     {
         const GestoriCampoStaccati staccato(immobili, {QStringLiteral("VALORESTIMATO")});
         if (!CopiaDataSet(immobili))
@@ -703,7 +703,7 @@ void ActionSpostaSuExecute(TPratica &pratica, bool lSu)
     }
     {
         const std::optional<AggiornamentoSospeso> sospeso =
-            corrente == Pagina::Immobili ? std::make_optional<AggiornamentoSospeso>(pratica.Vista)
+            corrente == Pagina::Immobili ? std::make_optional<AggiornamentoSospeso>(pratica)
                                          : std::nullopt;
         ScambiaOrdine(*lista, lSu, QStringLiteral("IDUNICO"), QStringLiteral("ORDINE"),
                       QStringLiteral("PADRE"));

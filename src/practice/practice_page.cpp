@@ -1,18 +1,22 @@
 #include "practice/practice_page.h"
 
 #include "practice/archivi_condivisi.h"
+#include "practice/pagina_lotti.h"
+#include "practice/pulsante_gruppo.h"
+
 #include "practice/calcoli_pratica.h"
 #include "practice/carica_variabili.h"
 #include "practice/dialoghi_pratica.h"
 #include "practice/editori_pagina.h"
 #include "practice/gruppo_allegati.h"
 #include "practice/menu_testo_documento.h"
+#include "practice/pagina_lotti.h"
 #include "practice/personalizzazione_layout.h"
+#include "practice/practice_schema.h"
+#include "practice/pratica.h"
 #include "practice/pulsanti_editor.h"
 #include "practice/testi_campi.h"
 #include "practice/tipologie.h"
-#include "practice/practice_schema.h"
-#include "practice/pratica.h"
 
 #include "common/controllo_ortografico.h"
 #include "common/format_bar.h"
@@ -350,18 +354,18 @@ QWidget *PracticePage::creaImmagineFrontespizio()
 
 QWidget *PracticePage::creaElenco(const TElencoPagina &elenco)
 {
+    if (QLatin1String(elenco.tabella) == QLatin1String("LOTTI")) {
+        // The lots page has views and commands of its own.
+        fLotti = new PaginaLotti(fPratica);
+        return fLotti;
+    }
     auto *box = new QGroupBox(QString::fromUtf8(elenco.titolo));
     box->setObjectName(QStringLiteral("Group") + QLatin1String(elenco.nome));
     fGruppi.insert(box->objectName(), box);
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(6, 6, 6, 6);
     QAbstractItemView *view;
-    if (QLatin1String(elenco.tabella) == QLatin1String("LOTTI")) {
-        auto *tree = new DataTree(box);
-        // The lots are built and assigned by the lots page's own commands.
-        tree->setEnabled(false);
-        view = tree;
-    } else {
+    {
         auto *grid = new DataGrid(box);
         grid->setMultiSelect(true);
         // Tab leaves the list for the editors of its row; arrows move.
@@ -375,6 +379,7 @@ QWidget *PracticePage::creaElenco(const TElencoPagina &elenco)
         view = grid;
     }
     view->setObjectName(QLatin1String(elenco.nome));
+    collegaPulsanteGruppo(*box, *view);
     view->setProperty("tabella", QLatin1String(elenco.tabella));
     view->setAlternatingRowColors(true);
     view->setMinimumHeight(altezzaRighe(view, 5));
@@ -382,6 +387,19 @@ QWidget *PracticePage::creaElenco(const TElencoPagina &elenco)
     boxLayout->addWidget(view);
     fElenchi.append(view);
     return box;
+}
+
+void PracticePage::collegaPulsanteGruppo(QGroupBox &box, QAbstractItemView &view)
+{
+    bool lFuoco = false;
+    if (!GruppoConPulsante(view.objectName(), lFuoco))
+        return;
+    QToolButton *button = AggiungiPulsanteGruppo(box);
+    connect(button, &QToolButton::clicked, this, [this, button, &view, lFuoco] {
+        if (lFuoco)
+            view.setFocus(Qt::OtherFocusReason);
+        emit menuGruppo(&view, button->mapToGlobal(button->rect().bottomLeft()));
+    });
 }
 
 QWidget *PracticePage::creaGruppi(std::span<const TGruppoPagina> gruppi)
@@ -603,6 +621,7 @@ QWidget *PracticePage::creaTesto()
     treeLayout->setContentsMargins(6, 6, 6, 6);
     auto *tree = new DataTree(fGruppoAlbero);
     tree->setObjectName(QStringLiteral("cxDBTreeListDOCUMENTO"));
+    collegaPulsanteGruppo(*fGruppoAlbero, *tree);
     tree->setHeaderHidden(true);
     // Wide enough for an article title of a few words, with its indent.
     tree->setMinimumWidth(
@@ -744,6 +763,8 @@ void PracticePage::collega(int nDocumento)
     }
     for (const Pulsante &p : fPulsanti)
         p.button->setEnabled(p.disponibile());
+    if (fLotti)
+        fLotti->collega();
     if (fLegameTesto) {
         TDataSet *d = fPratica.DataSourceDOCUMENTO;
         TField *field = d && d->Active() ? d->FindField(QStringLiteral("TESTO")) : nullptr;

@@ -26,6 +26,7 @@ class QTabBar;
 class QToolButton;
 class QTabWidget;
 class QTextEdit;
+class PaginaLotti;
 class RtfFieldBinder;
 class TDataSet;
 class TPratica;
@@ -65,6 +66,8 @@ public:
     // The article page: the article tree's box and the text editor.
     QGroupBox *gruppoAlbero() const { return fGruppoAlbero; }
     QTextEdit *editorTesto() const { return fTesto; }
+    // The lots page's views; null on the other pages.
+    PaginaLotti *paginaLotti() const { return fLotti; }
     // The article page: fills the variables menu of the text editor from
     // the program's variables and the practice's own (in cCartella).
     void caricaVariabili(const QString &cCartella);
@@ -81,6 +84,8 @@ public:
 
 signals:
     void editRefused(const QString &message);
+    // The button of a list's group: the list's menu at that point.
+    void menuGruppo(QAbstractItemView *view, const QPoint &global);
 
 private:
     struct Legame {
@@ -90,6 +95,7 @@ private:
     };
     QWidget *creaElenco(const TElencoPagina &elenco);
     QWidget *creaImmagineFrontespizio();
+    void collegaPulsanteGruppo(QGroupBox &box, QAbstractItemView &view);
     QWidget *creaTesto();
     // The article editor's popup: undo, clipboard, paste as plain text and
     // the full-window editor.
@@ -112,6 +118,7 @@ private:
     QTabBar *fSchede = nullptr;
     QGroupBox *fGruppoAlbero = nullptr;
     QTextEdit *fTesto = nullptr;
+    PaginaLotti *fLotti = nullptr;
     QPushButton *fVariabili = nullptr;
     RtfFieldBinder *fLegameTesto = nullptr;
     QWidget *fPrimoEditore = nullptr;

@@ -2,6 +2,7 @@
 
 #include "practice/barra_navigazione.h"
 #include "practice/calcoli_pratica.h"
+#include "practice/comandi_lotti.h"
 #include "practice/document_commands.h"
 #include "practice/drop_allegati.h"
 #include "practice/drop_soggetti.h"
@@ -12,6 +13,8 @@
 #include "practice/gruppo_allegati.h"
 #include "practice/operazioni_righe.h"
 #include "practice/scansione.h"
+#include "practice/macro_campo.h"
+#include "practice/pagina_lotti.h"
 #include "practice/personalizzazione_layout.h"
 #include "practice/practice_page.h"
 #include "practice/pulsanti_editor.h"
@@ -98,6 +101,8 @@ TPraticaForm::TPraticaForm(DocumentCommands &commands, QWidget *parent)
         auto *page = new PracticePage(d, pratica, fPagine);
         fPagine->addWidget(page);
         fPerPagina[d.pagina] = page;
+        connect(page, &PracticePage::menuGruppo, this,
+                [this](QAbstractItemView *view, const QPoint &at) { mostraMenu(view, at); });
         for (QAbstractItemView *view : page->elenchi()) {
             connect(view, &QWidget::customContextMenuRequested, this, [this, view](QPoint at) {
                 mostraMenu(view, view->viewport()->mapToGlobal(at));
@@ -165,6 +170,13 @@ void TPraticaForm::collegaVista()
     vista.RigheSelezionate = [this](TDataSet &dataSet) {
         auto *grid = qobject_cast<DataGrid *>(elencoDi(dataSet));
         return grid ? grid->selectedBookmarks() : QList<TBookmark>();
+    };
+    vista.EseguiMacroEditore = [this](const QString &cTabellaCampo) {
+        for (const auto &[p, page] : fPerPagina)
+            if (QWidget *editor = page->editoreCampo(cTabellaCampo)) {
+                EseguiMacroCampo(editor);
+                return;
+            }
     };
     vista.SelezionaRigaCorrente = [this](TDataSet &dataSet) {
         if (QAbstractItemView *view = elencoDi(dataSet))
@@ -399,7 +411,9 @@ void TPraticaForm::dxNavBar1LinkClick(TPaginaPratica p)
             focus = grid;
         }
     }
-    if (focus && focus->isVisible() && focus->isEnabled())
+    if (PaginaLotti *lotti = page->paginaLotti())
+        lotti->mettiFuoco();
+    else if (focus && focus->isVisible() && focus->isEnabled())
         focus->setFocus(Qt::OtherFocusReason);
     else if (QWidget *editor = page->primoEditore())
         editor->setFocus(Qt::OtherFocusReason);
@@ -527,9 +541,14 @@ void TPraticaForm::PopupMenuOPERAZIONIPopup(QMenu &menu, QAbstractItemView *vist
             TField *field = d ? d->FindField(QStringLiteral("STAMPAALLEGATI")) : nullptr;
             action->setChecked(field && field->AsBoolean());
         }
-        if (v.voce == TVoceOperazioni::AttribuisciLotto)
-            action->setMenu(new QMenu(&menu)); // its lots come with the lots page
         action->setEnabled(bool(esegui));
+        if (v.voce == TVoceOperazioni::AttribuisciLotto) {
+            auto *lotti = new QMenu(&menu);
+            action->setMenu(lotti);
+            if (const auto &crea = ComandiLottiRegistrati().CreaMenuLotti)
+                crea(pratica, *lotti, 2);
+            action->setEnabled(!lotti->isEmpty());
+        }
         if (esegui)
             connect(action, &QAction::triggered, this, esegui);
     }

@@ -86,25 +86,7 @@ struct VistaPratica {
     std::function<void()> EspandiLotti;
     // The two assign-to submenus emptied.
     std::function<void()> AzzeraMenuLotti;
-};
-
-// Layout and grid updates held while a list changes row by row.
-class AggiornamentoSospeso
-{
-public:
-    explicit AggiornamentoSospeso(VistaPratica &vista) : fHook(vista.AggiornamentoInCorso)
-    {
-        if (fHook)
-            fHook(true);
-    }
-    ~AggiornamentoSospeso()
-    {
-        if (fHook)
-            fHook(false);
-    }
-    AggiornamentoSospeso(const AggiornamentoSospeso &) = delete;
-    AggiornamentoSospeso &operator=(const AggiornamentoSospeso &) = delete;
-
-private:
-    std::function<void(bool)> fHook;
+    // Runs the field macro of the editor of a dataset's field
+    // ("IMMOBILI.AGEVOLAZIONI") on its current record.
+    std::function<void(const QString &cTabellaCampo)> EseguiMacroEditore;
 };

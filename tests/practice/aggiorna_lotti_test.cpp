@@ -142,7 +142,7 @@ TEST_F(AggiornaLottiTest, ACoOwnerLeftWithoutLotsGetsOneWithTheLowestFreeNumberA
     const int bianchi = soggetto("Bianchi", "Anna");
     aggiorna();
     // BIANCHI holds LOTTO 1, ROSSI LOTTO 2; ROSSI's lot is lost.
-    AlberoLotti(pratica).elimina(lotti(rossi).front().IDUNICO);
+    TabellaLotti(pratica).elimina(lotti(rossi).front().IDUNICO);
     MenuItemASSEGNAALOTTOClick(pratica, 0, 0); // nothing selected: nothing happens
     pratica.ClientDataSetSOGGETTI.Locate("IDUNICO", bianchi);
     pratica.ClientDataSetSOGGETTI.Edit();
@@ -219,13 +219,13 @@ TEST_F(AggiornaLottiTest, LotsHangingUnderNoCoOwnerAreDissolved)
         aggiorna();
         const int lotto = lotti(rossi).front().IDUNICO;
         MenuItemASSEGNAALOTTOClick(pratica, cima(casa).IDUNICO, lotto);
-        AlberoLotti albero(pratica);
+        TabellaLotti albero(pratica);
         if (lCima)
             albero.impostaPadre(lotto, 0);
         else
             albero.elimina(soggettoNodo(rossi).IDUNICO);
         aggiorna();
-        EXPECT_FALSE(AlberoLotti(pratica).esiste(lotto));
+        EXPECT_FALSE(TabellaLotti(pratica).esiste(lotto));
         EXPECT_EQ(cima(casa).VALORE, 100000);
         EXPECT_EQ(lotti(rossi).size(), 1u);
         EXPECT_TRUE(invarianti());

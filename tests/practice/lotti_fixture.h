@@ -131,9 +131,9 @@ protected:
 
     void aggiorna() { AggiornaLotti(pratica, true); }
 
-    std::vector<NodoAlbero> nodi() { return AlberoLotti(pratica).tutti(); }
-    NodoAlbero nodo(int id) { return AlberoLotti(pratica).nodo(id).value_or(NodoAlbero{}); }
-    std::vector<int> figli(int id) { return AlberoLotti(pratica).figli(id); }
+    std::vector<NodoAlbero> nodi() { return TabellaLotti(pratica).tutti(); }
+    NodoAlbero nodo(int id) { return TabellaLotti(pratica).nodo(id).value_or(NodoAlbero{}); }
+    std::vector<int> figli(int id) { return TabellaLotti(pratica).figli(id); }
     // The nodes of a kind with that IDTIPO (parties, properties).
     std::vector<NodoAlbero> nodiDi(int tipo, int idTipo)
     {

@@ -91,7 +91,7 @@ TEST_F(LottiOperazioniTest, PortionsMoveUnderTheLotsCopyOfTheirPropertyAndEmptie
     // Both out to BIANCHI: ROSSI's copy goes with the last one.
     trascina(p[0].IDUNICO, lottoDi(bianchi));
     trascina(p[1].IDUNICO, lottoDi(bianchi));
-    EXPECT_FALSE(AlberoLotti(pratica).esiste(copia));
+    EXPECT_FALSE(TabellaLotti(pratica).esiste(copia));
     EXPECT_EQ(soggettoNodo(rossi).VALORE, 0);
     EXPECT_EQ(soggettoNodo(bianchi).VALORE, 9000000);
     EXPECT_TRUE(invarianti());
@@ -131,7 +131,7 @@ TEST_F(LottiOperazioniTest, APortionDroppedOnItsFamilyMergesAndOtherDropsDoNothi
     const std::vector<NodoAlbero> p = dividi(casa, {"1", "1", "7"}, {"4", "6", "12"});
     trascina(p[1].IDUNICO, lottoDi(rossi));
     trascina(p[0].IDUNICO, p[1].IDUNICO);
-    EXPECT_FALSE(AlberoLotti(pratica).esiste(p[0].IDUNICO));
+    EXPECT_FALSE(TabellaLotti(pratica).esiste(p[0].IDUNICO));
     const NodoAlbero unita = nodo(p[1].IDUNICO);
     EXPECT_EQ(std::pair(unita.DIVENDO, unita.DIVORE), std::pair(5, 12));
     EXPECT_EQ(unita.VALORE, 5000000);

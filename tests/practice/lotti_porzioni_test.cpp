@@ -52,7 +52,7 @@ protected:
         NodoAlbero nodo = this->nodo(id);
         nodo.DIVENDO = n;
         nodo.DIVORE = d;
-        AlberoLotti(pratica).scrivi(nodo);
+        TabellaLotti(pratica).scrivi(nodo);
     }
 
     std::vector<Parte> parti(int nodoImmobile)

@@ -1,9 +1,11 @@
+#include "practice/albero_lotti.h"
 #include "practice/barra_navigazione.h"
 #include "practice/calcoli_pratica.h"
 #include "practice/dialoghi_pratica.h"
 #include "practice/gruppo_allegati.h"
 #include "practice/document_menu.h"
 #include "practice/operazioni_righe.h"
+#include "practice/pagina_lotti.h"
 #include "practice/practice_page.h"
 #include "practice/pratica_form.h"
 #include "practice/testi_campi.h"
@@ -15,6 +17,7 @@
 #include "platform/data/data_grid.h"
 #include "platform/data/field_binder.h"
 #include "platform/data/field_editors.h"
+#include "platform/orgchart/org_chart.h"
 #include "platform/system/settings.h"
 #include "platform/ui/scripted_dialog_service.h"
 
@@ -804,6 +807,87 @@ TEST_F(PraticaFormTest, EveryPageOfEveryKindFitsTheSmallScreens)
         }
     }
     RegistraCalcoliPratica({});
+}
+
+TEST_F(PraticaFormTest, AGroupButtonOpensItsListsMenuAtItsLowerLeftCorner)
+{
+    TPraticaForm &form = apri(1);
+    window.resize(1024, 768);
+    window.show();
+    const struct {
+        P pagina;
+        const char *elenco;
+        bool lFuoco;
+    } casi[] = {{P::DantiCausa, "cxGridSOGGETTI", true},
+                {P::Immobili, "cxGridIMMOBILI", false},
+                {P::Atti, "cxGridATTI", true}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.elenco);
+        form.dxNavBar1LinkClick(c.pagina);
+        auto *button =
+            form.findChild<QToolButton *>(QStringLiteral("Group") + c.elenco + "Button0");
+        ASSERT_NE(button, nullptr);
+        auto *lista = form.findChild<QAbstractItemView *>(c.elenco);
+        form.barraNavigazione()->setFocus();
+        QStringList voci;
+        QPoint dove;
+        QTimer::singleShot(0, [&] {
+            auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!popup)
+                return;
+            dove = popup->pos();
+            for (QAction *a : popup->actions())
+                if (!a->isSeparator())
+                    voci << a->text();
+            popup->close();
+        });
+        button->click();
+        EXPECT_TRUE(voci.contains("Appendi"));
+        // Below the button, moved left only as far as the screen needs.
+        const QPoint angolo = button->mapToGlobal(button->rect().bottomLeft());
+        EXPECT_EQ(dove.y(), angolo.y());
+        EXPECT_LE(dove.x(), angolo.x());
+        EXPECT_EQ(window.focusWidget() == lista, c.lFuoco);
+    }
+    form.pratica.lPraticaModificata = false;
+}
+
+TEST_F(PraticaFormTest, TheLotsPageRebuildsTheTreeAndShowsItAsAChart)
+{
+    TPraticaForm &form = apri(4);
+    window.resize(1024, 768);
+    window.show();
+    form.showMaximized();
+    QList<bool> ricostruzioni;
+    form.pratica.AggiornaLotti = [&](bool lAzzera) {
+        ricostruzioni << lAzzera;
+        TDataSet &lotti = form.pratica.ClientDataSetLOTTI;
+        if (!lotti.IsEmpty())
+            return;
+        aggiungiRiga(lotti, {{"TIPO", 0}, {"PADRE", 0}, {"DESCRIZIONE", "ROSSI\r\nMARIO"}});
+        const int socio = lotti.FieldByName("IDUNICO")->AsInteger();
+        aggiungiRiga(lotti, {{"TIPO", 1}, {"PADRE", socio}, {"DESCRIZIONE", "LOTTO 1"}});
+        aggiungiRiga(lotti, {{"TIPO", 2}, {"PADRE", 0}, {"DESCRIZIONE", "LUCCA (LU)\r\nCF"}});
+    };
+    form.dxNavBar1LinkClick(P::Lotti);
+    EXPECT_EQ(ricostruzioni, QList<bool>{true});
+    PaginaLotti *lotti = form.pagina(P::Lotti)->paginaLotti();
+    ASSERT_NE(lotti, nullptr);
+    OrgChart *chart = lotti->dxDbOrgChartLOTTI();
+    ASSERT_NE(chart->model(), nullptr);
+    EXPECT_EQ(chart->model()->rowCount(), 2);
+    EXPECT_EQ(window.focusWidget(), chart);
+    const QString cartella = qEnvironmentVariable("LANTICA_SCREENSHOTS");
+    if (!cartella.isEmpty())
+        window.grab().save(cartella + "/pratica-lotti-grafico.png");
+    lotti->cxCheckBoxRIEPILOGO()->click();
+    EXPECT_EQ(chart->model(), nullptr);
+    EXPECT_EQ(lotti->cxDBTreeListLOTTI()->treeModel()->rowCount(), 2);
+    QApplication::processEvents();
+    if (!cartella.isEmpty())
+        window.grab().save(cartella + "/pratica-lotti-riepilogo.png");
+    form.pratica.AggiornaLotti = nullptr;
+    form.pratica.lPraticaModificata = false;
 }
 
 } // namespace
