@@ -463,4 +463,5 @@ void RegistraLotti()
         AggiornaLotti(pratica, lAzzeraMenu);
     };
     RegistraServiziComandi(servizi);
+    RegistraComandiGraficoLotti();
 }

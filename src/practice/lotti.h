@@ -23,8 +23,10 @@ enum TipoNodoLotto { NodoSoggetto = 0, NodoLotto = 1, NodoImmobile = 2, NodoPorz
 // Brings the tree in line with the parties, the properties, their valuation
 // details and their shares; lAzzeraMenu first empties the assign-to submenus.
 void AggiornaLotti(TPratica &pratica, bool lAzzeraMenu);
-// Fills the slot of the practice commands and the practice's own hook.
+// Fills the slot of the practice commands and the practice's own hook, and
+// the lots page's commands.
 void RegistraLotti();
+void RegistraComandiGraficoLotti();
 
 // --- Portions ---------------------------------------------------------------
 

@@ -1,5 +1,9 @@
 #include "lotti_fixture.h"
 
+#include "practice/comandi_lotti.h"
+
+#include <QMenu>
+
 #include <random>
 
 namespace
@@ -146,6 +150,33 @@ TEST_F(MenuLottiTest, ThePopupOffersItemsByKindAndFocus)
 
 // A few hundred commands chosen at random on a division project: after each
 // one the tree keeps its invariants, and a rebuild moves nothing.
+// The lots page's popup as the commands fill it, and an assignment made
+// through its submenu.
+TEST_F(MenuLottiTest, TheChartPopupCarriesTheCommandsOfTheSelectedNode)
+{
+    RegistraComandiGraficoLotti();
+    pratica.Vista.cPagina = "cxTabSheetLOTTI";
+    const int nodo = nodiDi(NodoImmobile, casa).front().IDUNICO;
+    QMenu menu;
+    ComandiLottiRegistrati().VociMenuGrafico(pratica, menu, nodo, true);
+    QStringList voci;
+    for (QAction *a : menu.actions())
+        voci << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(voci, (QStringList{"Attribuisci immobile selezionato a", "Dividi porzione",
+                                 "Elimina immobile dal lotto selezionato", "-",
+                                 "Rinomina lotti automaticamente",
+                                 "Reinizializzazione completa lotti"}));
+    QMenu *attribuisci = menu.actions().front()->menu();
+    ASSERT_TRUE(attribuisci);
+    QAction *alfa = attribuisci->actions().front();
+    ASSERT_EQ(alfa->text(), "ALFA SRL");
+    QAction *lotto1 = alfa->menu()->actions().front();
+    ASSERT_EQ(lotto1->text(), "LOTTO 1");
+    lotto1->trigger();
+    EXPECT_EQ(nodiDi(NodoImmobile, casa).front().PADRE, lotti(bianchi)[0].IDUNICO);
+    AzzeraComandiLotti();
+}
+
 TEST_F(MenuLottiTest, RandomCommandsKeepTheTreeSound)
 {
     soggetto("Verdi", "Ugo", QDate(1950, 3, 1));
