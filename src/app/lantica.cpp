@@ -11,6 +11,7 @@
 #include "common/morvel_blue_2015.h"
 #include "common/program_logo.h"
 #include "common/progress_bar_form.h"
+#include "compose/registra_composizione.h"
 #include "practice/applica_skin.h"
 #include "practice/avvio_pratica.h"
 
@@ -42,6 +43,8 @@ int EseguiLantica(int argc, char **argv)
     RegistraAvvioPratica();
     // The calculations put what the practice calls of them into its hooks.
     RegistraCalcoli();
+    // The base texts: their composition, editor and library.
+    RegistraComposizione();
     // The shell's own start-up steps.
     RegistraControlloAggiornamenti();
     InstallaServiziMotoreTabelle();

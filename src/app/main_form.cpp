@@ -10,6 +10,7 @@
 #include "common/apri_file.h"
 #include "common/comandi_principali.h"
 #include "common/global_settings.h"
+#include "common/menu_cartelle.h"
 #include "common/messaggi.h"
 #include "common/program_logo.h"
 #include "platform/system/file_helpers.h"
@@ -123,6 +124,14 @@ TMainForm::TMainForm(const QString &cCartellaProgramma, const QStringList &aPara
         });
     }
 
+    // The base-text library rebuilds the two submenus of base texts.
+    RegistraAggiungiMenu(
+        [this](MenuCartella menu, const QString &cPath, const QString &cExt, const QString &cExt2) {
+            AggiungiMenu(menu == MenuCartella::ModificaTestiBase ? SubItemModificaTestiBase
+                                                                 : SubItemComposizioneDocumenti,
+                         cPath, cExt, cExt2);
+        });
+
     FormCreate();
 
     // The File menu came with the recent files; the toolbar holds some of
@@ -137,6 +146,7 @@ TMainForm::TMainForm(const QString &cCartellaProgramma, const QStringList &aPara
 
 TMainForm::~TMainForm()
 {
+    RegistraAggiungiMenu({});
     // The menus go before the practice windows: their state is no longer
     // followed.
     disconnect(qApp, &QApplication::focusChanged, this, &TMainForm::UpdateItems);
