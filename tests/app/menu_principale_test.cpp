@@ -3,6 +3,7 @@
 
 #include "../practice/practice_fixture.h"
 #include "common/comandi_principali.h"
+#include "common/menu_cartelle.h"
 #include "platform/data/data_grid.h"
 #include "platform/system/clock.h"
 #include "platform/system/file_opener.h"
@@ -236,6 +237,28 @@ TEST_F(MenuPrincipaleTest, FolderSubmenusListTheirFilesSortedWithoutExtension)
     // The next composition without a path gets none.
     formPratica()->pratica.Trafficator(27, "");
     EXPECT_EQ(ricevuti.last(), "27:");
+}
+
+TEST_F(MenuPrincipaleTest, TheBaseTextLibraryRebuildsBothSubmenus)
+{
+    start();
+    ASSERT_TRUE(writeTestFile(TestiPath + "/Nuovo.rtf", "x"));
+    ASSERT_TRUE(writeTestFile(TestiPath + "/Modulo.pdf", "x"));
+    const auto voci = [](QMenu *menu) {
+        QStringList testi;
+        for (QAction *a : menu->actions())
+            if (!a->isSeparator())
+                testi << a->text();
+        return testi;
+    };
+    EXPECT_FALSE(voci(form->SubItemModificaTestiBase).contains("Nuovo"));
+    AggiungiMenu(MenuCartella::ModificaTestiBase, TestiPath, "RTF");
+    AggiungiMenu(MenuCartella::ComposizioneDocumenti, TestiPath, "PDF", "RTF");
+    EXPECT_TRUE(voci(form->SubItemModificaTestiBase).contains("Nuovo"));
+    EXPECT_FALSE(voci(form->SubItemModificaTestiBase).contains("Modulo"));
+    EXPECT_EQ(voci(form->SubItemModificaTestiBase).last(), "Crea nuovo testo base ...");
+    EXPECT_TRUE(voci(form->SubItemComposizioneDocumenti).contains("Nuovo"));
+    EXPECT_TRUE(voci(form->SubItemComposizioneDocumenti).contains("Modulo"));
 }
 
 TEST_F(MenuPrincipaleTest, ItemsFollowTheKindOfTheActivePracticeAndTheFocus)

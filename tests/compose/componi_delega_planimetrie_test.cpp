@@ -132,3 +132,15 @@ TEST_F(DelegaPlanimetrieTest, AMissingOrShortPositionsTableProducesNothing)
     EXPECT_TRUE(opener.files.isEmpty());
     EXPECT_FALSE(QDir(CartellaModuliEditabili()).exists());
 }
+
+TEST_F(DelegaPlanimetrieTest, AnyPdfBaseTextIsFilledFromTheSameTable)
+{
+    const QString altro = QDir(TestiPath).filePath(QStringLiteral("Modulo del comune.pdf"));
+    ASSERT_TRUE(QFile::copy(QDir(TestiPath).filePath(kModello), altro));
+    auto c = composizione(altro);
+    EXPECT_EQ(c->cCaptionSoggetti, QStringLiteral("Selezione soggetto"));
+    EXPECT_TRUE(c->cxButtonSTAMPAClick());
+    EXPECT_EQ(c->ClientDataSetPOSIZIONI.RecordCount(), kRecordDelegaPlanimetrie);
+    ASSERT_EQ(opener.files.size(), 1);
+    EXPECT_TRUE(opener.files[0].endsWith(QStringLiteral("/DELEGA PLANIMETRIE_0.PDF")));
+}

@@ -84,7 +84,9 @@ DELEGA = (
           "dell'immobile sito in $COMUNE-IMMOBILE$, $INDIRIZZO-IMMOBILE$, identificato al Catasto "
           "Fabbricati come segue:"),
     ("l", "$DATI-CATASTALI$"),
+    ("l", ""),
     ("c", "DELEGA"),
+    ("l", ""),
     ("j", "$DATI-PROFESSIONISTA$, a presentare in sua vece l'istanza di accesso e a prendere "
           "visione ed estrarre copia degli atti e dei documenti relativi ai titoli edilizi "
           "dell'immobile sopra indicato (licenze, concessioni e permessi di costruire, "
@@ -113,7 +115,9 @@ RICHIESTA_CDU = (
     ("l", "PrimaLetteraMaiuscola[$ILSOTTOSCRITTO$]"),
     ("j", "$DATI-SOGGETTO$,"),
     ("j", "in qualità di $DIRETTO-INTERESSATO$,"),
+    ("l", ""),
     ("c", "CHIEDE"),
+    ("l", ""),
     ("j", "il rilascio del certificato di destinazione urbanistica previsto dall'articolo 30, comma "
           "3, del decreto del Presidente della Repubblica 6 giugno 2001, n. 380, per i terreni siti "
           "nel Comune di $COMUNE-IMMOBILE$ identificati al Catasto Terreni come segue:"),
@@ -140,7 +144,9 @@ CONFORMITA_URBANISTICA = (
           "sopralluogo presso l'immobile sito in $COMUNE-IMMOBILE$, $INDIRIZZO-IMMOBILE$, "
           "identificato al Catasto Fabbricati come segue:"),
     ("l", "$DATI-CATASTALI$"),
+    ("l", ""),
     ("c", "ATTESTA"),
+    ("l", ""),
     ("j", "che lo stato di fatto dell'immobile è conforme al suo stato legittimo, come definito "
           "dall'articolo 9-bis, comma 1-bis, del decreto del Presidente della Repubblica 6 giugno "
           "2001, n. 380, quale risulta dalla seguente situazione urbanistica:"),
@@ -162,11 +168,12 @@ CONFORMITA_CATASTALE = (
 )
 
 # File name, paragraphs, whether each copy ends on a new page (the privacy
-# notice is composed once per party).
+# notice is composed once per party, each copy on one page), text size in
+# points.
 TEXTS = (
-    (INFORMATIVA_FILE, INFORMATIVA, True),
-    (DELEGA_FILE, DELEGA, False),
-    (RICHIESTA_CDU_FILE, RICHIESTA_CDU, False),
-    (CONFORMITA_CATASTALE_FILE, CONFORMITA_CATASTALE, False),
-    (CONFORMITA_URBANISTICA_FILE, CONFORMITA_URBANISTICA, False),
+    (INFORMATIVA_FILE, INFORMATIVA, True, 10),
+    (DELEGA_FILE, DELEGA, False, 12),
+    (RICHIESTA_CDU_FILE, RICHIESTA_CDU, False, 12),
+    (CONFORMITA_CATASTALE_FILE, CONFORMITA_CATASTALE, False, 12),
+    (CONFORMITA_URBANISTICA_FILE, CONFORMITA_URBANISTICA, False, 12),
 )

@@ -244,7 +244,7 @@ def check_testi(root: str) -> list[str]:
     """The base texts: each present, well formed, holding only base-text names."""
     problems = []
     known = base_text_placeholders()
-    for name, _, _ in base_texts.TEXTS:
+    for name, *_ in base_texts.TEXTS:
         path = os.path.join(root, name)
         if not os.path.exists(path):
             problems.append(f"{name}: missing")

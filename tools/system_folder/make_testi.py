@@ -12,7 +12,7 @@ import rtf
 PAGE_END = "\\page\\par "
 
 
-def text_rtf(paragraphs, new_page: bool) -> str:
+def text_rtf(paragraphs, new_page: bool, size_points: int) -> str:
     body = []
     for align, text in paragraphs:
         if align == "b":
@@ -21,13 +21,13 @@ def text_rtf(paragraphs, new_page: bool) -> str:
             body.append(rtf.paragraph(text, align=align))
     if new_page:
         body.append(PAGE_END)
-    return rtf.document(body, size_points=12)
+    return rtf.document(body, size_points=size_points)
 
 
 def generate(root: str) -> list[str]:
     written = []
-    for name, paragraphs, new_page in base_texts.TEXTS:
+    for name, paragraphs, new_page, size_points in base_texts.TEXTS:
         # RTF is ASCII once escaped; the file is plain bytes.
-        source = text_rtf(paragraphs, new_page).encode("ascii")
+        source = text_rtf(paragraphs, new_page, size_points).encode("ascii")
         written.append(datapacket.write_bytes(os.path.join(root, name), source))
     return written

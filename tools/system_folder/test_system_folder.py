@@ -168,9 +168,9 @@ class BaseTextsTest(unittest.TestCase):
                 self.assertTrue(any(finding in p for p in problems), problems)
 
     def test_the_privacy_notice_alone_ends_each_copy_on_a_new_page(self):
-        for name, paragraphs, new_page in base_texts.TEXTS:
+        for name, paragraphs, new_page, size_points in base_texts.TEXTS:
             with self.subTest(file=name):
-                source = make_testi.text_rtf(paragraphs, new_page)
+                source = make_testi.text_rtf(paragraphs, new_page, size_points)
                 self.assertEqual(source.endswith(make_testi.PAGE_END + "}"), name == base_texts.INFORMATIVA_FILE)
 
 
