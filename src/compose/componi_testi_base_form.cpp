@@ -77,7 +77,12 @@ void TComponiTestiBaseForm::mostraSoggetti()
 void TComponiTestiBaseForm::spuntaCambiata(QListWidgetItem *item)
 {
     logica.Spunta(cxCheckListBoxSOGGETTI->row(item), item->checkState() == Qt::Checked);
-    mostraSoggetti();
+    // The ticks follow the logic's (single choice clears the others); the
+    // items stay, as one of them is sending this signal.
+    const QSignalBlocker blocco(cxCheckListBoxSOGGETTI);
+    for (int i = 0; i < cxCheckListBoxSOGGETTI->count(); ++i)
+        cxCheckListBoxSOGGETTI->item(i)->setCheckState(
+            logica.cxCheckListBoxSOGGETTI[size_t(i)].lSpuntato ? Qt::Checked : Qt::Unchecked);
 }
 
 void TComponiTestiBaseForm::cxButtonSTAMPAClick()

@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QShortcut>
@@ -51,6 +52,25 @@ QToolButton *pulsante(QWidget *bar, const char *name, const char *icon, const QS
     return button;
 }
 
+// The colour button's picture where the icon theme has none: a letter over
+// a red bar.
+QIcon iconaColore()
+{
+    QIcon icona = QIcon::fromTheme(QStringLiteral("format-text-color"));
+    if (!icona.isNull())
+        return icona;
+    QPixmap disegno(16, 16);
+    disegno.fill(Qt::transparent);
+    QPainter painter(&disegno);
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(12);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 0, 16, 13), Qt::AlignCenter, QStringLiteral("A"));
+    painter.fillRect(QRect(2, 13, 12, 3), Qt::red);
+    return QIcon(disegno);
+}
+
 } // namespace
 
 TPannelloTesto::TPannelloTesto(QWidget *parent) : QWidget(parent)
@@ -78,6 +98,7 @@ TPannelloTesto::TPannelloTesto(QWidget *parent) : QWidget(parent)
         pulsante(bar, s.name, s.icon, QString::fromUtf8(s.tip), true);
     cxButtonCOLOR =
         pulsante(bar, "cxButtonCOLOR", "format-text-color", QStringLiteral("Colore"), false);
+    cxButtonCOLOR->setIcon(iconaColore());
     PopupMenuCOLORI = new QMenu(cxButtonCOLOR);
     PopupMenuCOLORI->setObjectName(QStringLiteral("PopupMenuCOLORI"));
     for (const ColoreTesto &c : kColoriTesto) {

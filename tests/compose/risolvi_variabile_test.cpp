@@ -254,3 +254,20 @@ TEST_F(RisolviVariabileTest, AValueTakesThePlaceholdersFormatAndBreaksParagraphs
     }
     EXPECT_FALSE(letto.find(QStringLiteral("Oggetto")).charFormat().font().bold());
 }
+
+TEST_F(RisolviVariabileTest, TheListsLeaveTheDatasetsWhereTheyStood)
+{
+    append(p.ClientDataSetURBANISTICA, {{"TIPOPRATICAEDILIZIA", "SCIA"}});
+    append(p.ClientDataSetURBANISTICA, {{"TIPOPRATICAEDILIZIA", "CILA"}});
+    p.ClientDataSetURBANISTICA.First();
+    p.ClientDataSetIMMOBILI.First();
+    p.ClientDataSetIMMOBILI.Next();
+    p.ClientDataSetSOGGETTI.Locate(QStringLiteral("IDUNICO"), bianchi);
+    componi(QStringLiteral("$DATI-CATASTALI$ $DATI-CATASTALI-CT$ $SITUAZIONE-URBANISTICA$ "
+                           "$DANTICAUSA-NOMINATIVI$ $LUOGOSTAMPA$"),
+            [](TComponiTestiBase &c) { c.Spunta(0, false); });
+    EXPECT_EQ(p.ClientDataSetIMMOBILI.RecNo(), 2);
+    EXPECT_EQ(p.ClientDataSetURBANISTICA.RecNo(), 1);
+    EXPECT_EQ(id(), bianchi);
+    EXPECT_FALSE(p.ClientDataSetSOGGETTI.Ranged());
+}
