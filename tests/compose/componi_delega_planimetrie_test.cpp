@@ -5,6 +5,8 @@
 
 #include "compose/moduli_editabili.h"
 
+#include <qpdf/QPDF.hh>
+
 namespace
 {
 
@@ -85,6 +87,12 @@ TEST_F(DelegaPlanimetrieTest, APersonFillsTheFirstPartAndTheFormIsKept)
         QDir(CartellaModuliEditabili()).filePath(QStringLiteral("DELEGA PLANIMETRIE_0.PDF"));
     EXPECT_EQ(opener.files, QStringList{atteso});
     EXPECT_TRUE(QFileInfo::exists(atteso));
+    // An editable form: the party's name is the first field's value.
+    QPDF modulo;
+    modulo.processFile(QFile::encodeName(atteso).constData());
+    QPDFObjectHandle campo = modulo.getRoot().getKey("/AcroForm").getKey("/Fields").getArrayItem(0);
+    EXPECT_EQ(campo.getKey("/T").getUTF8Value(), "CAMPO1_0");
+    EXPECT_EQ(campo.getKey("/V").getUTF8Value(), "ROSSI MARIA");
     EXPECT_TRUE(script.messages().isEmpty());
     compila(rossi);
     EXPECT_EQ(
