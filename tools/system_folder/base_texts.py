@@ -26,8 +26,8 @@ INFORMATIVA = (
     ("l", "Interessato:"),
     ("j", "$DATI-SOGGETTO$"),
     ("l", ""),
-    ("j", "1. Titolare del trattamento. Titolare del trattamento è $INTESTAZIONE-TITOLARE-PRIVACY$, "
-          "per $INTESTAZIONE-RAGIONESOCIALE$, con sede in $INTESTAZIONE-INDIRIZZO$ "
+    ("j", "1. Titolare del trattamento. Titolare del trattamento è $INTESTAZIONE-TITOLARE-PRIVACY$ "
+          "($INTESTAZIONE-RAGIONESOCIALE$), con sede in $INTESTAZIONE-INDIRIZZO$ "
           "$INTESTAZIONE-NCIVICO$, $INTESTAZIONE-CAP$ $INTESTAZIONE-SEDE$ ($INTESTAZIONE-PROVINCIA$), "
           "codice fiscale $INTESTAZIONE-CODICEFISCALE$, partita IVA $INTESTAZIONE-PARTITAIVA$, "
           "telefono $INTESTAZIONE-TELEFONO$, fax $INTESTAZIONE-FAX$, e-mail $INTESTAZIONE-EMAIL$, "
