@@ -11,6 +11,7 @@
 #include "common/morvel_blue_2015.h"
 #include "common/program_logo.h"
 #include "common/progress_bar_form.h"
+#include "compose/registra_composizione.h"
 #include "contracts/registra_contratti.h"
 #include "contracts/registra_moduli_fiscali.h"
 #include "contracts/registra_report_pratica.h"
@@ -46,6 +47,8 @@ int EseguiLantica(int argc, char **argv)
     RegistraAvvioPratica();
     // The calculations put what the practice calls of them into its hooks.
     RegistraCalcoli();
+    // The base texts: their composition, editor and library.
+    RegistraComposizione();
     // The practice reports fill their commands' slots.
     RegistraReportPratica();
     // The official tax forms fill their commands' slots.

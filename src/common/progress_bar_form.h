@@ -30,6 +30,11 @@ public:
     // The hidden word-processor document the compositions write into and
     // save; a new window starts with an empty one.
     richtext::WpDocument TXTextControl;
+    // Three further hidden documents, empty in a new window too; no
+    // composition writes into them.
+    richtext::WpDocument TXTextControlSCHIMM;
+    richtext::WpDocument TXTextControlSCHVAL;
+    richtext::WpDocument TXTextControlAPPOGGIO;
 
 protected:
     void showEvent(QShowEvent *event) override;

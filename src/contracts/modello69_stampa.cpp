@@ -46,11 +46,6 @@ bool compilaFoglio(TClientDataSet &posizioni, const FoglioModello69 &foglio, int
 
 } // namespace
 
-QString CartellaModuliEditabili()
-{
-    return QDir(TempPath).filePath(QStringLiteral("MODULI EDITABILI"));
-}
-
 void StampaModello69(TPratica &Pratica, int nDocumento, bool lEditabile, bool lDatiCatastali,
                      bool lQuadroC, const QString &cCodiceCaparra)
 {

@@ -239,6 +239,27 @@ TEST_F(MenuPrincipaleTest, FolderSubmenusListTheirFilesSortedWithoutExtension)
     EXPECT_EQ(ricevuti.last(), "27:");
 }
 
+TEST_F(MenuPrincipaleTest, TheBaseTextLibraryRebuildsBothSubmenus)
+{
+    start();
+    ASSERT_TRUE(writeTestFile(TestiPath + "/Nuovo.rtf", "x"));
+    ASSERT_TRUE(writeTestFile(TestiPath + "/Modulo.pdf", "x"));
+    const auto voci = [](QMenu *menu) {
+        QStringList testi;
+        for (QAction *a : menu->actions())
+            if (!a->isSeparator())
+                testi << a->text();
+        return testi;
+    };
+    EXPECT_FALSE(voci(form->SubItemModificaTestiBase).contains("Nuovo"));
+    AggiornaMenuCartella(TestiPath);
+    EXPECT_TRUE(voci(form->SubItemModificaTestiBase).contains("Nuovo"));
+    EXPECT_FALSE(voci(form->SubItemModificaTestiBase).contains("Modulo"));
+    EXPECT_EQ(voci(form->SubItemModificaTestiBase).last(), "Crea nuovo testo base ...");
+    EXPECT_TRUE(voci(form->SubItemComposizioneDocumenti).contains("Nuovo"));
+    EXPECT_TRUE(voci(form->SubItemComposizioneDocumenti).contains("Modulo"));
+}
+
 TEST_F(MenuPrincipaleTest, ItemsFollowTheKindOfTheActivePracticeAndTheFocus)
 {
     start();

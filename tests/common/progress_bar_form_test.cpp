@@ -3,7 +3,10 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QTextDocument>
 #include <gtest/gtest.h>
+
+#include <array>
 
 TEST(TProgressBarForm, PhasesAdvanceUpToTheLastAndNoFurther)
 {
@@ -54,4 +57,26 @@ TEST(TProgressBarForm, EachCompositionGetsANewWindowAndClosingFreesIt)
     ChiudiProgressBar();
     EXPECT_EQ(ProgressBarForm, nullptr);
     EXPECT_TRUE(second.isNull());
+}
+
+TEST(TProgressBarForm, ANewWindowStartsWithItsFourDocumentsEmpty)
+{
+    const auto documenti = [](TProgressBarForm &f) {
+        return std::array<richtext::WpDocument *, 4>{&f.TXTextControl, &f.TXTextControlSCHIMM,
+                                                     &f.TXTextControlSCHVAL,
+                                                     &f.TXTextControlAPPOGGIO};
+    };
+    MostraProgressBar();
+    for (richtext::WpDocument *d : documenti(*ProgressBarForm))
+        d->document()->setPlainText(QStringLiteral("composizione precedente"));
+    ChiudiProgressBar();
+    MostraProgressBar();
+    ASSERT_NE(ProgressBarForm, nullptr);
+    const auto nuovi = documenti(*ProgressBarForm);
+    for (size_t i = 0; i < nuovi.size(); ++i)
+        EXPECT_TRUE(nuovi[i]->document()->isEmpty()) << i;
+    // Four documents of their own, not one seen four times.
+    for (size_t i = 1; i < nuovi.size(); ++i)
+        EXPECT_NE(nuovi[i]->document(), nuovi[0]->document());
+    ChiudiProgressBar();
 }

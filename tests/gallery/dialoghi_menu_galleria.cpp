@@ -8,6 +8,7 @@
 #include "common/global_settings.h"
 #include "common/morvel_blue_2015.h"
 #include "common/startup_steps.h"
+#include "compose/registra_composizione.h"
 #include "practice/avvio_pratica.h"
 
 #include <QFile>
@@ -30,6 +31,7 @@ protected:
                     sandbox.path("prefix/share/lantica/resources"));
         RegistraAvvioPratica();
         RegistraCalcoli();
+        RegistraComposizione();
         form = std::make_unique<TMainForm>(sandbox.path("prefix/bin"), QStringList());
         form->show();
         QTest::qWait(500);
@@ -79,6 +81,10 @@ TEST_F(DialoghiMenu, DaiMenuDelProgramma)
         {"menu_informazioni_programma", {"&?", "Informazioni sul programma ..."}},
         {"menu_aggiornamento", {"Strumenti", "Ricerca aggiornamenti su internet ..."}},
         {"menu_ticket", {"&?", "Assistenza tecnica", "Apri ticket di assistenza tecnica"}},
+        {"menu_modifica_testo_base",
+         {"Strumenti", "Modifica testi base", "Richiesta certificato di destinazione urbanistica"}},
+        {"menu_nuovo_testo_base",
+         {"Strumenti", "Modifica testi base", "Crea nuovo testo base ..."}},
     };
     for (const auto &v : voci) {
         SCOPED_TRACE(v.nome);

@@ -2,6 +2,7 @@
 #include "fotografia.h"
 #include "quote_fixture.h"
 
+#include "compose/componi_testi_base_form.h"
 #include "practice/calcola_quota.h"
 #include "practice/dividi_quota.h"
 #include "practice/modifica_quote.h"
@@ -49,6 +50,17 @@ TEST_F(DialoghiPratica, RicercaESelezione)
     fotografaModale("selezione_valore");
     EseguiStringListSelection({"PIENA PROPRIETA'", "NUDA PROPRIETA'", "USUFRUTTO"}, true,
                               QStringLiteral("Selezione valore"), scelti);
+}
+
+TEST_F(DialoghiPratica, ComposizioneTestiBase)
+{
+    soggetto(1, "VERDI", "LUCA");
+    soggetto(1, "IMMOBILIARE SOLE S.R.L.");
+    soggetto(2, "ROSSI", "MARIO");
+    fotografaModale("composizione_testi_base");
+    EseguiComponiTestiBase(pratica, QStringLiteral(LANTICA_SOURCE_DIR
+                                                   "/resources/testi/Attestazione di conformità "
+                                                   "urbanistica.rtf"));
 }
 
 } // namespace

@@ -9,6 +9,7 @@ import datetime as _dt
 import os
 import re
 
+import base_texts
 import datapacket
 import variables
 from make_comuni import name_key
@@ -229,6 +230,31 @@ def _check_interessi(packet: datapacket.Packet | None) -> list[str]:
             problems.append(f"{label} ends before it starts")
     if rows[-1].get("ADATA") is not None:
         problems.append(f"{name}: the last period must have no end")
+    return problems
+
+
+def base_text_placeholders() -> set[str]:
+    """The names base texts may hold: those the base-text editor offers."""
+    return {
+        e.name for e in variables.catalogue() if not e.is_group and e.kind in (variables.BASE_TEXTS, variables.BOTH)
+    }
+
+
+def check_testi(root: str) -> list[str]:
+    """The base texts: each present, well formed, holding only base-text names."""
+    problems = []
+    known = base_text_placeholders()
+    for name, *_ in base_texts.TEXTS:
+        path = os.path.join(root, name)
+        if not os.path.exists(path):
+            problems.append(f"{name}: missing")
+            continue
+        with open(path, "rb") as stream:
+            source = stream.read().decode("ascii", errors="replace")
+        problems += _check_rtf(name, source)
+        unknown = set(PLACEHOLDER.findall(source)) - known
+        if unknown:
+            problems.append(f"{name}: unknown placeholders {sorted(unknown)}")
     return problems
 
 

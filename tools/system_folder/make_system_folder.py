@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the default system folder, resources/system, copied into the user's
-system folder at the first start.
+"""Writes the default system folder, resources/system, and the base-text
+folder, resources/testi, copied into the user's folders at the first start.
 
     make_system_folder.py                    every family of files
-    make_system_folder.py settings models    only those families
+    make_system_folder.py settings models    only those families (testi: the
+                                             base texts)
     make_system_folder.py --sources FILE     COMUNI from a saved export of the
                                              sources instead of installing them
     make_system_folder.py --check            only check what is written
@@ -23,17 +24,20 @@ import check
 import make_comuni
 import make_models
 import make_settings
+import make_testi
 
 REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DEFAULT_ROOT = os.path.join(REPOSITORY, "resources", "system")
+DEFAULT_TESTI = os.path.join(REPOSITORY, "resources", "testi")
 
-FAMILIES = ("settings", "comuni", "models")
+FAMILIES = ("settings", "comuni", "models", "testi")
 
 
 def main(argv: list[str]) -> int:
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("families", nargs="*", help=f"families to write: {', '.join(FAMILIES)} (default: all)")
     parser.add_argument("--root", default=DEFAULT_ROOT, help="system folder to write (default: %(default)s)")
+    parser.add_argument("--testi", default=DEFAULT_TESTI, help="base-text folder to write (default: %(default)s)")
     parser.add_argument("--sources", help="saved output of export_sources.js for COMUNI")
     parser.add_argument("--check", action="store_true", help="check the folder without writing")
     args = parser.parse_args(argv)
@@ -47,6 +51,8 @@ def main(argv: list[str]) -> int:
                 make_settings.generate(args.root)
             elif family == "models":
                 make_models.generate(args.root)
+            elif family == "testi":
+                make_testi.generate(args.testi)
             else:
                 sources = None
                 if args.sources:
@@ -54,7 +60,7 @@ def main(argv: list[str]) -> int:
                         sources = json.load(stream)
                 make_comuni.generate(args.root, sources)
 
-    problems = check.check_folder(args.root)
+    problems = check.check_folder(args.root) + check.check_testi(args.testi)
     for problem in problems:
         print(problem, file=sys.stderr)
     return 1 if problems else 0

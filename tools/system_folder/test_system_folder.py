@@ -20,11 +20,14 @@ import datapacket  # noqa: E402
 import make_comuni  # noqa: E402
 import make_models  # noqa: E402
 import make_settings  # noqa: E402
+import make_testi  # noqa: E402
+import base_texts  # noqa: E402
 import rtf  # noqa: E402
 import variables  # noqa: E402
 from datapacket import Field, Table  # noqa: E402
 
 COMMITTED = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "resources", "system")
+COMMITTED_TESTI = os.path.join(os.path.dirname(COMMITTED), "testi")
 
 
 def _rendered(table: Table, rows, next_autoinc: int = 0) -> str:
@@ -134,6 +137,41 @@ class GeneratedFolderTest(unittest.TestCase):
 
     def test_committed_folder_passes_the_checks(self):
         self.assertEqual(check.check_folder(COMMITTED), [])
+        self.assertEqual(check.check_testi(COMMITTED_TESTI), [])
+
+    def test_base_texts_are_reproduced(self):
+        with tempfile.TemporaryDirectory() as root:
+            for path in make_testi.generate(root):
+                name = os.path.basename(path)
+                with self.subTest(file=name):
+                    self.assertTrue(filecmp.cmp(path, os.path.join(COMMITTED_TESTI, name), shallow=False))
+
+
+class BaseTextsTest(unittest.TestCase):
+    def test_base_texts_use_the_base_text_names_only_and_faults_are_found(self):
+        self.assertEqual(len(check.base_text_placeholders()), 33)
+        cases = [
+            (None, "missing"),
+            (b"{\\rtf1 $DATI-SOGGETTO$ $PREZZO-PATTUITO$}", "unknown placeholders"),
+            (b"{\\rtf1 $DATI-SOGGETTO$", "well-formed"),
+            ("{\\rtf1 citt\u00e0}".encode("utf-8"), "unescaped"),
+        ]
+        for data, finding in cases:
+            with self.subTest(finding=finding), tempfile.TemporaryDirectory() as root:
+                written = make_testi.generate(root)
+                if data is None:
+                    os.unlink(written[1])
+                else:
+                    with open(written[1], "wb") as stream:
+                        stream.write(data)
+                problems = check.check_testi(root)
+                self.assertTrue(any(finding in p for p in problems), problems)
+
+    def test_the_privacy_notice_alone_ends_each_copy_on_a_new_page(self):
+        for name, paragraphs, new_page, size_points in base_texts.TEXTS:
+            with self.subTest(file=name):
+                source = make_testi.text_rtf(paragraphs, new_page, size_points)
+                self.assertEqual(source.endswith(make_testi.PAGE_END + "}"), name == base_texts.INFORMATIVA_FILE)
 
 
 class CheckFindsFaultsTest(unittest.TestCase):

@@ -1,0 +1,24 @@
+#include "compose/registra_composizione.h"
+
+#include "compose/componi_testi_base_form.h"
+#include "compose/modifica_testi_base.h"
+#include "compose/selezione_testo_base.h"
+
+#include "common/comandi_principali.h"
+#include "practice/servizi_comandi.h"
+
+void RegistraComposizione()
+{
+    ServiziComandi servizi;
+    servizi.EseguiComponiTestiBase = EseguiComponiTestiBase;
+    RegistraServiziComandi(servizi);
+
+    DialoghiPrincipali dialoghi;
+    dialoghi.EseguiModificaTestiBase = EseguiModificaTestiBase;
+    dialoghi.EseguiSelezioneTestoBase = [] {
+        QString cResult;
+        EseguiSelezioneTestoBase(cResult);
+        return cResult;
+    };
+    RegistraDialoghiPrincipali(dialoghi);
+}

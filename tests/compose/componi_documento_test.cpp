@@ -1,0 +1,142 @@
+// The composed document: the privacy notice's copies, the output names, the
+// escaping of values, the practice marked modified, missing base texts.
+
+#include "testi_base_fixture.h"
+
+#include "platform/office/office_converter.h"
+
+#include <QProcess>
+#include <QTextBlock>
+
+namespace
+{
+
+const QString kInformativa = QString::fromUtf16(kInformativaPrivacy);
+
+int interruzioniDiPagina(const QTextDocument &d)
+{
+    int n = 0;
+    for (QTextBlock b = d.begin(); b.isValid(); b = b.next())
+        n += bool(b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+    return n;
+}
+
+QTextDocument *documento(const QString &cFile, QTextDocument &d)
+{
+    QFile in(cFile);
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    richtext::readRtf(&d, in.readAll());
+    return &d;
+}
+
+} // namespace
+
+TEST_F(TestiBaseTest, ThePrivacyNoticeHasOneCopyPerPartyAndNoTrailingPage)
+{
+    // As the shipped notice: each copy ends on a page break and an empty line.
+    const QString cFile =
+        scrivi(kInformativa, QByteArrayLiteral("{\\rtf1\\ansi Informativa per $DATI-SOGGETTO$: "
+                                               "$ILSOTTOSCRITTO$\\par Firma\\par\\page\\par}"));
+    auto c = composizione(cFile);
+    EXPECT_FALSE(c->lSoggettiVisibili);
+    const QString cOut = c->ComponiDocumento(false);
+    QTextDocument d;
+    documento(cOut, d);
+    QStringList righe = d.toPlainText().split(u'\n');
+    righe.removeAll(QString());
+    ASSERT_EQ(righe.size(), 6) << d.toPlainText().toStdString();
+    const char *attese[] = {"ROSSI MARIA", "VERDI COSTRUZIONI S.R.L.", "BIANCHI LUCA"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(righe[2 * i].startsWith(QStringLiteral("Informativa per ") +
+                                            QString::fromUtf8(attese[i])))
+            << righe[2 * i].toStdString();
+        EXPECT_EQ(righe[2 * i + 1], QStringLiteral("Firma"));
+    }
+    EXPECT_TRUE(righe[0].endsWith(QStringLiteral(": la sottoscritta")));
+    EXPECT_TRUE(righe[2].endsWith(QStringLiteral(": il sottoscritto")));
+    EXPECT_EQ(d.lastBlock().text(), QStringLiteral("Firma"));
+    EXPECT_EQ(interruzioniDiPagina(d), 2);
+}
+
+TEST_F(TestiBaseTest, AnEditedPrivacyNoticeKeepsItsSignature)
+{
+    const QString cFile =
+        testo(kInformativa, QStringLiteral("Per $DATI-SOGGETTO$\nLuogo e data\nFirma"));
+    const QString out = composizione(cFile)->ComponiDocumento(false);
+    const QString testoOut = letto(out);
+    EXPECT_EQ(testoOut.count(QStringLiteral("Luogo e data\nFirma")), 3) << testoOut.toStdString();
+    EXPECT_TRUE(testoOut.endsWith(QStringLiteral("Firma")));
+}
+
+TEST_F(TestiBaseTest, ThePrivacyNoticeOfAPracticeWithoutPartiesIsEmpty)
+{
+    while (!p.ClientDataSetSOGGETTI.IsEmpty())
+        p.ClientDataSetSOGGETTI.Delete();
+    const QString cFile = testo(kInformativa, QStringLiteral("Per $DATI-SOGGETTO$\nFirma"));
+    EXPECT_EQ(letto(composizione(cFile)->ComponiDocumento(false)), QString());
+}
+
+TEST_F(TestiBaseTest, OutputNamesInTheWorkingFolder)
+{
+    const QString cFile = testo(QStringLiteral("Richiesta.rtf"), QStringLiteral("Testo"));
+    const QString atteso =
+        QDir(p.cArchivioPath).filePath(QStringLiteral("2026.03.15. Richiesta.RTF"));
+    p.lPraticaModificata = false;
+    auto c = composizione(cFile);
+    EXPECT_EQ(c->ComponiDocumento(true), atteso);
+    EXPECT_EQ(c->cFileName, atteso);
+    EXPECT_EQ(opener.files, QStringList{atteso});
+    EXPECT_TRUE(p.lPraticaModificata);
+
+    // An earlier document of that name is replaced.
+    EXPECT_EQ(composizione(cFile)->ComponiDocumento(false), atteso);
+    EXPECT_EQ(QDir(p.cArchivioPath).entryList({QStringLiteral("*Richiesta*")}, QDir::Files).size(),
+              1);
+
+    // Without a print date the name is the base text's alone, never hidden.
+    auto senzaData = composizione(cFile);
+    senzaData->cxDateEditDATASTAMPA = QDate();
+    EXPECT_EQ(senzaData->ComponiDocumento(false),
+              QDir(p.cArchivioPath).filePath(QStringLiteral("Richiesta.RTF")));
+}
+
+TEST_F(TestiBaseTest, AnOutputNameThatCannotBeFreedTakesTheNextNumber)
+{
+    const QString cFile = testo(QStringLiteral("Richiesta.rtf"), QStringLiteral("Testo"));
+    // A folder in the way cannot be deleted as a file.
+    QDir(p.cArchivioPath).mkdir(QStringLiteral("2026.03.15. Richiesta.RTF"));
+    EXPECT_EQ(composizione(cFile)->ComponiDocumento(false),
+              QDir(p.cArchivioPath).filePath(QStringLiteral("2026.03.15. Richiesta (1).RTF")));
+}
+
+TEST_F(TestiBaseTest, AMissingBaseTextIsShownAndNothingIsProduced)
+{
+    const QStringList prima = QDir(p.cArchivioPath).entryList(QDir::Files);
+    auto c = composizione(QDir(TestiPath).filePath(QStringLiteral("Assente.rtf")));
+    EXPECT_EQ(c->ComponiDocumento(true), QString());
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_TRUE(script.messages()[0].message.text.contains(QStringLiteral("Assente.rtf")));
+    EXPECT_EQ(QDir(p.cArchivioPath).entryList(QDir::Files), prima);
+    EXPECT_TRUE(opener.files.isEmpty());
+}
+
+TEST_F(TestiBaseTest, ValuesAreEscapedForOurReaderAndForLibreOffice)
+{
+    const QString ragione = QStringLiteral("Studio {Neri} \\ Città");
+    const QString cFile =
+        testo(QStringLiteral("Lettera.rtf"), QStringLiteral("[$INTESTAZIONE-RAGIONESOCIALE$]"));
+    auto c = composizione(cFile);
+    edit(c->ClientDataSetINTESTAZIONE, {{"RAGIONESOCIALE", ragione}});
+    const QString cOut = c->ComponiDocumento(false);
+    EXPECT_EQ(letto(cOut), u'[' + ragione + u']');
+
+    if (office::officeProgram().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const QString txt = QDir(temp.path()).filePath(QStringLiteral("letto.txt"));
+    QString errore;
+    ASSERT_TRUE(office::convertDocument(cOut, txt, &errore)) << errore.toStdString();
+    QFile in(txt);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(in.readAll()).contains(u'[' + ragione + u']'));
+}

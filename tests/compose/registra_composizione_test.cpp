@@ -1,0 +1,21 @@
+// The start-up registration puts the base-text commands into the slots the
+// practice's command 27 and the main window's "Strumenti" items call.
+
+#include "compose/registra_composizione.h"
+
+#include "common/comandi_principali.h"
+#include "practice/servizi_comandi.h"
+
+#include <gtest/gtest.h>
+
+TEST(RegistraComposizione, FillsTheCompositionEditorAndLibrarySlots)
+{
+    AzzeraServiziComandi();
+    AzzeraDialoghiPrincipali();
+    RegistraComposizione();
+    EXPECT_TRUE(bool(ServiziComandiRegistrati().EseguiComponiTestiBase));
+    EXPECT_TRUE(bool(DialoghiPrincipaliRegistrati().EseguiModificaTestiBase));
+    EXPECT_TRUE(bool(DialoghiPrincipaliRegistrati().EseguiSelezioneTestoBase));
+    AzzeraServiziComandi();
+    AzzeraDialoghiPrincipali();
+}
