@@ -3,6 +3,8 @@
 // contract: the values of each of its sheets, built from the practice, and
 // the PDF made of them.
 
+#include "contracts/moduli_fiscali_uscita.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +42,3 @@ double TotaleCaparraAcconti(TPratica &Pratica, int nDocumento);
 // editable one in the temporary folder's "MODULI EDITABILI".
 void StampaModello69(TPratica &Pratica, int nDocumento, bool lEditabile, bool lDatiCatastali,
                      bool lQuadroC, const QString &cCodiceCaparra);
-
-// Where the editable forms are kept: never emptied by a later form print.
-QString CartellaModuliEditabili();
