@@ -3,7 +3,6 @@
 #include "contracts/moduli_fiscali_uscita.h"
 #include "contracts/moduli_tributi.h"
 
-#include "common/date_lettere.h"
 #include "common/numeri_lettere.h"
 #include "practice/pratica.h"
 
@@ -80,8 +79,7 @@ void ScriviSoggettoF23(ValoriModulo &v, TDataSet &s)
     v.uno(testo(s, "COGNOME-RAGSOC"));
     if (testo(s, "NATURA") == QLatin1String("PERSONA FISICA")) {
         v.uno(testo(s, "NOME"));
-        const TField *nascita = s.FieldByName(QStringLiteral("DDINAS"));
-        v.caratteri(nascita->IsNull() ? QString() : DataInTesto(nascita->AsDateTime().date()), 8);
+        v.caratteri(DataDelCampo(s, QStringLiteral("DDINAS")), 8);
         v.uno(testo(s, "SESSO").left(1));
         v.uno(testo(s, "LDINAS"));
         v.caratteri(testo(s, "PDINAS"), 2);
@@ -164,11 +162,7 @@ QStringList ValoriModelloF23(TPratica &Pratica, int n, bool lBollo)
         v.vuoti(4);
     }
     v.caratteri(DataDocumento(Pratica, "DATAVERSAMENTO", n), 8);
-    v.uno(dato("AZIENDA"));
-    v.uno(dato("AZIENDACAB"));
-    v.uno(dato("CCBANCARIOF23"));
-    v.uno(dato("ABIF23"));
-    v.uno(dato("CABF23"));
+    ScriviBancaPagamento(v, Pratica, n);
     return valori;
 }
 

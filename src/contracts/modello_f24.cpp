@@ -3,7 +3,6 @@
 #include "contracts/moduli_fiscali_uscita.h"
 #include "contracts/moduli_tributi.h"
 
-#include "common/date_lettere.h"
 #include "common/formato_italiano.h"
 #include "common/numeri_lettere.h"
 #include "practice/pratica.h"
@@ -80,10 +79,7 @@ void ScriviSoggettoF24(ValoriModulo &v, TDataSet &s, bool lEditabile)
     v.uno(testo(s, "COGNOME-RAGSOC"));
     if (testo(s, "NATURA") == QLatin1String("PERSONA FISICA")) {
         v.uno(testo(s, "NOME"));
-        const TField *nascita = s.FieldByName(QStringLiteral("DDINAS"));
-        const QString data =
-            nascita->IsNull() ? QString() : DataInTesto(nascita->AsDateTime().date());
-        pettine(v, lEditabile, data, 8);
+        pettine(v, lEditabile, DataDelCampo(s, QStringLiteral("DDINAS")), 8);
         v.uno(testo(s, "SESSO").left(1));
         v.uno(testo(s, "LDINAS"));
         pettine(v, lEditabile, testo(s, "PDINAS"), 2);
@@ -135,9 +131,7 @@ QStringList ValoriModelloF24(TPratica &Pratica, int /*nDocumento*/, bool lEditab
         {"1553", lBollo ? importo("RAVVOPESANZIONIBOLLO") : 0},
         {"1554", importo("RAVVOPEINTERESSI") + (lBollo ? importo("RAVVOPEINTERESSIBOLLO") : 0)},
     };
-    const TField *stipula = Pratica.ClientDataSetDATI.FieldByName(QStringLiteral("DATASTIPULA2"));
-    const QString anno =
-        DataInTesto(stipula->IsNull() ? QDate() : stipula->AsDateTime().date()).right(4);
+    const QString anno = DataDocumento(Pratica, "DATASTIPULA", n).right(4);
     const int posizioniRiga = 2 + 1 + 2 * importi.posizioni();
     double totale = 0;
     int righe = 0;
@@ -176,11 +170,7 @@ QStringList ValoriModelloF24(TPratica &Pratica, int /*nDocumento*/, bool lEditab
     else
         importi.vuoto();
     pettine(v, lEditabile, DataDocumento(Pratica, "DATAVERSAMENTO", n), 8);
-    v.uno(dato("AZIENDA"));
-    v.uno(dato("AZIENDACAB"));
-    v.uno(dato("CCBANCARIOF23"));
-    v.uno(dato("ABIF23"));
-    v.uno(dato("CABF23"));
+    ScriviBancaPagamento(v, Pratica, n);
     return valori;
 }
 

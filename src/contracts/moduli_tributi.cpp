@@ -1,5 +1,7 @@
 #include "contracts/moduli_tributi.h"
 
+#include "contracts/valori_modulo.h"
+
 #include "common/date_lettere.h"
 #include "practice/pratica.h"
 
@@ -9,12 +11,6 @@ namespace
 QString nomeCampo(const char *cCampo, int nDocumento)
 {
     return QLatin1String(cCampo) + QString::number(nDocumento);
-}
-
-QDate dataDocumento(TPratica &Pratica, const char *cCampo, int nDocumento)
-{
-    TField *campo = Pratica.ClientDataSetDATI.FieldByName(nomeCampo(cCampo, nDocumento));
-    return campo->IsNull() ? QDate() : campo->AsDateTime().date();
 }
 
 } // namespace
@@ -47,12 +43,24 @@ QString TestoDocumento(TPratica &Pratica, const char *cCampo, int nDocumento)
     return Pratica.ClientDataSetDATI.FieldByName(nomeCampo(cCampo, nDocumento))->AsString();
 }
 
+QString DataDelCampo(TDataSet &ds, const QString &cCampo)
+{
+    const TField *campo = ds.FieldByName(cCampo);
+    return campo->IsNull() ? QString() : DataInTesto(campo->AsDateTime().date());
+}
+
 QString DataDocumento(TPratica &Pratica, const char *cCampo, int nDocumento)
 {
-    return DataInTesto(dataDocumento(Pratica, cCampo, nDocumento));
+    return DataDelCampo(Pratica.ClientDataSetDATI, nomeCampo(cCampo, nDocumento));
 }
 
 bool DataImpostata(TPratica &Pratica, const char *cCampo, int nDocumento)
 {
-    return !DataInTesto(dataDocumento(Pratica, cCampo, nDocumento)).isEmpty();
+    return !DataDocumento(Pratica, cCampo, nDocumento).isEmpty();
+}
+
+void ScriviBancaPagamento(ValoriModulo &Valori, TPratica &Pratica, int nDocumento)
+{
+    for (const char *campo : {"AZIENDA", "AZIENDACAB", "CCBANCARIOF23", "ABIF23", "CABF23"})
+        Valori.uno(TestoDocumento(Pratica, campo, nDocumento));
 }

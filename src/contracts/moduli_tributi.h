@@ -7,6 +7,7 @@
 #include <functional>
 
 class TDataSet;
+class ValoriModulo;
 class TPratica;
 
 // Puts the party of side nTipo (1 transferors, 2 transferees) that pays,
@@ -18,6 +19,11 @@ bool SoggettoDelLato(TPratica &Pratica, int nTipo, const std::function<void(TDat
 // Field cCampo of document nDocumento ("IMPOSTAFISSA" + 2) in DATI.
 double ImportoDocumento(TPratica &Pratica, const char *cCampo, int nDocumento);
 QString TestoDocumento(TPratica &Pratica, const char *cCampo, int nDocumento);
-// As ddmmyyyy, empty when the date is not set.
+// A date as ddmmyyyy, empty when it is not set.
+QString DataDelCampo(TDataSet &ds, const QString &cCampo);
 QString DataDocumento(TPratica &Pratica, const char *cCampo, int nDocumento);
 bool DataImpostata(TPratica &Pratica, const char *cCampo, int nDocumento);
+
+// The bank of the payment and the account debited: bank, branch, account,
+// ABI and CAB, five positions.
+void ScriviBancaPagamento(ValoriModulo &Valori, TPratica &Pratica, int nDocumento);
