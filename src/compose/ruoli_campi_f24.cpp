@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <utility>
+
 namespace
 {
 
@@ -110,23 +112,30 @@ void RuoliCampiF24::Imposta(pdf::FormField &field, TDataSet &Posizioni)
         if (nome.contains(QLatin1String("-SEGNOSALDO"))) {
             const int nRecord = Posizioni.RecNo();
             Posizioni.Next();
+            // The balance field is the next record's own field.
             const QString saldo =
-                Posizioni.Eof()
-                    ? QString()
-                    : Posizioni.FieldByName(QStringLiteral("NOMECAMPO"))->AsString() + "1";
+                Posizioni.Eof() ? QString()
+                                : Posizioni.FieldByName(QStringLiteral("VARIABILE"))->AsString();
             Posizioni.SetRecNo(nRecord);
             field.calculate = ScriptSegno(saldo);
-        } else {
-            field.keystroke = kTasti;
-            field.format = kFormatoSaldo;
-            const QString sezione = sezioneDi(nome, "-SALDO");
-            if (!sezione.isEmpty())
-                field.calculate =
-                    calcola("SUM", quotato(sezione + "-TOTALE-DEBITI") + QLatin1Char(',') +
-                                       quotato(sezione + "-TOTALE-CREDITI-HIDE"));
-            field.validate = kZeroVuoto;
+            // The sign reads the balance: it takes the place after the
+            // balance's in the calculation order, or it would show the
+            // balance before the last change.
+            field.calcOrder = fOrdine + 1;
+            fSegnoInAttesa = true;
+            return;
         }
+        field.keystroke = kTasti;
+        field.format = kFormatoSaldo;
+        const QString sezione = sezioneDi(nome, "-SALDO");
+        if (!sezione.isEmpty())
+            field.calculate =
+                calcola("SUM", quotato(sezione + "-TOTALE-DEBITI") + QLatin1Char(',') +
+                                   quotato(sezione + "-TOTALE-CREDITI-HIDE"));
+        field.validate = kZeroVuoto;
         field.calcOrder = nuovoOrdine();
+        if (std::exchange(fSegnoInAttesa, false))
+            nuovoOrdine();
     }
     if (nome == QLatin1String("SALDO-FINALE")) {
         field.readOnly = true;

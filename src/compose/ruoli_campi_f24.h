@@ -14,8 +14,8 @@ class RuoliCampiF24
 {
 public:
     // Gives the field named by the current record's VARIABILE its role.
-    // A sign box reads NOMECAMPO of the record after it; the cursor comes
-    // back to the current record.
+    // A sign box shows the balance of the record after it and is computed
+    // after it; the cursor comes back to the current record.
     void Imposta(pdf::FormField &field, TDataSet &Posizioni);
 
     // The script of a sign box showing "-", "+" or nothing for the balance
@@ -27,4 +27,5 @@ private:
 
     QString fDebiti, fCrediti; // pending addends, quoted and joined by ", "
     int fOrdine = 0;
+    bool fSegnoInAttesa = false; // a sign placed, its balance not yet
 };

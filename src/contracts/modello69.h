@@ -3,7 +3,7 @@
 // contract: the values of each of its sheets, built from the practice, and
 // the PDF made of them.
 
-#include "compose/moduli_editabili.h"
+#include "contracts/moduli_fiscali_uscita.h"
 
 #include <QString>
 #include <QStringList>

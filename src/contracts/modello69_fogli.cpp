@@ -1,5 +1,7 @@
 #include "contracts/modello69.h"
 
+#include "contracts/valori_modulo.h"
+
 #include "common/date_lettere.h"
 #include "common/formato_italiano.h"
 #include "practice/archivi_condivisi.h"
@@ -34,29 +36,7 @@ QString formato(double nImporto)
     return formatFloatItalian(nImporto, 2, true);
 }
 
-// Writes the values of one sheet, one per position.
-class Valori
-{
-public:
-    explicit Valori(QStringList &l) : fL(l) {}
-    void uno(const QString &v) { fL << v; }
-    // One character per position over n positions.
-    void caratteri(const QString &v, int n)
-    {
-        for (int i = 0; i < n; ++i)
-            fL << v.mid(i, 1);
-    }
-    void vuoti(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            fL << QString();
-    }
-
-private:
-    QStringList &fL;
-};
-
-void scriviSoggetto(Valori &v, int k, TDataSet &s)
+void scriviSoggetto(ValoriModulo &v, int k, TDataSet &s)
 {
     v.uno(QString::number(k));
     if (testo(s, "NATURA") == QLatin1String("PERSONA FISICA")) {
@@ -119,7 +99,7 @@ QString codiceComune(TPratica &Pratica)
     return testo(comuni, "CODICE");
 }
 
-void scriviImmobile(Valori &v, int k, TDataSet &i, const QString &cComune)
+void scriviImmobile(ValoriModulo &v, int k, TDataSet &i, const QString &cComune)
 {
     const QString catasto = testo(i, "CATASTO");
     v.uno(catasto.isEmpty() ? QStringLiteral("X") : QString());
@@ -142,7 +122,7 @@ void scriviImmobile(Valori &v, int k, TDataSet &i, const QString &cComune)
 
 // The numbers of the slots 4(j-1)+1 to 4j of a side numbered from primo,
 // empty past its last party.
-void numeri(Valori &v, int j, int primo, int quanti)
+void numeri(ValoriModulo &v, int j, int primo, int quanti)
 {
     for (int slot = kNumeriPerRiga * (j - 1) + 1; slot <= kNumeriPerRiga * j; ++slot)
         v.uno(slot <= quanti ? QString::number(primo + slot - 1) : QString());
@@ -241,11 +221,11 @@ FogliModello69 CompilaFogliModello69(TPratica &Pratica, int nDocumento, bool lDa
     const QString tipoAtto = nDocumento == 1 ? QStringLiteral("PROPOSTA DI ACQUISTO")
                                              : QStringLiteral("PRELIMINARE DI COMPRAVENDITA");
     auto &fogli = risultato.fogli;
-    const auto nuovoFoglio = [&fogli](int nPagina) -> Valori {
+    const auto nuovoFoglio = [&fogli](int nPagina) -> ValoriModulo {
         fogli.push_back({nPagina, {}});
-        return Valori(fogli.back().valori);
+        return ValoriModulo(fogli.back().valori);
     };
-    const auto testataSeguente = [&](Valori &v) {
+    const auto testataSeguente = [&](ValoriModulo &v) {
         v.caratteri(cRichiedente, 16);
         v.vuoti(9);
         v.uno(QString::number(fogli.size()));
@@ -257,7 +237,7 @@ FogliModello69 CompilaFogliModello69(TPratica &Pratica, int nDocumento, bool lDa
     int k = 0;
     for (soggetti.First(); !soggetti.Eof(); soggetti.Next()) {
         if (k++ % kSoggettiPerFoglio == 0) {
-            Valori v = nuovoFoglio(1);
+            ValoriModulo v = nuovoFoglio(1);
             v.uno(QString::number(fogli.size()));
             v.uno(QString::number(T));
             v.uno(testo(dati, QStringLiteral("UFFICIO%1").arg(nDocumento)));
@@ -268,7 +248,7 @@ FogliModello69 CompilaFogliModello69(TPratica &Pratica, int nDocumento, bool lDa
             v.uno(QStringLiteral("X"));
             v.vuoti(4);
         }
-        Valori v(fogli.back().valori);
+        ValoriModulo v(fogli.back().valori);
         scriviSoggetto(v, k, soggetti);
     }
     if (P == 0)
@@ -278,7 +258,7 @@ FogliModello69 CompilaFogliModello69(TPratica &Pratica, int nDocumento, bool lDa
     const bool iva = dati.FieldByName(QStringLiteral("TIPOCONTRATTO"))->AsInteger() == 2;
     const double prezzo = importo(dati, QStringLiteral("PREZZO%1").arg(nDocumento));
     const QString comune = codiceComune(Pratica);
-    const auto quadroC = [&](Valori &v) {
+    const auto quadroC = [&](ValoriModulo &v) {
         if (!lQuadroC) {
             v.vuoti(kRigheQuadroC * 14 + 1);
             return;
@@ -309,7 +289,7 @@ FogliModello69 CompilaFogliModello69(TPratica &Pratica, int nDocumento, bool lDa
     k = 0;
     for (immobili.First(); !immobili.Eof(); immobili.Next()) {
         if (k++ % kImmobiliPerFoglio == 0) {
-            Valori v = nuovoFoglio(2);
+            ValoriModulo v = nuovoFoglio(2);
             testataSeguente(v);
             if (k == 1)
                 quadroC(v);
@@ -317,14 +297,14 @@ FogliModello69 CompilaFogliModello69(TPratica &Pratica, int nDocumento, bool lDa
                 v.vuoti(kRigheQuadroC * 14 + 1);
         }
         if (lDatiCatastali) {
-            Valori v(fogli.back().valori);
+            ValoriModulo v(fogli.back().valori);
             scriviImmobile(v, k, immobili, comune);
         }
     }
     if (Q == 0)
         nuovoFoglio(2);
 
-    Valori v = nuovoFoglio(3);
+    ValoriModulo v = nuovoFoglio(3);
     testataSeguente(v);
     return risultato;
 }

@@ -1,16 +1,15 @@
 #include "contracts/modello69.h"
 
+#include "contracts/moduli_fiscali_uscita.h"
+
 #include "common/apri_file.h"
 #include "common/clessidra.h"
-#include "common/date_lettere.h"
 #include "common/file_output.h"
 #include "common/global_settings.h"
 #include "common/messaggi.h"
 #include "compose/compila_modulo_pdf.h"
 #include "compose/posizioni_modulo.h"
 #include "platform/pdf/pdf_editor.h"
-#include "platform/system/clock.h"
-#include "practice/pratica.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -72,29 +71,13 @@ void StampaModello69(TPratica &Pratica, int nDocumento, bool lEditabile, bool lD
     const auto foglio = [&temporanea](size_t s) {
         return temporanea.filePath(kNome + QStringLiteral("_%1.PDF").arg(s));
     };
-    const QString nome = DataPerNomeFile(platform::Clock::today()) + QStringLiteral(".") + kNome;
-    QString cFile;
-    if (lEditabile) {
-        // Kept apart from the folder the next form print empties, and never
-        // over an earlier form the user may have filled in.
-        QDir().mkpath(CartellaModuliEditabili());
-        cFile = VerificaRegistroDocumenti(QDir(CartellaModuliEditabili()).filePath(nome),
-                                          QStringLiteral("PDF"), false);
-    } else {
-        cFile = VerificaRegistroDocumenti(QDir(Pratica.cArchivioPath).filePath(nome),
-                                          QStringLiteral("PDF"), true);
-    }
-    report::DocumentInfo info;
-    info.author = QStringLiteral("Morvel Srl");
-    info.title = QStringLiteral("Modello 69");
-    info.creator = QStringLiteral("Lantica");
-    info.producer = ProduttoreModuliPDF();
+    const QString cFile = FileModuloFiscale(Pratica, lEditabile, kNome);
     try {
         pdf::PdfEditor modello(foglio(1));
         for (size_t s = 2; s <= fogli.fogli.size(); ++s)
             if (QFileInfo::exists(foglio(s)))
                 modello.AppendDocument(foglio(s));
-        modello.Save(cFile, info);
+        modello.Save(cFile, InformazioniModuloFiscale(QStringLiteral("Modello 69")));
     } catch (const pdf::EPdfError &e) {
         MessaggioErrore(e.message());
         return;

@@ -1,6 +1,8 @@
 #include "contracts/registra_moduli_fiscali.h"
 
 #include "contracts/modello69.h"
+#include "contracts/modello_f23.h"
+#include "contracts/modello_f24.h"
 #include "contracts/stampa_pdf_modificabile.h"
 #include "practice/servizi_comandi.h"
 
@@ -15,6 +17,14 @@ void RegistraModuliFiscali()
                                  const OpzioniModello &opzioni) {
         StampaModello69(pratica, nDocumento, lModificabile, opzioni.lDatiCatastali,
                         opzioni.lQuadroC, opzioni.cCodiceDeposito);
+    };
+    servizi.StampaModelloF23 = [](TPratica &pratica, int nDocumento, bool lModificabile,
+                                  const OpzioniModello &opzioni) {
+        StampaModelloF23(pratica, nDocumento, lModificabile, opzioni.lBollo);
+    };
+    servizi.StampaModelloF24 = [](TPratica &pratica, int nDocumento, bool lModificabile,
+                                  const OpzioniModello &opzioni) {
+        StampaModelloF24(pratica, nDocumento, lModificabile, opzioni.lBollo);
     };
     RegistraServiziComandi(servizi);
 }

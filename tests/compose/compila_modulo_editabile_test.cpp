@@ -133,8 +133,8 @@ TEST_F(ModuloTest, TheF24FieldsTakeTheirRolesAndAreSharedByTheCopies)
         p("ERARIO-TOTALE-DEBITI", "100,00"),
         p("ERARIO-TOTALE-CREDITI", "30,00"),
         p("ERARIO-TOTALE-CREDITI-HIDE"),
-        p("ERARIO-SALDO"),
         p("ERARIO-SEGNOSALDO"),
+        p("ERARIO-SALDO"),
         p("", "", 1, 0, "ERARIO-SALDO"),
         p("SALDO-FINALE"),
         p("RATEAZIONE", "X", 3),
@@ -226,13 +226,15 @@ TEST_F(ModuloTest, TheF24FieldsTakeTheirRolesAndAreSharedByTheCopies)
         EXPECT_EQ(campi.script(s.nome, "/K"), s.tasti);
         EXPECT_EQ(campi.script(s.nome, "/V"), s.valida);
     }
+    // The sign shows the balance that follows it, by that field's own name.
     const std::string segno = campi.script("ERARIO-SEGNOSALDO", "/C");
-    EXPECT_EQ(segno, RuoliCampiF24::ScriptSegno(QStringLiteral("ERARIO-SALDO1")).toStdString());
-    EXPECT_EQ(segno.rfind("var v1 = this.getField(\"ERARIO-SALDO1\").value;\r\n", 0), 0u);
+    EXPECT_EQ(segno, RuoliCampiF24::ScriptSegno(QStringLiteral("ERARIO-SALDO")).toStdString());
+    EXPECT_EQ(segno.rfind("var v1 = this.getField(\"ERARIO-SALDO\").value;\r\n", 0), 0u);
     EXPECT_EQ(std::count(segno.begin(), segno.end(), '\n'), 12);
     EXPECT_EQ(segno.substr(segno.size() - 27), "\r\nevent.value = String(s1);");
 
-    // Totals after their addends, balances after the totals.
+    // Totals after their addends, balances after the totals, a sign after
+    // the balance it shows though it comes first in the table.
     auto order = campi.pdf.getRoot().getKey("/AcroForm").getKey("/CO");
     std::vector<std::string> ordine;
     for (int i = 0; i < order.getArrayNItems(); ++i)

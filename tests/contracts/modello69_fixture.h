@@ -1,5 +1,5 @@
 #pragma once
-// A preliminary-contract practice in memory for modello 69: DATI, SOGGETTI,
+// A preliminary-contract practice in memory for the tax forms: DATI, SOGGETTI,
 // IMMOBILI and ACCONTI with the practice window's indexes, the main
 // window's municipalities, a home with its own settings, temporary and
 // system folders, scripted dialogs, a recording file opener, a fixed clock.

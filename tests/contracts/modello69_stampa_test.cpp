@@ -3,6 +3,7 @@
 // belongs and opened; what stops the form before anything is touched.
 
 #include "modello69_fixture.h"
+#include "moduli_pdf_lettura.h"
 
 #include "contracts/modello69.h"
 #include "contracts/registra_moduli_fiscali.h"
@@ -18,68 +19,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTimer>
 
 namespace
 {
 
-constexpr double kMmPerPoint = 25.4 / 72;
-
-struct Record {
-    double riga, colonna, dim;
-};
-
-// The positions of one template page, in their order.
 std::vector<Record> posizioni(int nPagina)
 {
-    TClientDataSet t;
-    t.LoadFromFile(QStringLiteral(LANTICA_SOURCE_DIR "/resources/system/MODELLO69/POSIZIONI.CDS"));
-    std::vector<Record> out;
-    for (t.First(); !t.Eof(); t.Next())
-        if (t.FieldByName(QStringLiteral("PAGINA"))->AsInteger() == nPagina)
-            out.push_back({t.FieldByName(QStringLiteral("RIGA"))->AsFloat(),
-                           t.FieldByName(QStringLiteral("COLONNA"))->AsFloat(),
-                           t.FieldByName(QStringLiteral("DIM"))->AsFloat()});
-    return out;
-}
-
-// A word of `pdftotext -bbox`, in millimetres.
-struct Parola {
-    int pagina;
-    QRectF box;
-    QString testo;
-};
-
-std::vector<Parola> parole(const QString &file)
-{
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"),
-                    {QStringLiteral("-bbox"), file, QStringLiteral("-")});
-    EXPECT_TRUE(pdftotext.waitForFinished(60000));
-    const QString html = QString::fromUtf8(pdftotext.readAllStandardOutput());
-    static const QRegularExpression parola(QStringLiteral(
-        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
-    std::vector<Parola> out;
-    int pagina = 0;
-    for (auto it = parola.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        if (m.captured(0).startsWith(QLatin1String("<page"))) {
-            ++pagina;
-            continue;
-        }
-        const auto mm = [&m](int i) { return m.captured(i).toDouble() * kMmPerPoint; };
-        out.push_back(
-            {pagina, QRectF(QPointF(mm(1), mm(2)), QPointF(mm(3), mm(4))), m.captured(5)});
-    }
-    return out;
-}
-
-QString info(QPDF &pdf, const char *key)
-{
-    return QString::fromStdString(pdf.getTrailer().getKey("/Info").getKey(key).getUTF8Value());
+    return posizioniTabella(
+        QStringLiteral(LANTICA_SOURCE_DIR "/resources/system/MODELLO69/POSIZIONI.CDS"), nPagina);
 }
 
 } // namespace
@@ -136,33 +85,16 @@ TEST_F(Modello69StampaTest, EveryValueStandsInItsBoxOnItsSheet)
         const FoglioModello69 &foglio = fogli.fogli[s];
         const int pagina = int(s) + 1;
         const std::vector<Record> record = posizioni(foglio.nPagina);
-        std::vector<pdf::TextRun> runs;
-        for (auto &r : pdf::joinAdjacentRuns(doc.TextRuns(pagina)))
-            if (r.font.contains(QStringLiteral("LiberationMono")))
-                runs.push_back(r);
+        const std::vector<pdf::TextRun> runs = testiDelleCaselle(doc, pagina);
         for (int i = 0; i < foglio.valori.size(); ++i) {
             const QString valore = foglio.valori[i].trimmed().toUpper();
             if (valore.isEmpty())
                 continue;
             SCOPED_TRACE(testing::Message() << "sheet " << pagina << " position " << i + 1 << " "
                                             << valore.toStdString());
-            const Record &r = record[size_t(i)];
-            const QRectF box(r.colonna - 0.2, r.riga - 3, r.dim + 0.4, 6);
-            bool trovato = false;
-            for (const auto &run : runs) {
-                const QRectF testo(run.x * kMmPerPoint, run.y * kMmPerPoint - 2,
-                                   run.advance * kMmPerPoint, 2);
-                trovato = trovato || (run.text == valore && box.contains(testo));
-            }
-            EXPECT_TRUE(trovato) << "the kit's text runs";
-            // The same through pdftotext: each word of the value inside the box.
-            for (const QString &w : valore.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-                bool dentro = false;
-                for (const Parola &parola : testi)
-                    dentro = dentro || (parola.pagina == pagina && parola.testo == w &&
-                                        box.adjusted(0, -0.5, 0, 0.5).contains(parola.box));
-                EXPECT_TRUE(dentro) << w.toStdString() << " by pdftotext";
-            }
+            const QRectF box = spazioDi(record[size_t(i)]);
+            EXPECT_TRUE(testoNelRiquadro(runs, valore, box)) << "the kit's text runs";
+            EXPECT_TRUE(paroleNelRiquadro(testi, pagina, valore, box)) << "by pdftotext";
             ++controllati;
         }
     }

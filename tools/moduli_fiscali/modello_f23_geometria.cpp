@@ -62,6 +62,7 @@ GeometriaModulo GeometriaModelloF23()
     f.pettine(10, 226, 8, QStringLiteral("Data di versamento"));
     f.testo(10, 238, 60, QStringLiteral("Azienda"));
     f.testo(72, 238, 55, QStringLiteral("Dipendenza"));
+    f.scritta(129, 231.6, QStringLiteral("ADDEBITO IN CONTO"), 5.5, true);
     f.testo(129, 238, 30, QStringLiteral("C/C"));
     f.testo(161, 238, 18, QStringLiteral("ABI"));
     f.testo(181, 238, 19, QStringLiteral("CAB"));

@@ -105,7 +105,7 @@ GeometriaModulo GeometriaModelloF24()
         f, y, QStringLiteral("ERARIO"), QStringLiteral("SEZIONE ERARIO"), 6,
         [&f](double r, bool prima) {
             f.numero(50, r, 16, c(prima, "Codice tributo"));
-            f.numero(68, r, 16, c(prima, "Rateazione"));
+            f.numero(68, r, 16, c(prima, "Rateaz./reg./mese"));
             f.numero(86, r, 14, c(prima, "Anno di rif."));
         },
         [&f](double r) {
