@@ -1,5 +1,7 @@
 #include "tables/components/arca_dataset.h"
 
+#include "tables/components/arca_record.h"
+
 #include "tables/components/component_errors.h"
 #include "tables/components/definitions.h"
 #include "tables/components/engine_component.h"
@@ -61,11 +63,14 @@ TArcaDataSet::TArcaDataSet()
     KeepsOwnFilter = true;
 }
 
-TArcaDataSet::~TArcaDataSet() = default;
+TArcaDataSet::~TArcaDataSet()
+{
+    SetUpdateObject(nullptr);
+}
 
 // ---- Values of record images
 
-FieldValue TArcaDataSet::ReadValue(const uint8_t *record, int storage) const
+FieldValue TArcaBaseDataSet::ReadValue(const uint8_t *record, int storage) const
 {
     const storage::TFieldDefinition &def = definitionOf(*fHandle, fFieldNumbers[size_t(storage)]);
     FieldValue value;
@@ -125,7 +130,7 @@ FieldValue TArcaDataSet::ReadValue(const uint8_t *record, int storage) const
     return value;
 }
 
-void TArcaDataSet::WriteValue(uint8_t *record, int storage, const FieldValue &value) const
+void TArcaBaseDataSet::WriteValue(uint8_t *record, int storage, const FieldValue &value) const
 {
     const int fieldNo = fFieldNumbers[size_t(storage)];
     const storage::TFieldDefinition &def = definitionOf(*fHandle, fieldNo);
@@ -197,18 +202,19 @@ std::vector<uint8_t> TArcaDataSet::BlankRecord() const
     return record;
 }
 
-int TArcaDataSet::StorageOfFieldNumber(int fieldNo) const
+int TArcaBaseDataSet::StorageOfFieldNumber(int fieldNo) const
 {
     const auto found = std::find(fFieldNumbers.begin(), fFieldNumbers.end(), fieldNo);
     return found == fFieldNumbers.end() ? -1 : int(found - fFieldNumbers.begin());
 }
 
-int TArcaDataSet::EngineFieldNumber(const TField &field) const
+int TArcaBaseDataSet::EngineFieldNumber(const TField &field) const
 {
     return fFieldNumbers[size_t(field.storageIndex())];
 }
 
-void TArcaDataSet::loadBlob(const uint8_t *record, int storage, FieldValue &value)
+void TArcaBaseDataSet::loadBlob(const uint8_t *record, int storage, FieldValue &value,
+                                bool usePhysicalFields)
 {
     const uint16_t fieldNo = uint16_t(fFieldNumbers[size_t(storage)]);
     value = FieldValue();
@@ -216,17 +222,19 @@ void TArcaDataSet::loadBlob(const uint8_t *record, int storage, FieldValue &valu
     if (copy[definitionOf(*fHandle, fieldNo).Offset] == 0)
         return;
     int32_t size = 0;
-    fHandle->OpenBlob(fieldNo, copy.data(), storage::TDataCursor::bmRead, false, false, size);
+    fHandle->OpenBlob(fieldNo, copy.data(), storage::TDataCursor::bmRead, usePhysicalFields, false,
+                      size);
     std::string bytes(size_t(std::max(size, 0)), '\0');
     int32_t actual = 0;
     try {
         if (size > 0)
-            fHandle->GetBlob(fieldNo, copy.data(), 0, bytes.data(), size, actual, false);
+            fHandle->GetBlob(fieldNo, copy.data(), 0, bytes.data(), size, actual,
+                             usePhysicalFields);
     } catch (...) {
-        fHandle->FreeBlob(fieldNo, copy.data(), false, false);
+        fHandle->FreeBlob(fieldNo, copy.data(), usePhysicalFields, false);
         throw;
     }
-    fHandle->FreeBlob(fieldNo, copy.data(), false, false);
+    fHandle->FreeBlob(fieldNo, copy.data(), usePhysicalFields, false);
     bytes.resize(size_t(std::max(actual, 0)));
     const bool memo = definitionOf(*fHandle, fieldNo).SubType == storage::fstMemo;
     value = FieldValue::ofText(memo ? base::cp1252ToUtf8(bytes) : bytes);
@@ -236,7 +244,8 @@ void TArcaDataSet::loadBlob(const uint8_t *record, int storage, FieldValue &valu
 
 void TArcaDataSet::InternalOpen()
 {
-    fHandle = CreateCursorHandle();
+    fTableHandle = CreateCursorHandle();
+    fHandle = fTableHandle.get();
     try {
         describeFields();
     } catch (...) {
@@ -245,7 +254,7 @@ void TArcaDataSet::InternalOpen()
     }
 }
 
-void TArcaDataSet::describeFields()
+void TArcaBaseDataSet::describeCursorFields()
 {
     FieldDefs.Clear();
     fFieldNumbers.clear();
@@ -263,6 +272,11 @@ void TArcaDataSet::describeFields()
         added.Precision = converted.DataType == ftBCD ? 20 : 0;
         fFieldNumbers.push_back(pos);
     }
+}
+
+void TArcaDataSet::describeFields()
+{
+    describeCursorFields();
     fHandle->SetReadAheadRecords(fLocalReadSize);
     openDataSets().push_back(this);
     fRecordsRead = 0;
@@ -272,15 +286,17 @@ void TArcaDataSet::describeFields()
 
 void TArcaDataSet::InternalClose()
 {
+    EndCachedUpdates();
     auto &open = openDataSets();
     open.erase(std::remove(open.begin(), open.end(), this), open.end());
     fCache.clear();
     fEditRecord.clear();
     fExprFilter = fFuncFilter = 0;
     fInternalFiltered = false;
-    if (fHandle) {
-        fHandle->CloseCursor(true);
-        fHandle.reset();
+    fHandle = nullptr;
+    if (fTableHandle) {
+        fTableHandle->CloseCursor(true);
+        fTableHandle.reset();
     }
     CursorClosed();
 }
