@@ -172,5 +172,34 @@ TEST_F(CachedUpdatesTest, DelimitedTextAndStreamsGoThroughTheComponent)
     EXPECT_EQ(Column(*copy, "N"), QStringList({"1", "2", "3"}));
 }
 
+// The link both ways: an object belongs to one dataset at a time.
+class UpdateObject : public TArcaDataSetUpdateObject
+{
+public:
+    TArcaDataSet *GetDataSet() const override { return fDataSet; }
+    void SetDataSet(TArcaDataSet *dataSet) override { fDataSet = dataSet; }
+    void Apply(TUpdateType) override {}
+
+private:
+    TArcaDataSet *fDataSet = nullptr;
+};
+
+TEST_F(CachedUpdatesTest, AnUpdateObjectMovesFromOneDatasetToAnother)
+{
+    UpdateObject object;
+    auto first = Table("CONTI");
+    auto second = Table("CONTI");
+    first->SetUpdateObject(&object);
+    EXPECT_EQ(object.GetDataSet(), first.get());
+    second->SetUpdateObject(&object);
+    EXPECT_EQ(object.GetDataSet(), second.get());
+    EXPECT_EQ(first->UpdateObject(), nullptr);
+    second.reset();
+    EXPECT_EQ(object.GetDataSet(), nullptr);
+    EXPECT_EQ(UpdateActionToCode(uaApplied), 3);
+    EXPECT_EQ(UpdateActionToCode(uaSkip), 3);
+    EXPECT_EQ(UpdateActionToCode(uaRetry), 2);
+}
+
 } // namespace
 } // namespace components_testing

@@ -186,6 +186,96 @@ TEST_F(EngineEventsTest, TransactionTriggersHearStartWithTheTablesAndCommit)
         table->Database()->Rollback();
 }
 
+TEST_F(EngineEventsTest, TheRecordOfAnUpdateIsOneRowWithItsOldValuesAndBlobs)
+{
+    auto table = MakePeople();
+    table->Open();
+    Add(*table, 1, "Anna", QString("prima nota"));
+    TArcaEngineInstance &engine = *GetEngineInstance();
+    QStringList seen;
+    engine.BeforeUpdateTrigger = [&](TArcaEngineInstance &, TArcaSession &, TArcaDatabase &,
+                                     const QString &, TArcaRecord &record) {
+        TArcaRecordDataSet &rows = record.DataSet();
+        seen << QString::number(rows.RecordCount()) << QString::number(record.RecNo())
+             << record.FieldByName("NOTE")->OldValue().toString()
+             << record.GetFieldValue("NOTE").toString()
+             << QString::number(record.RecordHash().size());
+        EXPECT_EQ(rows.State(), dsEdit);
+        record.SetFieldValue("CITTA", "Pisa");
+    };
+    table->Edit();
+    table->FieldByName("NOTE")->SetAsString("seconda nota");
+    table->Post();
+    EXPECT_EQ(seen, QStringList({"1", "1", "prima nota", "seconda nota", "32"}));
+    table->Refresh();
+    EXPECT_EQ(table->FieldByName("CITTA")->AsString(), "Pisa");
+    EXPECT_EQ(table->FieldByName("NOTE")->AsString(), "seconda nota");
+}
+
+TEST_F(EngineEventsTest, ALoadedRecordIsReachedByFirstAndIgnoresWritesWhileBrowsing)
+{
+    auto table = MakePeople();
+    table->Open();
+    Add(*table, 1, "Anna");
+    storage::TDataCursor &cursor = *table->Handle();
+    std::vector<uint8_t> buffer(cursor.CurrentRecordBuffer(),
+                                cursor.CurrentRecordBuffer() + cursor.RecordSize());
+    TArcaRecord record;
+    LoadRecord(record, &cursor, 1, buffer.data(), nullptr, false);
+    TArcaRecordDataSet &rows = record.DataSet();
+    EXPECT_EQ(rows.RecNo(), 1);
+    EXPECT_EQ(rows.RecordCount(), 1);
+    rows.First();
+    EXPECT_FALSE(rows.Eof());
+    rows.Next();
+    EXPECT_TRUE(rows.Eof());
+    rows.First();
+    record.SetFieldValue("NOME", "Bruna");
+    EXPECT_EQ(record.GetFieldValue("NOME").toString(), "Anna");
+    EXPECT_FALSE(RecordInEdit(record));
+    BeginRecordEdit(record);
+    record.SetFieldValue("NOME", "Bruna");
+    EXPECT_TRUE(record.Modified());
+    EndRecordEdit(record);
+    EXPECT_FALSE(RecordInEdit(record));
+    // The write went into the engine's buffer.
+    LoadRecord(record, &cursor, 1, buffer.data(), nullptr, false);
+    EXPECT_EQ(record.GetFieldValue("NOME").toString(), "Bruna");
+    QStringList names;
+    record.GetFieldNames(names);
+    EXPECT_EQ(names, QStringList({"N", "NOME", "CITTA", "NOTE"}));
+}
+
+TEST_F(EngineEventsTest, AssignedHooksReplaceTheBuiltInCompressionUntilCleared)
+{
+    TArcaEngineInstance &engine = *GetEngineInstance();
+    storage::TDataEngine &storageEngine = storage::GetDataEngine();
+    const std::vector<uint8_t> plain(200, 'a');
+    const std::vector<uint8_t> zlib = storageEngine.Compress(plain.data(), 200, 6);
+    engine.SetOnCompress([](TArcaEngineInstance &, const void *in, int32_t bytes, uint8_t level,
+                            std::vector<uint8_t> &out) {
+        out.assign(static_cast<const uint8_t *>(in), static_cast<const uint8_t *>(in) + bytes);
+        out.push_back(level);
+    });
+    std::vector<uint8_t> hooked = storageEngine.Compress(plain.data(), 200, 6);
+    EXPECT_EQ(hooked.size(), 201u);
+    EXPECT_EQ(hooked.back(), 6);
+    engine.SetOnCompress({});
+    EXPECT_EQ(storageEngine.Compress(plain.data(), 200, 6), zlib);
+
+    QStringList words;
+    engine.SetOnTextIndexTokenFilter([&](TArcaEngineInstance &, const QString &, const QString &,
+                                         const QString &token, bool &include) {
+        words << token;
+        include = token != "casa";
+    });
+    EXPECT_FALSE(storageEngine.TextIndexTokenFilter("T", "F", "casa"));
+    EXPECT_TRUE(storageEngine.TextIndexTokenFilter("T", "F", "citt\xe0"));
+    engine.SetOnTextIndexTokenFilter({});
+    EXPECT_TRUE(storageEngine.TextIndexTokenFilter("T", "F", "casa"));
+    EXPECT_EQ(words, QStringList({"casa", QString::fromUtf8("città")}));
+}
+
 // ---- Custom functions
 
 class CustomFunctionTest : public EngineEventsTest
