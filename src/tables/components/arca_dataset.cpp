@@ -784,6 +784,11 @@ void TArcaDataSet::tableChanged()
 int TArcaDataSet::InternalRefresh(int pos)
 {
     TBookmark mark = pos >= 0 && pos < InternalRecordCount() ? InternalBookmark(pos) : TBookmark();
+    if (fCachingUpdates) {
+        // The copy is filled again from the table as it is now.
+        fTableHandle->Refresh();
+        fTableHandle->PopulateCachedUpdates();
+    }
     fHandle->Refresh();
     fHandle->ForceRefresh();
     InvalidateRows();
@@ -810,9 +815,14 @@ bool TArcaDataSet::filterCallback(void *clientData, storage::TDataCursor &, int3
 {
     auto *self = static_cast<TArcaDataSet *>(clientData);
     std::vector<FieldValue> values(self->fFieldNumbers.size());
-    for (size_t k = 0; k < values.size(); ++k)
-        values[k] = self->ReadValue(record, int(k));
     try {
+        // The handler reads BLOB fields like the others.
+        for (size_t k = 0; k < values.size(); ++k) {
+            if (definitionOf(*self->fHandle, self->fFieldNumbers[k]).DataType == storage::ftBlob)
+                self->loadBlob(record, int(k), values[k]);
+            else
+                values[k] = self->ReadValue(record, int(k));
+        }
         return self->RecordPassesFilterAlways(values.data());
     } catch (const std::exception &error) {
         // A failing handler keeps the record and does not stop the cursor.

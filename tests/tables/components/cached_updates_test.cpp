@@ -136,6 +136,17 @@ TEST_F(CachedUpdatesTest, CancelledChangesNeverReachTheTableAndFiltersComeBack)
     EXPECT_EQ(table->Filter(), "N > 1");
     EXPECT_EQ(table->RecordCount(), 2);
     EXPECT_EQ(Stored().size(), 3);
+
+    // A refresh while caching fills the copy again from the table.
+    table->SetFiltered(false);
+    table->BeginCachedUpdates();
+    auto other = Table("CONTI");
+    other->Open();
+    Add(*other, 4, "conto 4");
+    EXPECT_EQ(table->RecordCount(), 3);
+    table->Refresh();
+    EXPECT_EQ(table->RecordCount(), 4);
+    table->CancelCachedUpdates();
 }
 
 TEST_F(CachedUpdatesTest, DelimitedTextAndStreamsGoThroughTheComponent)
