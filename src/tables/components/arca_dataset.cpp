@@ -40,6 +40,19 @@ QStringList fieldList(const QString &fields)
     return names;
 }
 
+// A record found by a search that another process deleted before the
+// dataset showed it: the search found nothing.
+template <class TResult, class TShow> TResult unlessRecordGone(TResult gone, TShow show)
+{
+    try {
+        return show();
+    } catch (const EArcaEngineError &error) {
+        if (error.ErrorCode() != storage::ARCA_NOCURRREC)
+            throw;
+        return gone;
+    }
+}
+
 // The open engine datasets of the process: a post through one shows in the
 // others on the same table.
 std::vector<TArcaDataSet *> &openDataSets()
@@ -1003,8 +1016,10 @@ int TArcaDataSet::InternalFindRecord(bool restart, bool goForward)
             if (internal)
                 setInternalFiltered(false);
             InvalidateRows();
-            pos = InternalBookmarkPos(
-                TBookmark(reinterpret_cast<const char *>(mark.data()), int(mark.size())));
+            pos = unlessRecordGone(-1, [&] {
+                return InternalBookmarkPos(
+                    TBookmark(reinterpret_cast<const char *>(mark.data()), int(mark.size())));
+            });
         }
     } catch (...) {
         if (internal)
@@ -1079,7 +1094,11 @@ bool TArcaDataSet::Locate(const QString &keyFields, const QVariant &keyValues,
     const int pos = locateRecord(keyFields, keyValues, options, record);
     if (pos < 0)
         return false;
-    MoveToPos(pos, true);
+    if (!unlessRecordGone(false, [&] {
+            MoveToPos(pos, true);
+            return true;
+        }))
+        return false;
     FireEvent(AfterScroll);
     return true;
 }
