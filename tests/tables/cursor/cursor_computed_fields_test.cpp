@@ -126,5 +126,19 @@ TEST_F(CursorComputedFieldsTest, ACopyStoresTheComputedValuesAsPlainFields)
     EXPECT_EQ(GetInt(*copy, record.data(), "DOPPIO"), 16);
 }
 
+TEST_F(CursorComputedFieldsTest, TheCachedCopyOfAQueryResultShowsItsFields)
+{
+    FCursor->SetResultSet(true);
+    FCursor->SetSourceTable(true);
+    TDataCursor *copy = FCursor->GetCachedUpdatesCursor();
+    ASSERT_EQ(copy->FieldCount(), 6);
+    std::vector<uint8_t> record(static_cast<size_t>(copy->RecordSize()));
+    copy->SetToBegin();
+    ASSERT_EQ(copy->GetNextRecord(record.data()), ARCA_NONE);
+    EXPECT_EQ(GetInt(*copy, record.data(), "DOPPIO"), 14);
+    EXPECT_EQ(GetText(*copy, record.data(), "MAIUSCOLO"), "VERDI");
+    FCursor->FreeCachedUpdatesCursor();
+}
+
 } // namespace
 } // namespace storage::testing
