@@ -25,7 +25,6 @@ std::string nativeText(const QString &text)
 // After a bulk operation, also a failed one: the rows are read again and
 // the dataset shows the cursor's records.
 struct ResyncAfter {
-    TArcaDataSet &dataSet;
     std::function<void()> resync;
     ~ResyncAfter()
     {
@@ -88,12 +87,12 @@ void TArcaDataSet::ImportFromCursor(storage::TDataCursor &cursor, const QString 
     std::vector<const storage::TFieldDefinition *> targets;
     for (int slot : slotOf)
         targets.push_back(slot < 0 ? nullptr : &copies[size_t(slot)]);
-    ResyncAfter after{*this, [this] {
-                          if (Active()) {
-                              InvalidateRows();
-                              Resync(std::max(CurrentPos(), 0));
-                          }
-                      }};
+    ResyncAfter after{[this] {
+        if (Active()) {
+            InvalidateRows();
+            Resync(std::max(CurrentPos(), 0));
+        }
+    }};
     CursorReports reports(cursor, *this);
     const bool progress = reports.Progress(OnImportProgress);
     cursor.ImportTable(nativeText(fileToImport), delimiter, targets, toEngineText(dateFormat),
@@ -117,10 +116,10 @@ void TArcaDataSet::ExportFromCursor(storage::TDataCursor &cursor, const QString 
     std::vector<const storage::TFieldDefinition *> targets;
     for (const storage::TFieldDefinition &copy : copies)
         targets.push_back(&copy);
-    ResyncAfter after{*this, [this] {
-                          if (Active())
-                              UpdateCursorPos();
-                      }};
+    ResyncAfter after{[this] {
+        if (Active())
+            UpdateCursorPos();
+    }};
     CursorReports reports(cursor, *this);
     const bool progress = reports.Progress(OnExportProgress);
     cursor.ExportTable(nativeText(exportToFile), delimiter, targets, toEngineText(dateFormat),
@@ -133,12 +132,12 @@ void TArcaDataSet::LoadFromCursorStream(storage::TDataCursor &cursor, QIODevice 
 {
     if (Active())
         CheckBrowseMode();
-    ResyncAfter after{*this, [this] {
-                          if (Active()) {
-                              InvalidateRows();
-                              Resync(std::max(CurrentPos(), 0));
-                          }
-                      }};
+    ResyncAfter after{[this] {
+        if (Active()) {
+            InvalidateRows();
+            Resync(std::max(CurrentPos(), 0));
+        }
+    }};
     CursorReports reports(cursor, *this);
     const bool progress = reports.Progress(OnLoadFromStreamProgress);
     stream.seek(0);
@@ -151,10 +150,10 @@ void TArcaDataSet::SaveCursorToStream(storage::TDataCursor &cursor, QIODevice &s
 {
     if (Active())
         CheckBrowseMode();
-    ResyncAfter after{*this, [this] {
-                          if (Active())
-                              UpdateCursorPos();
-                      }};
+    ResyncAfter after{[this] {
+        if (Active())
+            UpdateCursorPos();
+    }};
     CursorReports reports(cursor, *this);
     const bool progress = reports.Progress(OnSaveToStreamProgress);
     std::vector<uint8_t> block;
@@ -204,6 +203,8 @@ void TArcaDataSet::EndCachedUpdates()
     fHandle = fTableHandle.get();
     fCachingUpdates = false;
     fCacheRecord.reset();
+    // The copy is given up; the next caching makes a new one.
+    fTableHandle->FreeCachedUpdatesCursor();
     InvalidateRows();
 }
 
