@@ -3,6 +3,8 @@
 #include "tables/components/component_errors.h"
 #include "tables/storage/string_utils.h"
 
+#include "base/codepages.h"
+
 #include <algorithm>
 
 // ---- The record dataset
@@ -87,7 +89,26 @@ void TArcaRecordDataSet::InternalFieldWritten(TField &field)
 {
     if (State() != dsEdit || !fRecordBuffer || field.FieldKind() != fkData)
         return;
-    WriteValue(fRecordBuffer, field.storageIndex(), field.value());
+    const int storage = field.storageIndex();
+    const uint16_t fieldNo = uint16_t(fFieldNumbers[size_t(storage)]);
+    const storage::TFieldDefinition &def = *fHandle->GetFieldDefinitionByPos(fieldNo);
+    if (def.DataType != storage::ftBlob) {
+        WriteValue(fRecordBuffer, storage, field.value());
+        fRowRead = false;
+        return;
+    }
+    // The BLOB's buffer stays open with the record: the engine writes it
+    // with the record, or frees it when the write is given up.
+    const FieldValue &value = field.value();
+    const std::string bytes = def.SubType == storage::fstMemo ? base::utf8ToCp1252(value.s.view())
+                                                              : std::string(value.s.view());
+    int32_t size = 0;
+    fHandle->OpenBlob(fieldNo, fRecordBuffer, storage::TDataCursor::bmReadWrite, fPhysicalFields,
+                      false, size);
+    fHandle->TruncateBlob(fieldNo, fRecordBuffer, 0, fPhysicalFields);
+    if (!value.null && !bytes.empty())
+        fHandle->PutBlob(fieldNo, fRecordBuffer, 0, bytes.data(), int32_t(bytes.size()),
+                         fPhysicalFields);
     fRowRead = false;
 }
 

@@ -65,6 +65,7 @@ TEST_F(EngineEventsTest, ABeforeInsertTriggerChangesTheRecordThatIsWritten)
     engine.BeforeInsertTrigger = [](TArcaEngineInstance &, TArcaSession &, TArcaDatabase &,
                                     const QString &, TArcaRecord &record) {
         record.SetFieldValue("CITTA", record.GetFieldValue("NOME").toString().toUpper());
+        record.SetFieldValue("NOTE", QString::fromUtf8("inserita così"));
     };
     engine.AfterInsertTrigger = [&](TArcaEngineInstance &, TArcaSession &session,
                                     TArcaDatabase &database, const QString &tableName,
@@ -81,6 +82,7 @@ TEST_F(EngineEventsTest, ABeforeInsertTriggerChangesTheRecordThatIsWritten)
     EXPECT_EQ(seen, QStringList({"PERSONE", "LUCCA", "1", Folder(), "1"}));
     table->Refresh();
     EXPECT_EQ(table->FieldByName("CITTA")->AsString(), "LUCCA");
+    EXPECT_EQ(table->FieldByName("NOTE")->AsString(), QString::fromUtf8("inserita così"));
 }
 
 TEST_F(EngineEventsTest, AFailingUpdateTriggerBecomesError11314AndLeavesTheRecord)
