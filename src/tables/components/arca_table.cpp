@@ -661,10 +661,12 @@ void TArcaTable::GotoCurrent(TArcaTable &other)
 
 // ---- Header values
 
+// While caching updates the header values are those of the table, not of
+// its private copy.
 template <class TRead> auto TArcaTable::readHeader(TRead read)
 {
-    if (fHandle)
-        return read(*fHandle);
+    if (TableHandle())
+        return read(*TableHandle());
     std::unique_ptr<storage::TDataCursor> cursor = newCursor(false);
     try {
         auto value = read(*cursor);
@@ -735,8 +737,8 @@ double TArcaTable::LastUpdated()
 
 template <class TRead> auto TArcaTable::readOpen(TRead read)
 {
-    if (fHandle)
-        return read(*fHandle);
+    if (TableHandle())
+        return read(*TableHandle());
     std::unique_ptr<storage::TDataCursor> cursor = newCursor(true);
     try {
         auto value = read(*cursor);

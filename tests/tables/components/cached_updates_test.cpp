@@ -183,6 +183,20 @@ TEST_F(CachedUpdatesTest, DelimitedTextAndStreamsGoThroughTheComponent)
     EXPECT_EQ(Column(*copy, "N"), QStringList({"1", "2", "3"}));
 }
 
+TEST_F(CachedUpdatesTest, AnEncryptedTableStaysEncryptedToItsReadersWhileCaching)
+{
+    MakeTable(Folder(), "SEGRETI", {{"N", storage::ftInteger}}, {1}, {}, "parola");
+    GetDefaultSession()->AddPassword("parola");
+    auto table = Table("SEGRETI");
+    table->Open();
+    table->BeginCachedUpdates();
+    EXPECT_TRUE(table->Encrypted());
+    EXPECT_EQ(table->Password(), "parola");
+    EXPECT_EQ(table->Description(), "Prova");
+    table->CancelCachedUpdates();
+    GetDefaultSession()->RemoveAllPasswords();
+}
+
 // The link both ways: an object belongs to one dataset at a time.
 class UpdateObject : public TArcaDataSetUpdateObject
 {
