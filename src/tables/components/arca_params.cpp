@@ -1,5 +1,6 @@
 #include "tables/components/arca_params.h"
 
+#include "tables/components/arca_table.h"
 #include "tables/components/component_errors.h"
 #include "tables/components/definitions.h"
 #include "tables/storage/file_headers.h"
@@ -10,6 +11,7 @@
 #include "platform/data/field.h"
 #include "platform/data/value_convert.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QIODevice>
 #include <QStringList>
@@ -564,6 +566,38 @@ void TArcaParam::AssignField(const TField &field)
 {
     AssignFieldValue(field, field.AsVariant());
     SetName(field.FieldName());
+}
+
+void TArcaParam::Assign(const QStringList &lines)
+{
+    QString text;
+    for (const QString &line : lines)
+        text += line + QStringLiteral("\r\n");
+    SetAsMemo(text);
+}
+
+void TArcaParam::Assign(TArcaTable &table)
+{
+    QBuffer stream;
+    stream.open(QIODevice::ReadWrite);
+    table.SaveToStream(stream);
+    SetAsBlob(stream.data());
+}
+
+void TArcaParam::AssignTo(TField &field) const
+{
+    if (IsNull())
+        field.Clear();
+    else
+        field.SetAsVariant(Value());
+}
+
+void TArcaParam::AssignTo(TArcaTable &table) const
+{
+    QByteArray bytes = AsBlob();
+    QBuffer stream(&bytes);
+    stream.open(QIODevice::ReadOnly);
+    table.LoadFromStream(stream);
 }
 
 void TArcaParam::LoadFromStream(QIODevice &stream, TFieldType blobType)

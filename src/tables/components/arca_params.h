@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
@@ -14,6 +15,7 @@
 
 class QIODevice;
 class TArcaParams;
+class TArcaTable;
 class TField;
 
 namespace storage
@@ -84,6 +86,13 @@ public:
     void Assign(const TArcaParam &source);
     void AssignFieldValue(const TField &field, const QVariant &value);
     void AssignField(const TField &field);
+    // Lines as a memo, each ended by CR LF.
+    void Assign(const QStringList &lines);
+    // A table's records, saved as a stream, as a BLOB value.
+    void Assign(TArcaTable &table);
+    // The value into a field, or the stream of records into a table.
+    void AssignTo(TField &field) const;
+    void AssignTo(TArcaTable &table) const;
     void LoadFromStream(QIODevice &stream, TFieldType blobType);
     void SaveToStream(QIODevice &stream) const;
     void LoadFromFile(const QString &fileName, TFieldType blobType);

@@ -5,6 +5,7 @@
 
 #include "components_fixture.h"
 
+#include "tables/components/arca_params.h"
 #include "tables/components/arca_record.h"
 
 #include <QBuffer>
@@ -195,6 +196,26 @@ TEST_F(CachedUpdatesTest, AnEncryptedTableStaysEncryptedToItsReadersWhileCaching
     EXPECT_EQ(table->Description(), "Prova");
     table->CancelCachedUpdates();
     GetDefaultSession()->RemoveAllPasswords();
+}
+
+TEST_F(CachedUpdatesTest, AParameterCarriesATablesRecordsIntoAnother)
+{
+    TArcaParam value(nullptr);
+    auto source = Table("CONTI");
+    value.Assign(*source);
+    EXPECT_EQ(value.DataType(), ftBlob);
+    MakeTable(Folder(), "COPIA", {{"NOME", storage::ftString, 20}, {"N", storage::ftInteger}});
+    auto copy = Table("COPIA");
+    value.AssignTo(*copy);
+    copy->Open();
+    EXPECT_EQ(Column(*copy, "NOME"), QStringList({"conto 1", "conto 2", "conto 3"}));
+    TArcaParam lines(nullptr);
+    lines.Assign(QStringList({"uno", "due"}));
+    EXPECT_EQ(lines.AsMemo(), "uno\r\ndue\r\n");
+    copy->Edit();
+    lines.AssignTo(*copy->FieldByName("NOME"));
+    EXPECT_EQ(copy->FieldByName("NOME")->AsString(), "uno\r\ndue\r\n");
+    copy->Cancel();
 }
 
 // The link both ways: an object belongs to one dataset at a time.
