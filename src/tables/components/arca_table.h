@@ -218,10 +218,16 @@ private:
 
     QString fTableName;
     bool fExclusive = false;
-    // Kept aside while caching updates.
+    // Kept aside while caching updates: the key buffers and the range the
+    // table cursor keeps.
     QString fSavedMasterFields;
     TDataSet *fSavedMasterSource = nullptr;
-    bool fSavedRangeApplied = false;
+    struct SavedKeys {
+        KeyBuffer keys[KeyCount];
+        std::vector<FieldValue> appliedStart, appliedEnd;
+        int appliedStartCount = -1, appliedEndCount = -1;
+        bool rangeApplied = false;
+    } fSavedKeys;
     QString fIndexName;
     bool fFieldsIndex = false;
     std::vector<int> fIndexFieldNumbers;

@@ -14,6 +14,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -478,7 +479,16 @@ void TArcaTable::SaveToStream(QIODevice &destStream)
 void TArcaTable::SaveAndClearFilters()
 {
     TArcaDBDataSet::SaveAndClearFilters();
-    fSavedRangeApplied = fRangeApplied;
+    fSavedKeys.appliedStart = std::move(fAppliedStart);
+    fSavedKeys.appliedEnd = std::move(fAppliedEnd);
+    fSavedKeys.appliedStartCount = fAppliedStartCount;
+    fSavedKeys.appliedEndCount = fAppliedEndCount;
+    fSavedKeys.rangeApplied = fRangeApplied;
+    for (int k = 0; k < KeyCount; ++k)
+        fSavedKeys.keys[k] = std::exchange(fKeys[k], KeyBuffer());
+    fAppliedStart.clear();
+    fAppliedEnd.clear();
+    fAppliedStartCount = fAppliedEndCount = -1;
     fRangeApplied = false;
     fSavedMasterFields = MasterFields();
     fSavedMasterSource = MasterSource();
@@ -489,7 +499,15 @@ void TArcaTable::SaveAndClearFilters()
 void TArcaTable::RestoreFilters()
 {
     TArcaDBDataSet::RestoreFilters();
-    fRangeApplied = fSavedRangeApplied;
+    // The table cursor kept its range all along.
+    for (int k = 0; k < KeyCount; ++k)
+        fKeys[k] = std::move(fSavedKeys.keys[k]);
+    fAppliedStart = std::move(fSavedKeys.appliedStart);
+    fAppliedEnd = std::move(fSavedKeys.appliedEnd);
+    fAppliedStartCount = fSavedKeys.appliedStartCount;
+    fAppliedEndCount = fSavedKeys.appliedEndCount;
+    fRangeApplied = fSavedKeys.rangeApplied;
+    fSavedKeys = SavedKeys();
     if (fSavedMasterSource) {
         SetMasterFields(fSavedMasterFields);
         SetMasterSource(fSavedMasterSource);

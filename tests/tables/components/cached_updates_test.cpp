@@ -184,6 +184,22 @@ TEST_F(CachedUpdatesTest, DelimitedTextAndStreamsGoThroughTheComponent)
     EXPECT_EQ(Column(*copy, "N"), QStringList({"1", "2", "3"}));
 }
 
+TEST_F(CachedUpdatesTest, ARangeSetWhileCachingLeavesTheTablesRangeAfterwards)
+{
+    auto table = Table("CONTI");
+    table->Open();
+    table->SetRange({1}, {2});
+    ASSERT_EQ(table->RecordCount(), 2);
+    table->BeginCachedUpdates();
+    table->SetRange({2}, {2});
+    EXPECT_EQ(Column(*table, "N"), QStringList({"2"}));
+    table->CancelCachedUpdates();
+    EXPECT_EQ(Column(*table, "N"), QStringList({"1", "2"}));
+    // The range of the copy is not taken for the table's.
+    table->SetRange({2}, {2});
+    EXPECT_EQ(Column(*table, "N"), QStringList({"2"}));
+}
+
 TEST_F(CachedUpdatesTest, AnEncryptedTableStaysEncryptedToItsReadersWhileCaching)
 {
     MakeTable(Folder(), "SEGRETI", {{"N", storage::ftInteger}}, {1}, {}, "parola");
