@@ -112,9 +112,27 @@ TEST_F(EngineEventsTest, AFailingUpdateTriggerBecomesError11314AndLeavesTheRecor
     EXPECT_EQ(oldName.toString(), "Anna");
     table->Cancel();
     engine.BeforeUpdateTrigger = nullptr;
+
+    // A delete refused by its trigger leaves the record; after a delete
+    // the record is empty and its old values are the deleted ones.
+    QString deleted;
+    engine.BeforeDeleteTrigger = [](TArcaEngineInstance &, TArcaSession &, TArcaDatabase &,
+                                    const QString &,
+                                    TArcaRecord &) { throw std::runtime_error("da conservare"); };
+    engine.AfterDeleteTrigger = [&](TArcaEngineInstance &, TArcaSession &, TArcaDatabase &,
+                                    const QString &, TArcaRecord &record) {
+        EXPECT_TRUE(record.FieldByName("NOME")->IsNull());
+        deleted = record.FieldByName("NOME")->OldValue().toString();
+    };
+    EXPECT_EQ(ErrorCodeOf([&] { table->Delete(); }), 11314);
     auto other = Table("PERSONE");
     other->Open();
     EXPECT_EQ(other->FieldByName("NOME")->AsString(), "Anna");
+    engine.BeforeDeleteTrigger = nullptr;
+    table->Refresh();
+    table->Delete();
+    EXPECT_EQ(deleted, "Anna");
+    engine.AfterDeleteTrigger = nullptr;
 }
 
 TEST_F(EngineEventsTest, AnUpdateErrorAnsweredByRetryWritesTheRecordTheHandlerMended)
