@@ -174,6 +174,16 @@ TEST_F(CachedUpdatesTest, DelimitedTextAndStreamsGoThroughTheComponent)
     copy->ImportTable(path, ',', true, {}, "yyyy-mm-dd", "hh:mm", '.');
     EXPECT_EQ(Column(*copy, "NOME"), QStringList({"conto 1", "conto 2", "conto 3"}));
 
+    // A column named after no field of the table is skipped.
+    const QString bare = Folder() + "/nudi.txt";
+    table->ExportTable(bare, ';', false, {"N", "NOME"}, "yyyy-mm-dd", "hh:mm", '.');
+    MakeTable(Folder(), "SENZA", {{"NOME", storage::ftString, 20}, {"N", storage::ftInteger}});
+    auto keyless = Table("SENZA");
+    keyless->ImportTable(bare, ';', false, {"MANCA", "NOME"}, "yyyy-mm-dd", "hh:mm", '.');
+    keyless->Open();
+    EXPECT_EQ(Column(*keyless, "NOME"), QStringList({"conto 1", "conto 2", "conto 3"}));
+    EXPECT_EQ(Column(*keyless, "N"), QStringList({"", "", ""}));
+
     QBuffer stream;
     stream.open(QIODevice::ReadWrite);
     stream.write(QByteArray(5000, 'x'));
