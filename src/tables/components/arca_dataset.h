@@ -72,6 +72,11 @@ public:
     // The cursor the rows come from; none while the dataset is closed.
     storage::TDataCursor *Handle() const { return fHandle; }
     int EngineFieldNumber(const TField &field) const;
+    // For the BLOB stream: the raw record of the active row or edit (none
+    // without one), and the news that a stream changed a BLOB of the edit,
+    // whose value is then read again.
+    virtual uint8_t *ActiveRecordBuffer() = 0;
+    virtual void BlobChanged(TField &field) = 0;
 
 protected:
     // Values between a record image and a row.
@@ -177,10 +182,8 @@ public:
     QVariant Lookup(const QString &keyFields, const QVariant &keyValues,
                     const QString &resultFields) override;
 
-    // For the BLOB stream: the raw record of the active row or edit.
-    uint8_t *ActiveRecordBuffer();
-    // The stream changed a BLOB of the edit: its value is read again.
-    void BlobChanged(TField &field);
+    uint8_t *ActiveRecordBuffer() override;
+    void BlobChanged(TField &field) override;
 
 protected:
     // The table makes and opens the cursor.

@@ -87,7 +87,7 @@ const FieldValue &TArcaRecordDataSet::InternalOldValue(int storage)
 
 void TArcaRecordDataSet::InternalFieldWritten(TField &field)
 {
-    if (State() != dsEdit || !fRecordBuffer || field.FieldKind() != fkData)
+    if (State() != dsEdit || !fRecordBuffer || field.FieldKind() != fkData || fBlobWritten)
         return;
     const int storage = field.storageIndex();
     const uint16_t fieldNo = uint16_t(fFieldNumbers[size_t(storage)]);
@@ -143,6 +143,37 @@ QByteArray TArcaRecordDataSet::GetBlobFieldData(int fieldNo)
     loadBlob(State() == dsOldValue ? fOldRecordBuffer : fRecordBuffer, storage, value,
              fPhysicalFields);
     return QByteArray(value.s.data(), qsizetype(value.s.size()));
+}
+
+uint8_t *TArcaRecordDataSet::ActiveRecordBuffer()
+{
+    if (!Active())
+        return nullptr;
+    return State() == dsOldValue ? fOldRecordBuffer : fRecordBuffer;
+}
+
+void TArcaRecordDataSet::BlobChanged(TField &field)
+{
+    // The stream's buffer stays open with the record: read, not reopened.
+    const uint16_t fieldNo = uint16_t(fFieldNumbers[size_t(field.storageIndex())]);
+    int32_t size = 0;
+    fHandle->GetBlobSize(fieldNo, fRecordBuffer, size, false);
+    std::string bytes(size_t(std::max(size, 0)), '\0');
+    int32_t actual = 0;
+    if (size > 0)
+        fHandle->GetBlob(fieldNo, fRecordBuffer, 0, bytes.data(), size, actual, false);
+    bytes.resize(size_t(std::max(actual, 0)));
+    const bool memo = fHandle->GetFieldDefinitionByPos(fieldNo)->SubType == storage::fstMemo;
+    FieldValue value = FieldValue::ofText(memo ? base::cp1252ToUtf8(bytes) : bytes);
+    fBlobWritten = true;
+    try {
+        field.setValue(std::move(value));
+    } catch (...) {
+        fBlobWritten = false;
+        throw;
+    }
+    fBlobWritten = false;
+    fRowRead = false;
 }
 
 // ---- The record object

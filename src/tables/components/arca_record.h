@@ -29,6 +29,8 @@ public:
     int RecordSize() const;
     // A BLOB field's bytes, read through the cursor.
     QByteArray GetBlobFieldData(int fieldNo);
+    uint8_t *ActiveRecordBuffer() override;
+    void BlobChanged(TField &field) override;
 
 protected:
     void InternalOpen() override;
@@ -55,6 +57,8 @@ private:
     uint8_t *fOldRecordBuffer = nullptr;
     std::vector<FieldValue> fRow, fOldRow;
     bool fRowRead = false, fOldRowRead = false;
+    // A stream wrote the BLOB already: the field only takes its value.
+    bool fBlobWritten = false;
 };
 
 class TArcaRecord

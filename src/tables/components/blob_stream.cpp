@@ -6,7 +6,7 @@
 #include <exception>
 
 TArcaBlobStream::TArcaBlobStream(TField &field, TBlobStreamMode mode)
-    : fField(field), fDataSet(dynamic_cast<TArcaDataSet *>(field.DataSet()))
+    : fField(field), fDataSet(dynamic_cast<TArcaBaseDataSet *>(field.DataSet()))
 {
     if (!fDataSet)
         raiseComponentError(

@@ -7,6 +7,7 @@
 
 #include "tables/components/arca_params.h"
 #include "tables/components/arca_record.h"
+#include "tables/components/blob_stream.h"
 #include "tables/storage/engine.h"
 #include "tables/storage/file_headers.h"
 
@@ -264,6 +265,21 @@ TEST_F(EngineEventsTest, ALoadedRecordIsReachedByFirstAndIgnoresWritesWhileBrows
     QStringList names;
     record.GetFieldNames(names);
     EXPECT_EQ(names, QStringList({"N", "NOME", "CITTA", "NOTE"}));
+}
+
+TEST_F(EngineEventsTest, ATriggerWritesAMemoThroughABlobStream)
+{
+    auto table = MakePeople();
+    table->Open();
+    GetEngineInstance()->BeforeInsertTrigger = [](TArcaEngineInstance &, TArcaSession &,
+                                                  TArcaDatabase &, const QString &,
+                                                  TArcaRecord &record) {
+        TArcaBlobStream stream(*record.FieldByName("NOTE"), bmWrite);
+        stream.write("scritta dal trigger");
+    };
+    Add(*table, 1, "Anna", QString("sostituita"));
+    table->Refresh();
+    EXPECT_EQ(table->FieldByName("NOTE")->AsString(), "scritta dal trigger");
 }
 
 TEST_F(EngineEventsTest, AssignedHooksReplaceTheBuiltInCompressionUntilCleared)
