@@ -40,6 +40,7 @@ private:
     std::vector<uint8_t> fBrowseCopy; // the record a reading stream works on
     uint16_t fFieldNo = 0;
     bool fOpened = false;
+    bool fOpenedHere = false;
     bool fWriting = false;
     bool fModified = false;
 };

@@ -413,6 +413,11 @@ TEST_F(TableTest, BlobStreamsWorkOnTheCursorsBuffer)
         stream.SetSize(stream.size());
         EXPECT_FALSE(stream.Modified());
     }
+    {
+        // A reading stream during the edit leaves the written BLOB alone.
+        TArcaBlobStream stream(*note, bmRead);
+        EXPECT_EQ(stream.readAll(), QString::fromUtf8("città").toLatin1());
+    }
     table->Post();
     table->Close();
     table->Open();
