@@ -629,6 +629,8 @@ const FieldValue &TDataSet::activeValue(const TField &field) const
         return fBuffer[size_t(field.fStorage)];
     case dsInactive:
         return kNullValue;
+    case dsOldValue:
+        return const_cast<TDataSet *>(this)->InternalOldValue(field.fStorage);
     default:
         if (fPos < 0)
             return kNullValue;
@@ -645,6 +647,8 @@ void TDataSet::setActiveValue(TField &field, FieldValue value)
         fCalcValues[size_t(field.fStorage)] = std::move(value);
         return;
     }
+    if (fState != dsEdit && fState != dsInsert && fState != dsSetKey && InternalIgnoresWrite())
+        return;
     if (fState != dsEdit && fState != dsInsert && fState != dsSetKey)
         raise(QStringLiteral("%1: il dataset non è in modifica o inserimento")
                   .arg(Name.isEmpty() ? field.FieldName() : Name));
@@ -667,9 +671,29 @@ void TDataSet::setActiveValue(TField &field, FieldValue value)
         }
     }
     fModified = true;
+    InternalFieldWritten(field);
     if (field.OnChange)
         field.OnChange(field);
     NotifyObservers(DataEvent::RecordChanged, &field);
+}
+
+const FieldValue &TDataSet::oldValue(const TField &field)
+{
+    if (field.fKind == fkCalculated || fState == dsInsert || fState == dsInactive)
+        return kNullValue;
+    const TDataSetState state = fState;
+    fState = dsOldValue;
+    struct Restore {
+        TDataSetState &slot;
+        TDataSetState state;
+        ~Restore() { slot = state; }
+    } restore{fState, state};
+    return activeValue(field);
+}
+
+const FieldValue &TDataSet::InternalOldValue(int storage)
+{
+    return fPos < 0 ? kNullValue : InternalFieldValue(fPos, storage);
 }
 
 void TDataSet::withRecordAt(int pos, const std::function<void()> &fn)

@@ -19,7 +19,17 @@
 class EDatabaseError;
 class FilterExpression;
 
-enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter };
+// dsOldValue: fields read the record as it was before the edit under way.
+enum TDataSetState {
+    dsInactive,
+    dsBrowse,
+    dsEdit,
+    dsInsert,
+    dsSetKey,
+    dsCalcFields,
+    dsFilter,
+    dsOldValue
+};
 
 enum TLocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
 using TLocateOptions = int;
@@ -207,6 +217,9 @@ public:
     // Used by TField.
     const FieldValue &activeValue(const TField &field) const;
     void setActiveValue(TField &field, FieldValue value);
+    // The value of the active record before the edit under way: the stored
+    // row (null while inserting), read in dsOldValue.
+    const FieldValue &oldValue(const TField &field);
 
     // Reads a field of visible row `pos` (0-based) without moving: for views
     // that paint many rows. `fn` sees the row as the active record.
@@ -255,6 +268,13 @@ protected:
     // Whether a stored row passes the filter text and OnFilterRecord, as if
     // Filtered were on.
     bool RecordPassesFilterAlways(const FieldValue *row);
+    // The value of a field in dsOldValue; the base reads the stored row.
+    virtual const FieldValue &InternalOldValue(int storage);
+    // A field write outside edit and insert: a subclass may let it pass
+    // without effect instead of refusing it.
+    virtual bool InternalIgnoresWrite() const { return false; }
+    // A field of the edit was written (already readable through it).
+    virtual void InternalFieldWritten(TField &) {}
     // The master scrolled, changed or opened; the base does nothing.
     virtual void MasterChanged();
     // The master closed or went away.

@@ -1,8 +1,11 @@
 #include "platform/data/field.h"
 
+#include "base/codepages.h"
 #include "base/database_error.h"
 #include "platform/data/dataset.h"
 #include "platform/data/value_convert.h"
+
+#include <QFile>
 
 TFieldDef &TFieldDefs::Add(const QString &name, TFieldType type, int size, bool required)
 {
@@ -133,6 +136,26 @@ QDate TField::AsDate() const
 QVariant TField::AsVariant() const
 {
     return data::valueAsVariant(value(), fType);
+}
+
+void TField::LoadFromFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EDatabaseError(QStringLiteral("Il file '%1' non si può leggere: %2")
+                                 .arg(fileName, file.errorString())
+                                 .toStdString());
+    const QByteArray bytes = file.readAll();
+    if (valueClassOf(fType) == ValueClass::Text)
+        SetAsString(QString::fromStdString(
+            base::cp1252ToUtf8(std::string_view(bytes.constData(), size_t(bytes.size())))));
+    else
+        SetAsBytes(bytes);
+}
+
+QVariant TField::OldValue() const
+{
+    return data::valueAsVariant(fDataSet->oldValue(*this), fType);
 }
 
 QByteArray TField::AsBytes() const

@@ -81,6 +81,8 @@ public:
     QDate AsDate() const;
     QVariant AsVariant() const;
     QVariant Value() const { return AsVariant(); }
+    // The value before the edit under way (the stored one while browsing).
+    QVariant OldValue() const;
     QByteArray AsBytes() const;
     // Text through OnGetText: for display, or for editing.
     QString DisplayText() const;
@@ -98,6 +100,9 @@ public:
     void SetAsVariant(const QVariant &v);
     void SetValue(const QVariant &v) { SetAsVariant(v); }
     void SetAsBytes(const QByteArray &v);
+    // The whole file as the value: a text field takes its bytes as
+    // Windows-1252 text, any other field the bytes themselves.
+    void LoadFromFile(const QString &fileName);
     void Clear();
 
     // The stored value of the active record.

@@ -1,5 +1,7 @@
 #include "tables/components/arca_dataset.h"
 
+#include "tables/components/arca_record.h"
+
 #include "tables/components/component_errors.h"
 #include "tables/components/definitions.h"
 #include "tables/components/engine_component.h"
@@ -38,6 +40,19 @@ QStringList fieldList(const QString &fields)
     return names;
 }
 
+// A record found by a search that another process deleted before the
+// dataset showed it: the search found nothing.
+template <class TResult, class TShow> TResult unlessRecordGone(TResult gone, TShow show)
+{
+    try {
+        return show();
+    } catch (const EArcaEngineError &error) {
+        if (error.ErrorCode() != storage::ARCA_NOCURRREC)
+            throw;
+        return gone;
+    }
+}
+
 // The open engine datasets of the process: a post through one shows in the
 // others on the same table.
 std::vector<TArcaDataSet *> &openDataSets()
@@ -61,11 +76,14 @@ TArcaDataSet::TArcaDataSet()
     KeepsOwnFilter = true;
 }
 
-TArcaDataSet::~TArcaDataSet() = default;
+TArcaDataSet::~TArcaDataSet()
+{
+    SetUpdateObject(nullptr);
+}
 
 // ---- Values of record images
 
-FieldValue TArcaDataSet::ReadValue(const uint8_t *record, int storage) const
+FieldValue TArcaBaseDataSet::ReadValue(const uint8_t *record, int storage) const
 {
     const storage::TFieldDefinition &def = definitionOf(*fHandle, fFieldNumbers[size_t(storage)]);
     FieldValue value;
@@ -125,7 +143,7 @@ FieldValue TArcaDataSet::ReadValue(const uint8_t *record, int storage) const
     return value;
 }
 
-void TArcaDataSet::WriteValue(uint8_t *record, int storage, const FieldValue &value) const
+void TArcaBaseDataSet::WriteValue(uint8_t *record, int storage, const FieldValue &value) const
 {
     const int fieldNo = fFieldNumbers[size_t(storage)];
     const storage::TFieldDefinition &def = definitionOf(*fHandle, fieldNo);
@@ -197,18 +215,19 @@ std::vector<uint8_t> TArcaDataSet::BlankRecord() const
     return record;
 }
 
-int TArcaDataSet::StorageOfFieldNumber(int fieldNo) const
+int TArcaBaseDataSet::StorageOfFieldNumber(int fieldNo) const
 {
     const auto found = std::find(fFieldNumbers.begin(), fFieldNumbers.end(), fieldNo);
     return found == fFieldNumbers.end() ? -1 : int(found - fFieldNumbers.begin());
 }
 
-int TArcaDataSet::EngineFieldNumber(const TField &field) const
+int TArcaBaseDataSet::EngineFieldNumber(const TField &field) const
 {
     return fFieldNumbers[size_t(field.storageIndex())];
 }
 
-void TArcaDataSet::loadBlob(const uint8_t *record, int storage, FieldValue &value)
+void TArcaBaseDataSet::loadBlob(const uint8_t *record, int storage, FieldValue &value,
+                                bool usePhysicalFields)
 {
     const uint16_t fieldNo = uint16_t(fFieldNumbers[size_t(storage)]);
     value = FieldValue();
@@ -216,17 +235,19 @@ void TArcaDataSet::loadBlob(const uint8_t *record, int storage, FieldValue &valu
     if (copy[definitionOf(*fHandle, fieldNo).Offset] == 0)
         return;
     int32_t size = 0;
-    fHandle->OpenBlob(fieldNo, copy.data(), storage::TDataCursor::bmRead, false, false, size);
+    fHandle->OpenBlob(fieldNo, copy.data(), storage::TDataCursor::bmRead, usePhysicalFields, false,
+                      size);
     std::string bytes(size_t(std::max(size, 0)), '\0');
     int32_t actual = 0;
     try {
         if (size > 0)
-            fHandle->GetBlob(fieldNo, copy.data(), 0, bytes.data(), size, actual, false);
+            fHandle->GetBlob(fieldNo, copy.data(), 0, bytes.data(), size, actual,
+                             usePhysicalFields);
     } catch (...) {
-        fHandle->FreeBlob(fieldNo, copy.data(), false, false);
+        fHandle->FreeBlob(fieldNo, copy.data(), usePhysicalFields, false);
         throw;
     }
-    fHandle->FreeBlob(fieldNo, copy.data(), false, false);
+    fHandle->FreeBlob(fieldNo, copy.data(), usePhysicalFields, false);
     bytes.resize(size_t(std::max(actual, 0)));
     const bool memo = definitionOf(*fHandle, fieldNo).SubType == storage::fstMemo;
     value = FieldValue::ofText(memo ? base::cp1252ToUtf8(bytes) : bytes);
@@ -236,7 +257,8 @@ void TArcaDataSet::loadBlob(const uint8_t *record, int storage, FieldValue &valu
 
 void TArcaDataSet::InternalOpen()
 {
-    fHandle = CreateCursorHandle();
+    fTableHandle = CreateCursorHandle();
+    fHandle = fTableHandle.get();
     try {
         describeFields();
     } catch (...) {
@@ -245,7 +267,7 @@ void TArcaDataSet::InternalOpen()
     }
 }
 
-void TArcaDataSet::describeFields()
+void TArcaBaseDataSet::describeCursorFields()
 {
     FieldDefs.Clear();
     fFieldNumbers.clear();
@@ -263,6 +285,11 @@ void TArcaDataSet::describeFields()
         added.Precision = converted.DataType == ftBCD ? 20 : 0;
         fFieldNumbers.push_back(pos);
     }
+}
+
+void TArcaDataSet::describeFields()
+{
+    describeCursorFields();
     fHandle->SetReadAheadRecords(fLocalReadSize);
     openDataSets().push_back(this);
     fRecordsRead = 0;
@@ -272,15 +299,17 @@ void TArcaDataSet::describeFields()
 
 void TArcaDataSet::InternalClose()
 {
+    EndCachedUpdates();
     auto &open = openDataSets();
     open.erase(std::remove(open.begin(), open.end(), this), open.end());
     fCache.clear();
     fEditRecord.clear();
     fExprFilter = fFuncFilter = 0;
     fInternalFiltered = false;
-    if (fHandle) {
-        fHandle->CloseCursor(true);
-        fHandle.reset();
+    fHandle = nullptr;
+    if (fTableHandle) {
+        fTableHandle->CloseCursor(true);
+        fTableHandle.reset();
     }
     CursorClosed();
 }
@@ -768,6 +797,11 @@ void TArcaDataSet::tableChanged()
 int TArcaDataSet::InternalRefresh(int pos)
 {
     TBookmark mark = pos >= 0 && pos < InternalRecordCount() ? InternalBookmark(pos) : TBookmark();
+    if (fCachingUpdates) {
+        // The copy is filled again from the table as it is now.
+        fTableHandle->Refresh();
+        fTableHandle->PopulateCachedUpdates();
+    }
     fHandle->Refresh();
     fHandle->ForceRefresh();
     InvalidateRows();
@@ -794,9 +828,14 @@ bool TArcaDataSet::filterCallback(void *clientData, storage::TDataCursor &, int3
 {
     auto *self = static_cast<TArcaDataSet *>(clientData);
     std::vector<FieldValue> values(self->fFieldNumbers.size());
-    for (size_t k = 0; k < values.size(); ++k)
-        values[k] = self->ReadValue(record, int(k));
     try {
+        // The handler reads BLOB fields like the others.
+        for (size_t k = 0; k < values.size(); ++k) {
+            if (definitionOf(*self->fHandle, self->fFieldNumbers[k]).DataType == storage::ftBlob)
+                self->loadBlob(record, int(k), values[k]);
+            else
+                values[k] = self->ReadValue(record, int(k));
+        }
         return self->RecordPassesFilterAlways(values.data());
     } catch (const std::exception &error) {
         // A failing handler keeps the record and does not stop the cursor.
@@ -977,8 +1016,10 @@ int TArcaDataSet::InternalFindRecord(bool restart, bool goForward)
             if (internal)
                 setInternalFiltered(false);
             InvalidateRows();
-            pos = InternalBookmarkPos(
-                TBookmark(reinterpret_cast<const char *>(mark.data()), int(mark.size())));
+            pos = unlessRecordGone(-1, [&] {
+                return InternalBookmarkPos(
+                    TBookmark(reinterpret_cast<const char *>(mark.data()), int(mark.size())));
+            });
         }
     } catch (...) {
         if (internal)
@@ -1053,7 +1094,11 @@ bool TArcaDataSet::Locate(const QString &keyFields, const QVariant &keyValues,
     const int pos = locateRecord(keyFields, keyValues, options, record);
     if (pos < 0)
         return false;
-    MoveToPos(pos, true);
+    if (!unlessRecordGone(false, [&] {
+            MoveToPos(pos, true);
+            return true;
+        }))
+        return false;
     FireEvent(AfterScroll);
     return true;
 }

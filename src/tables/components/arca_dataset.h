@@ -25,29 +25,125 @@
 #include "platform/data/dataset.h"
 #include "tables/cursor/data_cursor.h"
 
+#include <QIODevice>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
 enum TFilterOptimizeLevel { foNone, foPartial, foFull };
 
+class TArcaRecord;
+class TArcaDataSet;
+
+// What a receiver of lost data hears, in the cursor's numbering.
+enum TDataLostCause {
+    dlUnknown,
+    dlKeyViolation,
+    dlValidityCheckFail,
+    dlFieldDeletion,
+    dlFieldConversion
+};
+// The change of a cached update that failed, and what its handler decides.
+enum TUpdateType { utInsert, utUpdate, utDelete };
+enum TUpdateAction { uaFail, uaAbort, uaSkip, uaRetry, uaApplied };
+// The cursor's code for an action: fail 0, abort 1, retry 2, skip 3.
+uint8_t UpdateActionToCode(TUpdateAction action);
+
+// The update object a dataset may name; none exists in the program, only
+// the link between the two.
+class TArcaDataSetUpdateObject
+{
+public:
+    virtual ~TArcaDataSetUpdateObject() = default;
+    virtual TArcaDataSet *GetDataSet() const = 0;
+    virtual void SetDataSet(TArcaDataSet *dataSet) = 0;
+    virtual void Apply(TUpdateType updateType) = 0;
+};
+
+// The cursor a dataset shows and the values of its record images.
 class TArcaBaseDataSet : public TDataSet
 {
 public:
-    // The open table cursor; none while the dataset is closed.
-    storage::TDataCursor *Handle() const { return fHandle.get(); }
+    // The cursor the rows come from; none while the dataset is closed.
+    storage::TDataCursor *Handle() const { return fHandle; }
+    int EngineFieldNumber(const TField &field) const;
+    // For the BLOB stream: the raw record of the active row or edit (none
+    // without one), and the news that a stream changed a BLOB of the edit,
+    // whose value is then read again.
+    virtual uint8_t *ActiveRecordBuffer() = 0;
+    virtual void BlobChanged(TField &field) = 0;
 
 protected:
-    std::unique_ptr<storage::TDataCursor> fHandle;
+    // Values between a record image and a row.
+    FieldValue ReadValue(const uint8_t *record, int storage) const;
+    void WriteValue(uint8_t *record, int storage, const FieldValue &value) const;
+    // A BLOB field's whole value, read through the cursor.
+    void loadBlob(const uint8_t *record, int storage, FieldValue &value,
+                  bool usePhysicalFields = false);
+    int StorageOfFieldNumber(int fieldNo) const;
+    // The cursor's fields (hidden ones aside) as FieldDefs.
+    void describeCursorFields();
+
+    storage::TDataCursor *fHandle = nullptr;
+    std::vector<int> fFieldNumbers; // engine field number of each data field
 };
 
 class TArcaDataSet : public TArcaBaseDataSet
 {
 public:
+    using ProgressEvent = std::function<void(TArcaDataSet &, uint16_t percentDone)>;
+    using SteppedProgressEvent =
+        std::function<void(TArcaDataSet &, const QString &step, uint16_t percentDone)>;
+    using LogEvent = std::function<void(TArcaDataSet &, const QString &logMessage)>;
+    using DataLostEvent =
+        std::function<void(TArcaDataSet &, TDataLostCause cause, const QString &contextInfo,
+                           bool &Continue, bool &StopAsking)>;
+    using CachedUpdateErrorEvent =
+        std::function<void(TArcaDataSet &, TArcaRecord &currentRecord, const std::exception &e,
+                           TUpdateType updateType, TUpdateAction &action)>;
+
     TArcaDataSet();
     ~TArcaDataSet() override;
+
+    // ---- Reports of long operations; an operation asks the cursor for a
+    // report only when its event is assigned.
+    SteppedProgressEvent OnVerifyProgress;
+    LogEvent OnVerifyLog;
+    SteppedProgressEvent OnRepairProgress;
+    LogEvent OnRepairLog;
+    SteppedProgressEvent OnUpgradeProgress;
+    LogEvent OnUpgradeLog;
+    ProgressEvent OnIndexProgress, OnCopyProgress, OnOptimizeProgress, OnAlterProgress;
+    DataLostEvent OnDataLost;
+    ProgressEvent OnImportProgress, OnExportProgress;
+    ProgressEvent OnLoadFromStreamProgress, OnSaveToStreamProgress;
+
+    // ---- Delimited text and streams, through the table's cursor. An empty
+    // field list means every field; with readHeaders the file's first line
+    // names the columns.
+    virtual void ImportTable(const QString &fileToImport, char delimiter, bool readHeaders,
+                             const QStringList &fieldsToImport, const QString &dateFormat,
+                             const QString &timeFormat, char decSeparator) = 0;
+    virtual void ExportTable(const QString &exportToFile, char delimiter, bool writeHeaders,
+                             const QStringList &fieldsToExport, const QString &dateFormat,
+                             const QString &timeFormat, char decSeparator) = 0;
+    virtual void LoadFromStream(QIODevice &sourceStream) = 0;
+    virtual void SaveToStream(QIODevice &destStream) = 0;
+
+    // ---- Cached updates: the dataset edits a private copy of the records
+    // until the changes are applied to the table or given up.
+    bool CachingUpdates() const { return fCachingUpdates; }
+    void BeginCachedUpdates();
+    void ApplyCachedUpdates();
+    void CancelCachedUpdates();
+    CachedUpdateErrorEvent OnCachedUpdateError;
+    TArcaDataSetUpdateObject *UpdateObject() const { return fUpdateObject; }
+    void SetUpdateObject(TArcaDataSetUpdateObject *value);
 
     bool AutoDisplayLabels() const { return fAutoDisplayLabels; }
     void SetAutoDisplayLabels(bool value);
@@ -86,11 +182,8 @@ public:
     QVariant Lookup(const QString &keyFields, const QVariant &keyValues,
                     const QString &resultFields) override;
 
-    // For the BLOB stream: the raw record of the active row or edit.
-    uint8_t *ActiveRecordBuffer();
-    int EngineFieldNumber(const TField &field) const;
-    // The stream changed a BLOB of the edit: its value is read again.
-    void BlobChanged(TField &field);
+    uint8_t *ActiveRecordBuffer() override;
+    void BlobChanged(TField &field) override;
 
 protected:
     // The table makes and opens the cursor.
@@ -99,6 +192,25 @@ protected:
     virtual void ApplyIndexSelection() {}
     // Before the cursor goes: the table lets its database go.
     virtual void CursorClosed() {}
+    // While caching: the filters and range of the table cursor are kept
+    // aside; the table adds its master link.
+    virtual void SaveAndClearFilters();
+    virtual void RestoreFilters();
+    void EndCachedUpdates();
+    // The table cursor, also while caching.
+    storage::TDataCursor *TableHandle() const { return fTableHandle.get(); }
+
+    // The frames of the bulk operations around a cursor.
+    void ImportFromCursor(storage::TDataCursor &cursor, const QString &fileToImport,
+                          char decSeparator, const QString &timeFormat, const QString &dateFormat,
+                          const QStringList &fieldsToImport, bool readHeaders, char delimiter);
+    void ExportFromCursor(storage::TDataCursor &cursor, const QString &exportToFile,
+                          char decSeparator, const QString &timeFormat, const QString &dateFormat,
+                          const QStringList &fieldsToExport, bool writeHeaders, char delimiter);
+    void LoadFromCursorStream(storage::TDataCursor &cursor, QIODevice &stream);
+    void SaveCursorToStream(storage::TDataCursor &cursor, QIODevice &stream);
+
+    std::unique_ptr<storage::TDataCursor> fTableHandle;
 
     void InternalOpen() override;
     void InternalClose() override;
@@ -128,11 +240,7 @@ protected:
     // The position of the cursor's current record among the rows; -1 when
     // it has none.
     int CursorPosition();
-    // Values between a record image and a row.
-    FieldValue ReadValue(const uint8_t *record, int storage) const;
-    void WriteValue(uint8_t *record, int storage, const FieldValue &value) const;
     std::vector<uint8_t> BlankRecord() const;
-    int StorageOfFieldNumber(int fieldNo) const;
 
 private:
     struct CachedRow;
@@ -140,7 +248,6 @@ private:
     void fetch(int pos, CachedRow &into);
     void moveCursorTo(int pos);
     bool cacheIsCurrent();
-    void loadBlob(const uint8_t *record, int storage, FieldValue &value);
     void writeBlobs(uint8_t *record, const std::vector<FieldValue> &buffer,
                     const std::vector<FieldValue> *old);
     void freeBlobs(uint8_t *record);
@@ -159,7 +266,6 @@ private:
     int locateRecord(const QString &keyFields, const QVariant &keyValues, TLocateOptions options,
                      std::vector<uint8_t> &record);
 
-    std::vector<int> fFieldNumbers; // engine field number of each data field
     std::vector<std::unique_ptr<CachedRow>> fCache;
     size_t fNextVictim = 0;
     size_t fLastRow = 0; // the row asked for last
@@ -174,6 +280,23 @@ private:
     int32_t fFuncFilter = 0;
     double fFilterExecutionTime = 0;
     bool fAutoDisplayLabels = false;
+    // Cached updates: the filter state kept aside while caching.
+    static void cachedUpdateErrorCallback(void *clientData, int32_t recordNumber,
+                                          int32_t recordSize, uint8_t *recordBuffer,
+                                          uint8_t *oldRecordBuffer, const std::exception_ptr &e,
+                                          uint8_t operationType, bool retrying, uint8_t &response);
+    bool fCachingUpdates = false;
+    struct SavedFilters {
+        bool filtered = false;
+        bool internalFiltered = false;
+        QString text;
+        TFilterOptions options = 0;
+        int32_t exprFilter = 0;
+        int32_t funcFilter = 0;
+        double executionTime = 0;
+    } fSaved;
+    std::unique_ptr<TArcaRecord> fCacheRecord;
+    TArcaDataSetUpdateObject *fUpdateObject = nullptr;
     int32_t fLocalReadSize = 1;
     int64_t fRecordsRead = 0;
 };

@@ -159,20 +159,24 @@ std::unique_ptr<storage::TDataCursor> TArcaTable::newCursor(bool open, bool asDa
 std::unique_ptr<storage::TDataCursor> TArcaTable::CreateCursorHandle()
 {
     IndexDefs.Updated = false;
-    fHandle = newCursor(true, true);
+    std::unique_ptr<storage::TDataCursor> cursor = newCursor(true, true);
+    // The index definitions read while opening come from this cursor.
+    fHandle = cursor.get();
     try {
         // A file that cannot be written opens read-only.
-        ReadOnly = fHandle->ReadOnly();
+        ReadOnly = cursor->ReadOnly();
         const QString index = resolveIndexName(fIndexName, fFieldsIndex);
         if (!index.isEmpty())
-            fHandle->SetIndexName(toEngineText(index));
+            cursor->SetIndexName(toEngineText(index));
     } catch (...) {
-        fHandle.reset();
+        fHandle = nullptr;
+        cursor.reset();
         CloseDatabase();
         throw;
     }
+    fHandle = nullptr;
     Database()->AddDataSet(this);
-    return std::move(fHandle);
+    return cursor;
 }
 
 bool TArcaTable::Exists()
@@ -198,7 +202,7 @@ bool TArcaTable::Exists()
 void TArcaTable::InitFieldDefinitions()
 {
     std::unique_ptr<storage::TDataCursor> temporary;
-    storage::TDataCursor *cursor = fHandle.get();
+    storage::TDataCursor *cursor = fHandle;
     if (!cursor) {
         temporary = newCursor(true);
         cursor = temporary.get();
@@ -227,7 +231,7 @@ void TArcaTable::LoadIndexDefs()
     if (IndexDefs.Updated)
         return;
     std::unique_ptr<storage::TDataCursor> temporary;
-    storage::TDataCursor *cursor = fHandle.get();
+    storage::TDataCursor *cursor = fHandle;
     if (!cursor) {
         temporary = newCursor(true);
         cursor = temporary.get();
@@ -657,10 +661,12 @@ void TArcaTable::GotoCurrent(TArcaTable &other)
 
 // ---- Header values
 
+// While caching updates the header values are those of the table, not of
+// its private copy.
 template <class TRead> auto TArcaTable::readHeader(TRead read)
 {
-    if (fHandle)
-        return read(*fHandle);
+    if (TableHandle())
+        return read(*TableHandle());
     std::unique_ptr<storage::TDataCursor> cursor = newCursor(false);
     try {
         auto value = read(*cursor);
@@ -731,8 +737,8 @@ double TArcaTable::LastUpdated()
 
 template <class TRead> auto TArcaTable::readOpen(TRead read)
 {
-    if (fHandle)
-        return read(*fHandle);
+    if (TableHandle())
+        return read(*TableHandle());
     std::unique_ptr<storage::TDataCursor> cursor = newCursor(true);
     try {
         auto value = read(*cursor);

@@ -96,6 +96,60 @@ public:
     void CancelRange();
     void SetRange(const QVariantList &startValues, const QVariantList &endValues);
 
+    // ---- Creating and altering the table from FieldDefs and IndexDefs. An
+    // empty FieldDefs takes the dataset's own field definitions; a primary
+    // index defined after the first goes first.
+    void CreateTable(int32_t newLocaleID = 0, uint16_t newUserMajorVersion = 1,
+                     uint16_t newUserMinorVersion = 0, bool newEncrypted = false,
+                     const QString &newPassword = {}, const QString &newDescription = {},
+                     int32_t newIndexPageSize = 4096, int32_t newBlobBlockSize = 512,
+                     int32_t newLastAutoIncValue = -1, const QString &newTextIndexFields = {},
+                     const QStringList *newTextIndexStopWords = nullptr,
+                     const QString &newTextIndexSpaceChars = {},
+                     const QString &newTextIndexIncludeChars = {});
+    // Existing fields keep their numbers; a new one (number 0) is numbered
+    // after the highest.
+    void AlterTable(int32_t newLocaleID = 0, uint16_t newUserMajorVersion = 1,
+                    uint16_t newUserMinorVersion = 0, bool newEncrypted = false,
+                    const QString &newPassword = {}, const QString &newDescription = {},
+                    int32_t newIndexPageSize = 4096, int32_t newBlobBlockSize = 512,
+                    int32_t newLastAutoIncValue = -1, const QString &newTextIndexFields = {},
+                    const QStringList *newTextIndexStopWords = nullptr,
+                    const QString &newTextIndexSpaceChars = {},
+                    const QString &newTextIndexIncludeChars = {}, bool suppressBackups = false);
+
+    // ---- Whole-table operations, on the open cursor or on one made for
+    // the call.
+    void DeleteTable();
+    void EmptyTable();
+    void RenameTable(const QString &newTableName);
+    void CopyTable(const QString &newDatabaseName, const QString &newTableName,
+                   bool copyData = true);
+    void OptimizeTable(const QString &optimizeIndexName = {}, bool suppressBackups = false);
+    bool VerifyTable();
+    bool RepairTable(bool forceIndexRebuild = false);
+    void UpgradeTable();
+    void AddIndex(const QString &name, const QString &fields, TIndexOptions options = 0,
+                  const QString &descFields = {}, TIndexCompression compression = icNone,
+                  bool noKeyStatistics = false);
+    void DeleteIndex(const QString &name);
+    void DeleteAllIndexes();
+    void LockTable();
+    void UnlockTable();
+    bool RecordIsLocked();
+    bool TableIsLocked();
+    bool LockSemaphore(int32_t value);
+    bool UnlockSemaphore(int32_t value);
+
+    void ImportTable(const QString &fileToImport, char delimiter, bool readHeaders,
+                     const QStringList &fieldsToImport, const QString &dateFormat,
+                     const QString &timeFormat, char decSeparator) override;
+    void ExportTable(const QString &exportToFile, char delimiter, bool writeHeaders,
+                     const QStringList &fieldsToExport, const QString &dateFormat,
+                     const QString &timeFormat, char decSeparator) override;
+    void LoadFromStream(QIODevice &sourceStream) override;
+    void SaveToStream(QIODevice &destStream) override;
+
     // Moves to the record another table on the same table stands on.
     void GotoCurrent(TArcaTable &other);
 
@@ -124,6 +178,8 @@ protected:
     void InternalCheckKeyField(const TField &field) override;
     void MasterChanged() override;
     void MasterDisabled() override;
+    void SaveAndClearFilters() override;
+    void RestoreFilters() override;
 
 private:
     enum KeyIndex { KeySearch, KeyRangeStart, KeyRangeEnd, KeyCount };
@@ -149,8 +205,29 @@ private:
     // exclusive and read-only settings.
     std::unique_ptr<storage::TDataCursor> newCursor(bool open, bool asDataSet = false);
 
+    enum class TableState { Closed, Any, Open };
+    // Runs `run` on the dataset's cursor when the state allows it, else on
+    // a cursor made for the call and freed afterwards.
+    template <class TRun>
+    auto withTableCursor(TableState state, bool exclusive, bool opened, TRun run);
+    // The engine's definitions of FieldDefs and IndexDefs.
+    struct EngineDefinitions;
+    EngineDefinitions buildDefinitions(bool altering, const QString &textIndexFields);
+    storage::TIndexDefinition engineIndex(const TArcaIndexDef &def) const;
+    int16_t keyFieldNumber(const QString &name) const;
+
     QString fTableName;
     bool fExclusive = false;
+    // Kept aside while caching updates: the key buffers and the range the
+    // table cursor keeps.
+    QString fSavedMasterFields;
+    TDataSet *fSavedMasterSource = nullptr;
+    struct SavedKeys {
+        KeyBuffer keys[KeyCount];
+        std::vector<FieldValue> appliedStart, appliedEnd;
+        int appliedStartCount = -1, appliedEndCount = -1;
+        bool rangeApplied = false;
+    } fSavedKeys;
     QString fIndexName;
     bool fFieldsIndex = false;
     std::vector<int> fIndexFieldNumbers;

@@ -6,7 +6,7 @@
 #include <exception>
 
 TArcaBlobStream::TArcaBlobStream(TField &field, TBlobStreamMode mode)
-    : fField(field), fDataSet(dynamic_cast<TArcaDataSet *>(field.DataSet()))
+    : fField(field), fDataSet(dynamic_cast<TArcaBaseDataSet *>(field.DataSet()))
 {
     if (!fDataSet)
         raiseComponentError(
@@ -41,6 +41,7 @@ TArcaBlobStream::TArcaBlobStream(TField &field, TBlobStreamMode mode)
         cursor.OpenBlob(fFieldNo, fBuffer,
                         fWriting ? storage::TDataCursor::bmReadWrite : storage::TDataCursor::bmRead,
                         false, false, size);
+        fOpenedHere = true;
     }
     fOpened = true;
     QIODevice::open(fWriting ? QIODevice::ReadWrite : QIODevice::ReadOnly);
@@ -53,7 +54,9 @@ TArcaBlobStream::~TArcaBlobStream()
     if (!fOpened)
         return;
     try {
-        if (!fWriting)
+        // A reader lets go only of a buffer it opened itself: one that a
+        // writer of the edit opened stays with the record.
+        if (!fWriting && fOpenedHere)
             fDataSet->Handle()->FreeBlob(fFieldNo, fBuffer, false, false);
         else if (fModified)
             // The written BLOB stays with the record until it is posted or

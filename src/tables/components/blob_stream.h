@@ -7,7 +7,7 @@
 
 #include <vector>
 
-class TArcaDataSet;
+class TArcaBaseDataSet;
 class TField;
 
 enum TBlobStreamMode { bmRead, bmWrite, bmReadWrite };
@@ -35,11 +35,12 @@ protected:
 
 private:
     TField &fField;
-    TArcaDataSet *fDataSet;
+    TArcaBaseDataSet *fDataSet;
     uint8_t *fBuffer = nullptr;
     std::vector<uint8_t> fBrowseCopy; // the record a reading stream works on
     uint16_t fFieldNo = 0;
     bool fOpened = false;
+    bool fOpenedHere = false;
     bool fWriting = false;
     bool fModified = false;
 };

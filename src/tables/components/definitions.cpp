@@ -431,6 +431,57 @@ void TArcaIndexDefs::Update()
 
 // ---- Stored definitions
 
+TEngineFieldType EngineFieldType(TFieldType type)
+{
+    using namespace storage;
+    switch (type) {
+    case ::ftString:
+    case ::ftWideString:
+        return {storage::ftString, 0};
+    case ::ftFixedChar:
+        return {storage::ftString, fstFixedChar};
+    case ::ftGuid:
+        return {storage::ftString, fstGuid};
+    case ::ftDate:
+        return {storage::ftDate, 0};
+    case ::ftBlob:
+        return {storage::ftBlob, 0};
+    case ::ftMemo:
+    case ::ftWideMemo:
+        return {storage::ftBlob, fstMemo};
+    case ::ftGraphic:
+        return {storage::ftBlob, fstGraphic};
+    case ::ftBoolean:
+        return {storage::ftBoolean, 0};
+    case ::ftSmallint:
+        return {storage::ftSmallInt, 0};
+    case ::ftInteger:
+        return {storage::ftInteger, 0};
+    case ::ftAutoInc:
+        return {storage::ftInteger, fstAutoInc};
+    case ::ftFloat:
+        return {storage::ftFloat, 0};
+    case ::ftCurrency:
+        return {storage::ftFloat, fstMoney};
+    case ::ftBCD:
+        return {storage::ftBcd, 0};
+    case ::ftBytes:
+        return {storage::ftBytes, 0};
+    case ::ftTime:
+        return {storage::ftTime, 0};
+    case ::ftDateTime:
+        return {storage::ftTimeStamp, 0};
+    case ::ftWord:
+        return {storage::ftWord, 0};
+    case ::ftVarBytes:
+        return {storage::ftVarBytes, 0};
+    case ::ftLargeint:
+        return {storage::ftLargeInt, 0};
+    default:
+        return {};
+    }
+}
+
 TConvertedFieldDefinition ConvertFieldDefinition(const storage::TFieldDefinition &definition)
 {
     using namespace storage;

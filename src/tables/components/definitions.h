@@ -204,6 +204,14 @@ struct TConvertedFieldDefinition {
 };
 TConvertedFieldDefinition ConvertFieldDefinition(const storage::TFieldDefinition &definition);
 
+// The engine's data type and sub-type of a field type; data type 0 for a
+// type the engine does not store.
+struct TEngineFieldType {
+    uint8_t DataType = 0;
+    uint8_t SubType = 0;
+};
+TEngineFieldType EngineFieldType(TFieldType type);
+
 // The engine's 8-bit texts (Windows-1252) and ours.
 QString fromEngineText(const std::string &text);
 std::string toEngineText(const QString &text);

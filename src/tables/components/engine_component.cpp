@@ -32,6 +32,7 @@ TArcaEngineInstance::TArcaEngineInstance()
     // The storage engine is made first, so that it outlives the instance
     // at the program's end.
     Handle();
+    installFixedBridges();
 }
 
 TArcaEngineInstance::~TArcaEngineInstance()
@@ -41,6 +42,7 @@ TArcaEngineInstance::~TArcaEngineInstance()
     // Each session leaves the list as it is freed; the last goes first.
     while (!fSessions.empty())
         delete fSessions.back();
+    removeBridges();
 }
 
 storage::TDataEngine &TArcaEngineInstance::Handle() const

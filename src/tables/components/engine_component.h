@@ -4,6 +4,8 @@
 // component the program sees (TArcaEngine), and the shared objects of the
 // start-up: the engine and the session "Default".
 
+#include "platform/data/dataset.h"
+#include "tables/components/arca_functions.h"
 #include "tables/storage/locale_string_list.h"
 
 #include <QString>
@@ -21,6 +23,9 @@ class TDataEngine;
 
 class TArcaEngine;
 class TArcaSession;
+class TArcaDatabase;
+class TArcaParams;
+class TArcaRecord;
 
 enum TEngineType { etClient, etServer };
 
@@ -117,6 +122,63 @@ public:
 
     NotifyEvent OnStartup, OnShutdown;
 
+    // ---- Events (engine_events.cpp). Sender is the instance. Assigning one
+    // of the first nine installs its bridge in the storage engine; clearing
+    // it gives the storage engine back its own behaviour (Blowfish, zlib,
+    // no text filter, no custom function).
+    using CryptoInitEvent = std::function<void(TArcaEngineInstance &, const void *key,
+                                               int32_t keyLen, std::vector<uint8_t> &outData)>;
+    using BlockEvent =
+        std::function<void(TArcaEngineInstance &, uint8_t *data, uint8_t *blockBuffer)>;
+    using CryptoResetEvent = std::function<void(TArcaEngineInstance &, uint8_t *data)>;
+    using CompressEvent =
+        std::function<void(TArcaEngineInstance &, const void *inBuffer, int32_t inBytes,
+                           uint8_t level, std::vector<uint8_t> &outBuffer)>;
+    using DecompressEvent = std::function<void(TArcaEngineInstance &, const void *inBuffer,
+                                               int32_t inBytes, std::vector<uint8_t> &outBuffer)>;
+    using TextIndexFilterEvent =
+        std::function<void(TArcaEngineInstance &, const QString &tableName,
+                           const QString &fieldName, QString &textToIndex)>;
+    using TextIndexTokenFilterEvent =
+        std::function<void(TArcaEngineInstance &, const QString &tableName,
+                           const QString &fieldName, const QString &textIndexToken, bool &include)>;
+    using CustomFunctionEvent =
+        std::function<void(TArcaEngineInstance &, const QString &functionName,
+                           TArcaParams &functionParams, QVariant &result)>;
+    using TriggerEvent = std::function<void(TArcaEngineInstance &, TArcaSession &triggerSession,
+                                            TArcaDatabase &triggerDatabase,
+                                            const QString &tableName, TArcaRecord &currentRecord)>;
+    using ErrorEvent = std::function<void(TArcaEngineInstance &, TArcaSession &errorSession,
+                                          TArcaDatabase &errorDatabase, const QString &tableName,
+                                          TArcaRecord &currentRecord, const std::exception &e,
+                                          TDataAction &action)>;
+    using StartTransactionTriggerEvent =
+        std::function<void(TArcaEngineInstance &, TArcaSession &triggerSession,
+                           TArcaDatabase &triggerDatabase, const QStringList *tables)>;
+    using EndTransactionTriggerEvent = std::function<void(
+        TArcaEngineInstance &, TArcaSession &triggerSession, TArcaDatabase &triggerDatabase)>;
+
+    void SetOnCryptoInit(CryptoInitEvent event);
+    void SetOnEncryptBlock(BlockEvent event);
+    void SetOnDecryptBlock(BlockEvent event);
+    void SetOnCryptoReset(CryptoResetEvent event);
+    void SetOnCompress(CompressEvent event);
+    void SetOnDecompress(DecompressEvent event);
+    void SetOnTextIndexFilter(TextIndexFilterEvent event);
+    void SetOnTextIndexTokenFilter(TextIndexTokenFilterEvent event);
+    void SetOnCustomFunction(CustomFunctionEvent event);
+    const CustomFunctionEvent &OnCustomFunction() const { return fOnCustomFunction; }
+
+    // Served by the bridges installed when the instance is made.
+    TriggerEvent BeforeInsertTrigger, AfterInsertTrigger, BeforeUpdateTrigger, AfterUpdateTrigger,
+        BeforeDeleteTrigger, AfterDeleteTrigger;
+    ErrorEvent OnInsertError, OnUpdateError, OnDeleteError;
+    StartTransactionTriggerEvent StartTransactionTrigger;
+    EndTransactionTriggerEvent CommitTrigger, RollbackTrigger;
+
+    // The custom functions of the filter language.
+    TArcaFunctions &Functions() { return fFunctions; }
+
     // ---- Sessions, in creation order
     void AddSession(TArcaSession *session);
     void RemoveSession(TArcaSession *session);
@@ -146,8 +208,21 @@ public:
                                           QString &includeChars);
 
 private:
+    friend struct EngineBridges;
     void checkInactive() const;
     template <class T> void setInactive(T &slot, T value);
+    void installFixedBridges();
+    void removeBridges();
+
+    CryptoInitEvent fOnCryptoInit;
+    BlockEvent fOnEncryptBlock, fOnDecryptBlock;
+    CryptoResetEvent fOnCryptoReset;
+    CompressEvent fOnCompress;
+    DecompressEvent fOnDecompress;
+    TextIndexFilterEvent fOnTextIndexFilter;
+    TextIndexTokenFilterEvent fOnTextIndexTokenFilter;
+    CustomFunctionEvent fOnCustomFunction;
+    TArcaFunctions fFunctions{this};
 
     mutable std::recursive_mutex fSection;
     mutable std::recursive_mutex fSessionSection;

@@ -113,6 +113,9 @@ void TArcaSession::applySettings()
     fHandle->SetLockProtocol(fLockProtocol);
     fHandle->SetProgress(fProgressSteps);
     fHandle->SetPasswordCallback(this, passwordCallback);
+    // The storage session keeps a copy of this callback, which a hook call
+    // that installs another one cannot take away.
+    fHandle->SetInsideEngine(true);
 }
 
 void TArcaSession::deactivate()

@@ -111,27 +111,6 @@ void TDataCursor::MapKeyFieldsToPositions(TIndexDefinition &Index, uint16_t Numb
     }
 }
 
-void TDataCursor::RenumberFieldPositions()
-{
-    const int Count = FDataTable->FieldCount();
-    std::vector<TFieldDefinition> Fields;
-    for (int Pos = 1; Pos <= Count; ++Pos)
-        Fields.push_back(*FDataTable->GetFieldDefinitionByPos(Pos));
-    const auto Rewrite = [&](int Pos) {
-        TIndexDefinition Index = FDataTable->GetIndexDefinition(Pos);
-        MapKeyFieldsToPositions(Index, static_cast<uint16_t>(Count), Fields.data());
-        FDataTable->UpdateIndexDefinition(Pos, Index);
-    };
-    for (int Pos = 0; Pos <= IndexCount(); ++Pos)
-        Rewrite(Pos);
-    Rewrite(TextIndexSlot);
-    for (int Pos = 1; Pos <= Count; ++Pos) {
-        TFieldDefinition Field = Fields[static_cast<size_t>(Pos - 1)];
-        Field.FieldNum = static_cast<int16_t>(Pos);
-        FDataTable->UpdateFieldDefinitionByPos(Pos, Field);
-    }
-}
-
 void TDataCursor::AlterTable(int32_t NewLocaleID, uint16_t NewUserMajorVersion,
                              uint16_t NewUserMinorVersion, bool NewEncrypted,
                              const std::string &NewPassword, const std::string &NewDescription,
@@ -316,6 +295,18 @@ void TDataCursor::AlterByRewrite(
     if (AddedPassword)
         Session->AddPassword(NewPassword);
 
+    // The new table numbers its fields by position from the start: its BLOB
+    // buffers and its text index find a field by its number. The numbers
+    // given match the old fields to the new ones.
+    std::vector<int16_t> MatchNumbers(NumberOfFields);
+    for (uint16_t i = 0; i < NumberOfFields; ++i)
+        MatchNumbers[i] = FieldDefinitions[i].FieldNum;
+    for (int Pos = 0; Pos <= NumberOfIndexes; ++Pos)
+        MapKeyFieldsToPositions(IndexDefinitions[Pos], NumberOfFields, FieldDefinitions);
+    MapKeyFieldsToPositions(IndexDefinitions[TextIndexSlot], NumberOfFields, FieldDefinitions);
+    for (uint16_t i = 0; i < NumberOfFields; ++i)
+        FieldDefinitions[i].FieldNum = static_cast<int16_t>(i + 1);
+
     auto New = std::make_unique<TDataCursor>(&Temp);
     New->SetTableName(Temp.GetTempDataTableName());
     New->SetErrorTableName(ProperTableName());
@@ -354,7 +345,7 @@ void TDataCursor::AlterByRewrite(
                     continue;
                 int NewPos = 0;
                 for (uint16_t i = 0; i < NumberOfFields; ++i)
-                    if (FieldDefinitions[i].FieldNum == Old.FieldNum)
+                    if (MatchNumbers[i] == Old.FieldNum)
                         NewPos = i + 1;
                 if (NewPos == 0) {
                     Report(dlFieldDeletion, Old.FieldName);
@@ -428,7 +419,6 @@ void TDataCursor::AlterByRewrite(
             Pacer.Done(Number, Used);
         }
         if (!Stopped) {
-            New->RenumberFieldPositions();
             if (New->DataTable()->GetLastAutoIncID() < NewLastAutoIncID)
                 New->DataTable()->SetLastAutoIncID(NewLastAutoIncID);
             New->DataTable()->SetLastRecordID(FDataTable->GetLastRecordID());

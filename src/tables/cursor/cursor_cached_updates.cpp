@@ -52,6 +52,14 @@ TDataCursor *TDataCursor::GetCachedUpdatesCursor()
                               static_cast<uint16_t>(Fields.size()), Fields.data(),
                               static_cast<uint8_t>(std::max(Taken - 1, 0)), Indexes.data(),
                               true);
+            // A query result shows its own fields over the table's: so does
+            // its copy.
+            if (FResultSet && FSourceTable) {
+                std::vector<TFieldDefinition> Mapping;
+                for (int Pos = 1; Pos <= FFieldCount; ++Pos)
+                    Mapping.push_back(*GetFieldDefinitionByPos(Pos));
+                Copy->SetFieldMapping(static_cast<uint16_t>(Mapping.size()), Mapping.data());
+            }
             FCacheDataCursor = std::move(Copy);
         } catch (...) {
             FreeCachedUpdatesCursor();

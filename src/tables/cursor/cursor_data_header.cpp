@@ -64,6 +64,15 @@ TDataHeader TDataCursor::ReadDataHeader() const
         return FDataTable->GetDataHeader();
     if (!FDataDirectory)
         GetDataEngine().RaiseError(ARCA_OSENOENT, {}, {}, {}, ProperTableName());
+    // An in-memory table has no file to read: its shared table has the
+    // header (and is always of the current version).
+    if (FDataDirectory->InMemory()) {
+        TDataTable *Table = FDataDirectory->OpenDataTable(FTableName, ProperTableName(), false,
+                                                          false, false, false, true, false);
+        const TDataHeader Header = Table->GetDataHeader();
+        FDataDirectory->CloseDataTable(Table, false, false, false, true);
+        return Header;
+    }
     const TDataEngine &Engine = GetDataEngine();
     const std::string FileName =
         FDataDirectory->Directory() +

@@ -479,8 +479,6 @@ public:
                                 const TFieldDefinition *FieldDefinitions) const;
     static void MapKeyFieldsToPositions(TIndexDefinition &Index, uint16_t NumberOfFields,
                                         const TFieldDefinition *FieldDefinitions);
-    // Key fields and field numbers become positions.
-    void RenumberFieldPositions();
     // Converts a closed table of an older format version in place; the old
     // files stay under the upgrade extensions.
     void UpgradeTable(bool SendProgress, bool SendLog);
@@ -569,6 +567,13 @@ public:
     void SetNoCursorChangeDetection(bool Value) { FNoCursorChangeDetection = Value; }
     bool FiltersInEffect() const { return FFiltersInEffect; }
     const uint8_t *CurrentRecordBuffer() const { return FCurrentRecord->Buffer(); }
+    // The record object that the components hand to trigger and error
+    // events; owned, freed with the cursor.
+    void *CallbackRecordObject() const { return FCallbackRecordObject.get(); }
+    void SetCallbackRecordObject(void *Value, void (*Deleter)(void *))
+    {
+        FCallbackRecordObject = std::unique_ptr<void, void (*)(void *)>(Value, Deleter);
+    }
     int32_t ReadAheadRecords() const { return FReadAheadRecords; }
     void SetReadAheadRecords(int32_t Value) { FReadAheadRecords = Value; }
     int32_t TotalReadAheads() const { return FTotalReadAheads; }
@@ -781,6 +786,7 @@ private:
     template <class TBody> void ForEachTextValue(TBody Body);
     class TIndexRestore;
 
+    std::unique_ptr<void, void (*)(void *)> FCallbackRecordObject{nullptr, nullptr};
     THandleObjects FBlobBuffers{MaxBlobBuffers, false};
     // While a record is written: the buffer holding the handles of the BLOBs
     // that go into it. A BLOB open for another record must not lend the

@@ -222,6 +222,7 @@ TEST(SessionComponent, SettingsReachAnActiveStorageSession)
     EXPECT_EQ(main->Handle()->LockRetries(), 3);
     EXPECT_EQ(main->Handle()->LockProtocol(), storage::lpOptimistic);
     EXPECT_TRUE(main->Handle()->StrictChangeDetection());
+    EXPECT_TRUE(main->Handle()->InsideEngine());
 }
 
 } // namespace

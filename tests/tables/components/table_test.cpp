@@ -329,6 +329,24 @@ TEST_F(TableTest, OnFilterRecordRunsInTheCursorAndFindNextUsesIt)
     EXPECT_TRUE(fReported.contains("filtro rotto"));
 }
 
+TEST_F(TableTest, OnFilterRecordReadsMemoFields)
+{
+    MakeNumbers({{1, "uno", 1}, {2, "due", 2}, {3, "tre", 1}});
+    auto table = Table("NUMERI");
+    table->Open();
+    for (int n : {2, 3}) {
+        ASSERT_TRUE(table->Locate("N", n));
+        table->Edit();
+        table->FieldByName("NOTE")->SetAsString(n == 2 ? "da rivedere" : "ok");
+        table->Post();
+    }
+    table->SetOnFilterRecord([](TDataSet &d, bool &accept) {
+        accept = d.FieldByName("NOTE")->AsString().contains("rivedere");
+    });
+    table->SetFiltered(true);
+    EXPECT_EQ(Column(*table, "N"), QStringList({"2"}));
+}
+
 TEST_F(TableTest, LocateAndLookupLimits)
 {
     MakeNumbers({{1, "uno", 1}, {2, "due", 2}, {3, "Tre", 1}});
@@ -394,6 +412,11 @@ TEST_F(TableTest, BlobStreamsWorkOnTheCursorsBuffer)
         TArcaBlobStream stream(*note, bmReadWrite);
         stream.SetSize(stream.size());
         EXPECT_FALSE(stream.Modified());
+    }
+    {
+        // A reading stream during the edit leaves the written BLOB alone.
+        TArcaBlobStream stream(*note, bmRead);
+        EXPECT_EQ(stream.readAll(), QString::fromUtf8("città").toLatin1());
     }
     table->Post();
     table->Close();

@@ -106,5 +106,39 @@ TEST_F(CursorComputedFieldsTest, WritingAFieldEvaluatesThemAgainAndTheyAreNotWri
     EXPECT_EQ(GetInt(*FCursor, record.data(), "DOPPIO"), 5);
 }
 
+TEST_F(CursorComputedFieldsTest, ACopyStoresTheComputedValuesAsPlainFields)
+{
+    FCursor->CopyTable({}, "COPIA", true, false, true);
+    auto copy = Open("COPIA");
+    ASSERT_EQ(copy->FieldCount(), 6);
+    const TFieldDefinition &Doubled = *copy->GetFieldDefinitionByName("DOPPIO");
+    EXPECT_FALSE(Doubled.ExpressionField);
+    std::vector<uint8_t> record(static_cast<size_t>(copy->RecordSize()));
+    copy->SetToBegin();
+    ASSERT_EQ(copy->GetNextRecord(record.data()), ARCA_NONE);
+    EXPECT_EQ(GetInt(*copy, record.data(), "DOPPIO"), 14);
+    EXPECT_EQ(GetText(*copy, record.data(), "AVVISO"), "DA RICHIAMARE");
+    // A stored value now: writing ID leaves it as it was.
+    const int32_t Id = 1;
+    copy->PutField(1, record.data(), &Id);
+    EXPECT_EQ(GetInt(*copy, record.data(), "DOPPIO"), 14);
+    ASSERT_EQ(copy->GetNextRecord(record.data()), ARCA_NONE);
+    EXPECT_EQ(GetInt(*copy, record.data(), "DOPPIO"), 16);
+}
+
+TEST_F(CursorComputedFieldsTest, TheCachedCopyOfAQueryResultShowsItsFields)
+{
+    FCursor->SetResultSet(true);
+    FCursor->SetSourceTable(true);
+    TDataCursor *copy = FCursor->GetCachedUpdatesCursor();
+    ASSERT_EQ(copy->FieldCount(), 6);
+    std::vector<uint8_t> record(static_cast<size_t>(copy->RecordSize()));
+    copy->SetToBegin();
+    ASSERT_EQ(copy->GetNextRecord(record.data()), ARCA_NONE);
+    EXPECT_EQ(GetInt(*copy, record.data(), "DOPPIO"), 14);
+    EXPECT_EQ(GetText(*copy, record.data(), "MAIUSCOLO"), "VERDI");
+    FCursor->FreeCachedUpdatesCursor();
+}
+
 } // namespace
 } // namespace storage::testing
