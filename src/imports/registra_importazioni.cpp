@@ -1,5 +1,6 @@
 #include "imports/registra_importazioni.h"
 
+#include "imports/importa_visure.h"
 #include "imports/scanner.h"
 #include "practice/servizi_comandi.h"
 
@@ -7,5 +8,9 @@ void RegistraImportazioni()
 {
     ServiziComandi servizi;
     servizi.EseguiScanner = EseguiScanner;
+    servizi.EseguiImportaVisure = [](const QString &cFile, TPratica *pratica, bool lXLS,
+                                     bool lSilenzioso) {
+        return EseguiImportaVisure(cFile, pratica, lSilenzioso, lXLS);
+    };
     RegistraServiziComandi(servizi);
 }
