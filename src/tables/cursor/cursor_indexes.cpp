@@ -8,6 +8,7 @@
 #include "tables/storage/number_utils.h"
 #include "tables/storage/string_utils.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace storage
@@ -29,6 +30,7 @@ void TDataCursor::LoadIndexInfo()
         FKeyFieldCount = 0;
         FKeyCompressionType = 0;
         FKeyDescending = FKeyUnique = FKeyCaseInsensitive = FNoKeyStatistics = false;
+        FKeyAllAscending = false;
         return;
     }
     const TIndexDefinition &Definition = FDataTable->GetIndexDefinition(FIndexPos);
@@ -53,6 +55,9 @@ void TDataCursor::LoadIndexInfo()
             Definition.KeyDescendingFields[static_cast<size_t>(i)];
         ++FKeyFieldCount;
     }
+    FKeyAllAscending =
+        !FKeyDescending && std::none_of(FKeyDescendingFields.begin(), FKeyDescendingFields.end(),
+                                        [](bool Descending) { return Descending; });
     // A key longer than the buffers could hold comes from a damaged file.
     if (FKeySize > KeyBufferSize)
         RaiseIndexCorrupt();

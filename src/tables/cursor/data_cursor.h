@@ -830,6 +830,9 @@ private:
     std::array<int16_t, TIndexDefinition::MaxKeyFields> FKeyFields{};
     uint8_t FKeyCompressionType = 0;
     bool FKeyDescending = false;
+    // No field of the current key sorts descending: under locale 0 a key
+    // compares as one run of bytes.
+    bool FKeyAllAscending = false;
     bool FKeyUnique = false;
     bool FKeyCaseInsensitive = false;
     std::array<const TFieldDefinition *, TIndexDefinition::MaxKeyFields> FKeyFieldDefinitions{};

@@ -34,6 +34,7 @@ void TPage::SetKeySettings(int KeySize, bool KeyUnique, uint8_t KeyCompressionTy
     FKeyCompressionType = KeyCompressionType;
     FNoKeyStatistics = NoKeyStatistics;
     FPageSize = PageSize;
+    FStride = SlotSize();
 }
 
 void TPage::Copy(const TBuffer &BufferToCopy)
@@ -45,6 +46,7 @@ void TPage::Copy(const TBuffer &BufferToCopy)
     FKeyCompressionType = other.FKeyCompressionType;
     FNoKeyStatistics = other.FNoKeyStatistics;
     FPageSize = other.FPageSize;
+    FStride = other.FStride;
     SetSize(other.Size());
     TBuffer::Copy(BufferToCopy);
 }
@@ -68,7 +70,29 @@ void TPage::Initialize(int DefinitionPos)
     }
     if (owner)
         FPageSize = owner->IOBlockSize();
+    FStride = SlotSize();
     SetSize(0);
+}
+
+int TPage::ImageEntrySize() const
+{
+    return FKeySize + 4 + (IsBranch() && !FNoKeyStatistics ? 4 : 0);
+}
+
+void TPage::Widen()
+{
+    if (!InImageSlots())
+        return;
+    const int count = NumberOfKeys();
+    const int from = FStride;
+    const int slot = SlotSize();
+    SetSize(count * slot);
+    for (int n = count; n >= 1; --n) {
+        uint8_t *to = FBuffer.data() + (n - 1) * slot;
+        std::memmove(to, FBuffer.data() + (n - 1) * from, static_cast<size_t>(from));
+        std::memset(to + from, 0, static_cast<size_t>(slot - from));
+    }
+    FStride = slot;
 }
 
 void TPage::ResizeForKeys(int Count)
@@ -83,12 +107,14 @@ void TPage::AllocateBuffer()
 
 void TPage::SetPageType(uint8_t Value)
 {
+    Widen();
     ChangeHeaderField(FHeader.PageType, Value);
 }
 
 void TPage::SetNumberOfKeys(int Value)
 {
     if (FHeader.NumberOfKeys != Value) {
+        Widen();
         FHeader.NumberOfKeys = static_cast<uint16_t>(Value);
         if (FHeader.PageType != ptData)
             ResizeForKeys(Value);
@@ -106,17 +132,9 @@ void TPage::SetRightNumber(int32_t Value)
     ChangeHeaderField(FHeader.RightNumber, Value);
 }
 
-uint8_t *TPage::GetKey(int n)
-{
-    return FBuffer.data() + (n - 1) * SlotSize();
-}
-const uint8_t *TPage::GetKey(int n) const
-{
-    return FBuffer.data() + (n - 1) * SlotSize();
-}
-
 void TPage::InsertKey(const uint8_t *NewKey, int &KeyCounter)
 {
+    Widen();
     const int count = NumberOfKeys();
     const int slot = SlotSize();
     KeyCounter = std::clamp(KeyCounter, 0, count);
@@ -144,6 +162,7 @@ void TPage::DeleteKey(int &KeyCounter)
     const int count = NumberOfKeys();
     if (KeyCounter < 1 || KeyCounter > count)
         return;
+    Widen();
     const int slot = SlotSize();
     uint8_t *at = GetKey(KeyCounter);
     std::memmove(at, at + slot, static_cast<size_t>((count - KeyCounter) * slot));
@@ -209,9 +228,13 @@ int64_t TPage::GetPageKeyCount(int n) const
 {
     if (IsLeaf())
         return n - 1;
+    // A descent asks this on every branch it passes: one pass over the
+    // counts without the per-key checks of GetLowerKeyCount.
+    const int last = std::min(n - 1, NumberOfKeys());
+    const uint8_t *count = FBuffer.data() + FKeySize + 4;
     int64_t total = 0;
-    for (int i = 1; i < n && i <= NumberOfKeys(); ++i)
-        total += GetLowerKeyCount(i);
+    for (int i = 0; i < last; ++i, count += FStride)
+        total += getI32(count);
     return total;
 }
 
@@ -312,6 +335,7 @@ void TPage::AdjustCompressedSize(int n, bool Inserted, bool CountsOnly)
     const int count = NumberOfKeys();
     if (n < 1 || n > count)
         return;
+    Widen();
     const bool hasNext = n < count;
     const int before = PackedKeySize(n) + (hasNext ? PackedKeySize(n + 1) : 0);
     int after = 0;
@@ -335,8 +359,13 @@ void TPage::AdjustCompressedSize(int n, bool Inserted, bool CountsOnly)
 int TPage::CalcCompressedSize() const
 {
     int total = 0;
-    for (int n = 1; n <= NumberOfKeys(); ++n)
-        total += PackedSizeFor(GetKey(n)[FKeySize + 8], GetKey(n)[FKeySize + 9]);
+    for (int n = 1; n <= NumberOfKeys(); ++n) {
+        // Keys still in the image's slots come from an uncompressed page and
+        // carry no counts.
+        const uint8_t *slot = GetKey(n);
+        total += InImageSlots() ? PackedSizeFor(0, 0)
+                                : PackedSizeFor(slot[FKeySize + 8], slot[FKeySize + 9]);
+    }
     return total;
 }
 
@@ -353,6 +382,7 @@ bool TPage::Unpack(const uint8_t *Image)
     if (header.PageType > ptData || area <= 0)
         return false;
     FHeader = header;
+    FStride = SlotSize();
     if (header.PageType == ptData) {
         SetSize(area);
         std::memcpy(FBuffer.data(), Image + TPageHeader::Size, static_cast<size_t>(area));
@@ -370,11 +400,21 @@ bool TPage::Unpack(const uint8_t *Image)
         return false;
     const bool compressed = IsCompressedLeaf();
     const bool statistics = IsBranch() && !FNoKeyStatistics;
-    const int fixedSize = FKeySize + 4 + (statistics ? 4 : 0);
+    const int fixedSize = ImageEntrySize();
     // Every packed key takes at least five bytes; a count beyond what the
     // data area can hold comes from a damaged page.
     if (compressed ? count > area / 5 : count > area / fixedSize)
         return false;
+    // A branch without key statistics has no lower-key counts in its image:
+    // only its full slots read them as zero.
+    if (!compressed && (IsLeaf() || statistics)) {
+        FStride = fixedSize;
+        SetSize(count * fixedSize);
+        std::memcpy(FBuffer.data(), Image + TPageHeader::Size,
+                    static_cast<size_t>(count * fixedSize));
+        FHeader.CompressedSize = 0;
+        return true;
+    }
     ResizeForKeys(count);
     std::fill(FBuffer.begin(), FBuffer.begin() + count * SlotSize(), 0);
     const uint8_t *in = Image + TPageHeader::Size;
@@ -445,14 +485,13 @@ bool TPage::Pack(uint8_t *Image) const
     }
     const int count = NumberOfKeys();
     const bool compressed = IsCompressedLeaf();
-    const bool statistics = IsBranch() && !FNoKeyStatistics;
     if (count > 0 && (FKeySize <= 0 || FKeyCompressionType > kcFull))
         return false;
     int pos = 0;
     for (int n = 1; n <= count; ++n) {
         const uint8_t *key = GetKey(n);
         if (!compressed) {
-            const int size = FKeySize + 4 + (statistics ? 4 : 0);
+            const int size = ImageEntrySize();
             if (pos + size > area)
                 return false;
             std::memcpy(out + pos, key, static_cast<size_t>(size));

@@ -2,7 +2,10 @@
 // One page of an index file's B-trees. In memory the keys sit in fixed-size
 // slots (key bytes, number, lower-key count, duplicate and trailing counts),
 // so the tree code reaches key n by arithmetic; on disk they are packed
-// after a 13-byte header, leaf pages optionally compressed.
+// after a 13-byte header, leaf pages optionally compressed. A page read from
+// an uncompressed image keeps the image's shorter slots (the leading bytes of
+// the full ones) until it is first changed: most pages read are only
+// searched, and copying each key into its full slot was most of a lookup.
 
 #include "tables/storage/buffer.h"
 #include "tables/storage/file_headers.h"
@@ -72,8 +75,8 @@ public:
         return FHeader.PageType == ptRootBranch || FHeader.PageType == ptBranch;
     }
 
-    uint8_t *GetKey(int n);
-    const uint8_t *GetKey(int n) const;
+    uint8_t *GetKey(int n) { return FBuffer.data() + (n - 1) * FStride; }
+    const uint8_t *GetKey(int n) const { return FBuffer.data() + (n - 1) * FStride; }
     void InsertKey(const uint8_t *NewKey, int &KeyCounter);
     void UpdateKey(const uint8_t *NewKey, int KeyCounter);
     void DeleteKey(int &KeyCounter);
@@ -95,6 +98,12 @@ public:
 
 private:
     int SlotSize() const { return FKeySize + SlotExtra; }
+    // Bytes of one key in the image of an uncompressed page of this type.
+    int ImageEntrySize() const;
+    // Whether the keys still sit in the image's slots.
+    bool InImageSlots() const { return FStride != SlotSize(); }
+    // Moves keys left in the image's slots into full ones, before a change.
+    void Widen();
     bool IsCompressedLeaf() const { return IsLeaf() && FKeyCompressionType != kcNone; }
     // Bytes of key n on disk given its stored counts (0 for a slot just
     // inserted and not yet counted).
@@ -112,6 +121,7 @@ private:
     uint8_t FKeyCompressionType = 0;
     bool FNoKeyStatistics = false;
     int FPageSize = 0;
+    int FStride = SlotExtra;
 };
 
 } // namespace storage

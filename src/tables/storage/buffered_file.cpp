@@ -204,18 +204,14 @@ void TBufferedFile::CutFile(int64_t Position)
 
 size_t TBufferedFile::LowerBound(int32_t Number) const
 {
-    auto it = std::lower_bound(FBuffers.begin(), FBuffers.end(), Number,
-                               [](const std::unique_ptr<TBuffer> &buffer, int32_t number) {
-                                   return buffer->Number() < number;
-                               });
-    return static_cast<size_t>(it - FBuffers.begin());
+    return FBuffers.LowerBound(Number);
 }
 
 TBuffer *TBufferedFile::FindCached(int32_t Number) const
 {
     const size_t at = LowerBound(Number);
     if (at < FBuffers.size() && FBuffers[at]->Number() == Number)
-        return FBuffers[at].get();
+        return FBuffers[at];
     return nullptr;
 }
 
@@ -277,10 +273,9 @@ std::unique_ptr<TBuffer> TBufferedFile::ObtainBuffer(int DefinitionPos, int32_t 
         }
         if (victim) {
             const size_t at = LowerBound(victim->Number());
-            if (at >= FBuffers.size() || FBuffers[at].get() != victim)
+            if (at >= FBuffers.size() || FBuffers[at] != victim)
                 RaiseBuffersCorrupt();
-            result = std::move(FBuffers[at]);
-            FBuffers.erase(FBuffers.begin() + static_cast<std::ptrdiff_t>(at));
+            result = FBuffers.Remove(at);
             Unlink(victim);
         } else {
             FMaxBuffers += BufferExpand();
@@ -296,10 +291,8 @@ std::unique_ptr<TBuffer> TBufferedFile::ObtainBuffer(int DefinitionPos, int32_t 
 
 TBuffer *TBufferedFile::InsertSorted(std::unique_ptr<TBuffer> Buffer)
 {
-    TBuffer *raw = Buffer.get();
-    const size_t at = LowerBound(raw->Number());
-    FBuffers.insert(FBuffers.begin() + static_cast<std::ptrdiff_t>(at), std::move(Buffer));
-    return raw;
+    const size_t at = LowerBound(Buffer->Number());
+    return FBuffers.Insert(at, std::move(Buffer));
 }
 
 bool TBufferedFile::GetBuffer(StorageCursor *Cursor, int DefinitionPos, TBuffer *&BufferToGet,
@@ -496,9 +489,9 @@ bool TBufferedFile::FlushBuffers()
 {
     std::vector<TBuffer *> list;
     if (Exclusive()) {
-        for (const auto &buffer : FBuffers)
+        for (TBuffer *buffer : FBuffers)
             if (buffer->WriteFlag() && buffer->UseCount() == 0)
-                list.push_back(buffer.get());
+                list.push_back(buffer);
         // Buffers still in use stay queued for a later flush.
         std::erase_if(FWriteBuffers, [](TBuffer *buffer) { return buffer->UseCount() == 0; });
     } else {
@@ -543,7 +536,7 @@ bool TBufferedFile::FlushBuffers()
 void TBufferedFile::FreeBuffers()
 {
     FWriteBuffers.clear();
-    FBuffers.clear();
+    FBuffers.Clear();
     FFirstBuffer = nullptr;
     FLastBuffer = nullptr;
     std::vector<uint8_t>().swap(FReadBuffer);
@@ -578,8 +571,8 @@ void TBufferedFile::DropVictims(int32_t Wanted)
     if (numbers.empty())
         return;
     std::sort(numbers.begin(), numbers.end());
-    const size_t removed = std::erase_if(FBuffers, [&](const std::unique_ptr<TBuffer> &buffer) {
-        return std::binary_search(numbers.begin(), numbers.end(), buffer->Number());
+    const size_t removed = FBuffers.EraseIf([&](const TBuffer &buffer) {
+        return std::binary_search(numbers.begin(), numbers.end(), buffer.Number());
     });
     if (removed != numbers.size())
         RaiseBuffersCorrupt();

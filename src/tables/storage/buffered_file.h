@@ -9,6 +9,7 @@
 #include "tables/storage/engine_errors.h"
 #include "tables/storage/engine_file.h"
 #include "tables/storage/md5.h"
+#include "tables/storage/sorted_buffers.h"
 #include "tables/storage/storage_interfaces.h"
 
 #include <memory>
@@ -196,7 +197,7 @@ private:
     std::vector<uint8_t> FWriteBuffer;
     TBuffer *FFirstBuffer = nullptr;
     TBuffer *FLastBuffer = nullptr;
-    std::vector<std::unique_ptr<TBuffer>> FBuffers;
+    TSortedBuffers FBuffers;
     std::vector<TBuffer *> FWriteBuffers;
     int32_t FMaxBuffers = 1;
     int32_t FCacheHits = 0;

@@ -45,6 +45,7 @@ TIndexDefinition IndexOf(const std::vector<TFieldDefinition> &Fields, const TInd
     int size = 0;
     for (size_t i = 0; i < Spec.Fields.size(); ++i) {
         index.KeyFields[i] = Spec.Fields[i];
+        index.KeyDescendingFields[i] = i < Spec.DescendingFields.size() && Spec.DescendingFields[i];
         size += GetFieldKeySize(Fields[static_cast<size_t>(Spec.Fields[i] - 1)]) + 1;
     }
     index.KeySize = static_cast<uint16_t>(size + (Spec.Unique ? 0 : 4));

@@ -29,6 +29,7 @@ struct TIndexSpec {
     bool Descending = false;
     bool CaseInsensitive = false;
     uint8_t Compression = 0;
+    std::vector<bool> DescendingFields = {}; // by key field, beside Descending
 };
 
 class CursorTest : public ::testing::Test

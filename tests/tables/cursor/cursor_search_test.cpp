@@ -12,7 +12,10 @@ protected:
     {
         MakeTable("NOMI",
                   {Field("ID", ftInteger), Field("NOME", ftString, 10), Field("CODICE", ftInteger)},
-                  {{"PERNOME", {2}}, {"UNICO", {2}, true}, {"COPPIA", {3, 2}}});
+                  {{"PERNOME", {2}},
+                   {"UNICO", {2}, true},
+                   {"COPPIA", {3, 2}},
+                   {"MISTO", {3, 2}, false, false, false, 0, {false, true}}});
         FCursor = Open("NOMI");
         const struct {
             int32_t Id;
@@ -37,6 +40,34 @@ protected:
     int32_t Current() { return GetInt(*FCursor, FCursor->CurrentRecordBuffer(), "ID"); }
     std::unique_ptr<TDataCursor> FCursor;
 };
+
+// One field of a compound key sorting descending: every walk and search
+// follows it, not the bytes of the whole key.
+TEST_F(CursorSearchTest, AKeyFieldSortingDescendingOrdersWalksAndFinds)
+{
+    FCursor->SetIndexName("MISTO");
+    EXPECT_EQ(Walk(*FCursor), (std::vector<int32_t>{5, 3, 1, 4, 2}));
+    const struct {
+        int32_t Code;
+        std::string Name;
+        bool Soft;
+        bool Found;
+        int32_t Reached;
+    } cases[] = {
+        {1, "B", false, true, 3},
+        {2, "ABD", false, true, 2},
+        {1, "BB", true, false, 3}, // between C and B, going down
+        {1, "A", true, false, 4},  // below every name of code 1: code 2 follows
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<uint8_t> wanted = Named(c.Name);
+        SetInt(*FCursor, wanted, "CODICE", c.Code);
+        std::vector<uint8_t> found(static_cast<size_t>(FCursor->RecordSize()));
+        EXPECT_EQ(FCursor->Find(false, wanted.data(), 0, c.Soft, 0, found.data()), c.Found);
+        EXPECT_EQ(GetInt(*FCursor, found.data(), "ID"), c.Reached);
+    }
+}
 
 TEST_F(CursorSearchTest, FindByWholeKeysPrefixesAndNearestKeys)
 {

@@ -3,6 +3,7 @@
 #include "base/little_endian.h"
 
 #include <cstring>
+#include <functional>
 
 namespace storage::testing
 {
@@ -83,26 +84,42 @@ class PagePackingTest : public ::testing::TestWithParam<PageSetup>
 {
 };
 
+std::vector<uint8_t> KeyOf(const PageSetup &Setup, int I)
+{
+    std::vector<uint8_t> key(static_cast<size_t>(Setup.KeySize), 0);
+    key[0] = static_cast<uint8_t>(I / 10);
+    key[1] = static_cast<uint8_t>(I % 10);
+    if (I % 3 == 0)
+        key[static_cast<size_t>(Setup.KeySize) - 1] = static_cast<uint8_t>(I);
+    return key;
+}
+
+std::unique_ptr<TPage> FilledPage(const PageSetup &Setup)
+{
+    auto page = MakePage(Setup, 1024);
+    for (int i = 0; i < 40; ++i)
+        AddKey(*page, KeyOf(Setup, i), 1000 + i, i + 1);
+    return page;
+}
+
+std::vector<uint8_t> Packed(const TPage &Page)
+{
+    std::vector<uint8_t> image(1024, 0xCC);
+    EXPECT_TRUE(Page.Pack(image.data()));
+    return image;
+}
+
 TEST_P(PagePackingTest, PackAndUnpackGiveTheSameKeys)
 {
     const PageSetup setup = GetParam();
-    auto page = MakePage(setup, 1024);
-    for (int i = 0; i < 40; ++i) {
-        std::vector<uint8_t> key(static_cast<size_t>(setup.KeySize), 0);
-        key[0] = static_cast<uint8_t>(i / 10);
-        key[1] = static_cast<uint8_t>(i % 10);
-        if (i % 3 == 0)
-            key[static_cast<size_t>(setup.KeySize) - 1] = static_cast<uint8_t>(i);
-        AddKey(*page, key, 1000 + i, i + 1);
-    }
+    auto page = FilledPage(setup);
     page->SetLeftNumber(3);
     page->SetRightNumber(4);
     EXPECT_FALSE(page->PageDataOverflowed());
     if (page->IsLeaf() && setup.Compression != kcNone) {
         EXPECT_EQ(page->CompressedSize(), page->CalcCompressedSize());
     }
-    std::vector<uint8_t> image(1024, 0xCC);
-    ASSERT_TRUE(page->Pack(image.data()));
+    const std::vector<uint8_t> image = Packed(*page);
     auto read = MakePage(setup, 1024);
     ASSERT_TRUE(read->Unpack(image.data()));
     ASSERT_EQ(read->NumberOfKeys(), 40);
@@ -116,6 +133,68 @@ TEST_P(PagePackingTest, PackAndUnpackGiveTheSameKeys)
         EXPECT_EQ(read->GetLowerKeyCount(n), page->GetLowerKeyCount(n));
     }
     EXPECT_EQ(read->GetTotalLowerKeyCount(), page->GetTotalLowerKeyCount());
+}
+
+// A page read from the file and then changed must come out as if it had been
+// changed in memory all along, whatever layout its keys were read into.
+TEST_P(PagePackingTest, ChangesToAPageJustReadAreKept)
+{
+    const PageSetup setup = GetParam();
+    auto page = FilledPage(setup);
+    const std::vector<uint8_t> image = Packed(*page);
+    auto read = MakePage(setup, 1024);
+    ASSERT_TRUE(read->Unpack(image.data()));
+    for (int n = 1; n <= 41; ++n)
+        EXPECT_EQ(read->GetPageKeyCount(n), page->GetPageKeyCount(n)) << n;
+    // Only a compressed leaf keeps its packed size.
+    const bool packedSize = page->IsLeaf() && setup.Compression != kcNone;
+    if (packedSize) {
+        EXPECT_EQ(read->CalcCompressedSize(), page->CalcCompressedSize());
+    }
+
+    const auto change = [&](TPage &Page) {
+        std::vector<uint8_t> key = KeyOf(setup, 20);
+        key[2] = 1;
+        int at = 20;
+        Page.InsertKey(key.data(), at);
+        Page.SetRecordNumber(at, 555);
+        Page.SetLowerKeyCount(at, 2);
+        Page.AdjustCompressedSize(at, true, false);
+        Page.SetRecordNumber(5, 77);
+        Page.SetLowerKeyCount(6, 9);
+        int first = 1;
+        Page.AdjustCompressedSize(first, false, false);
+        Page.DeleteKey(first);
+    };
+    change(*page);
+    change(*read);
+    EXPECT_EQ(Packed(*read), Packed(*page));
+    if (packedSize) {
+        EXPECT_EQ(read->CompressedSize(), page->CompressedSize());
+    }
+
+    // A copy taken before the first change carries the keys along; a key
+    // dropped, or the page turned from leaf to branch or back, right after
+    // reading.
+    const auto dropThird = [](TPage &Page) {
+        int third = 3;
+        Page.DeleteKey(third);
+    };
+    const auto retype = [&](TPage &Page) {
+        Page.SetPageType(page->IsLeaf() ? ptRootBranch : ptRootLeaf);
+        Page.SetRecordNumber(2, 66);
+    };
+    for (const auto &step :
+         {std::function<void(TPage &)>(dropThird), std::function<void(TPage &)>(retype)}) {
+        auto fresh = MakePage(setup, 1024);
+        ASSERT_TRUE(fresh->Unpack(image.data()));
+        auto copy = MakePage(setup, 1024);
+        copy->Copy(*fresh);
+        step(*copy);
+        auto expected = FilledPage(setup);
+        step(*expected);
+        EXPECT_EQ(Packed(*copy), Packed(*expected));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PagePackingTest,
