@@ -7,6 +7,7 @@
 #include "common/formato_italiano.h"
 #include "common/global_settings.h"
 #include "common/messaggi.h"
+#include "common/report_helpers.h"
 #include "platform/data/client_dataset.h"
 #include "platform/system/file_helpers.h"
 #include "practice/ricostruisci_tabella.h"
@@ -19,17 +20,8 @@ void EseguiReportImposte(TRvSystem &report)
 {
     const QString cFile = VerificaRegistroDocumenti(
         QDir(TempPath).filePath(QStringLiteral("CALCOLO IMPOSTE")), QStringLiteral("PDF"), true);
-    try {
-        Clessidra clessidra;
-        report.Execute(cFile);
-    } catch (const EPdfError &e) {
-        MessaggioErrore(e.message());
-        return;
-    } catch (const EDatabaseError &e) {
-        MessaggioErrore(QString::fromUtf8(e.what()));
-        return;
-    }
-    ApriFile(cFile);
+    const Clessidra clessidra;
+    ScriviEApriReport(report, cFile);
 }
 
 DocumentInfo InformazioniReportImposte()

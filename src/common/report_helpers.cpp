@@ -1,6 +1,10 @@
 #include "common/report_helpers.h"
 
+#include "base/database_error.h"
+#include "common/apri_file.h"
 #include "common/immagini.h"
+#include "common/messaggi.h"
+#include "platform/report/report_system.h"
 #include "platform/data/field.h"
 
 #include <QFileInfo>
@@ -176,4 +180,18 @@ void ScriviCellaXLS(sheet::TSpreadSheet &spreadsheet, int nFoglio, const QString
             frame(r, nColonna);
     }
     ++nColonna;
+}
+
+void ScriviEApriReport(report::TRvSystem &report, const QString &cFile)
+{
+    try {
+        report.Execute(cFile);
+    } catch (const report::EPdfError &e) {
+        MessaggioErrore(e.message());
+        return;
+    } catch (const EDatabaseError &e) {
+        MessaggioErrore(QString::fromUtf8(e.what()));
+        return;
+    }
+    ApriFile(cFile);
 }

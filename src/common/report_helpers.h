@@ -32,6 +32,10 @@ void StampaImmagineCampo(report::TBaseReport &report, TField *field, double nSin
 // their place. Returns the file written.
 QString EsportaReportPDF(report::TRvSystem &report, const QString &cFileName);
 
+// Draws the report into the file and opens it. A report that cannot be
+// drawn or written shows why and opens nothing.
+void ScriviEApriReport(report::TRvSystem &report, const QString &cFile);
+
 // Font styles of ScriviCellaXLS, combined with |.
 enum TCellaStile { csGrassetto = 1, csCorsivo = 2, csSottolineato = 4, csBarrato = 8 };
 

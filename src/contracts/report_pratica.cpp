@@ -81,19 +81,6 @@ DocumentInfo InformazioniReportPratica(const QString &cTitolo)
     return info;
 }
 
-void ScriviEApriReport(TRvSystem &report, const QString &cFile)
-{
-    try {
-        report.Execute(cFile);
-    } catch (const EPdfError &e) {
-        MessaggioErrore(e.message());
-        return;
-    } catch (const EDatabaseError &e) {
-        MessaggioErrore(QString::fromUtf8(e.what()));
-        return;
-    }
-    ApriFile(cFile);
-}
 
 double AreaStampa(const TBaseReport &r)
 {

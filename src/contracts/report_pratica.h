@@ -5,6 +5,7 @@
 // progress window's hidden document, saved in the word-processor format of
 // the settings.
 
+#include "common/report_helpers.h"
 #include "platform/data/dataset.h"
 #include "platform/report/report_system.h"
 #include "platform/richtext/wp_document.h"
@@ -34,10 +35,6 @@ QString NomeReportPratica(const TPratica &pratica, const QString &cTitolo,
 
 // Creator "Lantica", the title, author and producer "Morvel".
 report::DocumentInfo InformazioniReportPratica(const QString &cTitolo);
-
-// Draws the report into the file and opens it. A report that cannot be
-// drawn or written shows why and opens nothing.
-void ScriviEApriReport(report::TRvSystem &report, const QString &cFile);
 
 // The page frame: the title and the letterhead over a line at the top, "Pagina
 // n di m" over a line at the foot, both two points smaller than the body;
