@@ -1,19 +1,19 @@
 #include "practice/practice_page.h"
 
 #include "practice/archivi_condivisi.h"
-#include "practice/pagina_lotti.h"
-#include "practice/pulsante_gruppo.h"
-
 #include "practice/calcoli_pratica.h"
 #include "practice/carica_variabili.h"
 #include "practice/dialoghi_pratica.h"
 #include "practice/editori_pagina.h"
+#include "practice/genera_testo_immobili.h"
 #include "practice/gruppo_allegati.h"
+#include "practice/macro_campo.h"
 #include "practice/menu_testo_documento.h"
 #include "practice/pagina_lotti.h"
 #include "practice/personalizzazione_layout.h"
 #include "practice/practice_schema.h"
 #include "practice/pratica.h"
+#include "practice/pulsante_gruppo.h"
 #include "practice/pulsanti_editor.h"
 #include "practice/testi_campi.h"
 #include "practice/tipologie.h"
@@ -25,7 +25,6 @@
 #include "platform/data/field_binder.h"
 #include "platform/data/field_editors.h"
 #include "platform/data/rtf_field_binder.h"
-#include "practice/macro_campo.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -478,6 +477,18 @@ QGroupBox *PracticePage::creaGruppo(const TGruppoPagina &gruppo)
     }
     for (int k = 0; k < gruppo.colonne; ++k)
         grid->setColumnStretch(k * 2 + 1, 1);
+    if (GruppoNoteConPulsante(box->objectName())) {
+        QToolButton *button = AggiungiPulsanteGruppo(*box);
+        connect(button, &QToolButton::clicked, this, [this, button, tabella] {
+            QMenu menu(this);
+            menu.setObjectName(QStringLiteral("PopupMenuANNOTAZIONI"));
+            menu.addAction(QStringLiteral("Genera testo da elenco immobili ..."), this,
+                           [this, tabella] {
+                               MenuItemGENERATESTODAIMMOBILIClick(fPratica, dataSet(tabella));
+                           });
+            menu.exec(button->mapToGlobal(button->rect().bottomLeft()));
+        });
+    }
     return box;
 }
 

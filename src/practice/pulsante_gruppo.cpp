@@ -65,6 +65,15 @@ bool GruppoConPulsante(const QString &cElenco, bool &lFuoco)
     return false;
 }
 
+bool GruppoNoteConPulsante(const QString &cGruppo)
+{
+    for (const char *gruppo : {"GroupIPOCATASTALE", "GroupURBANISTICA", "GroupCERTIFICAZIONE",
+                               "GroupALTRO", "GroupSOPRALLUOGO"})
+        if (cGruppo == QLatin1String(gruppo))
+            return true;
+    return false;
+}
+
 QToolButton *AggiungiPulsanteGruppo(QGroupBox &box)
 {
     auto *button = new QToolButton(&box);

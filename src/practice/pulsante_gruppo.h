@@ -12,5 +12,9 @@ class QToolButton;
 // whether the list is focused before its menu opens.
 bool GruppoConPulsante(const QString &cElenco, bool &lFuoco);
 
+// Whether the group holds the notes of a report page's record, whose button
+// opens the notes menu ("Genera testo da elenco immobili ...").
+bool GruppoNoteConPulsante(const QString &cGruppo);
+
 // A small button kept at the right end of the box's title line.
 QToolButton *AggiungiPulsanteGruppo(QGroupBox &box);

@@ -809,6 +809,36 @@ TEST_F(PraticaFormTest, EveryPageOfEveryKindFitsTheSmallScreens)
     RegistraCalcoliPratica({});
 }
 
+// The notes groups of the report pages open the notes menu.
+TEST_F(PraticaFormTest, TheNotesGroupsButtonOffersTheTextFromTheProperties)
+{
+    TPraticaForm &form = apri(1);
+    window.show();
+    const std::pair<P, const char *> gruppi[] = {
+        {P::IpoCatastale, "GroupIPOCATASTALE"}, {P::Urbanistica, "GroupURBANISTICA"},
+        {P::Certificazioni, "GroupCERTIFICAZIONE"}, {P::Altro, "GroupALTRO"},
+        {P::Sopralluoghi, "GroupSOPRALLUOGO"}};
+    for (const auto &[pagina, gruppo] : gruppi) {
+        SCOPED_TRACE(gruppo);
+        form.dxNavBar1LinkClick(pagina);
+        auto *button = form.findChild<QToolButton *>(QString::fromLatin1(gruppo) + "Button0");
+        ASSERT_NE(button, nullptr);
+        QStringList voci;
+        QTimer::singleShot(0, [&] {
+            if (auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                EXPECT_EQ(popup->objectName(), "PopupMenuANNOTAZIONI");
+                for (QAction *a : popup->actions())
+                    voci << a->text();
+                popup->close();
+            }
+        });
+        button->click();
+        EXPECT_EQ(voci, QStringList{"Genera testo da elenco immobili ..."});
+    }
+    EXPECT_EQ(form.findChild<QToolButton *>("GroupVINCOLOButton0"), nullptr);
+    form.pratica.lPraticaModificata = false;
+}
+
 TEST_F(PraticaFormTest, AGroupButtonOpensItsListsMenuAtItsLowerLeftCorner)
 {
     TPraticaForm &form = apri(1);
