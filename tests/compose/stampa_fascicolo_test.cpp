@@ -135,6 +135,34 @@ TEST_F(StampaFascicoloTest, ADivisionProjectHidesTheAttestationAndBuildsTheLotsP
     EXPECT_EQ(s.ClientDataSetLOTTISTAMPA.RecordCount(), 1);
 }
 
+TEST_F(StampaFascicoloTest, DividersAreDrawnInAScratchFolderThatIsRemoved)
+{
+    TClientDataSet indice;
+    for (const char *c : {"CAPITOLO", "TIPO", "TIPODESCRIZIONE", "DESCRIZIONE", "PAGINAINTERA"})
+        indice.FieldDefs.Add(QLatin1String(c), ftWideString, 30);
+    indice.FieldDefs.Add("PARAGRAFO", ftInteger);
+    indice.FieldDefs.Add("IDUNICO", ftAutoInc);
+    indice.FieldDefs.Add("ID", ftInteger);
+    indice.CreateDataSet();
+    append(indice, {{"CAPITOLO", "A"},
+                    {"PARAGRAFO", 1},
+                    {"TIPO", "$SOG$"},
+                    {"TIPODESCRIZIONE", "Soggetti"},
+                    {"ID", 7}});
+    indice.SaveToFile(QDir(p.cArchivioPath).filePath("ALLEGATI.XML"), dfXMLUTF8);
+    TStampaFascicolo s(p, 1);
+    s.FormShow();
+    imposta(s, "FASCICOLOALLEGATI", true);
+    imposta(s, "FASCICOLODIVISORI", true);
+    s.slAllegati << QDir(p.cArchivioPath).filePath("$SOG$007-a.pdf");
+    const QStringList prima = QDir(TempPath).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QString cFile = s.StampaRelazionePDF(false);
+    pdf::PdfDocument doc(cFile);
+    EXPECT_EQ(doc.PageCount(), 3); // front page, an empty report page, the divider
+    EXPECT_EQ(QDir(TempPath).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), prima);
+    EXPECT_FALSE(QFile::exists(QDir(p.cArchivioPath).filePath("FSPZTEMP.PDF")));
+}
+
 TEST_F(StampaFascicoloTest, TheDialogPostsItsBoxesAndEnablesModificaWithTheAttestation)
 {
     const QByteArray prima = opzioniSuDisco();
