@@ -3,6 +3,7 @@
 #include "compose/componi_testi_base_form.h"
 #include "compose/modifica_testi_base.h"
 #include "compose/selezione_testo_base.h"
+#include "compose/stampa_fascicolo_form.h"
 
 #include "common/comandi_principali.h"
 #include "practice/servizi_comandi.h"
@@ -11,6 +12,7 @@ void RegistraComposizione()
 {
     ServiziComandi servizi;
     servizi.EseguiComponiTestiBase = EseguiComponiTestiBase;
+    servizi.EseguiStampaFascicolo = EseguiStampaFascicolo;
     RegistraServiziComandi(servizi);
 
     DialoghiPrincipali dialoghi;

@@ -1,5 +1,6 @@
-// The start-up registration puts the base-text commands into the slots the
-// practice's command 27 and the main window's "Strumenti" items call.
+// The start-up registration puts the base-text and technical-report commands
+// into the slots the practice's commands 24, 27 and 38 and the main window's
+// "Strumenti" items call.
 
 #include "compose/registra_composizione.h"
 
@@ -14,6 +15,7 @@ TEST(RegistraComposizione, FillsTheCompositionEditorAndLibrarySlots)
     AzzeraDialoghiPrincipali();
     RegistraComposizione();
     EXPECT_TRUE(bool(ServiziComandiRegistrati().EseguiComponiTestiBase));
+    EXPECT_TRUE(bool(ServiziComandiRegistrati().EseguiStampaFascicolo));
     EXPECT_TRUE(bool(DialoghiPrincipaliRegistrati().EseguiModificaTestiBase));
     EXPECT_TRUE(bool(DialoghiPrincipaliRegistrati().EseguiSelezioneTestoBase));
     AzzeraServiziComandi();

@@ -392,8 +392,18 @@ int buildOutline(QPDF &pdf, QPDFObjectHandle parent, const std::vector<OutlineIt
         node.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(item.title.toStdString()));
         node.replaceKey("/Parent", parent);
         auto dest = QPDFObjectHandle::newArray();
-        dest.appendItem(pages[size_t(item.page - 1)].getObjectHandle());
-        dest.appendItem(QPDFObjectHandle::newName("/Fit"));
+        QPDFPageObjectHelper page = pages[size_t(item.page - 1)];
+        dest.appendItem(page.getObjectHandle());
+        if (item.top < 0) {
+            dest.appendItem(QPDFObjectHandle::newName("/Fit"));
+        } else {
+            // The left edge and the zoom stay as the viewer has them.
+            const double pageTop = page.getCropBox(false, false).getArrayAsRectangle().ury;
+            dest.appendItem(QPDFObjectHandle::newName("/XYZ"));
+            dest.appendItem(QPDFObjectHandle::newNull());
+            dest.appendItem(QPDFObjectHandle::newReal(pageTop - item.top * 72 / 25.4, 2));
+            dest.appendItem(QPDFObjectHandle::newNull());
+        }
         node.replaceKey("/Dest", dest);
         const int below = buildOutline(pdf, node, item.children, pages);
         if (below > 0)

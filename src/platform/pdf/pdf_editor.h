@@ -30,6 +30,9 @@ struct OutlineItem {
     QString title;
     int page = 1; // 1-based page the item opens
     std::vector<OutlineItem> children;
+    // Where the item opens the page: millimetres from its top edge, or the
+    // whole page when negative.
+    double top = -1;
 };
 
 enum class PageMode { UseNone, UseOutlines, UseThumbs, FullScreen };

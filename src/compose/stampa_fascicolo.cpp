@@ -1,0 +1,180 @@
+#include "compose/stampa_fascicolo.h"
+
+#include "common/apri_file.h"
+#include "common/clessidra.h"
+#include "common/global_settings.h"
+#include "common/messaggi.h"
+#include "compose/lotti_stampa.h"
+#include "compose/titoli_relazione.h"
+#include "compose/unione_allegati.h"
+#include "platform/report/report_system.h"
+#include "platform/system/clock.h"
+#include "platform/system/file_helpers.h"
+#include "practice/pratica.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace
+{
+
+TStampaFascicolo::Capitoli &capitoliRegistrati()
+{
+    static TStampaFascicolo::Capitoli capitoli;
+    return capitoli;
+}
+
+constexpr int kProgettoDivisione = 4;
+
+void carica(TClientDataSet &d, const char *cFile)
+{
+    d.Close();
+    d.LoadFromFile(platform::resolveCaseInsensitive(SystemPath, QLatin1String(cFile)));
+    if (!d.Active())
+        d.Open();
+    d.First();
+}
+
+} // namespace
+
+void TStampaFascicolo::RegistraCapitoli(Capitoli capitoli)
+{
+    capitoliRegistrati() = std::move(capitoli);
+}
+
+TStampaFascicolo::TStampaFascicolo(TPratica &pratica, int nFormatoStampa)
+    : fPraticaForm(&pratica), nFormatoStampa(nFormatoStampa), dDataStampa(platform::Clock::today())
+{
+    cornice.pratica = &pratica;
+    cornice.intestazione = &ClientDataSetINTESTAZIONE;
+    cornice.opzioni = &ClientDataSetOPZIONI;
+}
+
+bool TStampaFascicolo::opzione(const char *cNome) const
+{
+    const TField *f = ClientDataSetOPZIONI.FindField(QLatin1String(cNome));
+    return f && f->AsBoolean();
+}
+
+void TStampaFascicolo::FormShow()
+{
+    carica(ClientDataSetOPZIONI, "OPZIONI.CDS");
+    if (nFormatoStampa == 2) {
+        ClientDataSetOPZIONI.Edit();
+        ClientDataSetOPZIONI.FieldByName(QStringLiteral("FASCICOLOALLEGATI"))->SetAsBoolean(false);
+        ClientDataSetOPZIONI.Post();
+    }
+}
+
+QString TStampaFascicolo::CaptionAllegati() const
+{
+    return nFormatoStampa == 2 ? QStringLiteral("Stampa allegati in formato PDF")
+                               : QStringLiteral("Inserisci allegati nella relazione");
+}
+
+bool TStampaFascicolo::AttestazioneVisibile() const
+{
+    return fPraticaForm->ClientDataSetDATI.FieldByName(QStringLiteral("TIPOCONTRATTO"))
+               ->AsInteger() != kProgettoDivisione;
+}
+
+QStringList TStampaFascicolo::ButtonOKClick()
+{
+    fFileProdotti.clear();
+    const auto salvaOpzioni = [this] {
+        ClientDataSetOPZIONI.MergeChangeLog();
+        ClientDataSetOPZIONI.SaveToFile(
+            platform::resolveCaseInsensitive(SystemPath, QStringLiteral("OPZIONI.CDS")), dfBinary);
+    };
+    try {
+        if (!AttestazioneVisibile())
+            CreaLottiStampa(*fPraticaForm, ClientDataSetLOTTISTAMPA);
+        cornice.cFontName =
+            ClientDataSetOPZIONI.FieldByName(QStringLiteral("FASCICOLOFONTNAME"))->AsString();
+        if (cornice.cFontName.isEmpty())
+            cornice.cFontName = QStringLiteral("Times New Roman");
+        cornice.dDataStampa = dDataStampa;
+        if (nFormatoStampa == 1) {
+            StampaRelazionePDF(false);
+        } else if (opzione("FASCICOLOALLEGATI")) {
+            cornice.lStampaFspz = false;
+            StampaRelazionePDF(true);
+        }
+    } catch (...) {
+        salvaOpzioni();
+        throw;
+    }
+    salvaOpzioni();
+    return fFileProdotti;
+}
+
+QString TStampaFascicolo::StampaDivisorioAllegati(const CapitoloAllegati &capitolo,
+                                                  const QString &cFile)
+{
+    report::TRvSystem rv;
+    rv.info.creator = QStringLiteral("Lantica");
+    rv.info.author = QStringLiteral("Morvel");
+    rv.info.producer = QStringLiteral("Morvel");
+    rv.BeforePrint = [this](report::TBaseReport &r) { r.SetFont(cornice.cFontName, 15); };
+    rv.OnPrint = [&](report::TBaseReport &r) {
+        StampaFrontespizio(r, cornice, capitolo.cDescrizioneAllegati, capitolo.cTitoloAllegati);
+    };
+    rv.Execute(cFile);
+    return cFile;
+}
+
+QString TStampaFascicolo::StampaRelazionePDF(bool lAllegati)
+{
+    Clessidra clessidra;
+    lDeletePageOne = false;
+    carica(ClientDataSetINTESTAZIONE, "INTESTAZIONE.CDS");
+    lSoloAllegati = lAllegati;
+    const QString cFile = NomeFileRelazione(*fPraticaForm, lAllegati, QStringLiteral("PDF"));
+    cornice.cCapitoliOutline.clear();
+    cornice.aCapitoliOutlinePos.clear();
+    cornice.aCapitoliOutlinePagina.clear();
+
+    report::TRvSystem rv;
+    rv.info.creator = QStringLiteral("Lantica");
+    rv.info.author = QStringLiteral("Morvel");
+    rv.info.producer = QStringLiteral("Morvel");
+    rv.BeforePrint = [this](report::TBaseReport &r) {
+        cornice.nAreaStampa = r.PageWidth() - r.LeftMargin() - r.RightMargin();
+        r.SetFont(cornice.cFontName, 11);
+    };
+    rv.OnNewPage = [this](report::TBaseReport &r) { NuovaPaginaRelazione(r, cornice); };
+    rv.OnPrint = [this](report::TBaseReport &r) {
+        if (!lSoloAllegati && capitoliRegistrati())
+            capitoliRegistrati()(r, *this);
+    };
+    rv.Execute(cFile);
+    fPraticaForm->lPraticaModificata = true;
+
+    if (opzione("FASCICOLOALLEGATI") && !slAllegati.isEmpty()) {
+        UnioneAllegati u;
+        u.cFileRelazione = cFile;
+        u.cCartella = fPraticaForm->cArchivioPath;
+        u.lDivisori = opzione("FASCICOLODIVISORI");
+        u.slAllegati = slAllegati;
+        u.slCapitoli = cornice.cCapitoliOutline.split(u';', Qt::SkipEmptyParts);
+        u.aPagine = cornice.aCapitoliOutlinePagina;
+        u.aPosizioni = cornice.aCapitoliOutlinePos;
+        // Scratch files of this run only, never in the working folder.
+        QTemporaryDir lavoro(QDir(TempPath).filePath(QStringLiteral("relazione-XXXXXX")));
+        u.StampaDivisorioAllegati = [&](const CapitoloAllegati &capitolo) {
+            return StampaDivisorioAllegati(capitolo,
+                                           lavoro.filePath(QStringLiteral("FSPZTEMP.PDF")));
+        };
+        u.StampaDocumentazioneFotografica = [](const CapitoloAllegati &, bool &) {
+            return QString();
+        };
+        const QStringList illeggibili = UnisciAllegatiRelazione(u);
+        if (!illeggibili.isEmpty())
+            MessaggioErrore(QStringLiteral("Impossibile leggere gli allegati:\r\n") +
+                            illeggibili.join(QStringLiteral("\r\n")));
+    }
+    fFileProdotti << cFile;
+    ApriFile(cFile);
+    return cFile;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The technical report of a practice: the options of its dialog, the OK
+// action with its steps, the PDF run and the attachments-only PDF. The
+// dialog is a thin view over this class.
+
+#include "compose/allegati_relazione.h"
+#include "compose/cornice_relazione.h"
+#include "platform/data/client_dataset.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TPratica;
+
+class TStampaFascicolo
+{
+public:
+    // The chapters drawn by the PDF run; empty until the chapters exist.
+    using Capitoli = std::function<void(report::TBaseReport &, TStampaFascicolo &)>;
+    static void RegistraCapitoli(Capitoli capitoli);
+
+    TStampaFascicolo(TPratica &pratica, int nFormatoStampa);
+
+    TPratica *fPraticaForm;
+    int nFormatoStampa;
+    bool lSoloAllegati = false;
+    bool lDeletePageOne = false;
+    QStringList slAllegati;
+    QDate dDataStampa;
+    CorniceRelazione cornice;
+    TClientDataSet ClientDataSetOPZIONI, ClientDataSetINTESTAZIONE, ClientDataSetLOTTISTAMPA;
+
+    // The dialog's show: the options loaded; in format 2 the attachments box
+    // starts unticked.
+    void FormShow();
+    QString CaptionAllegati() const;
+    // A division project has no conformity attestation.
+    bool AttestazioneVisibile() const;
+    // OK: the report, then OPZIONI.CDS written whatever happened. Returns
+    // the files made; a failure is raised after the options are saved.
+    QStringList ButtonOKClick();
+    // The PDF run: the report (lAllegati false) or the attachments-only PDF.
+    QString StampaRelazionePDF(bool lAllegati);
+
+    // A divider page of an attachment chapter, written to cFile.
+    QString StampaDivisorioAllegati(const CapitoloAllegati &capitolo, const QString &cFile);
+
+private:
+    bool opzione(const char *cNome) const;
+    QStringList fFileProdotti;
+};

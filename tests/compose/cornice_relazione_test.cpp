@@ -1,0 +1,266 @@
+// The technical report's PDF frame read back through the PDF's text runs:
+// the front page with and without picture, the letterhead lines, the logo's
+// size, header and footer from page 2, the divider and its "(segue)" pages,
+// titles wrapped over their width.
+
+#include "compose/cornice_relazione.h"
+
+#include "../practice/texts_fixture.h"
+
+#include "platform/data/client_dataset.h"
+#include "platform/image/bitmap.h"
+#include "platform/pdf/pdf_document.h"
+#include "platform/report/report_system.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <functional>
+#include <ostream>
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace
+{
+
+constexpr double kMmPerPunto = 25.4 / 72;
+
+struct Testo {
+    QString text;
+    double xMm, yMm, size; // baseline from the page's top
+};
+
+class CorniceRelazioneTest : public PracticeTexts
+{
+protected:
+    void SetUp() override
+    {
+        PracticeTexts::SetUp();
+        if (p.ClientDataSetOPZIONISTAMPA.RecordCount() == 0)
+            append(p.ClientDataSetOPZIONISTAMPA, {});
+        edit(p.ClientDataSetOPZIONISTAMPA, {{"TITOLO1", "Relazione tecnica"},
+                                            {"TITOLO2", "Immobile in Milano"},
+                                            {"TITOLO3", "Via Roma 1"},
+                                            {"INTESTAZIONE", "Pratica di prova"}});
+        for (const char *c : {"RAGIONESOCIALE", "ISEDELEG", "NCIVICOSEDELEG", "CAPSEDELEG",
+                              "LSEDELEG", "PSEDELEG", "PIVA", "CODFIS", "NUMTEL", "FAX", "EMAIL",
+                              "SITOWEB", "TITOLOPROFESSIONALE", "NOME", "COMUNE", "INDIRIZZO"})
+            intestazione.FieldDefs.Add(QLatin1String(c), ftWideString, 100);
+        intestazione.FieldDefs.Add("FIGURA", ftGraphic);
+        intestazione.CreateDataSet();
+        append(intestazione, {{"RAGIONESOCIALE", "STUDIO BIANCHI"},
+                              {"ISEDELEG", "Via Dante"},
+                              {"NCIVICOSEDELEG", "3"},
+                              {"CAPSEDELEG", "20100"},
+                              {"LSEDELEG", "Milano"},
+                              {"PSEDELEG", "MI"},
+                              {"NUMTEL", "02 123456"},
+                              {"EMAIL", "Studio@Bianchi.IT"}});
+        opzioni.FieldDefs.Add("STAMPAFIRMAFSPZ", ftBoolean);
+        opzioni.FieldDefs.Add("STAMPAFIRMAFSPZALLEGATI", ftBoolean);
+        opzioni.CreateDataSet();
+        append(opzioni, {{"STAMPAFIRMAFSPZ", false}, {"STAMPAFIRMAFSPZALLEGATI", false}});
+        c.pratica = &p;
+        c.intestazione = &intestazione;
+        c.opzioni = &opzioni;
+        c.dDataStampa = QDate(2026, 3, 5);
+    }
+
+    // Renders the report: the front page, then `corpo`; returns the file.
+    QString rendi(const std::function<void(report::TBaseReport &)> &corpo)
+    {
+        report::TRvSystem rv;
+        rv.BeforePrint = [&](report::TBaseReport &r) { r.SetFont(c.cFontName, 11); };
+        rv.OnNewPage = [&](report::TBaseReport &r) { NuovaPaginaRelazione(r, c); };
+        rv.OnPrint = corpo;
+        const QString cFile = folder("out") + "/relazione.pdf";
+        rv.Execute(cFile);
+        return cFile;
+    }
+    std::vector<Testo> testi(const QString &cFile, int nPagina)
+    {
+        pdf::PdfDocument doc(cFile);
+        std::vector<Testo> t;
+        for (const pdf::TextRun &r : pdf::joinAdjacentRuns(doc.TextRuns(nPagina)))
+            t.push_back({r.text.trimmed(), r.x * kMmPerPunto, r.y * kMmPerPunto, r.size});
+        return t;
+    }
+    static const Testo *trova(const std::vector<Testo> &t, const QString &cInizio)
+    {
+        auto it = std::find_if(t.begin(), t.end(),
+                               [&](const Testo &x) { return x.text.startsWith(cInizio); });
+        return it == t.end() ? nullptr : &*it;
+    }
+    static QStringList righe(const std::vector<Testo> &t)
+    {
+        QStringList r;
+        for (const Testo &x : t)
+            r << x.text;
+        return r;
+    }
+
+    TClientDataSet intestazione, opzioni;
+    CorniceRelazione c;
+};
+
+TEST_F(CorniceRelazioneTest, TheFrontPageHasTheLetterheadAndTitlesAndNoFooter)
+{
+    edit(p.ClientDataSetOPZIONISTAMPA, {{"SOTTOTITOLO1", "Perizia"}});
+    edit(intestazione, {{"FAX", "02 654321"}});
+    const QString cFile = rendi([](report::TBaseReport &) {});
+    const auto t = testi(cFile, 1);
+    const QStringList r = righe(t);
+    EXPECT_TRUE(r.contains("Telefono: 02 123456- Fax: 02 654321")) << r.join('|').toStdString();
+    EXPECT_TRUE(r.contains("e-mail: studio@bianchi.it"));
+    EXPECT_TRUE(r.contains("Via Dante, 3"));
+    EXPECT_TRUE(r.contains("20100 - Milano (MI)"));
+    EXPECT_FALSE(trova(t, "Partita IVA"));
+    EXPECT_FALSE(trova(t, "Pagina"));
+    const Testo *titolo = trova(t, "RELAZIONE TECNICA");
+    const Testo *sotto = trova(t, "PERIZIA");
+    ASSERT_TRUE(titolo && sotto);
+    EXPECT_NEAR(titolo->size, 25, 0.1);
+    EXPECT_NEAR(sotto->size, 18, 0.1);
+    EXPECT_GT(titolo->yMm, 95);
+    EXPECT_LT(titolo->yMm, 120) << sotto->yMm;
+    EXPECT_TRUE(trova(t, "Immobile in Milano"));
+}
+
+TEST_F(CorniceRelazioneTest, PageTwoHasHeaderAndFooterWithTheTotal)
+{
+    const QString cFile = rendi([&](report::TBaseReport &r) {
+        StampaTitoloCapitolo(r, c, "1. SOGGETTI", true, false);
+        for (int i = 0; i < 80; ++i) {
+            r.PrintTab(QStringLiteral("Riga %1").arg(i));
+            r.NewLine();
+        }
+    });
+    pdf::PdfDocument doc(cFile);
+    ASSERT_EQ(doc.PageCount(), 3);
+    const auto t = testi(cFile, 2);
+    const Testo *pagina = trova(t, "Pagina");
+    ASSERT_TRUE(pagina) << righe(t).join('|').toStdString();
+    EXPECT_EQ(pagina->text, "Pagina 2 di 3");
+    EXPECT_NEAR(pagina->size, 8, 0.1);
+    EXPECT_GT(pagina->yMm, 270);
+    EXPECT_TRUE(trova(t, "STUDIO BIANCHI"));
+    const Testo *intest = trova(t, "Pratica di prova");
+    ASSERT_TRUE(intest);
+    EXPECT_LT(intest->yMm, 25);
+    EXPECT_EQ(c.cCapitoliOutline, "1. SOGGETTI");
+    ASSERT_EQ(c.aCapitoliOutlinePos.size(), 1u);
+    EXPECT_NEAR(c.aCapitoliOutlinePos[0], 25 - 297, 1);
+}
+
+TEST_F(CorniceRelazioneTest, AFrontPagePictureMovesTheTitlesAndTheNoteUp)
+{
+    edit(p.ClientDataSetDATI, {{"NOTE", "Nota della pratica"}});
+    const auto posizioni = [&]() {
+        const auto t = testi(rendi([](report::TBaseReport &) {}), 1);
+        const Testo *titolo = trova(t, "RELAZIONE TECNICA");
+        const Testo *nota = trova(t, "Nota della pratica");
+        EXPECT_TRUE(titolo && nota);
+        return std::pair{titolo ? titolo->yMm : 0, nota ? nota->yMm : 0};
+    };
+    const auto [titoloSenza, notaSenza] = posizioni();
+    EXPECT_NEAR(notaSenza, 175, 0.5);
+    QImage foto(40, 20, QImage::Format_RGB32);
+    foto.fill(Qt::blue);
+    image::TBitmap bmp;
+    bmp.picture = foto;
+    edit(p.ClientDataSetOPZIONISTAMPA, {{"IMMAGINEFSPZ", bmp.SaveToBmp()}});
+    c.lStampaFspz = true;
+    const auto [titoloCon, notaCon] = posizioni();
+    EXPECT_NEAR(titoloSenza - titoloCon, 20, 0.5);
+    EXPECT_NEAR(notaCon, 250, 0.5);
+}
+
+TEST_F(CorniceRelazioneTest, TheLogoKeepsItsResolutionAndAtMost40Mm)
+{
+    struct Caso {
+        int w, h, ppm;
+        double attesaW, attesaH;
+    } casi[] = {
+        {600, 300, 11811, 40, 20},  // 300 dpi: 50.8 x 25.4 mm, shrunk
+        {100, 50, 0, 35.28, 17.64}, // no resolution: 72 dpi
+    };
+    for (const Caso &k : casi) {
+        SCOPED_TRACE(k.w);
+        image::TBitmap logo;
+        logo.picture = QImage(k.w, k.h, QImage::Format_RGB32);
+        logo.picture.fill(Qt::red);
+        logo.pixelsPerMetre = k.ppm;
+        edit(intestazione, {{"FIGURA", logo.SaveToBmp()}});
+        report::TBaseReport r;
+        r.SetFont(c.cFontName, 11);
+        r.Start();
+        c.lStampaFspz = true;
+        StampaFrontespizio(r, c, {}, {});
+        const auto &ops = r.Pages().front();
+        auto it = std::find_if(ops.begin(), ops.end(), [](const report::DrawOp &o) {
+            return o.kind == report::DrawOp::Image;
+        });
+        ASSERT_NE(it, ops.end());
+        EXPECT_NEAR(it->rect.width(), k.attesaW, 0.05);
+        EXPECT_NEAR(it->rect.height(), k.attesaH, 0.05);
+        EXPECT_NEAR(it->rect.right(), 195, 0.01);
+        EXPECT_NEAR(it->rect.top(), 15, 0.01);
+    }
+}
+
+TEST_F(CorniceRelazioneTest, ADividerListsItsAttachmentsAndContinuesOnSeguePages)
+{
+    opzioni.Edit();
+    opzioni.FieldByName("STAMPAFIRMAFSPZALLEGATI")->SetAsBoolean(true);
+    opzioni.Post();
+    QStringList elenco;
+    for (int i = 1; i <= 60; ++i)
+        elenco << QStringLiteral("A.%1 - Documento %1").arg(i);
+    c.lStampaFspz = false;
+    report::TRvSystem rv;
+    rv.BeforePrint = [&](report::TBaseReport &r) { r.SetFont(c.cFontName, 15); };
+    rv.OnPrint = [&](report::TBaseReport &r) {
+        StampaFrontespizio(r, c, elenco.join("\r\n"), "A. SOGGETTI");
+    };
+    const QString cFile = folder("out") + "/divisorio.pdf";
+    rv.Execute(cFile);
+    pdf::PdfDocument doc(cFile);
+    ASSERT_GE(doc.PageCount(), 2);
+    const auto p1 = testi(cFile, 1);
+    ASSERT_TRUE(trova(p1, "ALLEGATI ALLA Relazione tecnica")) << righe(p1).join('|').toStdString();
+    EXPECT_TRUE(trova(p1, "A. SOGGETTI"));
+    EXPECT_TRUE(trova(p1, "A.1 - Documento 1"));
+    EXPECT_TRUE(trova(p1, "Milano, ")) << "the signature block";
+    const auto p2 = testi(cFile, 2);
+    const Testo *segue = trova(p2, "A. SOGGETTI (segue)");
+    ASSERT_TRUE(segue);
+    EXPECT_NEAR(segue->size, 14, 0.1);
+    // Every line once, in order, across the pages.
+    QStringList stampate;
+    for (int n = 1; n <= doc.PageCount(); ++n)
+        for (const Testo &x : testi(cFile, n))
+            if (x.text.contains(" - Documento "))
+                stampate << x.text;
+    EXPECT_EQ(stampate, elenco);
+}
+
+TEST_F(CorniceRelazioneTest, WrappedTitlesEndAndLoseAHyphenAtTheBreak)
+{
+    report::TBaseReport r;
+    r.SetFont(c.cFontName, 20);
+    r.Start();
+    r.ClearTabs();
+    r.SetTab(15, report::Justify::Left, 180, 5);
+    const QString cLunga(60, u'W');
+    StampaTitoloACapo(r, "Primo- " + cLunga + " fine", 60);
+    QStringList stampate;
+    for (const report::DrawOp &o : r.Pages().front())
+        if (o.kind == report::DrawOp::Text)
+            stampate << o.text;
+    EXPECT_EQ(stampate, (QStringList{"Primo", cLunga, "fine"}));
+}
+
+} // namespace
