@@ -7,8 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString pagina = QString::fromUtf8(reinterpret_cast<const char *>(data),
-                                             static_cast<qsizetype>(size));
+    const QString pagina =
+        QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     LeggiZoneOmi(pagina);
     LeggiValoriOmi(pagina, QStringLiteral("B1"));
     RisultatoPaginaOmi(pagina);
