@@ -23,6 +23,7 @@ import sys
 import check
 import make_comuni
 import make_models
+import make_omi
 import make_settings
 import make_testi
 
@@ -30,7 +31,7 @@ REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__f
 DEFAULT_ROOT = os.path.join(REPOSITORY, "resources", "system")
 DEFAULT_TESTI = os.path.join(REPOSITORY, "resources", "testi")
 
-FAMILIES = ("settings", "comuni", "models", "testi")
+FAMILIES = ("settings", "comuni", "models", "testi", "omi")
 
 
 def main(argv: list[str]) -> int:
@@ -53,6 +54,8 @@ def main(argv: list[str]) -> int:
                 make_models.generate(args.root)
             elif family == "testi":
                 make_testi.generate(args.testi)
+            elif family == "omi":
+                make_omi.generate(args.root)
             else:
                 sources = None
                 if args.sources:

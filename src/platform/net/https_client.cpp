@@ -101,6 +101,11 @@ void HttpsClient::clearTrustedCertificates()
     trusted().clear();
 }
 
+QList<QSslCertificate> HttpsClient::trustedCertificates()
+{
+    return trusted();
+}
+
 void HttpsClient::abort()
 {
     if (fReply) {
@@ -112,7 +117,7 @@ void HttpsClient::abort()
 QNetworkRequest HttpsClient::request(const QUrl &url) const
 {
     QNetworkRequest r(url);
-    r.setRawHeader("Accept", kAccept);
+    r.setRawHeader("Accept", fAccept);
     r.setRawHeader("User-Agent", kUserAgent);
     // Redirects are followed here, so that each target is checked first.
     r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);

@@ -83,10 +83,13 @@ public:
     static constexpr int kDefaultTimeoutMs = 30000;
 
     void setTimeout(int milliseconds) { fTimeoutMs = milliseconds; }
+    // The Accept header sent (default kAccept).
+    void setAccept(const QByteArray &accept) { fAccept = accept; }
 
     // The certificates trusted beside the system's (tests add their own CA).
     static void addTrustedCertificates(const QList<QSslCertificate> &certificates);
     static void clearTrustedCertificates();
+    static QList<QSslCertificate> trustedCertificates();
 
     Reply get(const QUrl &url, const Progress &progress = {});
     // The body goes into `sink` as it arrives; more than `maxBytes` (when not
@@ -120,6 +123,7 @@ private:
     QNetworkReply *fReply = nullptr;
     bool fAborted = false;
     int fTimeoutMs = kDefaultTimeoutMs;
+    QByteArray fAccept = kAccept;
 };
 
 // The Italian text of a failure of `url`.
