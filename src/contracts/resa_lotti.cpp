@@ -9,6 +9,9 @@
 #include "practice/pratica.h"
 #include "practice/text_output.h"
 
+#include <QTextCursor>
+#include <QTextDocument>
+
 using namespace report;
 
 namespace
@@ -146,6 +149,7 @@ public:
         grassetto(t, 1);
         fC.Fine();
         fC.RigheVuote(1);
+        testoNormale();
     }
     void Riga(const QString &cEtichetta, const QString &cImporto, bool) override
     {
@@ -201,6 +205,21 @@ private:
         }
         fC.Fine();
         fC.RigheVuote(1);
+        testoNormale();
+    }
+    // What follows a table takes neither the bold nor the shading of its
+    // last cell.
+    void testoNormale()
+    {
+        QTextCursor c(fC.Documento().document());
+        c.movePosition(QTextCursor::End);
+        QTextCharFormat f;
+        f.setFontWeight(QFont::Normal);
+        f.setBackground(Qt::NoBrush);
+        c.mergeBlockCharFormat(f);
+        c.mergeCharFormat(f);
+        fC.Documento().setSelStart(fC.Posizione());
+        fC.Documento().setFontBold(false);
     }
     void grassetto(int t, int colonna)
     {
