@@ -1,6 +1,9 @@
 #include "contracts/registra_report_pratica.h"
 
+#include "contracts/assegnazione_lotti.h"
 #include "contracts/brogliaccio_immobili.h"
+#include "contracts/dettagli_lotti.h"
+#include "contracts/immobili_non_assegnati.h"
 #include "contracts/riepilogo_quote.h"
 #include "contracts/schede_immobili.h"
 #include "practice/servizi_comandi.h"
@@ -11,5 +14,8 @@ void RegistraReportPratica()
     servizi.EseguiStampaBrogliaccioImmobili = EseguiStampaBrogliaccioImmobili;
     servizi.EseguiStampaSchedeImmobili = EseguiStampaSchedeImmobili;
     servizi.EseguiStampaQuote = EseguiStampaQuote;
+    servizi.EseguiStampaDettagliLotti = EseguiStampaDettagliLotti;
+    servizi.EseguiStampaAssegnazioneLotti = EseguiStampaAssegnazioneLotti;
+    servizi.EseguiStampaImmobiliNonAssegnati = EseguiStampaImmobiliNonAssegnati;
     RegistraServiziComandi(servizi);
 }
