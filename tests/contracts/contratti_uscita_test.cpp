@@ -129,7 +129,8 @@ TEST_F(UscitaContrattoTest, DocA3FillsWholeSheetsAndA4IsNotPadded)
         int nFormato, nRighe, nPagine;
     };
     // 25 lines a page, the heading's two first.
-    for (const Caso &caso : {Caso{3, 25 * 4 + 8, 8}, Caso{3, 25 * 7 + 8, 8}, Caso{5, 25 * 4 + 8, 5}}) {
+    for (const Caso &caso :
+         {Caso{3, 25 * 4 + 8, 8}, Caso{3, 25 * 7 + 8, 8}, Caso{5, 25 * 4 + 8, 5}}) {
         albero(righe(caso.nRighe));
         dialoghi.press(platform::Button::No);
         const QString cFile = componi(caso.nFormato);
@@ -178,8 +179,8 @@ TEST_F(UscitaContrattoTest, OdtCentresTheFirstThreeParagraphsOnTheStampPaperPitc
         stili << m.captured(1);
         testi << QString(m.captured(2)).remove(QRegularExpression("<[^>]+>"));
     }
-    ASSERT_EQ(testi.mid(0, 4), QStringList({"PRELIMINARE DI COMPRAVENDITA", "tra le parti",
-                                            "Riga 1", "Riga 2"}));
+    ASSERT_EQ(testi.mid(0, 4),
+              QStringList({"PRELIMINARE DI COMPRAVENDITA", "tra le parti", "Riga 1", "Riga 2"}));
     const auto stile = [&](const QString &nome) {
         const QRegularExpression re("<style:style style:name=\"" + nome + "\".*?</style:style>");
         return re.match(contenuto).captured(0);
@@ -205,9 +206,7 @@ TEST_F(UscitaContrattoTest, WithoutLibreOfficeTheEditableFormatsStopWithTheirMes
     qputenv("PATH", path);
     EXPECT_EQ(dialoghi.messages().size(), 3);
     EXPECT_EQ(dialoghi.messages().last().message.text, office::missingOfficeMessage() + ".");
-    EXPECT_TRUE(QDir(pratica.cArchivioPath)
-                    .entryList({"*.DOC", "*.ODT"}, QDir::Files)
-                    .isEmpty());
+    EXPECT_TRUE(QDir(pratica.cArchivioPath).entryList({"*.DOC", "*.ODT"}, QDir::Files).isEmpty());
 }
 
 } // namespace
