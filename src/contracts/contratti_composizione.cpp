@@ -6,6 +6,7 @@
 #include "platform/richtext/rtf_writer.h"
 #include "practice/pratica.h"
 
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -101,6 +102,12 @@ void TStampaPreliminare::ComponiDocumentoRichEdit(QTextDocument &documento,
             tutto.select(QTextCursor::Document);
             centra(tutto);
         }
-        nuovoParagrafo(documento).insertFragment(QTextDocumentFragment(&editor));
+        // A fragment's first paragraph takes the format of the paragraph it
+        // lands in, which is the one before: it gets its own back.
+        QTextCursor cursore = nuovoParagrafo(documento);
+        const int nPrimo = cursore.blockNumber();
+        cursore.insertFragment(QTextDocumentFragment(&editor));
+        QTextCursor(documento.findBlockByNumber(nPrimo))
+            .setBlockFormat(editor.begin().blockFormat());
     }
 }

@@ -71,11 +71,8 @@ void TStampaPreliminare::cxButtonSTAMPAClick()
     StampaContratto();
 }
 
-void TStampaPreliminare::StampaContratto()
+QString TStampaPreliminare::fileUscita(const QString &cEstensione) const
 {
-    if (nFormatoStampa != 1)
-        return;
-    const Clessidra clessidra;
     const TField *stipula = fPraticaForm->ClientDataSetDATI.FieldByName(
         nTipo == 1 ? QStringLiteral("DATASTIPULA1") : QStringLiteral("DATASTIPULA2"));
     const QString cData = stipula->IsNull() ? QString() : DataPerNomeFile(stipula->AsDate());
@@ -84,9 +81,18 @@ void TStampaPreliminare::StampaContratto()
     // Without a date the name would begin with a point: a hidden file, which
     // the saved practice leaves out.
     const QString cNome = cData.isEmpty() ? cDocumento : cData + QLatin1Char('.') + cDocumento;
-    const QString cFile = VerificaRegistroDocumenti(
-        platform::joinPath(fPraticaForm->cArchivioPath, cNome), QStringLiteral("PDF"), true);
-    stampaPDF(cFile);
+    return VerificaRegistroDocumenti(platform::joinPath(fPraticaForm->cArchivioPath, cNome),
+                                     cEstensione, true);
+}
+
+void TStampaPreliminare::StampaContratto()
+{
+    if (nFormatoStampa != 1) {
+        ComponiContratto();
+        return;
+    }
+    const Clessidra clessidra;
+    stampaPDF(fileUscita(QStringLiteral("PDF")));
     if (nTipo == 2)
         aggiornaNumeroPagine();
     if (!lStampaPDFA)

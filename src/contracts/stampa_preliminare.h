@@ -67,6 +67,8 @@ public:
     // Writes the settings back and produces the document.
     void cxButtonSTAMPAClick();
     void StampaContratto();
+    // The editable formats: RTF, DOC on the A3 stamp sheet or on A4, ODT.
+    void ComponiContratto();
     // The file written by the last print.
     QString FileStampato() const { return fFileStampato; }
 
@@ -89,6 +91,11 @@ public:
     bool Parametro(const char *campo) const;
 
 private:
+    // The output's full name with the extension, an existing file replaced.
+    QString fileUscita(const QString &cEstensione) const;
+    void componiRTF(QTextDocument &documento);
+    void componiDOC(QTextDocument &documento);
+    void componiODT(QTextDocument &documento);
     QString valoreSegnaposto(int nSegnaposto, int &nArticolo, bool lRTF, bool &lSostituisci);
     QString testoInModo(const QString &cTesto, bool lRTF) const;
     QString importo(double nImporto, bool lRTF) const;

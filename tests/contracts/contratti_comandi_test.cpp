@@ -87,16 +87,40 @@ TEST_F(ComandiContrattiTest, PrintCommandsPrintTheirDocumentFrozenAndRefreshTheD
     EXPECT_EQ(nDocumentazioni, 3);
 }
 
-TEST_F(ComandiContrattiTest, TheEditableFormatsSayTheyAreNotThereYet)
+TEST_F(ComandiContrattiTest, ComposeCommandsOpenTheComposeDialogOfTheirFormat)
 {
-    for (const int nCodice : {19, 20, 21, 29, 30, 31, 34, 35}) {
-        pratica.Trafficator(nCodice, QString());
-        EXPECT_EQ(withFinalStop(dialoghi.messages().last().message.text).toStdString(),
-                  "La composizione del contratto in questo formato non è ancora disponibile.");
+    struct Caso {
+        int nCodice;
+        const char *cCaption, *cFile;
+    };
+    for (const Caso &caso :
+         {Caso{19, "Composizione della proposta di acquisto", "PROPOSTA.RTF"},
+          Caso{29, "Composizione del preliminare di compravendita", "PRELIMINARE.RTF"}}) {
+        bool lCongelata = false;
+        quandoModale<TStampaPreliminareForm>([&](TStampaPreliminareForm &form) {
+            EXPECT_EQ(form.windowTitle(), caso.cCaption);
+            EXPECT_EQ(form.cxButtonSTAMPA->text(), "Componi");
+            EXPECT_FALSE(form.GroupFINCATURE->isVisibleTo(&form));
+            lCongelata = pratica.lCongelato;
+            form.cxButtonSTAMPA->click();
+        });
+        pratica.Trafficator(caso.nCodice, QString());
+        EXPECT_TRUE(lCongelata);
+        EXPECT_EQ(opener.files.value(opener.files.size() - 1),
+                  QDir(pratica.cArchivioPath).filePath(caso.cFile));
     }
-    EXPECT_EQ(dialoghi.messages().size(), 8);
-    EXPECT_TRUE(opener.files.isEmpty());
-    EXPECT_FALSE(pratica.lCongelato);
+    EXPECT_EQ(nDocumentazioni, 2);
+    // The page count goes back to the practice from the PDF print only.
+    EXPECT_EQ(pratica.ClientDataSetDATI.FieldByName("NUMEROPAGINEDOC2")->AsInteger(), 0);
+    // The other formats reach the same dialog in theirs.
+    for (const int nCodice : {20, 21, 30, 31, 34, 35}) {
+        quandoModale<TStampaPreliminareForm>([&](TStampaPreliminareForm &form) {
+            EXPECT_EQ(form.cxButtonSTAMPA->text(), "Componi");
+            form.cxButtonANNULLA->click();
+        });
+        pratica.Trafficator(nCodice, QString());
+    }
+    EXPECT_EQ(nDocumentazioni, 8);
 }
 
 TEST_F(ComandiContrattiTest, ModelCommandsApplyAModelOfTheirKind)
