@@ -157,31 +157,11 @@ void TStampaAssegnazioneLottiForm::cxButtonSTAMPAClick(int nScelta)
 {
     if (nScelta < 0 || nScelta >= int(ClientDataSetLOTTISTAMPA.size()))
         return;
-    LavoroLotti lavoro(fPraticaForm);
-    Clessidra clessidra;
-    fImpostazioni = CaricaImpostazioniReport();
-    const QString cTitolo = titolo(ClientDataSetLOTTISTAMPA[size_t(nScelta)]);
-    const QString titoloFile = QStringLiteral(". ") + TestoPerNomeFile(cTitolo);
-    if (nFormatoStampa == 1) {
-        TRvSystem rv;
-        rv.info = InformazioniReportPratica(cTitolo);
-        rv.BeforePrint = [this](TBaseReport &r) { r.SetFont(fImpostazioni.cFontName, 9); };
-        rv.OnNewPage = [this](TBaseReport &r) {
-            CorniceReportPratica(r, QStringLiteral("ASSEGNAZIONE LOTTI"),
-                                 fImpostazioni.cRagioneSociale);
-        };
-        rv.OnPrint = [this, nScelta](TBaseReport &r) {
-            const auto resa = ResaLottiPDF(r, 3, 7);
-            soggetti(*resa, nScelta);
-        };
-        ScriviEApriReport(rv, NomeReportPratica(fPraticaForm, titoloFile, QStringLiteral("PDF")));
-        return;
-    }
-    ComposizioneReport composizione(QStringLiteral("Composizione assegnazione lotti"),
-                                    fImpostazioni.cFontName);
-    const auto resa = ResaLottiComposta(composizione);
-    soggetti(*resa, nScelta);
-    composizione.Salva(fPraticaForm, titoloFile, fImpostazioni.cTipoWP);
+    const FormatoReportLotti formato{QStringLiteral("ASSEGNAZIONE LOTTI"), 3, 7,
+                                     QStringLiteral("Composizione assegnazione lotti")};
+    EseguiReportLotti(fPraticaForm, nFormatoStampa,
+                      titolo(ClientDataSetLOTTISTAMPA[size_t(nScelta)]), formato,
+                      [this, nScelta](ResaLotti &resa) { soggetti(resa, nScelta); });
 }
 
 void EseguiStampaAssegnazioneLotti(TPratica &pratica, int nFormato)

@@ -52,7 +52,6 @@ private:
     void soggetti(ResaLotti &resa, int nScelta);
     void StampaAssegnazioneSoggetto(ResaLotti &resa, int nRiga, bool lTutti);
 
-    ImpostazioniReport fImpostazioni;
 };
 
 // nFormato 1 prints the PDF, 2 composes the document.

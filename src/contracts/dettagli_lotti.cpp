@@ -96,31 +96,11 @@ void TStampaDettagliLottiForm::cxButtonSTAMPAClick(int nScelta)
 {
     if (nScelta < 0 || nScelta >= int(ClientDataSetLOTTISTAMPA.size()))
         return;
-    LavoroLotti lavoro(fPraticaForm);
-    Clessidra clessidra;
-    fImpostazioni = CaricaImpostazioniReport();
-    const QString cTitolo = titolo(ClientDataSetLOTTISTAMPA[size_t(nScelta)]);
-    const QString titoloFile = QStringLiteral(". ") + TestoPerNomeFile(cTitolo);
-    if (nFormatoStampa == 1) {
-        TRvSystem rv;
-        rv.info = InformazioniReportPratica(cTitolo);
-        rv.BeforePrint = [this](TBaseReport &r) { r.SetFont(fImpostazioni.cFontName, 9); };
-        rv.OnNewPage = [this](TBaseReport &r) {
-            CorniceReportPratica(r, QStringLiteral("DETTAGLIO LOTTI"),
-                                 fImpostazioni.cRagioneSociale);
-        };
-        rv.OnPrint = [this, nScelta](TBaseReport &r) {
-            const auto resa = ResaLottiPDF(r, 0, 3);
-            lotti(*resa, nScelta);
-        };
-        ScriviEApriReport(rv, NomeReportPratica(fPraticaForm, titoloFile, QStringLiteral("PDF")));
-        return;
-    }
-    ComposizioneReport composizione(QStringLiteral("Composizione dettaglio lotti"),
-                                    fImpostazioni.cFontName);
-    const auto resa = ResaLottiComposta(composizione);
-    lotti(*resa, nScelta);
-    composizione.Salva(fPraticaForm, titoloFile, fImpostazioni.cTipoWP);
+    const FormatoReportLotti formato{QStringLiteral("DETTAGLIO LOTTI"), 0, 3,
+                                     QStringLiteral("Composizione dettaglio lotti")};
+    EseguiReportLotti(fPraticaForm, nFormatoStampa,
+                      titolo(ClientDataSetLOTTISTAMPA[size_t(nScelta)]), formato,
+                      [this, nScelta](ResaLotti &resa) { lotti(resa, nScelta); });
 }
 
 void EseguiStampaDettagliLotti(TPratica &pratica, int nFormato)

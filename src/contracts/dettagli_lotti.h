@@ -45,7 +45,6 @@ private:
     void lotti(ResaLotti &resa, int nScelta);
     void StampaLotto(ResaLotti &resa, int nRiga, bool lTutti);
 
-    ImpostazioniReport fImpostazioni;
 };
 
 // nFormato 1 prints the PDF, 2 composes the document.

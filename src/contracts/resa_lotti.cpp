@@ -1,6 +1,9 @@
 #include "contracts/resa_lotti.h"
 
+#include "common/clessidra.h"
 #include "common/dataset_helpers.h"
+#include "common/file_output.h"
+#include "common/report_helpers.h"
 #include "common/penlow_routine.h"
 #include "contracts/paragrafo_immobile.h"
 #include "platform/data/client_dataset.h"
@@ -335,4 +338,34 @@ bool FirmaAccettazioneLotto(TPratica &pratica)
         return false;
     const TField *campo = opzioni.FindField(QStringLiteral("FIRMAACCETTAZIONELOTTO"));
     return campo && campo->AsBoolean();
+}
+
+void EseguiReportLotti(TPratica &pratica, int nFormato, const QString &cTitolo,
+                       const FormatoReportLotti &formato,
+                       const std::function<void(ResaLotti &resa)> &scrivi)
+{
+    LavoroLotti lavoro(pratica);
+    Clessidra clessidra;
+    const ImpostazioniReport impostazioni = CaricaImpostazioniReport();
+    const QString titoloFile = QStringLiteral(". ") + TestoPerNomeFile(cTitolo);
+    if (nFormato == 1) {
+        report::TRvSystem rv;
+        rv.info = InformazioniReportPratica(cTitolo);
+        rv.BeforePrint = [&impostazioni](report::TBaseReport &r) {
+            r.SetFont(impostazioni.cFontName, 9);
+        };
+        rv.OnNewPage = [&](report::TBaseReport &r) {
+            CorniceReportPratica(r, formato.cTitoloPagina, impostazioni.cRagioneSociale);
+        };
+        rv.OnPrint = [&](report::TBaseReport &r) {
+            const auto resa = ResaLottiPDF(r, formato.nRientroUbicazione, formato.nRientroCorpo);
+            scrivi(*resa);
+        };
+        ScriviEApriReport(rv, NomeReportPratica(pratica, titoloFile, QStringLiteral("PDF")));
+        return;
+    }
+    ComposizioneReport composizione(formato.cLavoro, impostazioni.cFontName);
+    const auto resa = ResaLottiComposta(composizione);
+    scrivi(*resa);
+    composizione.Salva(pratica, titoloFile, impostazioni.cTipoWP);
 }

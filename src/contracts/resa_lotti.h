@@ -63,6 +63,21 @@ std::unique_ptr<ResaLotti> ResaLottiPDF(report::TBaseReport &r, double nRientroU
 // The composed rendering on the composition.
 std::unique_ptr<ResaLotti> ResaLottiComposta(ComposizioneReport &composizione);
 
+// How a lot report is made: its header title in the PDF, the indents of its
+// property paragraph and the work title of its composition.
+struct FormatoReportLotti {
+    QString cTitoloPagina; // "DETTAGLIO LOTTI"
+    double nRientroUbicazione, nRientroCorpo;
+    QString cLavoro; // "Composizione dettaglio lotti"
+};
+
+// Makes the report cTitolo in the practice's format nFormato (1 PDF, else
+// the composition saved by its TIPOWP), the lots' controls held and the
+// hourglass shown: `scrivi` writes its content on either rendering.
+void EseguiReportLotti(TPratica &pratica, int nFormato, const QString &cTitolo,
+                       const FormatoReportLotti &formato,
+                       const std::function<void(ResaLotti &resa)> &scrivi);
+
 // The nodes of a lot's branch: the lot, then depth first everything under it.
 std::vector<int> RamoLotto(TPratica &pratica, int nLotto);
 
