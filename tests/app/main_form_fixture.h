@@ -11,6 +11,8 @@
 #include "platform/ui/scripted_dialog_service.h"
 
 #include <QDir>
+#include <QMenuBar>
+#include <QMenu>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -47,6 +49,24 @@ protected:
         form = std::make_unique<TMainForm>(programFolder(), parameters);
         form->show();
         return *form;
+    }
+
+    // The item reached through the captions of the menus on the way.
+    QAction *voce(const QStringList &percorso) const
+    {
+        QList<QAction *> livello = form->menuBar()->actions();
+        QAction *trovata = nullptr;
+        for (const QString &caption : percorso) {
+            trovata = nullptr;
+            for (QAction *a : livello) {
+                if (a->text() == caption)
+                    trovata = a;
+            }
+            if (!trovata)
+                return nullptr;
+            livello = trovata->menu() ? trovata->menu()->actions() : QList<QAction *>();
+        }
+        return trovata;
     }
 
     XdgSandbox sandbox;

@@ -81,23 +81,6 @@ protected:
     }
     TPraticaForm *formPratica() const { return DocumentMenu::of(form.get())->activeForm(); }
 
-    // The item reached through the captions of the menus on the way.
-    QAction *voce(const QStringList &percorso) const
-    {
-        QList<QAction *> livello = form->menuBar()->actions();
-        QAction *trovata = nullptr;
-        for (const QString &caption : percorso) {
-            trovata = nullptr;
-            for (QAction *a : livello) {
-                if (a->text() == caption)
-                    trovata = a;
-            }
-            if (!trovata)
-                return nullptr;
-            livello = trovata->menu() ? trovata->menu()->actions() : QList<QAction *>();
-        }
-        return trovata;
-    }
 
     QStringList ricevuti;
     int nPratiche = 0;

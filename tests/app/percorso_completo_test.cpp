@@ -44,22 +44,6 @@ protected:
         AzzeraAzioniPratica();
         MainFormTest::TearDown();
     }
-    QAction *voce(const QStringList &percorso) const
-    {
-        QList<QAction *> livello = form->menuBar()->actions();
-        QAction *trovata = nullptr;
-        for (const QString &caption : percorso) {
-            trovata = nullptr;
-            for (QAction *a : livello) {
-                if (a->text() == caption)
-                    trovata = a;
-            }
-            if (!trovata)
-                return nullptr;
-            livello = trovata->menu() ? trovata->menu()->actions() : QList<QAction *>();
-        }
-        return trovata;
-    }
     TPraticaForm *pratica() const { return DocumentMenu::of(form.get())->activeForm(); }
 
     // Shows a page through the navigation bar and returns its focused list.

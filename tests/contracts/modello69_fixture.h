@@ -15,6 +15,9 @@
 #include "practice/pratica.h"
 
 #include <QDir>
+
+#include <utility>
+#include <vector>
 #include <QTemporaryDir>
 #include <QVariant>
 
@@ -25,9 +28,20 @@
 
 using Campi = std::initializer_list<std::pair<const char *, QVariant>>;
 
+// Values of fields by name, as the tests set them.
+using Valori = std::vector<std::pair<const char *, QVariant>>;
+
 class Modello69Test : public ::testing::Test
 {
 protected:
+    // Sets the general data's fields and posts them.
+    void impostaDati(const Valori &valori)
+    {
+        p.ClientDataSetDATI.Edit();
+        for (const auto &[nome, valore] : valori)
+            p.ClientDataSetDATI.FieldByName(QLatin1String(nome))->SetAsVariant(valore);
+        p.ClientDataSetDATI.Post();
+    }
     QTemporaryDir dir;
     platform::ScriptedDialogService script;
     platform::ScopedDialogService guard{script};

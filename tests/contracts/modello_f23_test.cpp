@@ -35,21 +35,10 @@ QStringList attesa(const char *codice, const char *intero, const char *decimali)
 
 const QStringList kVuota(12);
 
-using Valori = std::vector<std::pair<const char *, QVariant>>;
 
 } // namespace
 
-class ModelloF23Test : public Modello69Test
-{
-protected:
-    void impostaDati(const Valori &valori)
-    {
-        p.ClientDataSetDATI.Edit();
-        for (const auto &[nome, valore] : valori)
-            p.ClientDataSetDATI.FieldByName(QLatin1String(nome))->SetAsVariant(valore);
-        p.ClientDataSetDATI.Post();
-    }
-};
+using ModelloF23Test = Modello69Test;
 
 TEST_F(ModelloF23Test, TheTaxLinesAndTheTotalFollowThePractice)
 {

@@ -21,7 +21,6 @@
 namespace
 {
 
-using Valori = std::vector<std::pair<const char *, QVariant>>;
 
 struct Forma {
     bool editabile;
@@ -76,13 +75,6 @@ QStringList finale(const Forma &f, const char *importo)
 class ModelloF24Test : public Modello69Test
 {
 protected:
-    void impostaDati(const Valori &valori)
-    {
-        p.ClientDataSetDATI.Edit();
-        for (const auto &[nome, valore] : valori)
-            p.ClientDataSetDATI.FieldByName(QLatin1String(nome))->SetAsVariant(valore);
-        p.ClientDataSetDATI.Post();
-    }
     void azzeraImposte()
     {
         p.ClientDataSetDATI.Edit();
