@@ -25,6 +25,9 @@ namespace
 
 enum Colonna { cA, cB, cC, cD, cE };
 
+// The height in points of one line of the sheet's 10-point text.
+constexpr double kAltezzaRiga = 12.75;
+
 struct Nodo {
     int nId = 0, nTipo = 0;
     QString cDescrizione;
@@ -82,12 +85,22 @@ public:
         for (int c = nColonnaTesto; c <= (n.nTipo == nlSoggetto ? cE : cC); ++c)
             fFoglio.CreateCell(nRiga, c).style = s;
         // Texts stay texts: a name beginning with "=" is no formula.
-        fFoglio.SetText(nRiga, nColonnaTesto, testoRiga(n));
+        const QString testo = testoRiga(n);
+        fFoglio.SetText(nRiga, nColonnaTesto, testo);
         if (nColonnaTesto == cA) {
             fFoglio.CreateCell(nRiga, cB).style = s;
             fFoglio.AddMergedCells({nRiga, cA, nRiga, cB});
         }
-        fLarghezzaB = std::max(fLarghezzaB, nColonnaTesto == cB ? int(testoRiga(n).size()) : 0);
+        // The row fitted to its text: a text of several lines wraps at its
+        // line breaks and the row grows to show them all.
+        const QStringList linee = testo.split(QStringLiteral("\r\n"));
+        if (linee.size() > 1) {
+            fFoglio.CreateCell(nRiga, nColonnaTesto).style.wrap = true;
+            fFoglio.SetRowHeight(nRiga, double(linee.size()) * kAltezzaRiga);
+        }
+        if (nColonnaTesto == cB)
+            for (const QString &linea : linee)
+                fLarghezzaB = std::max(fLarghezzaB, int(linea.size()));
         sheet::CellStyle importo = s;
         importo.hAlign = sheet::HAlign::Right;
         importo.builtinFormat = 4;

@@ -79,6 +79,7 @@ PaginaLotti::PaginaLotti(TPratica &pratica, QWidget *parent)
     fGrafico->setTextColumn(gDescrizione);
     fGrafico->setImageColumn(gTipo);
     fGrafico->setKeyColumn(gIdUnico);
+    fGrafico->setAnimated(true);
     fGrafico->setImages(immaginiNodi(*style()));
     fGrafico->setStyleCallback([](const QModelIndex &node, int level, OrgChartNodeStyle &s) {
         dxDbOrgChartLOTTISetFont(node.siblingAtColumn(gTipo).data().toInt(), level, s);

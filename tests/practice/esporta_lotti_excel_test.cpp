@@ -117,4 +117,27 @@ TEST_F(RiepilogoLottiTest, TheSheetHoldsTheTreeWithItsTotalsAsFormulas)
     EXPECT_EQ(pratica.ClientDataSetLOTTI.FieldByName("IDUNICO")->AsInteger(), verdi);
 }
 
+TEST_F(RiepilogoLottiTest, ARowOfSeveralLinesWrapsAndGrows)
+{
+    // A lot whose text has no empty line is written whole: two lines.
+    TDataSet &d = pratica.ClientDataSetLOTTI;
+    ASSERT_TRUE(d.Locate("IDUNICO", lotto2));
+    d.Edit();
+    d.FieldByName("DESCRIZIONE")->SetAsString("LOTTO 2\r\nAl secondo piano");
+    d.Post();
+    platform::RecordingFileOpener opener;
+    const QString foglio = xlsxPart(EseguiEsportaLottiExcel(pratica), "xl/worksheets/sheet1.xml");
+    const QRegularExpression riga(QStringLiteral("<row r=\"(\\d+)\"([^>]*)>"));
+    QMap<int, QString> attributi;
+    for (auto m = riga.globalMatch(foglio); m.hasNext();) {
+        const auto r = m.next();
+        attributi[r.captured(1).toInt()] = r.captured(2);
+    }
+    EXPECT_TRUE(attributi[12].contains("ht=\"25.5\"")) << attributi[12].toStdString();
+    EXPECT_TRUE(attributi[12].contains("customHeight=\"1\""));
+    for (int r : {3, 5, 13})
+        EXPECT_FALSE(attributi[r].contains("ht=")) << r;
+    EXPECT_TRUE(xlsxPart(opener.files.value(0), "xl/styles.xml").contains("wrapText=\"1\""));
+}
+
 } // namespace

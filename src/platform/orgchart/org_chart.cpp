@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -50,6 +51,16 @@ OrgChart::OrgChart(QWidget *parent) : QGraphicsView(parent)
     setDragMode(QGraphicsView::NoDrag);
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     setCacheMode(QGraphicsView::CacheNone);
+    fAnimation = new QVariantAnimation(this);
+    fAnimation->setStartValue(0.0);
+    fAnimation->setEndValue(1.0);
+    fAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(fAnimation, &QVariantAnimation::valueChanged, viewport(),
+            qOverload<>(&QWidget::update));
+    connect(fAnimation, &QVariantAnimation::finished, this, [this] {
+        fFrom.clear();
+        viewport()->update();
+    });
 }
 
 OrgChart::~OrgChart() = default;
@@ -162,6 +173,21 @@ void OrgChart::modelChanged()
             ensureLayout();
     });
     viewport()->update();
+}
+
+void OrgChart::setAnimated(bool animated, int milliseconds)
+{
+    fAnimated = animated;
+    fAnimation->setDuration(milliseconds);
+    if (!animated) {
+        fAnimation->stop();
+        fFrom.clear();
+    }
+}
+
+bool OrgChart::isAnimating() const
+{
+    return fAnimation->state() == QAbstractAnimation::Running;
 }
 
 void OrgChart::fullExpand()
@@ -320,6 +346,12 @@ void OrgChart::scrollToStart()
 void OrgChart::relayout()
 {
     fDirty = false;
+    // Where each node is drawn now, so that an animated chart can move the
+    // nodes from there to their new places.
+    QHash<QString, QRectF> shown;
+    if (fAnimated && isVisible())
+        for (const Placed &placed : animationFrame())
+            shown.insert(placed.key, placed.rect);
     fPlaced.clear();
     fByKey.clear();
     if (fModel)
@@ -339,9 +371,53 @@ void OrgChart::relayout()
         all |= rects[k];
     }
     fChartRect = all.isNull() ? QRectF() : all.adjusted(-fIndent, -fIndent, fIndent, fIndent);
+    startAnimation(shown);
     setSceneRect(fChartRect.isNull() ? QRectF(0, 0, 1, 1) : fChartRect);
     applyZoom();
     viewport()->update();
+}
+
+void OrgChart::startAnimation(const QHash<QString, QRectF> &shown)
+{
+    fAnimation->stop();
+    fFrom.clear();
+    if (shown.isEmpty())
+        return;
+    bool moved = false;
+    for (size_t k = 0; k < fPlaced.size(); ++k) {
+        // A node that was not shown grows out of the nearest shown ancestor.
+        QRectF from = fPlaced[k].rect;
+        for (int slot = int(k); slot >= 0; slot = fPlaced[size_t(slot)].parent) {
+            const auto found = shown.constFind(fPlaced[size_t(slot)].key);
+            if (found == shown.cend())
+                continue;
+            from = slot == int(k) ? *found : QRectF(found->center() - QPointF(1, 1), QSizeF(2, 2));
+            break;
+        }
+        fFrom.insert(fPlaced[k].key, from);
+        moved = moved || from != fPlaced[k].rect;
+    }
+    if (moved)
+        fAnimation->start();
+    else
+        fFrom.clear();
+}
+
+std::vector<OrgChart::Placed> OrgChart::animationFrame() const
+{
+    if (!isAnimating() || fFrom.isEmpty())
+        return fPlaced;
+    const qreal t = fAnimation->currentValue().toReal();
+    std::vector<Placed> frame = fPlaced;
+    for (Placed &placed : frame) {
+        const QRectF from = fFrom.value(placed.key, placed.rect);
+        const QRectF &to = placed.rect;
+        placed.rect = QRectF(from.x() + (to.x() - from.x()) * t, from.y() + (to.y() - from.y()) * t,
+                             from.width() + (to.width() - from.width()) * t,
+                             from.height() + (to.height() - from.height()) * t)
+                          .toRect();
+    }
+    return frame;
 }
 
 void OrgChart::applyZoom()
@@ -420,30 +496,39 @@ void OrgChart::drawBackground(QPainter *painter, const QRectF &rect)
 {
     painter->fillRect(rect, Qt::white);
     ensureLayout();
-    paintChart(*painter, rect);
+    if (isAnimating())
+        paintChart(*painter, rect, animationFrame());
+    else
+        paintChart(*painter, rect, fPlaced);
 }
 
-void OrgChart::paintChart(QPainter &painter, const QRectF &area) const
+void OrgChart::paintChart(QPainter &painter, const QRectF &area,
+                          const std::vector<Placed> &nodes) const
 {
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
+    // Every line of the chart runs along the pixel grid: drawn aliased it is
+    // crisp and costs a fraction of the smoothed one. Text and pictures are
+    // still smoothed.
+    painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const qreal reach = 2 * fIndent + kButton;
-    for (const Placed &placed : fPlaced) {
+    for (const Placed &placed : nodes) {
         QRectF around = placed.rect.adjusted(-reach, -reach, reach, reach);
         if (!placed.children.empty())
-            around |= fPlaced[size_t(placed.children.back())].rect;
+            around |= nodes[size_t(placed.children.back())].rect;
         if (around.intersects(area))
-            paintLinks(painter, placed);
+            paintLinks(painter, placed, nodes);
     }
-    for (const Placed &placed : fPlaced)
+    for (const Placed &placed : nodes)
         if (placed.rect.adjusted(-kButton * 2, -kButton * 2, kButton * 2, kButton * 2)
                 .intersects(area))
             paintNode(painter, placed);
     painter.restore();
 }
 
-void OrgChart::paintLinks(QPainter &painter, const Placed &placed) const
+void OrgChart::paintLinks(QPainter &painter, const Placed &placed,
+                          const std::vector<Placed> &nodes) const
 {
     if (placed.children.empty())
         return;
@@ -454,12 +539,12 @@ void OrgChart::paintLinks(QPainter &painter, const Placed &placed) const
         const qreal mid = r.right() + fIndent;
         path.moveTo(r.right(), r.center().y());
         path.lineTo(mid, r.center().y());
-        const qreal first = fPlaced[size_t(placed.children.front())].rect.center().y();
-        const qreal last = fPlaced[size_t(placed.children.back())].rect.center().y();
+        const qreal first = nodes[size_t(placed.children.front())].rect.center().y();
+        const qreal last = nodes[size_t(placed.children.back())].rect.center().y();
         path.moveTo(mid, std::min(first, r.center().y()));
         path.lineTo(mid, std::max(last, r.center().y()));
         for (int child : placed.children) {
-            const QRectF &c = fPlaced[size_t(child)].rect;
+            const QRectF &c = nodes[size_t(child)].rect;
             path.moveTo(mid, c.center().y());
             path.lineTo(c.left(), c.center().y());
         }
@@ -467,12 +552,12 @@ void OrgChart::paintLinks(QPainter &painter, const Placed &placed) const
         const qreal mid = r.bottom() + fIndent;
         path.moveTo(r.center().x(), r.bottom());
         path.lineTo(r.center().x(), mid);
-        const qreal first = fPlaced[size_t(placed.children.front())].rect.center().x();
-        const qreal last = fPlaced[size_t(placed.children.back())].rect.center().x();
+        const qreal first = nodes[size_t(placed.children.front())].rect.center().x();
+        const qreal last = nodes[size_t(placed.children.back())].rect.center().x();
         path.moveTo(std::min(first, r.center().x()), mid);
         path.lineTo(std::max(last, r.center().x()), mid);
         for (int child : placed.children) {
-            const QRectF &c = fPlaced[size_t(child)].rect;
+            const QRectF &c = nodes[size_t(child)].rect;
             path.moveTo(c.center().x(), mid);
             path.lineTo(c.center().x(), c.top());
         }
@@ -554,7 +639,7 @@ QImage OrgChart::picture() const
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.translate(-fChartRect.topLeft());
-    paintChart(painter, fChartRect);
+    paintChart(painter, fChartRect, fPlaced);
     return image;
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 class QAbstractItemModel;
+class QVariantAnimation;
 
 // What the chart draws of one node.
 struct OrgChartNodeStyle {
@@ -72,6 +73,14 @@ public:
     // Held updates: the chart is laid out and painted again once, at the end.
     void beginUpdate();
     void endUpdate();
+
+    // Animated, the nodes move to their new places when the chart is laid
+    // out again (expanding, collapsing, a changed model); off unless set.
+    // Only the view moves: node rectangles and pictures are the final ones.
+    // Turning it off ends a running animation at once.
+    void setAnimated(bool animated, int milliseconds = 250);
+    bool isAnimated() const { return fAnimated; }
+    bool isAnimating() const;
 
     void fullExpand();
     bool isExpanded(const QModelIndex &node) const;
@@ -142,9 +151,13 @@ private:
     QRectF textRect(const QRectF &rect) const;
     QRectF imageRect(const QRectF &rect) const;
     void fitText(Placed &placed) const;
-    void paintChart(QPainter &painter, const QRectF &area) const;
+    void paintChart(QPainter &painter, const QRectF &area, const std::vector<Placed> &nodes) const;
     void paintNode(QPainter &painter, const Placed &placed) const;
-    void paintLinks(QPainter &painter, const Placed &placed) const;
+    void paintLinks(QPainter &painter, const Placed &placed,
+                    const std::vector<Placed> &nodes) const;
+    void startAnimation(const QHash<QString, QRectF> &shown);
+    // The nodes as the animation shows them now.
+    std::vector<Placed> animationFrame() const;
     QPixmap nodePixmap(const Placed &placed) const;
     void moveSelection(int key);
     void showMenuAtSelection();
@@ -172,6 +185,10 @@ private:
     mutable std::vector<Placed> fPlaced;
     mutable QHash<QString, int> fByKey;
     mutable QRectF fChartRect;
+
+    bool fAnimated = false;
+    QVariantAnimation *fAnimation = nullptr;
+    QHash<QString, QRectF> fFrom; // by key: where the running animation started
 
     QPoint fPressPoint;
     QPersistentModelIndex fPressNode;

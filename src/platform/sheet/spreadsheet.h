@@ -86,6 +86,9 @@ public:
     void SetColumnWidthPixels(int column, int pixels);
     void SetColumnWidth(int column, double characters) { fWidths[column] = characters; }
     const std::map<int, double> &ColumnWidths() const { return fWidths; }
+    // Row height in points; a row without one takes the default height.
+    void SetRowHeight(int row, double points) { fHeights[row] = points; }
+    const std::map<int, double> &RowHeights() const { return fHeights; }
 
     const std::map<std::pair<int, int>, Cell> &Cells() const { return fCells; }
 
@@ -93,6 +96,7 @@ private:
     std::map<std::pair<int, int>, Cell> fCells;
     std::vector<CellRange> fMerges;
     std::map<int, double> fWidths;
+    std::map<int, double> fHeights;
 };
 
 class TSpreadSheet

@@ -127,6 +127,8 @@ void writeSheet(lxw_worksheet *ws, const TSheet &sheet, Formats &formats,
     FormulaEvaluator values(sheet);
     for (const auto &[column, width] : sheet.ColumnWidths())
         worksheet_set_column(ws, lxw_col_t(column), lxw_col_t(column), width, nullptr);
+    for (const auto &[row, height] : sheet.RowHeights())
+        worksheet_set_row(ws, lxw_row_t(row), height, nullptr);
     // Merging first: it fills the area with blanks, which the cells below
     // then overwrite with their contents and styles.
     for (const CellRange &m : sheet.MergedCells()) {

@@ -263,6 +263,37 @@ TEST_F(ChartFixture, TheExpandButtonCollapsesAndExpands)
     EXPECT_FALSE(rect("D").isNull());
 }
 
+// Collapsing B narrows A's tree, so H moves left by far more than its width.
+TEST_F(ChartFixture, AnAnimatedChartMovesTheNodesWhileTheirRectanglesAreFinal)
+{
+    for (bool animated : {false, true}) {
+        SCOPED_TRACE(animated ? "animated" : "still");
+        chart.setExpanded(node("B"), true);
+        chart.setAnimated(false);
+        chart.show();
+        const QRectF before = rect("H");
+        chart.setAnimated(animated, 60000); // long enough to look at its start
+        chart.setExpanded(node("B"), false);
+        const QRectF after = rect("H");
+        ASSERT_LT(after.right(), before.left());
+        EXPECT_EQ(chart.isAnimating(), animated);
+        const QPoint oldPlace = chart.mapFromScene(before.topLeft() + QPointF(10, 10));
+        auto shownAtOldPlace = [&] {
+            return chart.viewport()->grab().toImage().pixelColor(oldPlace) != QColor(Qt::white);
+        };
+        EXPECT_EQ(shownAtOldPlace(), animated);
+        // The picture is the final chart whatever the view shows.
+        const QImage picture = chart.picture();
+        const QPointF inPicture = before.topLeft() - chart.chartRect().topLeft() + QPointF(10, 10);
+        if (picture.rect().contains(inPicture.toPoint())) {
+            EXPECT_EQ(picture.pixelColor(inPicture.toPoint()), QColor(Qt::white));
+        }
+        chart.setAnimated(false);
+        EXPECT_FALSE(chart.isAnimating());
+        EXPECT_FALSE(shownAtOldPlace());
+    }
+}
+
 TEST_F(ChartFixture, TheToolTipIsTheNodesText)
 {
     chart.show();
