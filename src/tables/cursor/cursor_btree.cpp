@@ -300,7 +300,12 @@ void TDataCursor::SplitPage(TPage *Page)
     New->SetPageType(HasChildren ? ptBranch : ptLeaf);
     Page->SetPageType(HasChildren ? ptBranch : ptLeaf);
     const int Count = Page->NumberOfKeys();
-    const int Keep = Count - Count / 2;
+    // A key added behind the last one of the rightmost page (keys coming in
+    // order, as record IDs and rebuilt indexes do) goes alone into the new
+    // page: the full page stays full, where halving it would leave every
+    // page of an ordered load half empty.
+    const bool Appended = GetLevelKeyCounter() == Count && Page->RightNumber() == 0;
+    const int Keep = Appended ? Count - 1 : Count - Count / 2;
     while (Page->NumberOfKeys() > Keep)
         TransferKey(*Page, Page->NumberOfKeys(), *New, 0);
     if (!HasChildren && Page->KeyCompressionType() != kcNone)

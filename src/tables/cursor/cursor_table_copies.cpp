@@ -94,7 +94,8 @@ void TDataCursor::WriteWholeBlob(uint16_t FieldNum, uint8_t *RecordBuffer, const
         PutBlob(FieldNum, RecordBuffer, 0, Bytes, Size, false);
 }
 
-int32_t TDataCursor::CopyRecordsInto(TDataCursor &Dest, bool KeepHash)
+int32_t TDataCursor::CopyRecordsInto(TDataCursor &Dest, bool KeepHash,
+                                     const TStoredRecord &Stored)
 {
     // The destination's fields are found by name: a copy leaves hidden
     // fields out and stores computed ones.
@@ -130,6 +131,8 @@ int32_t TDataCursor::CopyRecordsInto(TDataCursor &Dest, bool KeepHash)
                             std::min(Source->DataSize, Target->DataSize) + 1u);
             }
             Dest.AppendRecord(Copy.data(), false, !KeepHash, true, true);
+            if (Stored)
+                Stored(Dest.FCurrentRecord->Buffer(), Dest.FCurRecordNumber);
         } catch (...) {
             Dest.FreeAllBlobs(true);
             FreeAllBlobs(false);
@@ -190,15 +193,40 @@ int32_t TDataCursor::OptimizeTable(const std::string &OptimizeIndexName, bool Su
                          Shape.Indexes.data(), true);
         New->SetSuppressRecordIDs(true);
         New->SetSuppressTriggers(true);
-        New->SetIndexPos(PhysicalOrderPos);
-        // The records arrive in the order of the chosen index; the other
-        // secondary indexes are built afterwards from their sorted keys.
+        // On the primary index, each append finds itself on the one index
+        // it writes and switches nothing.
+        New->SetIndexPos(0);
+        // The records arrive in the order of the chosen index; the keys of
+        // the other secondary indexes are gathered from the records as they
+        // are stored, a batch at a time, and the indexes built afterwards
+        // from their sorted keys.
         const int Secondaries = New->IndexCount();
+        const size_t RecordBytes = static_cast<size_t>(New->RecordSize());
+        constexpr size_t BatchRecords = 1024;
+        std::vector<uint8_t> Batch;
+        std::vector<int32_t> BatchNumbers;
+        std::vector<TGatheredKeys> Gathered(static_cast<size_t>(Secondaries));
+        auto GatherBatch = [&] {
+            for (int Pos = 1; Pos <= Secondaries; ++Pos)
+                New->GatherKeys(static_cast<uint8_t>(Pos), Batch.data(), BatchNumbers.size(),
+                                BatchNumbers.data(), Gathered[static_cast<size_t>(Pos - 1)]);
+            Batch.clear();
+            BatchNumbers.clear();
+        };
         New->DataTable()->SetIndexCount(0);
-        Copied = CopyRecordsInto(*New, false);
+        Copied = CopyRecordsInto(*New, false, [&](const uint8_t *Record, int32_t Number) {
+            if (Secondaries == 0)
+                return;
+            Batch.insert(Batch.end(), Record, Record + RecordBytes);
+            BatchNumbers.push_back(Number);
+            if (BatchNumbers.size() == BatchRecords)
+                GatherBatch();
+        });
         New->DataTable()->SetIndexCount(Secondaries);
+        GatherBatch();
         for (int Pos = 1; Pos <= Secondaries; ++Pos)
-            New->BuildIndexFromSortedKeys(static_cast<uint8_t>(Pos));
+            New->BuildIndexFromSortedKeys(static_cast<uint8_t>(Pos),
+                                          std::move(Gathered[static_cast<size_t>(Pos - 1)]));
         New->DataTable()->SetLastAutoIncID(FDataTable->GetLastAutoIncID());
         New->DataTable()->SetLastRecordID(FDataTable->GetLastRecordID());
         New->FlushBuffers({.ForceFlush = true, .ForceDataHeader = true});
@@ -289,25 +317,29 @@ void TDataCursor::CopyTable(const std::string &NewDataDirectoryName,
     New.CloseCursor(false);
 }
 
-void TDataCursor::BuildIndexFromSortedKeys(uint8_t Position)
+void TDataCursor::GatherKeys(uint8_t Position, const uint8_t *Records, size_t Count,
+                             const int32_t *Numbers, TGatheredKeys &Into)
+{
+    const uint8_t Saved = FIndexPos;
+    SwitchIndex(Position);
+    const size_t Size = FKeySize;
+    TKeyBuffer Key{};
+    for (size_t i = 0; i < Count; ++i) {
+        GetKeyValues(Records + i * static_cast<size_t>(FRecordSize), Key.data());
+        Into.Keys.insert(Into.Keys.end(), Key.begin(), Key.begin() + static_cast<long>(Size));
+        Into.Numbers.push_back(Numbers[i]);
+    }
+    SwitchIndex(Saved);
+}
+
+void TDataCursor::BuildIndexFromSortedKeys(uint8_t Position, TGatheredKeys Gathered)
 {
     TCursorWriteAccess Access(*this);
     const uint8_t Saved = FIndexPos;
     SwitchIndex(Position);
     const size_t Size = FKeySize;
-    std::vector<uint8_t> Keys;
-    std::vector<int32_t> Numbers;
-    const int32_t Used = FDataTable->PhysicalRecordsUsed();
-    TKeyBuffer Key{};
-    for (int32_t Number = 1; Number <= Used; ++Number) {
-        TRecord *Record = FetchRecord(Number);
-        if (Record->Status() != rsFree) {
-            GetKeyValues(Record->Buffer(), Key.data());
-            Keys.insert(Keys.end(), Key.begin(), Key.begin() + static_cast<long>(Size));
-            Numbers.push_back(Number);
-        }
-        PutRecord(Record);
-    }
+    const std::vector<uint8_t> &Keys = Gathered.Keys;
+    const std::vector<int32_t> &Numbers = Gathered.Numbers;
     std::vector<size_t> Order(Numbers.size());
     for (size_t i = 0; i < Order.size(); ++i)
         Order[i] = i;

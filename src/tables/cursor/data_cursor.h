@@ -1025,11 +1025,21 @@ private:
     std::vector<uint8_t> ReadWholeBlob(uint16_t FieldNum, uint8_t *RecordBuffer);
     void WriteWholeBlob(uint16_t FieldNum, uint8_t *RecordBuffer, const uint8_t *Bytes,
                         int32_t Size);
-    // Adds every record's key to an empty index in key order, so that the
+    // The keys of one index for a set of records, with their numbers.
+    struct TGatheredKeys {
+        std::vector<uint8_t> Keys; // one key of the index's size after another
+        std::vector<int32_t> Numbers;
+    };
+    // Adds the keys of Count stored records, one after another, to Into.
+    void GatherKeys(uint8_t Position, const uint8_t *Records, size_t Count,
+                    const int32_t *Numbers, TGatheredKeys &Into);
+    // Adds the gathered keys to an empty index in key order, so that the
     // inserts walk the tree once from left to right.
-    void BuildIndexFromSortedKeys(uint8_t Position);
-    // Copies the shown records into Dest, BLOBs by content; optimize and copy.
-    int32_t CopyRecordsInto(TDataCursor &Dest, bool KeepHash);
+    void BuildIndexFromSortedKeys(uint8_t Position, TGatheredKeys Gathered);
+    // Copies the shown records into Dest, BLOBs by content; optimize and
+    // copy. Stored sees each record as Dest stored it, with its number.
+    using TStoredRecord = std::function<void(const uint8_t *Record, int32_t Number)>;
+    int32_t CopyRecordsInto(TDataCursor &Dest, bool KeepHash, const TStoredRecord &Stored = {});
 };
 
 template <class TBody> void TDataCursor::WithRestarts(TBody Body)

@@ -7,6 +7,7 @@
 
 #include "base/little_endian.h"
 #include "tables/storage/data_directory.h"
+#include "tables/storage/data_session.h"
 #include "tables/storage/engine.h"
 #include "tables/storage/exclusive_files.h"
 #include "tables/storage/locales.h"
@@ -372,7 +373,13 @@ void TDataDirectoryLocks::SaveLockFile()
     FLockFileBuffer = EncodeLockFile(Contents());
     FLockFile->Seek(0, 0);
     FLockFile->Write(FLockFileBuffer.data(), static_cast<int32_t>(FLockFileBuffer.size()));
-    FLockFile->Flush();
+    // Other processes read the list through the system's cache and under
+    // byte-range locks, so it reaches the disk only when the session forces
+    // its writes there, as the tables' buffers do: a list of open tables is
+    // worthless after a crash, and forcing it on every open and close of a
+    // table cost a disk round trip each time.
+    if (FDataDirectory->DataSession()->ForceBufferFlush())
+        FLockFile->Flush();
 }
 
 TDataTableLocks *TDataDirectoryLocks::AppendEntry(const std::string &TableName)
