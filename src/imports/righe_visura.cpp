@@ -5,6 +5,11 @@
 
 #include <cmath>
 
+QString UltimoCampo(const QString &cLinea)
+{
+    return cLinea.section(u',', -1).remove(u'"');
+}
+
 namespace
 {
 
@@ -51,12 +56,6 @@ double Valore(const QString &cTesto)
     double valore = 0;
     textToFloatItalian(cTesto, valore);
     return valore;
-}
-
-// The text of the run when it holds no comma.
-QString UltimoCampo(const QString &cLinea)
-{
-    return cLinea.section(u',', -1).remove(u'"');
 }
 
 // The text of the run, commas included: after the font's quoted name.
