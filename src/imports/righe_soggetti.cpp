@@ -83,16 +83,6 @@ SoggettoVisura Soggetto(const QString &cTesto, const QString &cCodice)
     return s;
 }
 
-// Characters 10 and 11 of a fiscal code as their digits, the letters of a
-// code made unique turned back.
-int CifraOmocodia(QChar c)
-{
-    static const QString lettere = QStringLiteral("LMNPQRSTUV");
-    if (c.isDigit())
-        return c.digitValue();
-    return int(lettere.indexOf(c.toUpper()));
-}
-
 } // namespace
 
 QList<SoggettoVisura> LeggiSoggettiVisura(const QStringList &linee)
@@ -112,12 +102,4 @@ QList<SoggettoVisura> LeggiSoggettiVisura(const QStringList &linee)
         soggetti << Soggetto(UltimoCampo(linea), codice);
     }
     return soggetti;
-}
-
-QString SessoDaCodiceFiscale(const QString &cCodiceFiscale)
-{
-    const int decine = cCodiceFiscale.size() > 10 ? CifraOmocodia(cCodiceFiscale[9]) : -1;
-    const int unita = cCodiceFiscale.size() > 10 ? CifraOmocodia(cCodiceFiscale[10]) : -1;
-    const bool donna = decine >= 0 && unita >= 0 && decine * 10 + unita > 31;
-    return donna ? QStringLiteral("FEMMINILE") : QStringLiteral("MASCHILE");
 }

@@ -19,8 +19,3 @@ struct SoggettoVisura {
 // The people of the survey's lines (LineeVisura), in reading order, one per
 // fiscal code; people without a readable code each count once per line.
 QList<SoggettoVisura> LeggiSoggettiVisura(const QStringList &linee);
-
-// "FEMMINILE" when characters 10 and 11 of the fiscal code (the day of
-// birth, plus 40 for women; the letters L to V standing for digits in a
-// code made unique) give a number above 31, else "MASCHILE".
-QString SessoDaCodiceFiscale(const QString &cCodiceFiscale);

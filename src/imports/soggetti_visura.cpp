@@ -7,6 +7,7 @@
 #include "common/messaggi.h"
 #include "common/municipality_lookup.h"
 #include "platform/pdf/pdf_document.h"
+#include "practice/aggiorna_archivi.h"
 #include "practice/archivi_condivisi.h"
 
 namespace

@@ -93,11 +93,11 @@ void TImportaSoggettiVisureForm::Collega()
     std::vector<GridColumn> colonne = {
         {QString(), QStringLiteral("SELEZIONE"), 30},
         {QStringLiteral("Importa come"), QStringLiteral("TIPO"), 110},
-        {QStringLiteral("Nominativo"), QStringLiteral("COGNOME"), 200},
+        {QStringLiteral("Nominativo"), QStringLiteral("COGNOME"), 180},
         {QStringLiteral("Nome"), QStringLiteral("NOME"), 140},
         {QStringLiteral("Luogo di nascita"), QStringLiteral("LDINAS"), 150},
         {QStringLiteral("Data"), QStringLiteral("DDINAS"), 80},
-        {QStringLiteral("Codice fiscale"), QStringLiteral("CODICEFISCALE"), 130},
+        {QStringLiteral("Codice fiscale"), QStringLiteral("CODICEFISCALE"), 150},
     };
     colonne[0].editor = GridEditor::CheckBox;
     colonne[kColonnaLato].displayText = [](const TField &f) {

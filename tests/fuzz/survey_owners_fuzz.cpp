@@ -1,6 +1,5 @@
 // The owners' reader on arbitrary page texts: the input is the text of two
-// pages, split at the first NUL byte; each person's fiscal code then tells
-// the sex.
+// pages, split at the first NUL byte.
 
 #include "imports/righe_soggetti.h"
 #include "imports/righe_visura.h"
@@ -12,7 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString testo =
         QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    for (const SoggettoVisura &s : LeggiSoggettiVisura(LineeVisura(testo.split(QChar(u'\0')))))
-        SessoDaCodiceFiscale(s.CODICEFISCALE);
+    LeggiSoggettiVisura(LineeVisura(testo.split(QChar(u'\0'))));
     return 0;
 }

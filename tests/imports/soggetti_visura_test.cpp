@@ -13,6 +13,7 @@
 #include "practice/pratica.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPushButton>
 #include <QTimer>
 
@@ -77,29 +78,6 @@ TEST(SoggettiVisura, TheOwnersLinesGiveOnePersonEach)
             letti.push_back(riassunto(s));
         EXPECT_EQ(letti, c.soggetti) << c.caso;
     }
-}
-
-TEST(SoggettiVisura, TheSexComesFromTheDayOfBirthOfTheFiscalCode)
-{
-    const struct {
-        const char *codice, *sesso;
-    } casi[] = {
-        {"RSSMRA60E12H501X", "MASCHILE"},
-        {"BNCNMR75S43G143Y", "FEMMINILE"},
-        {"RSSMRA60E31H501X", "MASCHILE"}, // 31 is still a day
-        {"RSSMRA60E32H501X", "FEMMINILE"},
-        // Digits replaced by letters in a code made unique: 55 and 12.
-        {"DNGLCU80ARRI462Z", "FEMMINILE"},
-        {"RSSMRA60EMNH501X", "MASCHILE"},
-        {"RSSMRA60E4RH501X", "FEMMINILE"}, // 45
-        // Neither digits nor their letters.
-        {"RSSMRA60EXYH501X", "MASCHILE"},
-        {"RSSMRA", "MASCHILE"},
-        {"", "MASCHILE"},
-    };
-    for (const auto &c : casi)
-        EXPECT_EQ(SessoDaCodiceFiscale(QLatin1String(c.codice)), QLatin1String(c.sesso))
-            << c.codice;
 }
 
 class SoggettiVisuraTest : public PracticeSandbox
@@ -252,6 +230,20 @@ TEST_F(SoggettiVisuraTest, ASurveyWithoutOwnersIsToldAndShowsNoDialog)
                   "Nessun dato relativo a soggetti è disponibile nel file selezionato.");
     }
     EXPECT_TRUE(parti().isEmpty());
+}
+
+TEST_F(SoggettiVisuraTest, ASurveyAboveOneHundredMegabytesIsRefusedUnread)
+{
+    QFile grande(survey);
+    ASSERT_TRUE(grande.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(grande.resize(100LL * 1024 * 1024 + 1));
+    grande.close();
+    TImportaSoggettiVisure importa;
+    importa.cFileName = survey;
+    EXPECT_FALSE(importa.LeggiSoggetti());
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0].message.text.toStdString(),
+              "Il file selezionato è troppo grande per essere importato.");
 }
 
 } // namespace

@@ -239,15 +239,19 @@ TEST_F(ImportaVisuraXMLTest, AFileThatGivesNoRowsIsToldAndOffersNoDialog)
 
 TEST_F(ImportaVisuraXMLTest, ASurveyAboveOneHundredMegabytesIsRefusedUnread)
 {
-    const QString file = temp.filePath("grande.xml");
-    QFile grande(file);
-    ASSERT_TRUE(grande.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(grande.resize(100LL * 1024 * 1024 + 1));
-    grande.close();
-    EXPECT_FALSE(EseguiImportaVisure(file, &pratica, false, false));
-    ASSERT_EQ(dialogs.messages().size(), 1);
-    EXPECT_EQ(dialogs.messages()[0].message.text,
-              "Il file selezionato è troppo grande per essere importato.");
+    for (const char *nome : {"grande.xml", "grande.pdf"}) {
+        const QString file = temp.filePath(QLatin1String(nome));
+        QFile grande(file);
+        ASSERT_TRUE(grande.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(grande.resize(100LL * 1024 * 1024 + 1));
+        grande.close();
+        const qsizetype prima = dialogs.messages().size();
+        EXPECT_FALSE(EseguiImportaVisure(file, &pratica, false, false));
+        ASSERT_EQ(dialogs.messages().size(), prima + 1);
+        EXPECT_EQ(dialogs.messages().last().message.text.toStdString(),
+                  "Il file selezionato è troppo grande per essere importato.");
+        QFile::remove(file);
+    }
 }
 
 } // namespace
