@@ -13,6 +13,7 @@
 #include "practice/pratica.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QPushButton>
 #include <QTimer>
@@ -194,6 +195,20 @@ TEST_F(SoggettiVisuraTest, TheDialogShowsTheListAndInADivisionHidesTheSide)
             const QString shot = qEnvironmentVariable("LANTICA_SOGGETTI_SHOT");
             if (!shot.isEmpty() && !lDivisione)
                 form->grab().save(shot);
+            if (!lDivisione) {
+                // "Importa come" chooses the side by name and stores its number.
+                QAbstractItemDelegate *lato = grid->itemDelegateForColumn(1);
+                ASSERT_NE(lato, nullptr);
+                QWidget *editor = lato->createEditor(grid->viewport(), {}, model->index(3, 1));
+                auto *scelta = qobject_cast<QComboBox *>(editor);
+                ASSERT_NE(scelta, nullptr);
+                lato->setEditorData(scelta, model->index(3, 1));
+                EXPECT_EQ(scelta->currentText(), "DANTI CAUSA");
+                scelta->setCurrentText("AVENTI CAUSA");
+                lato->setModelData(scelta, model, model->index(3, 1));
+                delete editor;
+                EXPECT_EQ(model->index(3, 1).data().toString(), "AVENTI CAUSA");
+            }
             // A double click on any cell of ROSSI ticks that row.
             emit grid->doubleClicked(model->index(3, 4));
             form->cxButtonOK->click();
@@ -201,8 +216,10 @@ TEST_F(SoggettiVisuraTest, TheDialogShowsTheListAndInADivisionHidesTheSide)
         pratica.ClientDataSetSOGGETTI.EmptyDataSet();
         EseguiImportaSoggettiVisure(survey, pratica.ClientDataSetSOGGETTI, lDivisione);
         EXPECT_TRUE(visto);
+        const QString tipo = lDivisione ? QStringLiteral("1") : QStringLiteral("2");
         EXPECT_EQ(parti(), (QStringList{"PERSONA FISICA|ROSSI|MARIO|12/05/1960|ROMA|RM|"
-                                        "RSSMRA60E12H501X|MASCHILE|False|italiana|1"}));
+                                        "RSSMRA60E12H501X|MASCHILE|False|italiana|" +
+                                        tipo}));
     }
 }
 
