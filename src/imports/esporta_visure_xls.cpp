@@ -127,7 +127,7 @@ void scriviFoglio(sheet::TSheet &foglio, const QString &cTitolo, TDataSet &visur
 
 } // namespace
 
-QString EsportaVisureXLS(TArcaTable &visure)
+QString EsportaVisureXLS(TArcaTable &visure, const RimuoviFile &rimuovi)
 {
     const Clessidra clessidra;
     sheet::TSpreadSheet libro;
@@ -158,7 +158,7 @@ QString EsportaVisureXLS(TArcaTable &visure)
     visure.CancelRange();
     visure.SetIndexName(indice);
     const QString cFile = VerificaRegistroDocumenti(QDir(TempPath).filePath(QStringLiteral("Visure")),
-                                                    QStringLiteral("XLSX"), true);
+                                                    QStringLiteral("XLSX"), true, false, rimuovi);
     try {
         libro.SaveToFile(cFile);
     } catch (const sheet::ESheetError &e) {

@@ -2,15 +2,19 @@
 
 #include "imports/esporta_visure_xls.h"
 #include "imports/importa_visure_form.h"
+#include "imports/limite_visure.h"
 #include "imports/righe_visura.h"
 #include "imports/trasferimento_visure.h"
+#include "imports/visura_xml.h"
 
 #include "common/clessidra.h"
 #include "common/global_settings.h"
 #include "common/messaggi.h"
 #include "platform/pdf/pdf_document.h"
 #include "platform/system/file_helpers.h"
+#include "practice/archivi_condivisi.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace
@@ -36,7 +40,7 @@ const struct {
     {"IMPORT", ftBoolean, 0},        {"UBICAZIONE2", ftString, 80},
     {"CONSISTENZA2", ftString, 30},  {"RENDITA2", ftBCD, 2},
     {"RAL2", ftBCD, 2},              {"PORZIONE", ftString, 2},
-    {"PORZIONE2", ftString, 2},
+    {"PORZIONE2", ftString, 2},      {"CODICECOMUNE", ftString, 4},
 };
 
 const QString kNessunDato = QStringLiteral("Nessun dato disponibile nel file selezionato");
@@ -62,7 +66,9 @@ void aggiungiRiga(TDataSet &tabella, const RigaVisura &r)
         {"CLASSE", r.CLASSE},           {"CONSISTENZA", r.CONSISTENZA},
         {"RENDITA", importo(r.RENDITA)}, {"RAL", importo(r.RAL)},
         {"UBICAZIONE", r.UBICAZIONE},   {"OSSERVAZIONI", r.OSSERVAZIONI},
-        {"GRAFFATO", r.GRAFFATO},       {"UBICAZIONE2", r.UBICAZIONE2},
+        {"GRAFFATO", r.GRAFFATO ? QVariant(*r.GRAFFATO) : QVariant()},
+        {"NCIVICO", r.NCIVICO},         {"PIANO", r.PIANO},
+        {"CODICECOMUNE", r.CODICECOMUNE},       {"UBICAZIONE2", r.UBICAZIONE2},
         {"CONSISTENZA2", r.CONSISTENZA2}, {"RENDITA2", importo(r.RENDITA2)},
         {"RAL2", importo(r.RAL2)},      {"PORZIONE", r.PORZIONE},
         {"PORZIONE2", r.PORZIONE2},     {"DIRITTO", QStringLiteral("PIENA PROPRIETA'")},
@@ -86,6 +92,18 @@ QStringList testiPagine(const QString &cFile)
         return {};
     }
     return pagine;
+}
+
+// The name of the municipality with that cadastral code in the main
+// window's table; empty when it holds none.
+QString nomeComune(const QString &cCodice)
+{
+    TClientDataSet &comuni = archiviCondivisi().ClientDataSetCOMUNI;
+    if (cCodice.isEmpty() || !comuni.Active())
+        return {};
+    const QVariant nome =
+        comuni.Lookup(QStringLiteral("CODICE"), cCodice, QStringLiteral("COMUNE"));
+    return nome.isNull() ? QString() : nome.toString();
 }
 
 } // namespace
@@ -142,6 +160,10 @@ QString TImportaVisure::siglaSezione(const QString &cNome)
 bool TImportaVisure::LeggiVisuraPDF()
 {
     const Clessidra clessidra;
+    if (VisuraTroppoGrande(cFileName)) {
+        MessaggioErrore(TestoVisuraTroppoGrande);
+        return false;
+    }
     CreaTabellaImmobiliVisura();
     OpzioniVisura opzioni;
     opzioni.lDividiPorzioni = lDividiPorzioni;
@@ -164,6 +186,35 @@ bool TImportaVisure::LeggiVisuraPDF()
     }
     if (lXLS)
         EsportaVisureXLS(tabella);
+    tabella.First();
+    return true;
+}
+
+bool TImportaVisure::LeggiVisuraXML()
+{
+    const Clessidra clessidra;
+    if (VisuraTroppoGrande(cFileName)) {
+        MessaggioErrore(TestoVisuraTroppoGrande);
+        return false;
+    }
+    CreaTabellaImmobiliVisura();
+    QFile file(cFileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        MessaggioErrore(QStringLiteral("Impossibile leggere il file selezionato"));
+        return false;
+    }
+    const LetturaVisuraXML lettura = LeggiRigheVisuraXML(file.readAll(), nomeComune);
+    if (!lettura.errore.isEmpty()) {
+        MessaggioErrore(lettura.errore);
+        return false;
+    }
+    TArcaTable &tabella = ArcaTableIMMOBILIVISURA;
+    for (const RigaVisura &riga : lettura.righe)
+        aggiungiRiga(tabella, riga);
+    if (tabella.IsEmpty()) {
+        Messaggio(kNessunDato);
+        return false;
+    }
     tabella.First();
     return true;
 }
@@ -199,12 +250,10 @@ bool EseguiImportaVisure(const QString &cFile, TPratica *pratica, bool lSilent, 
     importa.fPraticaForm = pratica;
     importa.lSilent = lSilent;
     importa.lXLS = lXLS;
-    if (QFileInfo(cFile).suffix().toUpper() == QLatin1String("XML")) {
+    const bool lXML = QFileInfo(cFile).suffix().toUpper() == QLatin1String("XML");
+    if (lXML)
         importa.cCaption = QStringLiteral("Importa dati da visura per soggetto (formato XML)");
-        Messaggio(QStringLiteral("La lettura delle visure in formato XML non è ancora disponibile"));
-        return false;
-    }
-    const bool lLetta = importa.LeggiVisuraPDF();
+    const bool lLetta = lXML ? importa.LeggiVisuraXML() : importa.LeggiVisuraPDF();
     if (lLetta && pratica)
         EseguiImportaVisureForm(importa);
     return lLetta;

@@ -37,6 +37,10 @@ public:
     // row. Tells how many properties it found unless lSilent, and that it
     // found none in any case.
     bool LeggiVisuraPDF();
+    // Reads the XML survey cFileName into the work table; true when it
+    // found a row. No closing message and no spreadsheet, whatever lSilent
+    // and lXLS say; a file that cannot be read is told why.
+    bool LeggiVisuraXML();
     // "Seleziona tutti" (true) and "Deseleziona tutti" (false).
     void SelezionaTuttiClick(bool lSeleziona);
     // "OK": the ticked rows into the practice.

@@ -2,6 +2,7 @@
 
 #include "imports/importa_visure.h"
 #include "imports/scanner.h"
+#include "imports/soggetti_visura_form.h"
 #include "practice/servizi_comandi.h"
 
 void RegistraImportazioni()
@@ -12,5 +13,6 @@ void RegistraImportazioni()
                                      bool lSilenzioso) {
         return EseguiImportaVisure(cFile, pratica, lSilenzioso, lXLS);
     };
+    servizi.EseguiImportaSoggettiVisure = EseguiImportaSoggettiVisure;
     RegistraServiziComandi(servizi);
 }

@@ -3,7 +3,14 @@
 #include "common/conversioni.h"
 #include "common/formato_italiano.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
+
+QString UltimoCampo(const QString &cLinea)
+{
+    return cLinea.section(u',', -1).remove(u'"');
+}
 
 namespace
 {
@@ -51,12 +58,6 @@ double Valore(const QString &cTesto)
     double valore = 0;
     textToFloatItalian(cTesto, valore);
     return valore;
-}
-
-// The text of the run when it holds no comma.
-QString UltimoCampo(const QString &cLinea)
-{
-    return cLinea.section(u',', -1).remove(u'"');
 }
 
 // The text of the run, commas included: after the font's quoted name.
@@ -189,6 +190,11 @@ private:
             comune = linea(i).mid(at + 10);
         }
         const qsizetype parentesi = comune.indexOf(u'(');
+        // The code after the name tells apart municipalities of one name.
+        static const QRegularExpression codice(QStringLiteral("^\\(CODICE ([A-Z][0-9]{3})\\b"));
+        const QRegularExpressionMatch m =
+            codice.match(parentesi < 0 ? QString() : comune.mid(parentesi).toUpper());
+        fCodiceComune = m.hasMatch() ? m.captured(1) : QString();
         comune = parentesi < 0 ? QString() : comune.left(parentesi).trimmed();
         fSezione.clear();
         const QLatin1String sezione("SEZIONE DI");
@@ -223,6 +229,7 @@ private:
         RigaVisura riga;
         riga.CATASTO = fCatasto;
         riga.COMUNE = fComune;
+        riga.CODICECOMUNE = fCodiceComune;
         fRighe.append(riga);
         return fRighe.last();
     }
@@ -426,6 +433,7 @@ private:
     const OpzioniVisura &fOpzioni;
     QList<RigaVisura> fRighe;
     QString fComune;
+    QString fCodiceComune;
     QString fSezione;        // section name of the municipality's heading
     QString fLetteraSezione; // section letter of the buildings' heading
     QString fCatasto;

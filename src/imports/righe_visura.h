@@ -15,6 +15,9 @@
 struct RigaVisura {
     QString CATASTO; // "CF" building, "CT" land
     QString COMUNE;
+    // The municipality's cadastral code, when the survey gives it: it tells
+    // apart municipalities of the same name.
+    QString CODICECOMUNE;
     QString SEZIONE;
     QString FOGLIO;
     QString MAPPALE;
@@ -22,12 +25,15 @@ struct RigaVisura {
     QString ZONA;
     QString CATEGORIA;
     QString CLASSE;
-    QString CONSISTENZA; // as printed; land: the area as HHH.AA.CC
+    QString CONSISTENZA;           // as printed; land: the area as HHH.AA.CC
     std::optional<double> RENDITA; // buildings' income, land's reddito dominicale
     std::optional<double> RAL;     // land's reddito agrario
     QString UBICAZIONE;            // address; land: quality of cultivation
+    QString NCIVICO;
+    QString PIANO;
     QString OSSERVAZIONI;
-    int GRAFFATO = 0; // joined to the row before
+    // 1 joined to the row before; none left empty (not joined either).
+    std::optional<int> GRAFFATO = 0;
     QString UBICAZIONE2;
     QString CONSISTENZA2;
     std::optional<double> RENDITA2;
@@ -48,6 +54,10 @@ struct OpzioniVisura {
 // True when the text, with every "." read as the decimal comma, is a
 // number from lo to hi (both included).
 bool PosizioneNellIntervallo(const QString &cTesto, double lo, double hi);
+
+// The last comma-separated field of a line, double quotes removed: the
+// text of the run when it holds no comma.
+QString UltimoCampo(const QString &cLinea);
 
 // The lines of the pages' texts (each page's runs joined by CR LF), empty
 // ones dropped, with every numeric x and y rewritten with two decimals and

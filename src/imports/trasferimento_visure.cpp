@@ -52,13 +52,27 @@ QString conAccenti(QString nome)
 }
 
 // The municipality as the municipalities table writes it, with its
-// province: by name (letter case and the cadastre's apostrophes aside),
+// province: by the row's cadastral code when it has one that the table
+// knows, else by name (letter case and the cadastre's apostrophes aside),
 // else by the name without blanks ("SAN VITO" held as "Sanvito"). A name
 // found nowhere is kept as printed, without a province.
-void comuneEProvincia(const QString &cComune, TDataSet &immobili)
+void comuneEProvincia(TDataSet &visure, TDataSet &immobili)
 {
     TClientDataSet &comuni = archiviCondivisi().ClientDataSetCOMUNI;
+    const QString cComune = testo(visure, "COMUNE");
     immobili.FieldByName(QStringLiteral("COMUNE"))->SetAsString(cComune);
+    const TField *codice = visure.FindField(QStringLiteral("CODICECOMUNE"));
+    if (codice && !codice->AsString().isEmpty() && comuni.Active()) {
+        const QVariant trovato = comuni.Lookup(QStringLiteral("CODICE"), codice->AsString(),
+                                               QStringLiteral("COMUNE;PROVINCIA"));
+        if (!trovato.isNull()) {
+            const QVariantList valori = trovato.toList();
+            immobili.FieldByName(QStringLiteral("COMUNE"))->SetAsString(valori.value(0).toString());
+            immobili.FieldByName(QStringLiteral("PROVINCIA"))
+                ->SetAsString(valori.value(1).toString());
+            return;
+        }
+    }
     QString senzaSpazi = cComune;
     senzaSpazi.remove(u' ');
     for (const QString &nome : {conAccenti(cComune), cComune, conAccenti(senzaSpazi), senzaSpazi}) {
@@ -115,7 +129,7 @@ void nuovoImmobile(TDataSet &visure, TPratica &pratica)
     TClientDataSet &immobili = pratica.ClientDataSetIMMOBILI;
     immobili.Append();
     copia(visure, immobili, {"CATASTO"});
-    comuneEProvincia(testo(visure, "COMUNE"), immobili);
+    comuneEProvincia(visure, immobili);
     copia(visure, immobili,
           {"UBICAZIONE", "SEZIONE", "FOGLIO", "MAPPALE", "SUB", "ZONA", "CATEGORIA", "DIVENDO",
            "DIVORE", "DIRITTO", "CLASSE", "RENDITA"});
@@ -135,7 +149,7 @@ void secondaPorzione(TDataSet &visure, TPratica &pratica)
     TClientDataSet &immobili = pratica.ClientDataSetIMMOBILI;
     immobili.Append();
     copia(visure, immobili, {"CATASTO"});
-    comuneEProvincia(testo(visure, "COMUNE"), immobili);
+    comuneEProvincia(visure, immobili);
     copia(visure, immobili,
           {"SEZIONE", "FOGLIO", "SUB", "ZONA", "CATEGORIA", "DIVENDO", "DIVORE", "DIRITTO",
            "CLASSE"});

@@ -13,6 +13,7 @@
 #include "practice/document_menu.h"
 #include "practice/pratica.h"
 #include "practice/pratica_form.h"
+#include "practice/servizi_comandi.h"
 
 #include <QLayout>
 #include <QLineEdit>
@@ -532,3 +533,42 @@ TEST_F(MenuPrincipaleTest, AChangedModelLibraryRebuildsOnlyItsOwnSubmenu)
 }
 
 } // namespace
+
+TEST_F(MenuPrincipaleTest, TheSurveyConversionReadsTheChosenPdfSilentlyIntoAWorkbook)
+{
+    struct Chiamata {
+        QString cFile;
+        TPratica *pratica;
+        bool lXLS, lSilenzioso;
+    };
+    QList<Chiamata> chiamate;
+    ServiziComandi servizi;
+    servizi.EseguiImportaVisure = [&](const QString &cFile, TPratica *pratica, bool lXLS,
+                                      bool lSilenzioso) {
+        chiamate.append({cFile, pratica, lXLS, lSilenzioso});
+        return true;
+    };
+    RegistraServiziComandi(servizi);
+    start();
+    apri(1);
+    form->UpdateItems();
+    QAction *voceXLS =
+        voce({"Strumenti", "Converti visure catastali", "In formato Microsoft Excel (XLS) ..."});
+    ASSERT_TRUE(voceXLS && voceXLS->isEnabled());
+    const QString pdf = sandbox.path("visura.pdf");
+    ASSERT_TRUE(writeTestFile(pdf, "%PDF-1.4"));
+    script.choose(pdf);
+    voceXLS->trigger();
+    // A file that is not there is not read.
+    script.choose(sandbox.path("mancante.pdf"));
+    voceXLS->trigger();
+    AzzeraServiziComandi();
+    ASSERT_EQ(chiamate.size(), 1);
+    // Even with a practice open the survey goes to no practice.
+    EXPECT_EQ(chiamate[0].cFile, pdf);
+    EXPECT_EQ(chiamate[0].pratica, nullptr);
+    EXPECT_TRUE(chiamate[0].lXLS);
+    EXPECT_TRUE(chiamate[0].lSilenzioso);
+    ASSERT_EQ(script.asked().size(), 2);
+    EXPECT_EQ(script.asked()[0].file.filters, QStringList{"Documento PDF (*.PDF)"});
+}

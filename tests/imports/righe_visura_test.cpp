@@ -197,6 +197,9 @@ TEST(RigheVisuraTest, ASurveyByPropertyGivesItsAddressToTheFirstRowOnly)
     const QList<RigaVisura> righe = leggi(runs);
     ASSERT_EQ(righe.size(), 3);
     EXPECT_EQ(righe[0].COMUNE, "BASSANO DEL GRAPPA");
+    // The code of the heading goes with every row, for the province.
+    for (const RigaVisura &r : righe)
+        EXPECT_EQ(r.CODICECOMUNE, "A703");
     EXPECT_EQ(righe[0].UBICAZIONE, "VIA ALTA n. 1");
     EXPECT_EQ(righe[1].UBICAZIONE, "");
     EXPECT_EQ(righe[2].CATASTO, "CT");

@@ -51,3 +51,14 @@ void ScriviVisuraPDF(const QString &path, const std::vector<std::vector<RunVisur
                  "/MacRomanEncoding >>"},
          {"/F4", "<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>"}});
 }
+
+std::vector<RunVisura> RunIntestati(const std::vector<IntestatoVisura> &intestati)
+{
+    std::vector<RunVisura> runs;
+    for (const IntestatoVisura &i : intestati) {
+        runs.push_back({60, i.riga});
+        if (!i.codice.empty())
+            runs.push_back({420, i.codice});
+    }
+    return runs;
+}

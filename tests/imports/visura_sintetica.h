@@ -21,3 +21,14 @@ struct RunVisura {
 
 // One page per list, landscape A4, 8-point text, one run per line.
 void ScriviVisuraPDF(const QString &path, const std::vector<std::vector<RunVisura>> &pagine);
+
+// An owner as the survey prints one: a run with the surname in capitals,
+// the given names, "nato a" or "nata a", the place and "il" with the date,
+// then a run with the fiscal code (none when `codice` is empty).
+struct IntestatoVisura {
+    std::string riga;
+    std::string codice;
+};
+
+// The owners' runs, in the column where the survey lists them.
+std::vector<RunVisura> RunIntestati(const std::vector<IntestatoVisura> &intestati);

@@ -110,6 +110,7 @@ TEST_F(AggiornaArchiviTest, SexFromTheFiscalCode)
         {"RSSMRA80APMH501Z", "MASCHILE"},
         {"RSSMRA80ASVH501Z", "FEMMINILE"},
         {"RSSMRA80AOMH501Z", "MASCHILE"},
+        {"RSSMRA80A4RH501Z", "FEMMINILE"}, // a digit and a letter: 45
         // Unreadable codes never stop the start-up.
         {"RSSMRA80A4#H501Z", "MASCHILE"},
         {"RSSMRA", "MASCHILE"},

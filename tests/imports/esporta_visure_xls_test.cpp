@@ -1,0 +1,81 @@
+// The survey's workbook when the survey holds only land, and when the
+// workbook of the last time cannot be replaced.
+
+#include "imports/esporta_visure_xls.h"
+#include "imports/importa_visure.h"
+
+#include "../platform/sheet/xlsx_readback.h"
+#include "../practice/practice_fixture.h"
+#include "platform/system/file_opener.h"
+#include "platform/ui/scripted_dialog_service.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class EsportaVisureXLSTest : public PracticeSandbox
+{
+protected:
+    void SetUp() override
+    {
+        PracticeSandbox::SetUp();
+        importa.CreaTabellaImmobiliVisura();
+        TArcaTable &t = importa.ArcaTableIMMOBILIVISURA;
+        for (const char *mappale : {"12 (AB)", "13"}) {
+            t.Append();
+            t.FieldByName("CATASTO")->SetAsString("CT");
+            t.FieldByName("COMUNE")->SetAsString("Maser");
+            t.FieldByName("FOGLIO")->SetAsString("7");
+            t.FieldByName("MAPPALE")->SetAsString(mappale);
+            t.FieldByName("RAL")->SetAsFloat(1234.5);
+            t.FieldByName("GRAFFATO")->SetAsInteger(0);
+            t.Post();
+        }
+    }
+    TImportaVisure importa;
+    platform::ScriptedDialogService dialogs;
+    platform::ScopedDialogService scoped{dialogs};
+    platform::RecordingFileOpener opener;
+};
+
+TEST_F(EsportaVisureXLSTest, LandAloneStillHasTheBuildingsSheetFirstAndEmpty)
+{
+    const QString file = EsportaVisureXLS(importa.ArcaTableIMMOBILIVISURA);
+    ASSERT_EQ(file, QDir(TempPath).filePath("Visure.XLSX"));
+    const QString libro = xlsxPart(file, "xl/workbook.xml");
+    ASSERT_TRUE(libro.contains("Catasto Fabbricati"));
+    EXPECT_LT(libro.indexOf("Catasto Fabbricati"), libro.indexOf("Catasto Terreni"));
+    EXPECT_FALSE(xlsxPart(file, "xl/worksheets/sheet1.xml").contains("<c "));
+    const QString testi = xlsxPart(file, "xl/sharedStrings.xml");
+    for (const char *t : {"Comune di MASER", "12 (AB)", "Ral", "€ 1.234,50"})
+        EXPECT_TRUE(testi.contains(QString::fromUtf8(t))) << t;
+    EXPECT_EQ(opener.files, QStringList{file});
+}
+
+TEST_F(EsportaVisureXLSTest, AWorkbookThatCannotBeReplacedLeavesTheNextFreeName)
+{
+    for (const char *nome : {"Visure.XLSX", "Visure (1).XLSX"}) {
+        QFile vecchio(QDir(TempPath).filePath(QLatin1String(nome)));
+        ASSERT_TRUE(vecchio.open(QIODevice::WriteOnly));
+        vecchio.write("aperto altrove");
+    }
+    // The first is held open by another program; the second can go.
+    QStringList tentati;
+    const auto rimuovi = [&](const QString &cFile) {
+        tentati << QFileInfo(cFile).fileName();
+        return cFile.endsWith(QLatin1String("Visure.XLSX")) ? false : QFile::remove(cFile);
+    };
+    const QString file = EsportaVisureXLS(importa.ArcaTableIMMOBILIVISURA, rimuovi);
+    EXPECT_EQ(file, QDir(TempPath).filePath("Visure (1).XLSX"));
+    EXPECT_EQ(tentati.first(), "Visure.XLSX");
+    EXPECT_TRUE(xlsxPart(file, "xl/sharedStrings.xml").contains("Comune di MASER"));
+    QFile vecchio(QDir(TempPath).filePath("Visure.XLSX"));
+    ASSERT_TRUE(vecchio.open(QIODevice::ReadOnly));
+    EXPECT_EQ(vecchio.readAll(), "aperto altrove");
+    EXPECT_EQ(opener.files, QStringList{file});
+}
+
+} // namespace
