@@ -7,6 +7,7 @@
 #include "platform/data/dataset_tree_model.h"
 #include "platform/data/field_binder.h"
 #include "platform/data/rtf_field_binder.h"
+#include "practice/gestori_form.h"
 
 #include <QAction>
 #include <QFormLayout>
@@ -107,6 +108,8 @@ TModificaPreliminareForm::TModificaPreliminareForm(TModificaPreliminare &modific
             accept();
     });
     creaOperazioni();
+    // The tree moves by the wheel a row at a time, as the practice's do.
+    InstallaGestoriForm(this);
 }
 
 TModificaPreliminareForm::~TModificaPreliminareForm()

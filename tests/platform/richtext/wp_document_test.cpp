@@ -192,7 +192,7 @@ TEST(WpDocument, CellShadingStaysInItsCell)
     ASSERT_TRUE(office::convertDocument(rtf, fodt, &error)) << error.toStdString();
     const QByteArray content = readFile(fodt).toLower();
     // One grey: the heading cell's; a shaded run would be a text style.
-    EXPECT_EQ(content.count("c0c0c0"), 1) << content.toStdString();
+    EXPECT_EQ(content.count("fo:background-color=\"#c0c0c0\""), 1) << content.toStdString();
     EXPECT_TRUE(content.contains("<style:table-cell-properties fo:background-color=\"#c0c0c0\""));
     EXPECT_TRUE(content.contains("cella seguente"));
 }
