@@ -35,6 +35,11 @@ TEditorForm::TEditorForm(TEditor &editor, QWidget *parent) : QDialog(parent), fE
         PannelloTESTO->AggiungiPulsante("cxButtonPIU", "zoom-in", QStringLiteral("Zoom +"));
     cxButtonMENO =
         PannelloTESTO->AggiungiPulsante("cxButtonMENO", "zoom-out", QStringLiteral("Zoom -"));
+    // Themes without zoom pictures (Tango) have the plus and minus ones.
+    if (!QIcon::hasThemeIcon(QStringLiteral("zoom-in"))) {
+        cxButtonPIU->setIcon(QIcon::fromTheme(QStringLiteral("list-add")));
+        cxButtonMENO->setIcon(QIcon::fromTheme(QStringLiteral("list-remove")));
+    }
     cxButtonPREC = PannelloTESTO->AggiungiPulsante("cxButtonPREC", "go-previous",
                                                    QStringLiteral("Articolo precedente"));
     cxButtonSUCC = PannelloTESTO->AggiungiPulsante("cxButtonSUCC", "go-next",

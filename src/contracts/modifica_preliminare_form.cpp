@@ -31,7 +31,7 @@ QIcon iconaNodo(TDataSet &albero)
 {
     const bool lArticolo = albero.FieldByName(QStringLiteral("TIPONODO"))->AsInteger() == 1;
     return QIcon::fromTheme(lArticolo ? QStringLiteral("text-x-generic")
-                                      : QStringLiteral("folder-documents"));
+                                      : QStringLiteral("folder"));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "contracts/modifica_preliminare.h"
 #include "contracts/selezione_preliminare.h"
 #include "contracts/stampa_preliminare.h"
+#include "practice/applica_skin.h"
 
 #include <QDir>
 
@@ -32,6 +33,7 @@ TEST_F(DialoghiContratti, SelezioneEStampa)
 
 TEST_F(DialoghiContratti, EditoriDelContratto)
 {
+    ApplicaTemaIcone();
     fotografaModale("modifica_contratto");
     EseguiModificaPreliminare(
         QDir(CartellaModelli(2)).filePath(QStringLiteral("01 - PRELIMINARE DI COMPRAVENDITA.XML")));
