@@ -6,11 +6,13 @@
 
 #include "common/comandi_principali.h"
 #include "compose/pannello_testo.h"
+#include "contracts/modelli_contratto.h"
 #include "platform/richtext/rtf_reader.h"
 #include "practice/dialoghi_pratica.h"
 #include "practice/editori_pagina.h"
 #include "practice/servizi_comandi.h"
 
+#include "contratti_fixture.h"
 #include "modelli_editor_fixture.h"
 
 #include <QTextBlock>
@@ -143,6 +145,37 @@ TEST_F(EditorArticoloTest, AnEditIsSeenAtOnceInTheModelEditorAndSavedOnlyByIt)
                     .front()
                     .first.toStdString(),
                 testing::StartsWith("Inoltre Articolo"));
+}
+
+using EditorPraticaTest = ContrattiSandbox;
+
+// From the practice: the practice's current document, its edit posted by
+// "Chiudi" and the practice marked modified; the document's file is the
+// practice's to save.
+TEST_F(EditorPraticaTest, EditsThePracticesCurrentDocument)
+{
+    // No document shown: nothing opens.
+    EseguiEditor(&pratica, nullptr);
+
+    CaricaAlberoContratto(pratica, 2);
+    TClientDataSet &albero = AlberoContratto(pratica, 2);
+    pratica.DataSourceDOCUMENTO = &albero;
+    albero.First();
+    albero.Next();
+    const QString titolo = albero.FieldByName(QStringLiteral("DESCRIZIONE"))->AsString();
+    pratica.lPraticaModificata = false;
+    TEditor editor(&pratica, nullptr);
+    TEditorForm form(editor);
+    EXPECT_EQ(form.cxDBLabelTITOLO->text(), titolo);
+    form.PannelloTESTO->cxDBRichEditTESTO->moveCursor(QTextCursor::Start);
+    form.PannelloTESTO->cxDBRichEditTESTO->insertPlainText(QStringLiteral("Premesso che "));
+    form.cxButtonCHIUDIClick();
+    EXPECT_EQ(albero.State(), dsBrowse);
+    EXPECT_TRUE(pratica.lPraticaModificata);
+    EXPECT_THAT(misureRtf(albero.FieldByName(QStringLiteral("TESTO"))->AsString())
+                    .front()
+                    .first.toStdString(),
+                testing::StartsWith("Premesso che "));
 }
 
 TEST(RegistraContratti, FillsTheModelEditorAndTheArticleEditor)
