@@ -113,6 +113,7 @@ TPannelloTesto::TPannelloTesto(QWidget *parent) : QWidget(parent)
     cxButtonCOLOR->setPopupMode(QToolButton::InstantPopup);
     cxButtonUNDO = pulsante(bar, "cxButtonUNDO", "edit-undo", QStringLiteral("Annulla"), false);
     cxButtonREDO = pulsante(bar, "cxButtonREDO", "edit-redo", QStringLiteral("Ripristina"), false);
+    fBarra = bar;
     barLayout->addStretch();
     cxButtonVARIABILI = new QPushButton(QIcon::fromTheme(QStringLiteral("list-add")),
                                         QStringLiteral("Elenco variabili"), bar);
@@ -176,6 +177,17 @@ void TPannelloTesto::caricaVariabili(const QString &cCodice)
     cxButtonVARIABILI->setEnabled(!menu->isEmpty());
 }
 
+QToolButton *TPannelloTesto::AggiungiPulsante(const char *name, const char *icon,
+                                              const QString &tip)
+{
+    auto *layout = static_cast<QHBoxLayout *>(fBarra->layout());
+    QToolButton *button = pulsante(fBarra, name, icon, tip, false);
+    layout->removeWidget(button);
+    // Before the stretch that keeps the variables at the right.
+    layout->insertWidget(layout->indexOf(cxButtonVARIABILI) - 1, button);
+    return button;
+}
+
 QMenu *TPannelloTesto::creaMenuTesto()
 {
     QTextEdit *e = cxDBRichEditTESTO;
@@ -208,6 +220,11 @@ QMenu *TPannelloTesto::creaMenuTesto()
         action->setShortcut(v.keys);
         action->setEnabled(v.attiva);
         connect(action, &QAction::triggered, e, v.esegui);
+    }
+    if (VisualizzaEditor) {
+        menu->addSeparator();
+        connect(menu->addAction(QStringLiteral("Visualizza editor ...")), &QAction::triggered, this,
+                [this] { VisualizzaEditor(); });
     }
     return menu;
 }

@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QMenu;
 class QPushButton;
 class QTextEdit;
@@ -38,6 +40,15 @@ public:
     QPushButton *cxButtonVARIABILI;
     QMenu *PopupMenuCOLORI;
 
+    // A button of the format bar's own, after the others.
+    QToolButton *AggiungiPulsante(const char *name, const char *icon, const QString &tip);
+    // When set, the text popup ends with "Visualizza editor ...", which
+    // calls it.
+    std::function<void()> VisualizzaEditor;
+
     // The text popup, built each time it opens.
     QMenu *creaMenuTesto();
+
+private:
+    QWidget *fBarra;
 };

@@ -120,8 +120,10 @@ void TStampaAssegnazioneLottiForm::StampaAssegnazioneSoggetto(ResaLotti &resa, i
             fPraticaForm, tabella, resa, riga.IDLOTTI[i],
             [&](const NodoAlbero &) {
                 if (!lPiuLotti || i == 0) {
-                    if (lTutti && nRiga > 1)
+                    // A skipped row leaves no empty page.
+                    if (lTutti && fStampato)
                         resa.NuovaPagina();
+                    fStampato = true;
                     resa.Intestazione(riga.SOGGETTO + QStringLiteral(" - ") + riga.DESCRIZIONE, 2);
                     if (riga.QUOTA > 0)
                         resa.Riga(QStringLiteral("Da assegnare a ") + *nome +
@@ -145,6 +147,7 @@ void TStampaAssegnazioneLottiForm::StampaAssegnazioneSoggetto(ResaLotti &resa, i
 
 void TStampaAssegnazioneLottiForm::soggetti(ResaLotti &resa, int nScelta)
 {
+    fStampato = false;
     if (nScelta > 0) {
         StampaAssegnazioneSoggetto(resa, nScelta, false);
         return;

@@ -51,7 +51,8 @@ public:
 private:
     void soggetti(ResaLotti &resa, int nScelta);
     void StampaAssegnazioneSoggetto(ResaLotti &resa, int nRiga, bool lTutti);
-
+    // A party was printed: the next one of all begins a page.
+    bool fStampato = false;
 };
 
 // nFormato 1 prints the PDF, 2 composes the document.

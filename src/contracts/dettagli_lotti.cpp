@@ -71,8 +71,10 @@ void TStampaDettagliLottiForm::StampaLotto(ResaLotti &resa, int nRiga, bool lTut
     const bool lNodi = StampaRamoLotto(
         fPraticaForm, tabella, resa, riga.IDLOTTO,
         [&](const NodoAlbero &lotto) {
-            if (lTutti && nRiga > 1)
+            // A skipped row leaves no empty page.
+            if (lTutti && fStampato)
                 resa.NuovaPagina();
+            fStampato = true;
             resa.Intestazione(lotto.DESCRIZIONEBASE, 1);
         },
         valore);
@@ -84,6 +86,7 @@ void TStampaDettagliLottiForm::StampaLotto(ResaLotti &resa, int nRiga, bool lTut
 
 void TStampaDettagliLottiForm::lotti(ResaLotti &resa, int nScelta)
 {
+    fStampato = false;
     if (nScelta > 0) {
         StampaLotto(resa, nScelta, false);
         return;

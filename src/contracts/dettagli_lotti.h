@@ -44,7 +44,8 @@ private:
     // The chosen lot, or every lot; each after the first on a new page.
     void lotti(ResaLotti &resa, int nScelta);
     void StampaLotto(ResaLotti &resa, int nRiga, bool lTutti);
-
+    // A lot was printed: the next one of all begins a page.
+    bool fStampato = false;
 };
 
 // nFormato 1 prints the PDF, 2 composes the document.

@@ -1,7 +1,12 @@
 #include "contracts/registra_contratti.h"
 
+#include "contracts/editor_articolo.h"
+#include "contracts/modifica_preliminare.h"
 #include "contracts/selezione_preliminare.h"
 #include "contracts/stampa_preliminare.h"
+
+#include "common/comandi_principali.h"
+#include "practice/dialoghi_pratica.h"
 #include "practice/servizi_comandi.h"
 
 void RegistraContratti()
@@ -15,4 +20,12 @@ void RegistraContratti()
         EseguiStampaPreliminare(pratica, nFormato, nDocumento);
     };
     RegistraServiziComandi(servizi);
+
+    DialoghiPrincipali principali;
+    principali.EseguiModificaPreliminare = EseguiModificaPreliminare;
+    RegistraDialoghiPrincipali(principali);
+
+    DialoghiPratica pratica;
+    pratica.EseguiEditor = [](TPratica &p) { EseguiEditor(&p, nullptr); };
+    RegistraDialoghiPratica(pratica);
 }

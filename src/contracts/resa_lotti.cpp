@@ -210,15 +210,13 @@ private:
         fC.RigheVuote(1);
         testoNormale();
     }
-    // What follows a table takes neither the bold nor the shading of its
-    // last cell.
+    // What follows a table does not take the bold of its last cell.
     void testoNormale()
     {
         QTextCursor c(fC.Documento().document());
         c.movePosition(QTextCursor::End);
         QTextCharFormat f;
         f.setFontWeight(QFont::Normal);
-        f.setBackground(Qt::NoBrush);
         c.mergeBlockCharFormat(f);
         c.mergeCharFormat(f);
         fC.Documento().setSelStart(fC.Posizione());

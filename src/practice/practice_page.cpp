@@ -665,6 +665,15 @@ QWidget *PracticePage::creaTesto()
     };
     for (const auto &b : buttons)
         barLayout->addWidget(pulsanteFormato(bar, b.name, b.icon, QString::fromUtf8(b.tip)));
+    // The full-window editor, once a part of the program offers one.
+    QToolButton *editor = pulsanteFormato(bar, "cxButtonEDITOR", "view-fullscreen",
+                                          QStringLiteral("Visualizza editor esteso"));
+    editor->setCheckable(false);
+    barLayout->addWidget(editor);
+    connect(editor, &QToolButton::clicked, this, [this] {
+        PopupMenuRicheditAnnullaClick(fPratica, *fTesto, VoceMenuTesto::VisualizzaEditor);
+    });
+    fPulsanti.push_back({editor, [] { return bool(DialoghiPraticaRegistrati().EseguiEditor); }});
     barLayout->addStretch();
     auto *variabili = fVariabili = new QPushButton(QIcon::fromTheme(QStringLiteral("list-add")),
                                                    QStringLiteral("Variabili"), bar);

@@ -3,9 +3,11 @@
 #include "contracts/stampa_preliminare.h"
 #include "contracts/stampa_preliminare_form.h"
 
+#include "common/comandi_principali.h"
 #include "common/messaggi.h"
 #include "platform/pdf/pdf_document.h"
 #include "practice/azioni_comandi.h"
+#include "practice/dialoghi_pratica.h"
 #include "practice/servizi_comandi.h"
 
 #include "../calc/quando_modale.h"
@@ -44,6 +46,8 @@ protected:
     {
         AzzeraServiziComandi();
         AzzeraAzioniPratica();
+        AzzeraDialoghiPrincipali();
+        AzzeraDialoghiPratica();
         ContrattiSandbox::TearDown();
     }
 

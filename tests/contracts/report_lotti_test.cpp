@@ -11,10 +11,17 @@
 #include "practice/lotti_albero.h"
 #include "practice/text_output.h"
 
+#include "common/progress_bar_form.h"
+
 #include <gmock/gmock.h>
 #include <qpdf/QPDF.hh>
 
+#include <QApplication>
+#include <QLabel>
+#include <QTextCursor>
 #include <QTextTable>
+
+#include <functional>
 
 using testing::Contains;
 using testing::ElementsAre;
@@ -44,6 +51,8 @@ protected:
         scriviOpzione("TIPOWP", QStringLiteral("3"));
         RegistraDialogoSceltaLotti([this](const SceltaLotti &s) {
             scelte.push_back(s);
+            if (durante)
+                durante();
             return scelta;
         });
     }
@@ -162,8 +171,42 @@ protected:
         return !opener.files.isEmpty() && leggiRtf(opener.files.last(), letto);
     }
 
+    // The IDUNICO of the node whose base text is `base`; 0 when none.
+    int idNodo(const QString &base)
+    {
+        for (const NodoAlbero &n : TabellaLotti(pratica).tutti())
+            if (n.DESCRIZIONEBASE == base)
+                return n.IDUNICO;
+        return 0;
+    }
+    // Removes the party that the party node `base` stands for.
+    void eliminaSoggetto(const QString &base)
+    {
+        const std::optional<NodoAlbero> n = TabellaLotti(pratica).nodo(idNodo(base));
+        ASSERT_TRUE(n);
+        TClientDataSet &s = pratica.ClientDataSetSOGGETTI;
+        s.CancelRange();
+        ASSERT_TRUE(s.Locate(QStringLiteral("IDUNICO"), n->IDTIPO));
+        s.Delete();
+    }
+
     int scelta = 0;
     std::vector<SceltaLotti> scelte;
+    // Runs while the chooser is open: what changes there is gone when the
+    // report runs.
+    std::function<void()> durante;
+};
+
+// The progress window's phase when the composed document is opened.
+class FaseAllApertura : public platform::RecordingFileOpener
+{
+public:
+    platform::OpenOutcome openFile(const QString &path) override
+    {
+        fasi << (ProgressBarForm ? ProgressBarForm->cxLabelSTEP->text() : QString());
+        return RecordingFileOpener::openFile(path);
+    }
+    QStringList fasi;
 };
 
 TEST(TestoPerNomeFile, CharactersThatNoFileNameHoldsBecomeHyphens)
@@ -322,6 +365,22 @@ TEST_F(ReportLottiTest, ComposedLotDetails)
     QTextTable *t = c.currentTable();
     ASSERT_TRUE(t);
     EXPECT_EQ(t->cellAt(0, 0).format().background().color(), QColor(192, 192, 192));
+    // The shading stays in the headings' cells: no text and no other cell
+    // takes it.
+    int ombreggiate = 0;
+    for (QTextBlock b = letto.documento.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            EXPECT_EQ(it.fragment().charFormat().background().style(), Qt::NoBrush)
+                << it.fragment().text().toStdString();
+        QTextCursor cella(b);
+        if (QTextTable *tabella = cella.currentTable();
+            tabella && b == tabella->cellAt(cella).firstCursorPosition().block() &&
+            tabella->cellAt(cella).format().background().style() != Qt::NoBrush) {
+            ++ombreggiate;
+            EXPECT_THAT(b.text(), IniziaCon("LOTTO "));
+        }
+    }
+    EXPECT_EQ(ombreggiate, 5);
 }
 
 TEST_F(ReportLottiTest, AssignmentChooserHasEveryPartyWithLots)
@@ -475,6 +534,168 @@ TEST_F(ReportLottiTest, UnassignedPropertiesWithTheirPortionsWithoutValues)
     EXPECT_EQ(p.mid(0, 6), (QStringList{"Roma (RM) - Foglio 1 part. 2", " - Negozio", " - Cantina",
                                         "", "Roma (RM) - Foglio 1 part. 2", ""}));
     EXPECT_THAT(p, Not(Contains(Contiene("€"))));
+}
+
+// What was there when the chooser opened and is gone when the report runs
+// prints nothing: a lot's party, a lot, a lot's property.
+TEST_F(ReportLottiTest, PartiesLotsAndPropertiesNoLongerThereAreSkipped)
+{
+    const struct {
+        const char *caso;
+        bool lAssegnazione;
+        const char *soggetto; // its party removed
+        const char *lotto;    // its node removed
+        size_t pagine;
+        const char *assente; // first line of no page
+    } casi[] = {
+        {"details, party", false, "ROSSI\r\nMARIO", nullptr, 4, "LOTTO 1"},
+        {"details, lot", false, nullptr, "LOTTO 2", 4, "LOTTO 2"},
+        {"assignment, party", true, "BIANCHI\r\nANNA", nullptr, 3, "BIANCHI ANNA - LOTTO 2"},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        pratica.ClientDataSetLOTTI.EmptyDataSet();
+        pratica.ClientDataSetIMMOBILI.EmptyDataSet();
+        pratica.ClientDataSetSOGGETTI.CancelRange();
+        pratica.ClientDataSetSOGGETTI.EmptyDataSet();
+        divisione();
+        durante = [&] {
+            if (c.soggetto)
+                eliminaSoggetto(QString::fromUtf8(c.soggetto));
+            if (c.lotto)
+                TabellaLotti(pratica).elimina(idNodo(QString::fromUtf8(c.lotto)));
+        };
+        scelta = 0;
+        if (c.lAssegnazione)
+            EseguiStampaAssegnazioneLotti(pratica, 1);
+        else
+            EseguiStampaDettagliLotti(pratica, 1);
+        const auto testi = pagine(c.lAssegnazione ? "ASSEGNAZIONE LOTTI" : "DETTAGLIO LOTTI");
+        ASSERT_EQ(testi.size(), c.pagine);
+        for (const QStringList &pagina : testi) {
+            EXPECT_FALSE(pagina.isEmpty());
+            EXPECT_NE(pagina.value(0), QString::fromUtf8(c.assente));
+        }
+    }
+}
+
+TEST_F(ReportLottiTest, AnAssignedLotNoLongerThereIsLeftOutOfItsParty)
+{
+    divisione();
+    durante = [this] { TabellaLotti(pratica).eliminaRamo(idNodo(QStringLiteral("LOTTO 10"))); };
+    scelta = 4; // VERDI LUCA
+    EseguiStampaAssegnazioneLotti(pratica, 1);
+    const auto testi = pagine("ASSEGNAZIONE LOTTI");
+    ASSERT_EQ(testi.size(), 1u);
+    // The heading and the labels were read when the chooser opened.
+    EXPECT_EQ(testi[0].value(0), "VERDI LUCA - LOTTO 3, LOTTO 10 E LOTTO 4");
+    EXPECT_THAT(testi[0], Contains("LOTTO 3"));
+    EXPECT_THAT(testi[0], Not(Contains("LOTTO 10")));
+    EXPECT_THAT(testi[0], Not(Contains(Contiene("60.000,00"))));
+    EXPECT_THAT(testi[0], Contains("LOTTO 4"));
+}
+
+TEST_F(ReportLottiTest, APropertyNotInThePracticePrintsNothingAndTakesNoNumber)
+{
+    divisione();
+    const int lotto1 = idNodo(QStringLiteral("LOTTO 1"));
+    TabellaLotti tabella(pratica);
+    const std::vector<int> figli = tabella.figli(lotto1);
+    ASSERT_EQ(figli.size(), 1u);
+    const int idImmobile = tabella.nodo(figli[0])->IDTIPO;
+    tabella.eliminaRamo(figli[0]);
+    // A property the practice no longer has comes first in the lot.
+    nodo(NodoImmobile, lotto1, 9999, QStringLiteral("Milano (MI)"), 5000);
+    nodoImmobile(lotto1, idImmobile, 140000);
+    scelta = 1; // LOTTO 1
+    EseguiStampaDettagliLotti(pratica, 1);
+    const auto testi = pagine("DETTAGLIO LOTTI");
+    ASSERT_EQ(testi.size(), 1u);
+    EXPECT_THAT(testi[0],
+                ElementsAre("LOTTO 1", "1) Immobile sito in Roma (RM), VIA APPIA", "DATI CATASTALI",
+                            IniziaCon("Catasto Fabbricati"), " - Valore globale | € 140.000,00",
+                            IniziaCon("Totale lotto")));
+}
+
+// A TIPOWP that names no word-processor format: the message, no file, for
+// each of the three reports.
+TEST_F(ReportLottiTest, AFormatOutsideTheThreeWritesNothing)
+{
+    divisione();
+    const std::function<void()> rapporti[] = {
+        [this] { EseguiStampaDettagliLotti(pratica, 2); },
+        [this] { EseguiStampaAssegnazioneLotti(pratica, 2); },
+        [this] { EseguiStampaImmobiliNonAssegnati(pratica, 2); },
+    };
+    for (const char *tipo : {"4", "", " 3"}) {
+        scriviOpzione("TIPOWP", QString::fromLatin1(tipo));
+        for (const auto &rapporto : rapporti) {
+            const qsizetype chiesti = dialoghi.asked().size();
+            rapporto();
+            ASSERT_EQ(dialoghi.asked().size(), chiesti + 1) << tipo;
+            EXPECT_EQ(dialoghi.asked().last().message.text,
+                      "Errore durante la creazione documento.");
+        }
+    }
+    EXPECT_TRUE(opener.files.isEmpty());
+    EXPECT_TRUE(QDir(pratica.cArchivioPath).entryList(QDir::Files).filter("2026.03.15.").isEmpty());
+}
+
+TEST_F(ReportLottiTest, PhasesOfTheCompositions)
+{
+    divisione();
+    const struct {
+        const char *caso;
+        std::function<void(TPratica &)> esegui;
+        int scelta;
+        const char *fase; // shown when the document opens
+    } casi[] = {
+        // Five lots: one phase each.
+        {"all lot details", [](TPratica &p) { EseguiStampaDettagliLotti(p, 2); }, 0, "Fase 5 di 5"},
+        {"one lot", [](TPratica &p) { EseguiStampaDettagliLotti(p, 2); }, 2, "Fase 1 di 1"},
+        // Four parties with lots.
+        {"every assignment", [](TPratica &p) { EseguiStampaAssegnazioneLotti(p, 2); }, 0,
+         "Fase 4 di 4"},
+        // Every node of the tree, 26, groups and passed-over nodes alike.
+        {"unassigned", [](TPratica &p) { EseguiStampaImmobiliNonAssegnati(p, 2); }, 0,
+         "Fase 26 di 26"},
+    };
+    ASSERT_EQ(TabellaLotti(pratica).tutti().size(), 26u);
+    for (const auto &c : casi) {
+        FaseAllApertura apertura;
+        scelta = c.scelta;
+        c.esegui(pratica);
+        EXPECT_EQ(apertura.fasi, QStringList{QString::fromLatin1(c.fase)}) << c.caso;
+    }
+
+    // A party that is gone still takes its phase.
+    durante = [this] { eliminaSoggetto(QStringLiteral("NERI\r\nSARA")); };
+    FaseAllApertura apertura;
+    scelta = 0;
+    EseguiStampaAssegnazioneLotti(pratica, 2);
+    EXPECT_EQ(apertura.fasi, QStringList{"Fase 4 di 4"});
+}
+
+// A run that fails gives the lots tree back where it was, its controls on,
+// and the normal cursor.
+TEST_F(ReportLottiTest, AFailedRunRestoresTheLotsTreeAndTheCursor)
+{
+    divisione();
+    TClientDataSet &lotti = pratica.ClientDataSetLOTTI;
+    lotti.First();
+    lotti.MoveBy(3);
+    const int posizione = lotti.RecNo();
+    // Without the options table the run fails when it loads its settings.
+    durante = [] {
+        ASSERT_TRUE(QFile::remove(QDir(SystemPath).filePath(QStringLiteral("OPZIONI.CDS"))));
+    };
+    scelta = 0;
+    EseguiStampaDettagliLotti(pratica, 2);
+    ASSERT_EQ(dialoghi.messages().size(), 1);
+    EXPECT_TRUE(opener.files.isEmpty());
+    EXPECT_FALSE(lotti.ControlsDisabled());
+    EXPECT_EQ(lotti.RecNo(), posizione);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST(TestoNodoNonAssegnato, ValuesAreDropped)

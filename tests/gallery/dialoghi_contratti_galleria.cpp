@@ -2,8 +2,14 @@
 #include "fotografia.h"
 #include "texts_fixture.h"
 
+#include "contracts/editor_articolo.h"
+#include "contracts/modelli_contratto.h"
+#include "contracts/modifica_preliminare.h"
 #include "contracts/selezione_preliminare.h"
 #include "contracts/stampa_preliminare.h"
+#include "practice/applica_skin.h"
+
+#include <QDir>
 
 namespace
 {
@@ -23,6 +29,20 @@ TEST_F(DialoghiContratti, SelezioneEStampa)
     EseguiStampaPreliminare(p, 1, 2);
     fotografaModale("composizione_proposta_doc");
     EseguiStampaPreliminare(p, 3, 1);
+}
+
+TEST_F(DialoghiContratti, EditoriDelContratto)
+{
+    ApplicaTemaIcone();
+    fotografaModale("modifica_contratto");
+    EseguiModificaPreliminare(
+        QDir(CartellaModelli(2)).filePath(QStringLiteral("01 - PRELIMINARE DI COMPRAVENDITA.XML")));
+    CaricaAlberoContratto(p, 2);
+    p.DataSourceDOCUMENTO = &AlberoContratto(p, 2);
+    p.DataSourceDOCUMENTO->First();
+    p.DataSourceDOCUMENTO->Next();
+    fotografaModale("editor_articolo");
+    EseguiEditor(&p, nullptr);
 }
 
 } // namespace

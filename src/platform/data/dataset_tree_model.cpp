@@ -46,6 +46,12 @@ void DataSetTreeModel::setBoldNode(RowTest bold)
     reset();
 }
 
+void DataSetTreeModel::setNodeIcon(std::function<QIcon(TDataSet &dataSet)> icon)
+{
+    fIcon = std::move(icon);
+    reset();
+}
+
 void DataSetTreeModel::reset()
 {
     beginResetModel();
@@ -195,6 +201,10 @@ QVariant DataSetTreeModel::data(const QModelIndex &index, int role) const
                 bold.setBold(true);
                 result = bold;
             }
+            return;
+        }
+        if (role == Qt::DecorationRole && index.column() == 0 && fIcon) {
+            result = fIcon(*fDataSet);
             return;
         }
         result = gridCellData(column, field, role);

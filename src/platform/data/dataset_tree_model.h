@@ -11,6 +11,7 @@
 
 #include <QAbstractItemModel>
 #include <QHash>
+#include <QIcon>
 
 #include <functional>
 #include <memory>
@@ -30,6 +31,9 @@ public:
     void setColumns(std::vector<GridColumn> columns);
     // Called with the node's row as the dataset's active record.
     void setBoldNode(RowTest bold);
+    // The picture before the first column's text, with the node's row as
+    // the dataset's active record.
+    void setNodeIcon(std::function<QIcon(TDataSet &dataSet)> icon);
 
     // The node of the dataset's row (0-based), and back (-1 for none).
     QModelIndex indexOfRow(int dataSetRow, int column = 0) const;
@@ -85,6 +89,7 @@ private:
     std::vector<GridColumn> fColumns;
     std::vector<TField *> fColumnFields;
     RowTest fBold;
+    std::function<QIcon(TDataSet &dataSet)> fIcon;
     Node fRoot;
     std::vector<std::unique_ptr<Node>> fNodes; // in the dataset's order
 };

@@ -3,8 +3,11 @@
 #include "base/database_error.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/richtext/rtf_writer.h"
+#include "platform/richtext/view_zoom.h"
 
 #include <QTextEdit>
+
+#include <memory>
 
 RtfFieldBinder::RtfFieldBinder(QTextEdit *editor, TField *field, QObject *parent)
     : QObject(parent), fEditor(editor)
@@ -43,9 +46,22 @@ void RtfFieldBinder::refresh()
         richtext::readRtf(document, text);
     else
         document->setPlainText(QString::fromUtf8(text));
+    richtext::zoomReadText(document, fZoom);
     document->clearUndoRedoStacks();
     document->setModified(false);
     fEditor->setReadOnly(!active || fField->ReadOnly);
+    fUpdating = false;
+}
+
+void RtfFieldBinder::setViewZoom(int points)
+{
+    fZoom = points;
+    if (!fEditor)
+        return;
+    fUpdating = true;
+    richtext::applyViewZoom(fEditor->document(), points);
+    // Undoing the zoom as an edit would store the shown sizes.
+    fEditor->document()->clearUndoRedoStacks();
     fUpdating = false;
 }
 
@@ -57,7 +73,10 @@ void RtfFieldBinder::editorChanged()
     try {
         if (fDataSet->State() != dsEdit && fDataSet->State() != dsInsert)
             fDataSet->Edit();
-        fField->SetAsString(QString::fromLatin1(richtext::writeRtf(fEditor->document())));
+        const std::unique_ptr<QTextDocument> stored(
+            fZoom != 0 ? richtext::unzoomedCopy(fEditor->document()) : nullptr);
+        fField->SetAsString(
+            QString::fromLatin1(richtext::writeRtf(stored ? stored.get() : fEditor->document())));
     } catch (const EDatabaseError &e) {
         fUpdating = false;
         refresh();

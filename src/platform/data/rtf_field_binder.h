@@ -21,6 +21,9 @@ public:
     void bind(TField *field);
     TField *field() const { return fField; }
     void refresh();
+    // Shows the text `points` larger (or smaller) without changing what is
+    // stored: the field keeps the text's own sizes.
+    void setViewZoom(int points);
 
 signals:
     void editRefused(const QString &message);
@@ -33,4 +36,5 @@ private:
     TField *fField = nullptr;
     TDataSet *fDataSet = nullptr;
     bool fUpdating = false;
+    int fZoom = 0;
 };

@@ -36,6 +36,25 @@ namespace richtext
 namespace
 {
 
+// In an empty cell the cursor reports the cell's own format: its shading,
+// borders and padding are no attributes of the text written there, and
+// taken as such they would shade that text and everything written after it.
+QTextCharFormat characterAttributes(const QTextCharFormat &format)
+{
+    if (!format.isTableCellFormat())
+        return format;
+    QTextCharFormat text;
+    const QMap<int, QVariant> properties = format.properties();
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
+        const bool cellOnly =
+            it.key() == QTextFormat::ObjectType || it.key() == QTextFormat::BackgroundBrush ||
+            (it.key() >= QTextFormat::TableCellRowSpan && it.key() < QTextFormat::ImageName);
+        if (!cellOnly)
+            text.setProperty(it.key(), it.value());
+    }
+    return text;
+}
+
 // The failure with its reason on a line of its own; errno is taken at
 // once, before anything else sets it.
 QString fileFailure(const char *failure, const QString &fileName, bool writing)
@@ -138,7 +157,7 @@ void WpDocument::setSelStart(int position)
     if (m_position < textLength()) {
         QTextCursor c(m_doc.get());
         c.setPosition(m_position);
-        m_format = c.charFormat();
+        m_format = characterAttributes(c.charFormat());
     }
 }
 

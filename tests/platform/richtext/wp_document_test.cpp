@@ -145,6 +145,58 @@ TEST(WpDocument, CellAttributes)
     EXPECT_FALSE(wp.setTableCellAttribute(9, 1, 1, WpCellBorders, 1));
 }
 
+// A shaded heading cell, text after the table and a plain cell after it, as
+// the lot reports compose them: only the heading's cell is grey, in our
+// reading of the saved RTF and in LibreOffice's.
+TEST(WpDocument, CellShadingStaysInItsCell)
+{
+    WpDocument wp;
+    wp.setSelText(QStringLiteral("Prima\r\n"));
+    const int heading = wp.TableInsert(1, 1, wp.textLength());
+    ASSERT_TRUE(wp.setTableCellAttribute(heading, 1, 1, WpCellBackground, 0xC0C0C0));
+    wp.setSelStart(wp.TableCellStart(heading, 1, 1) - 1);
+    ASSERT_TRUE(wp.setTableCellText(heading, 1, 1, QStringLiteral("LOTTO 1")));
+    wp.setSelStart(wp.textLength());
+    wp.setSelText(QStringLiteral("\r\nDopo la tabella\r\n"));
+    const int next = wp.TableInsert(1, 1, wp.textLength());
+    wp.setSelStart(wp.TableCellStart(next, 1, 1) - 1);
+    ASSERT_TRUE(wp.setTableCellText(next, 1, 1, QStringLiteral("Cella seguente")));
+    wp.setSelStart(wp.textLength());
+    wp.setSelText(QStringLiteral("\r\nUltima"));
+
+    QTemporaryDir dir;
+    const QString rtf = dir.filePath(QStringLiteral("lotti.rtf"));
+    ASSERT_TRUE(wp.Save(rtf, 0, WpRtf)) << wp.errorString().toStdString();
+    const QByteArray bytes = readFile(rtf);
+    EXPECT_EQ(bytes.count("\\clcbpat"), 1) << bytes.toStdString();
+    EXPECT_FALSE(bytes.contains("\\highlight")) << bytes.toStdString();
+
+    QTextDocument back;
+    readRtf(&back, bytes);
+    std::vector<QTextTable *> tables;
+    for (QTextFrame *frame : back.rootFrame()->childFrames()) {
+        if (auto *t = qobject_cast<QTextTable *>(frame))
+            tables.push_back(t);
+    }
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_EQ(tables[0]->cellAt(0, 0).format().background().color(), QColor(192, 192, 192));
+    EXPECT_EQ(tables[1]->cellAt(0, 0).format().background().style(), Qt::NoBrush);
+    for (const char *text : {"LOTTO 1", "Dopo la tabella", "Cella seguente", "Ultima"})
+        EXPECT_EQ(formatOf(back, QLatin1String(text)).background().style(), Qt::NoBrush) << text;
+
+    if (office::officeProgram().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed: its reading is not checked";
+    // LibreOffice's own document as one XML file.
+    const QString fodt = dir.filePath(QStringLiteral("lotti.fodt"));
+    QString error;
+    ASSERT_TRUE(office::convertDocument(rtf, fodt, &error)) << error.toStdString();
+    const QByteArray content = readFile(fodt).toLower();
+    // One grey: the heading cell's; a shaded run would be a text style.
+    EXPECT_EQ(content.count("fo:background-color=\"#c0c0c0\""), 1) << content.toStdString();
+    EXPECT_TRUE(content.contains("<style:table-cell-properties fo:background-color=\"#c0c0c0\""));
+    EXPECT_TRUE(content.contains("cella seguente"));
+}
+
 TEST(WpDocument, RtfAtTheInputPosition)
 {
     QTemporaryDir dir;

@@ -1,0 +1,207 @@
+#include "contracts/modifica_preliminare.h"
+
+#include "modelli_editor_fixture.h"
+
+#include <gmock/gmock.h>
+
+#include <memory>
+
+namespace
+{
+
+using Ordine = std::vector<std::pair<QString, int>>;
+using platform::Button;
+
+class ModificaPreliminareTest : public ModelliEditorTest
+{
+protected:
+    TModificaPreliminare &apri(const QString &file)
+    {
+        modifica = std::make_unique<TModificaPreliminare>(file);
+        EXPECT_TRUE(modifica->FormShow());
+        return *modifica;
+    }
+    TClientDataSet &albero() { return modifica->ClientDataSetPRELIMINARE; }
+    std::unique_ptr<TModificaPreliminare> modifica;
+};
+
+TEST_F(ModificaPreliminareTest, OpensOnTheModelInTheOrderOfItsArticles)
+{
+    TModificaPreliminare &m = apri(proposta);
+    EXPECT_EQ(m.Caption(), "Modifica contratto [PROVA]");
+    EXPECT_EQ(m.Tipo(), 1);
+    EXPECT_EQ(TModificaPreliminare(preliminare).Tipo(), 2);
+    EXPECT_EQ(ordine(albero()), (Ordine{{"CONTRATTO DI PROVA", 0},
+                                        {"ART 1", 1},
+                                        {"ART 2", 2},
+                                        {"ART 3", 3},
+                                        {"ART 4", 4},
+                                        {"ART 5", 5}}));
+    EXPECT_EQ(albero().RecNo(), 1);
+
+    TModificaPreliminare manca(QDir(CartellaModelli(2)).filePath(QStringLiteral("NESSUNO.XML")));
+    EXPECT_FALSE(manca.FormShow());
+    ASSERT_EQ(dialoghi.messages().size(), 1);
+    EXPECT_THAT(dialoghi.messages()[0].message.text.toStdString(),
+                testing::HasSubstr("NESSUNO.XML"));
+}
+
+TEST_F(ModificaPreliminareTest, InsertTakesThePlaceOfTheCurrentArticle)
+{
+    apri(preliminare);
+    vaiA(albero(), QStringLiteral("ART 3"));
+    modifica->InserisciClick();
+    EXPECT_EQ(albero().FieldByName(QStringLiteral("ORDINE"))->AsInteger(), 3);
+    EXPECT_EQ(albero().FieldByName(QStringLiteral("PADRE"))->AsInteger(), 1);
+    EXPECT_EQ(albero().FieldByName(QStringLiteral("TIPONODO"))->AsInteger(), 1);
+    EXPECT_EQ(ordine(albero()), (Ordine{{"CONTRATTO DI PROVA", 0},
+                                        {"ART 1", 1},
+                                        {"ART 2", 2},
+                                        {"", 3},
+                                        {"ART 3", 4},
+                                        {"ART 4", 5},
+                                        {"ART 5", 6}}));
+
+    // "Appendi": at the end, its ORDINE its own IDUNICO.
+    modifica->AppendiClick();
+    EXPECT_EQ(albero().FieldByName(QStringLiteral("ORDINE"))->AsInteger(),
+              albero().FieldByName(QStringLiteral("IDUNICO"))->AsInteger());
+    EXPECT_EQ(albero().RecNo(), albero().RecordCount());
+    EXPECT_FALSE(albero().ControlsDisabled());
+}
+
+TEST_F(ModificaPreliminareTest, MovesStayAmongTheArticles)
+{
+    apri(preliminare);
+    const Ordine iniziale = ordine(albero());
+    const struct {
+        const char *articolo;
+        bool lSu;
+        bool lCambia;
+    } casi[] = {
+        {"ART 1", true, false},  // the heading before it has another parent
+        {"ART 5", false, false}, // nothing after it
+        {"CONTRATTO DI PROVA", false, false},
+        {"ART 3", true, true},
+    };
+    for (const auto &c : casi) {
+        vaiA(albero(), QString::fromLatin1(c.articolo));
+        modifica->SpostaClick(c.lSu);
+        EXPECT_EQ(ordine(albero()) != iniziale, c.lCambia) << c.articolo;
+        EXPECT_EQ(albero().FieldByName(QStringLiteral("DESCRIZIONE"))->AsString(), c.articolo);
+    }
+    EXPECT_EQ(ordine(albero())[2], (std::pair<QString, int>{"ART 3", 2}));
+    EXPECT_EQ(ordine(albero())[3], (std::pair<QString, int>{"ART 2", 3}));
+    EXPECT_EQ(albero().ChangeCount(), 0);
+}
+
+TEST_F(ModificaPreliminareTest, DuplicateAndDeleteOnlyArticles)
+{
+    apri(preliminare);
+    vaiA(albero(), QStringLiteral("CONTRATTO DI PROVA"));
+    modifica->DuplicaClick();
+    modifica->EliminaClick();
+    EXPECT_EQ(albero().RecordCount(), 6);
+    EXPECT_TRUE(dialoghi.asked().isEmpty());
+
+    vaiA(albero(), QStringLiteral("ART 2"));
+    modifica->DuplicaClick();
+    EXPECT_EQ(albero().RecordCount(), 7);
+    EXPECT_EQ(ordine(albero()).back().first, "ART 2");
+
+    vaiA(albero(), QStringLiteral("ART 4"));
+    dialoghi.press(Button::No);
+    modifica->EliminaClick();
+    ASSERT_EQ(dialoghi.asked().size(), 1);
+    EXPECT_EQ(dialoghi.asked()[0].message.text, "Eliminare l'articolo selezionato?");
+    EXPECT_EQ(dialoghi.asked()[0].message.effectiveDefault(), Button::No);
+    EXPECT_EQ(albero().RecordCount(), 7);
+    dialoghi.press(Button::Yes);
+    modifica->EliminaClick();
+    EXPECT_EQ(albero().RecordCount(), 6);
+    EXPECT_FALSE(albero().Locate(QStringLiteral("DESCRIZIONE"), QStringLiteral("ART 4")));
+}
+
+TEST_F(ModificaPreliminareTest, CloseSavesOnlyWhenAsked)
+{
+    const QByteArray prima = contenuto(preliminare);
+    apri(preliminare);
+    vaiA(albero(), QStringLiteral("ART 3"));
+    modifica->SpostaClick(true);
+    modifica->SpostaClick(true);
+    dialoghi.press(Button::No);
+    EXPECT_TRUE(modifica->ChiudiClick());
+    ASSERT_EQ(dialoghi.asked().size(), 1);
+    EXPECT_EQ(dialoghi.asked()[0].message.text, "Salvare le modifiche?");
+    EXPECT_EQ(dialoghi.asked()[0].message.effectiveDefault(), Button::Yes);
+    EXPECT_EQ(contenuto(preliminare), prima);
+
+    // Yes: the tree as a binary packet under the same name, a pending
+    // title edit included.
+    albero().Edit();
+    albero().FieldByName(QStringLiteral("DESCRIZIONE"))->SetAsString(QStringLiteral("PRIMO"));
+    dialoghi.press(Button::Yes);
+    EXPECT_TRUE(modifica->ChiudiClick());
+    EXPECT_NE(contenuto(preliminare), prima);
+    EXPECT_FALSE(contenuto(preliminare).startsWith("<?xml"));
+    TModificaPreliminare riletto(preliminare);
+    ASSERT_TRUE(riletto.FormShow());
+    EXPECT_EQ(ordine(riletto.ClientDataSetPRELIMINARE)[1], (std::pair<QString, int>{"PRIMO", 1}));
+    EXPECT_EQ(ordine(riletto.ClientDataSetPRELIMINARE)[3], (std::pair<QString, int>{"ART 2", 3}));
+    EXPECT_TRUE(QDir(CartellaModelli(2)).entryList({"*.part", "*~*"}, QDir::Files).isEmpty());
+}
+
+TEST_F(ModificaPreliminareTest, SaveAsKeepsTheModelInItsOwnLibrary)
+{
+    const struct {
+        const char *caso;
+        const char *nome; // nullptr: the box is cancelled
+        const char *messaggio;
+        bool lChiude;
+    } casi[] = {
+        {"cancelled", nullptr, nullptr, false},
+        {"empty", "  ", nullptr, false},
+        {"taken, in another case", "prova",
+         "Modello di proposta di acquisto già esistente. "
+         "Impossibile proseguire.",
+         false},
+        {"hidden", ".NASCOSTO",
+         "Il nome del modello non può iniziare con \".\". Impossibile "
+         "proseguire.",
+         false},
+        {"free", "NUOVA", nullptr, true},
+    };
+    const QByteArray prima = contenuto(proposta);
+    apri(proposta);
+    vaiA(albero(), QStringLiteral("ART 2"));
+    modifica->SpostaClick(false);
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        const qsizetype chiesti = dialoghi.asked().size();
+        if (c.nome)
+            dialoghi.enterText(QString::fromUtf8(c.nome));
+        else
+            dialoghi.cancel();
+        EXPECT_EQ(modifica->SalvaConNomeClick(), c.lChiude);
+        ASSERT_GT(dialoghi.asked().size(), chiesti);
+        EXPECT_EQ(dialoghi.asked()[chiesti].input.title, "Salva con nome");
+        EXPECT_EQ(dialoghi.asked()[chiesti].input.prompt, "Nome del modello:");
+        EXPECT_EQ(dialoghi.asked()[chiesti].input.value, "");
+        if (c.messaggio) {
+            ASSERT_EQ(dialoghi.asked().size(), chiesti + 2);
+            EXPECT_EQ(dialoghi.asked().last().message.text, QString::fromUtf8(c.messaggio));
+        } else {
+            EXPECT_EQ(dialoghi.asked().size(), chiesti + 1);
+        }
+    }
+    const QString nuova = QDir(CartellaModelli(1)).filePath(QStringLiteral("NUOVA.XML"));
+    TModificaPreliminare copia(nuova);
+    ASSERT_TRUE(copia.FormShow());
+    EXPECT_EQ(ordine(copia.ClientDataSetPRELIMINARE)[3], (std::pair<QString, int>{"ART 2", 3}));
+    EXPECT_FALSE(QFile::exists(QDir(CartellaModelli(2)).filePath(QStringLiteral("NUOVA.XML"))));
+    EXPECT_EQ(menu, std::vector<QString>{CartellaModelli(1)});
+    // The model the editor was opened on is not saved.
+    EXPECT_EQ(contenuto(proposta), prima);
+}
+
+} // namespace
