@@ -1,5 +1,8 @@
 #include "imports/registra_importazioni.h"
 
+#include "imports/copia_pratica_dialogo.h"
+#include "imports/importa_qv3_dialogo.h"
+#include "imports/importa_qv6_dialogo.h"
 #include "imports/importa_visure.h"
 #include "imports/scanner.h"
 #include "practice/servizi_comandi.h"
@@ -12,5 +15,8 @@ void RegistraImportazioni()
                                      bool lSilenzioso) {
         return EseguiImportaVisure(cFile, pratica, lSilenzioso, lXLS);
     };
+    servizi.EseguiCopyDatidaDocQV1 = EseguiCopyDatidaDocQV1;
+    servizi.EseguiImportaDaQV6 = EseguiImportaDaQV6;
+    servizi.EseguiImportaDaQV3 = EseguiImportaDaQV3;
     RegistraServiziComandi(servizi);
 }
