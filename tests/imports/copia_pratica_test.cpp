@@ -424,3 +424,45 @@ TEST_F(CopiaPraticaTest, AFailureHalfwayPutsTheHandlersBackAndHidesTheBar)
 }
 
 } // namespace
+
+namespace
+{
+
+// Overwriting the properties also empties the valuation details and lots
+// that come with them, and only when those are chosen.
+TEST_F(CopiaPraticaTest, OverwrittenPropertiesTakeTheirValuationAndLotsAlong)
+{
+    impostaTipoContratto(pratica, 4);
+    aggiungiRiga(origine.ClientDataSetIMMOBILI, {{"CATASTO", "CF"}});
+    const QString cFile = salvaOrigine();
+    struct Caso {
+        int nValutazione, nLotti;
+        QStringList dettagli, lotti;
+    };
+    const Caso casi[] = {
+        {1, 1, {}, {}},
+        {0, 0, {"VECCHIO"}, {"LOTTO 1"}},
+    };
+    for (const Caso &c : casi) {
+        for (TClientDataSet *d : {&pratica.ClientDataSetDETTAGLIOVALUTAZIONE,
+                                  &pratica.ClientDataSetLOTTI, &pratica.ClientDataSetIMMOBILI}) {
+            d->CancelRange();
+            d->EmptyDataSet();
+        }
+        aggiungiRiga(pratica.ClientDataSetIMMOBILI, {{"CATASTO", "CT"}});
+        aggiungiRiga(pratica.ClientDataSetDETTAGLIOVALUTAZIONE,
+                     {{"IDIMMOBILE", 0}, {"DESCRIZIONE", "VECCHIO"}});
+        aggiungiRiga(pratica.ClientDataSetLOTTI, {{"TIPO", 1}, {"DESCRIZIONEBASE", "LOTTO 1"}});
+        ScelteCopiaPratica s = nessunaScelta();
+        s.nImmobili = Sovrascrivi;
+        s.nValutazione = c.nValutazione;
+        s.nLotti = c.nLotti;
+        ASSERT_TRUE(copia(s, cFile)) << errore.toStdString();
+        EXPECT_EQ(colonna(pratica.ClientDataSetIMMOBILI, "CATASTO"), QStringList{"CF"});
+        pratica.ClientDataSetDETTAGLIOVALUTAZIONE.CancelRange();
+        EXPECT_EQ(colonna(pratica.ClientDataSetDETTAGLIOVALUTAZIONE, "DESCRIZIONE"), c.dettagli);
+        EXPECT_EQ(colonna(pratica.ClientDataSetLOTTI, "DESCRIZIONEBASE"), c.lotti);
+    }
+}
+
+} // namespace

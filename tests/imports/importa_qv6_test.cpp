@@ -302,3 +302,26 @@ TEST_F(ImportaQV6Test, TheDialogStartsInTheProgramsFolderAndHidesTheSideInADivis
 }
 
 } // namespace
+
+namespace
+{
+
+// Records of 7, 100 and 1004 with a file name that holds the number again:
+// only the number after the prefix is the record's, and it alone changes.
+TEST_F(ImportaQV6Test, OnlyTheRecordNumberAfterThePrefixChanges)
+{
+    for (int nId : {7, 100, 1004})
+        aggiungiRiga(manutenzione.d, {{"TIPOLOGIA", QString::number(nId)}}, nId);
+    const QString cFile = documento({"$MAN$007-verbale 007.pdf", "$MAN$100-foto 100.jpg",
+                                     "$MAN$1004-rilievo 1004.pdf", "$man$100-minuscolo.pdf"});
+    pratica.ClientDataSetALTRO.RaiseNextAutoIncValue(40);
+    ScelteImportaQV6 s = nessunaScelta();
+    s.aSezioni[QV6Altro] = Aggiungi;
+    ASSERT_TRUE(importa(s, cFile)) << errore.toStdString();
+    EXPECT_EQ(colonna(pratica.ClientDataSetALTRO, "IDUNICO"), (QStringList{"40", "41", "42"}));
+    EXPECT_EQ(fileConPrefisso(pratica.cArchivioPath, "$"),
+              (QStringList{"$ALT$040-verbale 007.pdf", "$ALT$041-foto 100.jpg",
+                           "$ALT$041-minuscolo.pdf", "$ALT$042-rilievo 1004.pdf"}));
+}
+
+} // namespace
