@@ -438,7 +438,7 @@ bool CopiaDatiDaPratica(TPratica &pratica, const QString &cFile, const ScelteCop
 {
     const CursoreClessidra clessidra;
     DocumentoEstratto documento;
-    if (!documento.Apri(cFile, &cErrore))
+    if (!documento.Apri(cFile, &cErrore, &pratica))
         return false;
     ScelteCopiaPratica effettive = scelte;
     // What the dialog hides for this kind of practice is not copied.

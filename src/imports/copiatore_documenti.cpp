@@ -14,11 +14,13 @@
 
 #include <exception>
 
-bool DocumentoEstratto::Apri(const QString &cFile, QString *error,
-                             const std::function<void(int)> &progress)
+bool DocumentoEstratto::Apri(const QString &cFile, QString *error, TPratica *pratica)
 {
     Elimina();
     QString cartella;
+    std::function<void(int)> progress;
+    if (pratica && pratica->Vista.Avanzamento)
+        progress = [pratica](int n) { pratica->Vista.Avanzamento(n, 100); };
     if (!ApriPratica(cFile, bool(progress), cartella, error, progress))
         return false;
     fCartella = cartella;
@@ -72,11 +74,10 @@ int NumeroAllegatoNelNome(const QString &cNome, const QString &cPrefisso, qsizet
     return cNome.mid(cPrefisso.size(), k - cPrefisso.size()).toInt();
 }
 
-int CopiaAllegati(const QString &cSorgente, const QString &cDestinazione,
-                  const QString &cPrefissoDocumento, const QString &cPrefissoPratica,
-                  const MappaIdentificativi &mappa)
+void CopiaAllegati(const QString &cSorgente, const QString &cDestinazione,
+                   const QString &cPrefissoDocumento, const QString &cPrefissoPratica,
+                   const MappaIdentificativi &mappa)
 {
-    int nCopiati = 0;
     const QDir sorgente(cSorgente);
     for (const QString &nome : platform::listFolder(cSorgente)) {
         qsizetype fine = 0;
@@ -85,10 +86,8 @@ int CopiaAllegati(const QString &cSorgente, const QString &cDestinazione,
             continue;
         const QString nuovo =
             cPrefissoPratica + NumeroAllegato(mappa.Traduci(nId)) + nome.mid(fine);
-        if (!CopiaNelFascicolo(sorgente.filePath(nome), cDestinazione, nuovo).isEmpty())
-            ++nCopiati;
+        CopiaNelFascicolo(sorgente.filePath(nome), cDestinazione, nuovo);
     }
-    return nCopiati;
 }
 
 void EliminaAllegati(const QString &cCartella, const QString &cPrefisso)

@@ -35,8 +35,8 @@ public:
     DocumentoEstratto &operator=(const DocumentoEstratto &) = delete;
 
     // False with the reason when the archive is refused; nothing stays.
-    bool Apri(const QString &cFile, QString *error = nullptr,
-              const std::function<void(int)> &progress = {});
+    // The unpacking shows on the practice's progress bar when one is given.
+    bool Apri(const QString &cFile, QString *error = nullptr, TPratica *pratica = nullptr);
     const QString &Cartella() const { return fCartella; }
     bool HaTabella(const QString &cTabella) const;
     // Loads NAME.XML, ordered by `cIndice` when given. A missing or damaged
@@ -61,8 +61,6 @@ public:
     bool Contiene(int nVecchio) const { return fMappa.contains(nVecchio); }
     // The new identifier; the old one when the row was not copied.
     int Traduci(int nVecchio) const { return fMappa.value(nVecchio, nVecchio); }
-    bool Vuota() const { return fMappa.isEmpty(); }
-    void Svuota() { fMappa.clear(); }
 
 private:
     QHash<int, int> fMappa;
@@ -78,10 +76,10 @@ int NumeroAllegatoNelNome(const QString &cNome, const QString &cPrefisso,
 // document prefix and the number of a row the map holds, named with the
 // practice prefix and that row's new number (three digits at least); the
 // rest of the name stays as it is. A file of that name already there is
-// left alone. The number of files copied.
-int CopiaAllegati(const QString &cSorgente, const QString &cDestinazione,
-                  const QString &cPrefissoDocumento, const QString &cPrefissoPratica,
-                  const MappaIdentificativi &mappa);
+// left alone.
+void CopiaAllegati(const QString &cSorgente, const QString &cDestinazione,
+                   const QString &cPrefissoDocumento, const QString &cPrefissoPratica,
+                   const MappaIdentificativi &mappa);
 // Deletes every file of the folder whose name begins with the prefix.
 void EliminaAllegati(const QString &cCartella, const QString &cPrefisso);
 
@@ -118,7 +116,6 @@ public:
     AvanzamentoImportazione(const AvanzamentoImportazione &) = delete;
     AvanzamentoImportazione &operator=(const AvanzamentoImportazione &) = delete;
     void Avanza(int nPassi = 1);
-    int Posizione() const { return fPosizione; }
 
 private:
     TPratica &fPratica;

@@ -213,7 +213,7 @@ bool ImportaDaQV6(TPratica &pratica, const QString &cFile, const ScelteImportaQV
 {
     const CursoreClessidra clessidra;
     DocumentoEstratto documento;
-    if (!documento.Apri(cFile, &cErrore))
+    if (!documento.Apri(cFile, &cErrore, &pratica))
         return false;
     ImportaQV6 importa(pratica, documento, scelte, lDivisione);
     cErrore = VerificaDocumento(documento.Cartella(), importa.letture());

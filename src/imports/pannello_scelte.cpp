@@ -70,11 +70,3 @@ void PannelloScelte::Aggiorna(const std::vector<bool> &aGruppiVisibili)
         fGruppi[g]->setVisible(aGruppiVisibili[g]);
     fAggiornando = false;
 }
-
-QComboBox *PannelloScelte::Box(const QString &cNome) const
-{
-    for (QComboBox *box : fBox)
-        if (box->objectName() == cNome)
-            return box;
-    return nullptr;
-}

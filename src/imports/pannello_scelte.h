@@ -26,7 +26,6 @@ public:
 
     // Shows the boxes' and the groups' state.
     void Aggiorna(const std::vector<bool> &aGruppiVisibili = {});
-    QComboBox *Box(const QString &cNome) const;
 
 private:
     std::vector<CasellaScelta> &fCaselle;

@@ -418,7 +418,8 @@ TEST_F(CopiaPraticaTest, AFailureHalfwayPutsTheHandlersBackAndHidesTheBar)
     EXPECT_EQ(colonna(pratica.ClientDataSetSOGGETTI, "COGNOME-RAGSOC"), QStringList{"ROSSI"});
     EXPECT_EQ(colonna(immobili, "CATASTO"), QStringList{"CF"});
     ASSERT_FALSE(barra.empty());
-    EXPECT_EQ(barra.front(), std::pair(0, 2 + 19));
+    // The unpacking shows first, then the copy's own steps.
+    EXPECT_NE(std::find(barra.begin(), barra.end(), std::pair(0, 2 + 19)), barra.end());
     EXPECT_LT(barra.back().first, 0);
     EXPECT_TRUE(cartelleEstratte().isEmpty());
 }
