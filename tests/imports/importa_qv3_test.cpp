@@ -139,12 +139,21 @@ TEST_F(ImportaQV3Test, TheTreeGroupsPropertiesUnderTheirLotsOrListsThem)
     EXPECT_TRUE(ImmobiliSpuntati(senzaLotti.Albero).empty());
 }
 
-TEST_F(ImportaQV3Test, ADocumentWithoutPropertiesIsRefusedAndLeavesNothingBehind)
+TEST_F(ImportaQV3Test, NoUnpackedCopyOutlivesARefusedDocumentOrACancelledDialog)
 {
     EseguiImportaDaQV3(pratica, documento(false));
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_EQ(dialogs.messages()[0].message.text,
               "Impossibile importare dati dal file selezionato.");
+    EXPECT_TRUE(cartelleEstratte().isEmpty());
+
+    // A dialog closed with "Annulla" takes its unpacked copy along.
+    immobile({{"TIPO", 1}}, 1);
+    {
+        TImportaDaQV3 dialogo(pratica);
+        ASSERT_TRUE(dialogo.CaricaAlberoImmobili(documento(false)));
+        EXPECT_EQ(cartelleEstratte().size(), 1);
+    }
     EXPECT_TRUE(cartelleEstratte().isEmpty());
 
     const QString rotto = QDir(DataPath).filePath("Rotta.QV3");
