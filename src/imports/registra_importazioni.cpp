@@ -1,5 +1,8 @@
 #include "imports/registra_importazioni.h"
 
+#include "imports/copia_pratica_dialogo.h"
+#include "imports/importa_qv3_dialogo.h"
+#include "imports/importa_qv6_dialogo.h"
 #include "imports/importa_visure.h"
 #include "imports/scanner.h"
 #include "imports/soggetti_visura_form.h"
@@ -14,5 +17,8 @@ void RegistraImportazioni()
         return EseguiImportaVisure(cFile, pratica, lSilenzioso, lXLS);
     };
     servizi.EseguiImportaSoggettiVisure = EseguiImportaSoggettiVisure;
+    servizi.EseguiCopyDatidaDocQV1 = EseguiCopyDatidaDocQV1;
+    servizi.EseguiImportaDaQV6 = EseguiImportaDaQV6;
+    servizi.EseguiImportaDaQV3 = EseguiImportaDaQV3;
     RegistraServiziComandi(servizi);
 }
