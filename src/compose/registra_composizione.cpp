@@ -1,5 +1,6 @@
 #include "compose/registra_composizione.h"
 
+#include "compose/capitoli_conclusivi.h"
 #include "compose/componi_testi_base_form.h"
 #include "compose/modifica_testi_base.h"
 #include "compose/selezione_testo_base.h"
@@ -23,4 +24,6 @@ void RegistraComposizione()
         return cResult;
     };
     RegistraDialoghiPrincipali(dialoghi);
+
+    RegistraCapitoliConclusivi();
 }
