@@ -39,8 +39,13 @@ struct ScritturaBlocchi {
 
     void operator()(const TitoloRelazione &t)
     {
-        if (t.lNuovaPagina)
+        if (t.lNuovaPagina) {
+            // A table put at the start of the paragraph the break begins
+            // would go before that paragraph, on the page before: the break
+            // gets an empty paragraph of its own.
             InserisciSaltoPagina(s.doc, s.nPosizione);
+            InserisciRigheVuote(s.doc, s.nPosizione, 1, kSizeRigheVuote);
+        }
         const int nTabella = s.doc.TableInsert(1, 1, s.nPosizione);
         ImpostaColonneTabella(s.doc, nTabella, 1, kLarghezzaTitolo, 0, 0);
         s.doc.setTableCellAttribute(nTabella, 1, 1, richtext::WpCellBackground, kGrigioTitolo);
@@ -55,7 +60,7 @@ struct ScritturaBlocchi {
         s.doc.setSelStart(s.nPosizione);
         s.doc.setFontUnderline(p.lSottolineato);
         s.doc.setFontBold(p.lGrassetto);
-        s.nPosizione = InserisciTesto(s.doc, TogliACapoFinali(p.cTesto), s.nPosizione);
+        s.nPosizione = InserisciTesto(s.doc, p.cTesto, s.nPosizione);
         s.doc.setFontUnderline(false);
         s.doc.setFontBold(false);
     }

@@ -5,6 +5,7 @@
 #include "common/global_settings.h"
 #include "common/messaggi.h"
 #include "common/progress_bar_form.h"
+#include "compose/fotografie_relazione.h"
 #include "compose/lotti_stampa.h"
 #include "compose/relazione_pdf.h"
 #include "compose/titoli_relazione.h"
@@ -197,8 +198,14 @@ QString TStampaFascicolo::StampaRelazionePDF(bool lAllegati)
             return StampaDivisorioAllegati(capitolo,
                                            lavoro.filePath(QStringLiteral("FSPZTEMP.PDF")));
         };
-        u.StampaDocumentazioneFotografica = [](const CapitoloAllegati &, bool &) {
-            return QString();
+        u.StampaDocumentazioneFotografica = [&](const CapitoloAllegati &capitolo,
+                                                bool &lPrimaVuota) {
+            const QString cFile = StampaDocumentazioneFotografica(
+                capitolo, fPraticaForm->cArchivioPath,
+                lavoro.filePath(QStringLiteral("DOCUMENTAZIONE FOTOGRAFICA.PDF")),
+                cornice.cFontName, lPrimaVuota);
+            lDeletePageOne = lPrimaVuota;
+            return cFile;
         };
         const QStringList illeggibili = UnisciAllegatiRelazione(u);
         if (!illeggibili.isEmpty())

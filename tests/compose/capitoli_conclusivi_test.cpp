@@ -6,7 +6,11 @@
 
 #include "testi_base_fixture.h"
 
+#include "compose/stampa_fascicolo.h"
 #include "platform/data/client_dataset.h"
+#include "platform/pdf/pdf_document.h"
+
+#include <QTextBlock>
 
 #include <QDir>
 #include <QFile>
@@ -152,6 +156,48 @@ TEST_F(CapitoliConclusiviTest, TheAttestationIsTheLastChapterOfASaleWithATransfe
         else
             p.ClientDataSetSOGGETTI.Next();
     EXPECT_TRUE(nessuna());
+}
+
+TEST_F(CapitoliConclusiviTest, TheAttestationIsPrintedOnItsPageAndImportedInTheReportFont)
+{
+    QFile::copy(QDir(SystemPath).filePath(QStringLiteral("Attestazione di conformità.rtf")),
+                QDir(p.cArchivioPath).filePath(QStringLiteral("Attestazione di conformità.rtf")));
+    CancellaCapitoliRelazione();
+    RegistraCapitoliConclusivi();
+    const auto opzioni = [](TStampaFascicolo &s, const char *cTipoWP) {
+        s.FormShow();
+        s.ClientDataSetOPZIONI.Edit();
+        s.ClientDataSetOPZIONI.FieldByName("STAMPAATTESTAZIONE")->SetAsBoolean(true);
+        s.ClientDataSetOPZIONI.FieldByName("FASCICOLOFONTNAME")->SetAsString("Arial");
+        s.ClientDataSetOPZIONI.FieldByName("TIPOWP")->SetAsString(cTipoWP);
+        s.ClientDataSetOPZIONI.Post();
+    };
+    {
+        TStampaFascicolo s(p, 1);
+        opzioni(s, "3");
+        const QStringList file = s.ButtonOKClick();
+        ASSERT_EQ(file.size(), 1);
+        pdf::PdfDocument doc(file[0]);
+        QString cUltima;
+        for (const pdf::TextRun &r : pdf::joinAdjacentRuns(doc.TextRuns(doc.PageCount())))
+            cUltima += r.text + u'|';
+        EXPECT_TRUE(cUltima.contains("1. ATTESTAZIONE DI CONFORMITA'")) << cUltima.toStdString();
+        EXPECT_TRUE(cUltima.contains("ATTESTA|")) << cUltima.toStdString();
+        EXPECT_EQ(s.cornice.aCapitoliOutlinePagina, std::vector<int>{doc.PageCount()});
+    }
+    TStampaFascicolo s(p, 2);
+    opzioni(s, "3");
+    const QStringList file = s.ButtonOKClick();
+    ASSERT_EQ(file.size(), 1);
+    QFile f(file[0]);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QTextDocument d;
+    richtext::readRtf(&d, f.readAll());
+    EXPECT_TRUE(d.toPlainText().contains("ATTESTA\n")) << d.toPlainText().toStdString();
+    for (QTextBlock b = d.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            EXPECT_EQ(it.fragment().charFormat().fontFamilies().toStringList().value(0), "Arial")
+                << it.fragment().text().toStdString();
 }
 
 } // namespace
