@@ -3,6 +3,7 @@
 #include "compose/capitoli_conclusivi.h"
 #include "compose/componi_testi_base_form.h"
 #include "compose/modifica_testi_base.h"
+#include "compose/registra_capitoli_dati.h"
 #include "compose/selezione_testo_base.h"
 #include "compose/stampa_fascicolo_form.h"
 
@@ -26,4 +27,5 @@ void RegistraComposizione()
     RegistraDialoghiPrincipali(dialoghi);
 
     RegistraCapitoliConclusivi();
+    RegistraCapitoliDati();
 }
