@@ -180,7 +180,8 @@ QString paragrafoUbicazione(const TDataSet &dati, const Uniformita &u)
     QString cTesto = ubicazionePratica(dati);
     if (!u.lTestiDiversi)
         cTesto += QStringLiteral(", ") + u.cPrimoTestoQuota;
-    if (u.lQuoteDiverse)
+    // Shares left unwritten say nothing of how the property is transferred.
+    if (u.lQuoteDiverse || u.cPrimaQuoteTesto.isEmpty())
         return cTesto;
     if (u.cPrimaQuoteTesto != PartiUguali)
         return cTesto + QStringLiteral(", così trasferito:") + CRLF + CRLF + QStringLiteral("- ") +

@@ -112,6 +112,27 @@ TEST_F(CapitoloImmobiliTest, LocationParagraphFollowsTheUniformityRules)
     }
 }
 
+TEST_F(CapitoloImmobiliTest, NoPropertiesOrNoSharesTextLeaveTheLocationAlone)
+{
+    soggetto(2, "BIANCHI");
+    soggetto(2, "NERI");
+    CapitoloImmobili(m, *c);
+    EXPECT_EQ(pdf(), "3. DATI IMMOBILE\n"
+                     "Immobile sito in Lucca (LU), Via del Fosso n. 12, piano 2\n\n");
+    m = {};
+    c->nCapitolo = 3;
+    immobile({{"CATASTO", "CF"},
+              {"FOGLIO", "1"},
+              {"MAPPALE", "10"},
+              {"DIVENDO", 1},
+              {"DIVORE", 1},
+              {"DIRITTO", "PIENA PROPRIETA'"}});
+    CapitoloImmobili(m, *c);
+    EXPECT_TRUE(pdf().startsWith("3. DATI IMMOBILE\n"
+                                 "Immobile sito in Lucca (LU), Via del Fosso n. 12, piano 2, per "
+                                 "una quota pari a 1/1 della piena proprietà\n\n"));
+}
+
 TEST_F(CapitoloImmobiliTest, TheFourBlocksOfThePropertyComeWithTheirSubHeadings)
 {
     dati({{"IMMOBILIDESCRIZIONECONFINI", "Appartamento al secondo piano."},

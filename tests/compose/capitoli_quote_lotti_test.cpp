@@ -193,7 +193,10 @@ protected:
         CreaLottiStampa(p, lottiStampa);
         CapitoliQuoteLotti(m, *c);
         const QString cTesto = m.Testo(resa);
-        return cTesto.mid(cTesto.indexOf("6. FORMAZIONE"));
+        const qsizetype n = cTesto.indexOf("FORMAZIONE DEI LOTTI");
+        return cTesto.mid(cTesto.lastIndexOf(u'\f', n) > cTesto.lastIndexOf(u'\n', n)
+                              ? cTesto.lastIndexOf(u'\f', n) + 1
+                              : cTesto.lastIndexOf(u'\n', n) + 1);
     }
 };
 
@@ -275,6 +278,36 @@ TEST_F(CapitoliLottiTest, SeveralLotsAGrandTotalAndTheSignature)
     p.ClientDataSetSOGGETTI.First();
     p.ClientDataSetSOGGETTI.Delete();
     EXPECT_EQ(lotti(Resa::PDF), "6. FORMAZIONE DEI LOTTI DI DIVISIONE\n");
+}
+
+TEST_F(CapitoliLottiTest, DetailedPropertiesAndAHeadingPerPartyOnItsOwnPage)
+{
+    opzioneStampa("LOTTODETTAGLIATO", true);
+    opzioneStampa("SALTOPAGINALOTTO", true);
+    const int nRossi = comproprietario("ROSSI", "MARIO");
+    const int nVerdi = comproprietario("VERDI", "LUCA");
+    const int nCasa = immobile(50000, {{nRossi, 1, 1, DirittoPienaProprieta}});
+    edit(p.ClientDataSetIMMOBILI, {{"DESCRIZIONE", "Villetta"},
+                                   {"UBICAZIONE", "Via Roma"},
+                                   {"NCIVICO", "3"},
+                                   {"RENDITA", 500.0}});
+    nodo(nodo(nodo(0, 0, nRossi, "ROSSI MARIO", 0, 50000), 1, 0, "LOTTO 1", 0, 50000), 2, nCasa,
+         "Casa", 0, 50000);
+    nodo(nodo(0, 0, nVerdi, "VERDI LUCA", 0, 0), 1, 0, "LOTTO 2", 0, 0);
+    const QString cTesto = lotti(Resa::PDF);
+    EXPECT_EQ(titoli().mid(titoli().size() - 2),
+              (QStringList{"6.1. FORMAZIONE DEI LOTTI DI DIVISIONE - LOTTO 1",
+                           "6.2. FORMAZIONE DEI LOTTI DI DIVISIONE - LOTTO 2"}));
+    EXPECT_EQ(cTesto.left(cTesto.indexOf(" - Valore globale")),
+              "6.1. FORMAZIONE DEI LOTTI DI DIVISIONE - LOTTO 1\n"
+              "\n1) Immobile di cui al punto 2.1 sito in Lucca (LU), Via Roma n. 3\n\n"
+              "DESCRIZIONE\n\r\nVilletta\n\n"
+              "DATI CATASTALI\n\n"
+              "Catasto Fabbricati, foglio 1, particella 2, rendita catastale € 500,00, per una "
+              "quota pari a 1/1 della piena proprietà\n\n");
+    // A later party's lot starts on a new page; without share no "Da assegnare".
+    EXPECT_TRUE(cTesto.contains("\f6.2. FORMAZIONE DEI LOTTI DI DIVISIONE - LOTTO 2\n"
+                                "Nessun conguaglio      \t----------------\n"));
 }
 
 TEST_F(CapitoliLottiTest, NoChaptersOutsideADivisionProject)
