@@ -13,8 +13,13 @@ void PerOgniRiga(TClientDataSet &d, const std::function<void(TDataSet &riga)> &f
     TClientDataSet cursore;
     cursore.CloneCursor(&d, false);
     cursore.CancelRange();
-    if (chiave.isValid())
+    if (chiave.isValid()) {
+        // The key is the first field of the table's own order, whatever
+        // order the window shows.
+        if (cursore.IndexDefs.Find(QStringLiteral("PrimaryIndex")))
+            cursore.SetIndexName(QStringLiteral("PrimaryIndex"));
         cursore.SetRange({chiave}, {chiave});
+    }
     for (cursore.First(); !cursore.Eof(); cursore.Next())
         fn(cursore);
 }

@@ -14,8 +14,8 @@
 class TClientDataSet;
 
 // Calls fn on each row of the dataset in its index order, on a clone
-// without the window's range; with a key, on the rows whose index starts
-// with it. The dataset's own cursor does not move.
+// without the window's range; with a key, on the rows whose primary index
+// starts with it. The dataset's own cursor does not move.
 void PerOgniRiga(TClientDataSet &d, const std::function<void(TDataSet &riga)> &fn,
                  const QVariant &chiave = {});
 int ContaRighe(TClientDataSet &d, const QVariant &chiave = {});

@@ -3,7 +3,6 @@
 #include "common/dataset_helpers.h"
 #include "common/formato_italiano.h"
 #include "common/maiuscole.h"
-#include "common/numeri_lettere.h"
 #include "common/tabelle_valori.h"
 #include "compose/capitoli_comuni.h"
 #include "compose/testi_immobili.h"
