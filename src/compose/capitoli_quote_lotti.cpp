@@ -82,16 +82,20 @@ void totale(ModelloRelazione &m, const QString &cEtichetta, const QString &cImpo
 
 // ---- Share values ---------------------------------------------------------
 
-// The youngest usufructuary's age: the first usufruct row by right and age.
+// The youngest usufructuary's age: the first usufruct row by right and age
+// that has one (a party without birth date has none, and is no newborn).
 int etaUsufrutto(TClientDataSet &quote)
 {
     quote.SetIndexName(QStringLiteral("DirittoIndex"));
     int nEta = -1;
-    for (quote.First(); !quote.Eof(); quote.Next())
-        if (quote.FieldByName(QStringLiteral("DIRITTO"))->AsString() == DirittoUsufrutto) {
-            nEta = quote.FieldByName(QStringLiteral("ETA"))->AsInteger();
+    for (quote.First(); !quote.Eof(); quote.Next()) {
+        const TField *eta = quote.FieldByName(QStringLiteral("ETA"));
+        if (quote.FieldByName(QStringLiteral("DIRITTO"))->AsString() == DirittoUsufrutto &&
+            !eta->IsNull()) {
+            nEta = eta->AsInteger();
             break;
         }
+    }
     quote.SetIndexName(QStringLiteral("PrimaryIndex"));
     return nEta;
 }

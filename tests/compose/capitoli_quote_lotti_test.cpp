@@ -104,6 +104,23 @@ TEST_F(CapitoliQuoteTest, UsufructAndBareOwnershipValuedByTheYoungestUsufructuar
     EXPECT_EQ(c->nCapitolo, 7);
 }
 
+TEST_F(CapitoliQuoteTest, AnUsufructuaryWithoutBirthDateGivesNoAge)
+{
+    // Without the date the age would read 0, which the table may cover.
+    TClientDataSet usu;
+    usu.FieldDefs.Add("DAETA", ftInteger);
+    usu.FieldDefs.Add("AETA", ftInteger);
+    usu.FieldDefs.Add("COEFF", ftBCD, 2);
+    usu.CreateDataSet();
+    append(usu, {{"DAETA", 0}, {"AETA", 20}, {"COEFF", 95.0}});
+    usu.SaveToFile(QDir(SystemPath).filePath("USU.CDS"), dfXMLUTF8);
+    const int nRossi = comproprietario("ROSSI", "MARIO");
+    const int nVerdi = comproprietario("VERDI", "LUCA");
+    immobile(1000, {{nRossi, 1, 1, DirittoUsufrutto}, {nVerdi, 1, 1, DirittoNudaProprieta}});
+    CapitoliQuoteLotti(m, *c);
+    EXPECT_TRUE(pdf().contains("- Nuda proprietà\t€ 1.000,00 x 1/1 = \t€ 1.000,00\n"));
+}
+
 TEST_F(CapitoliQuoteTest, CoefficientOnlyWhenTheTableCoversTheAge)
 {
     struct Caso {
