@@ -48,9 +48,10 @@ struct ScritturaBlocchi {
         }
         const int nTabella = s.doc.TableInsert(1, 1, s.nPosizione);
         ImpostaColonneTabella(s.doc, nTabella, 1, kLarghezzaTitolo, 0, 0);
-        s.doc.setTableCellAttribute(nTabella, 1, 1, richtext::WpCellBackground, kGrigioTitolo);
         ScriviCellaTabella(s.doc, nTabella, 1, 1, richtext::WpLeft, 0, 0, t.cTitolo);
         FormatoCellaWP(s.doc, nTabella, 1, 1, kSizeTesto, true);
+        // Last: the cell's shade would otherwise pass to the text after it.
+        s.doc.setTableCellAttribute(nTabella, 1, 1, richtext::WpCellBackground, kGrigioTitolo);
         AllaFineDocumento(s);
         InserisciRigheVuote(s.doc, s.nPosizione, 1, kSizeRigheVuote);
         s.doc.setFontBold(false);

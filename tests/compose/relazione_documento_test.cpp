@@ -11,6 +11,7 @@
 
 #include "common/global_settings.h"
 #include "common/progress_bar_form.h"
+#include "platform/image/bitmap.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/system/clock.h"
 #include "platform/system/file_opener.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextImageFormat>
 #include <QTextTable>
 
 #include <ostream>
@@ -141,6 +143,42 @@ TEST_F(RelazioneDocumentoTest, TheFrontPageHasTheLetterheadTheTitlesAndTheSpaceO
     }
 }
 
+TEST_F(RelazioneDocumentoTest, APictureTakesThePlaceOfTheSpaceAndAnUnreadableLogoIsLeftOut)
+{
+    TStampaFascicolo s(p, 2);
+    letterhead(s);
+    opzione(s, "STAMPAFIRMAFSPZ", false);
+    edit(s.ClientDataSetINTESTAZIONE, {{"FIGURA", QByteArray("non un'immagine")}});
+    QImage foto(400, 200, QImage::Format_RGB32);
+    foto.fill(Qt::blue);
+    image::TBitmap bmp;
+    bmp.picture = foto;
+    edit(p.ClientDataSetOPZIONISTAMPA, {{"IMMAGINEFSPZ", bmp.SaveToBmp()}});
+    richtext::WpDocument doc;
+    const QString cLavoro = folder("lavoro");
+    ScritturaDocumento scrittura{doc, 0, QStringLiteral("Arial"), cLavoro};
+    FrontespizioWP(scrittura, s.cornice);
+
+    QList<QTextImageFormat> immagini;
+    QTextBlock bloccoImmagine;
+    for (QTextBlock b = doc.document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat()) {
+                immagini << it.fragment().charFormat().toImageFormat();
+                bloccoImmagine = b;
+            }
+    ASSERT_EQ(immagini.size(), 1);
+    EXPECT_NEAR(immagini[0].width() / immagini[0].height(), 2, 0.01);
+    EXPECT_FALSE(QTextCursor(bloccoImmagine).currentTable()) << "the logo is left out";
+    // After the picture its line break, two empty paragraphs and four more
+    // in place of the 28 of a front page without picture.
+    int nDopo = 0;
+    for (QTextBlock b = bloccoImmagine.next(); b.isValid(); b = b.next())
+        nDopo += b.text().isEmpty() ? 1 : 100;
+    EXPECT_EQ(nDopo, 1 + 2 + 4);
+    EXPECT_TRUE(QDir(cLavoro).isEmpty());
+}
+
 TEST_F(RelazioneDocumentoTest, TheModelGoesInWithGreyHeadingsTablesAndTheReportFontOverRtf)
 {
     const QString cRtf = folder("rtf") + "/a.rtf";
@@ -174,6 +212,11 @@ TEST_F(RelazioneDocumentoTest, TheModelGoesInWithGreyHeadingsTablesAndTheReportF
     ASSERT_EQ(t.size(), 3);
     EXPECT_EQ(cella(t[0], 0, 0), "1. DATI ANAGRAFICI");
     EXPECT_EQ(t[0]->cellAt(0, 0).format().background().color(), QColor(192, 192, 192));
+    for (QTextBlock b = doc.document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (!QTextCursor(b).currentTable())
+                EXPECT_FALSE(it.fragment().charFormat().hasProperty(QTextFormat::BackgroundBrush))
+                    << it.fragment().text().toStdString();
     EXPECT_TRUE(t[0]->cellAt(0, 0).firstCursorPosition().charFormat().font().bold());
     EXPECT_EQ(cella(t[1], 0, 1), "€ 5,00");
     EXPECT_TRUE(t[1]->cellAt(0, 0).firstCursorPosition().charFormat().font().bold());
