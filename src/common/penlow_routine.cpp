@@ -82,6 +82,18 @@ void showSaveError(const QString &file, const QString &cause)
 
 } // namespace
 
+QString EstensioneTipoWP(const QString &cTipoWP)
+{
+    static const struct {
+        QChar tipo;
+        const char *estensione;
+    } formati[] = {{u'1', "PNL"}, {u'2', "DOC"}, {u'3', "RTF"}};
+    for (const auto &f : formati)
+        if (cTipoWP.startsWith(f.tipo))
+            return QString::fromLatin1(f.estensione);
+    return {};
+}
+
 QByteArray PnlHeaderBytes(const TPnlHeader &header)
 {
     QByteArray bytes(32, '\0');

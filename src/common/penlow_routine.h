@@ -52,6 +52,10 @@ bool ImpostaColonneTabella(richtext::WpDocument &control, int table, int column,
 void ScriviCellaTabella(richtext::WpDocument &control, int table, int row, int column,
                         int alignment, int mask, int border, const QString &text);
 
+// The extension a composition is saved with, by the first character of the
+// setting TIPOWP: "1" PNL, "2" DOC, "3" RTF; empty for anything else.
+QString EstensioneTipoWP(const QString &cTipoWP);
+
 // Saves the whole document in the format its extension names (RTF, HTM or
 // HTML, TXT, DOC, PDF; PNL for any other name). On failure shows "Errore nel
 // salvare il file " + name and leaves the header's result flag as it was.

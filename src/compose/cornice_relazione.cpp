@@ -65,24 +65,8 @@ void stampaCartaIntestata(TBaseReport &report, TDataSet *i)
     rigaIntestazione(report, campo(i, "RAGIONESOCIALE"));
     report.SetBold(false);
     report.SetFontSize(9);
-    rigaIntestazione(report,
-                     campo(i, "ISEDELEG") + QStringLiteral(", ") + campo(i, "NCIVICOSEDELEG"));
-    rigaIntestazione(report, campo(i, "CAPSEDELEG") + QStringLiteral(" - ") + campo(i, "LSEDELEG") +
-                                 QStringLiteral(" (") + campo(i, "PSEDELEG") + u')');
-    const auto seNonVuoto = [&](const QString &cEtichetta, const QString &cValore) {
-        if (!cValore.isEmpty())
-            rigaIntestazione(report, cEtichetta + cValore);
-    };
-    seNonVuoto(QStringLiteral("Partita IVA: "), campo(i, "PIVA"));
-    seNonVuoto(QStringLiteral("Codice fiscale: "), campo(i, "CODFIS"));
-    QString cContatti;
-    if (!campo(i, "NUMTEL").isEmpty())
-        cContatti = QStringLiteral("Telefono: ") + campo(i, "NUMTEL");
-    if (!campo(i, "FAX").isEmpty())
-        cContatti += QStringLiteral("- Fax: ") + campo(i, "FAX");
-    seNonVuoto({}, cContatti);
-    seNonVuoto(QStringLiteral("e-mail: "), campo(i, "EMAIL").toLower());
-    seNonVuoto({}, campo(i, "SITOWEB").toLower());
+    for (const QString &cRiga : RigheCartaIntestata(*i, QStringLiteral("- Fax: ")))
+        rigaIntestazione(report, cRiga);
 }
 
 void stampaLogo(TBaseReport &report, TDataSet *i)
@@ -187,6 +171,28 @@ void stampaSegue(TBaseReport &report, const QString &cTitolo, QString cResto)
 }
 
 } // namespace
+
+QStringList RigheCartaIntestata(TDataSet &i, const QString &cFax)
+{
+    QStringList righe{campo(&i, "ISEDELEG") + QStringLiteral(", ") + campo(&i, "NCIVICOSEDELEG"),
+                      campo(&i, "CAPSEDELEG") + QStringLiteral(" - ") + campo(&i, "LSEDELEG") +
+                          QStringLiteral(" (") + campo(&i, "PSEDELEG") + u')'};
+    const auto seNonVuoto = [&](const QString &cEtichetta, const QString &cValore) {
+        if (!cValore.isEmpty())
+            righe << cEtichetta + cValore;
+    };
+    seNonVuoto(QStringLiteral("Partita IVA: "), campo(&i, "PIVA"));
+    seNonVuoto(QStringLiteral("Codice fiscale: "), campo(&i, "CODFIS"));
+    QString cContatti;
+    if (!campo(&i, "NUMTEL").isEmpty())
+        cContatti = QStringLiteral("Telefono: ") + campo(&i, "NUMTEL");
+    if (!campo(&i, "FAX").isEmpty())
+        cContatti += cFax + campo(&i, "FAX");
+    seNonVuoto({}, cContatti);
+    seNonVuoto(QStringLiteral("e-mail: "), campo(&i, "EMAIL").toLower());
+    seNonVuoto({}, campo(&i, "SITOWEB").toLower());
+    return righe;
+}
 
 void NuovaPaginaRelazione(TBaseReport &report, CorniceRelazione &c)
 {

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -31,6 +32,10 @@ struct CorniceRelazione {
     std::vector<double> aCapitoliOutlinePos;
     std::vector<int> aCapitoliOutlinePagina; // the page each heading is on
 };
+
+// The letterhead's lines under its name: the address always, then the
+// lines whose fields are not empty; cFax joins the fax to the telephone.
+QStringList RigheCartaIntestata(TDataSet &intestazione, const QString &cFax);
 
 // Tab sets the page start saves: the whole width, and the rows of amounts.
 inline constexpr int kTabLarghezzaIntera = 1;

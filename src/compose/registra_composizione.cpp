@@ -1,7 +1,9 @@
 #include "compose/registra_composizione.h"
 
+#include "compose/capitoli_conclusivi.h"
 #include "compose/componi_testi_base_form.h"
 #include "compose/modifica_testi_base.h"
+#include "compose/registra_capitoli_dati.h"
 #include "compose/selezione_testo_base.h"
 #include "compose/stampa_fascicolo_form.h"
 
@@ -23,4 +25,7 @@ void RegistraComposizione()
         return cResult;
     };
     RegistraDialoghiPrincipali(dialoghi);
+
+    RegistraCapitoliConclusivi();
+    RegistraCapitoliDati();
 }

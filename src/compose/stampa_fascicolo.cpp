@@ -4,7 +4,10 @@
 #include "common/clessidra.h"
 #include "common/global_settings.h"
 #include "common/messaggi.h"
+#include "common/progress_bar_form.h"
+#include "compose/fotografie_relazione.h"
 #include "compose/lotti_stampa.h"
+#include "compose/relazione_pdf.h"
 #include "compose/titoli_relazione.h"
 #include "compose/unione_allegati.h"
 #include "platform/report/report_system.h"
@@ -14,16 +17,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTemporaryDir>
 
 namespace
 {
-
-TStampaFascicolo::Capitoli &capitoliRegistrati()
-{
-    static TStampaFascicolo::Capitoli capitoli;
-    return capitoli;
-}
 
 constexpr int kProgettoDivisione = 4;
 
@@ -36,12 +34,23 @@ void carica(TClientDataSet &d, const char *cFile)
     d.First();
 }
 
-} // namespace
+// The progress window of the composition, freed however it ends.
+struct FinestraComposizione {
+    FinestraComposizione()
+    {
+        MostraProgressBar();
+        ProgressBarForm->cxLabelWORK->setText(QStringLiteral("Composizione relazione tecnica"));
+    }
+    ~FinestraComposizione()
+    {
+        ProgressBarForm->hide();
+        ChiudiProgressBar();
+    }
+    FinestraComposizione(const FinestraComposizione &) = delete;
+    FinestraComposizione &operator=(const FinestraComposizione &) = delete;
+};
 
-void TStampaFascicolo::RegistraCapitoli(Capitoli capitoli)
-{
-    capitoliRegistrati() = std::move(capitoli);
-}
+} // namespace
 
 TStampaFascicolo::TStampaFascicolo(TPratica &pratica, int nFormatoStampa)
     : fPraticaForm(&pratica), nFormatoStampa(nFormatoStampa), dDataStampa(platform::Clock::today())
@@ -96,10 +105,17 @@ QStringList TStampaFascicolo::ButtonOKClick()
             cornice.cFontName = QStringLiteral("Times New Roman");
         cornice.dDataStampa = dDataStampa;
         if (nFormatoStampa == 1) {
+            ComponiModello();
             StampaRelazionePDF(false);
-        } else if (opzione("FASCICOLOALLEGATI")) {
-            cornice.lStampaFspz = false;
-            StampaRelazionePDF(true);
+        } else {
+            {
+                FinestraComposizione finestra;
+                ComponiRelazioneWP();
+            }
+            if (opzione("FASCICOLOALLEGATI")) {
+                cornice.lStampaFspz = false;
+                StampaRelazionePDF(true);
+            }
         }
     } catch (...) {
         salvaOpzioni();
@@ -107,6 +123,22 @@ QStringList TStampaFascicolo::ButtonOKClick()
     }
     salvaOpzioni();
     return fFileProdotti;
+}
+
+void TStampaFascicolo::CaricaIntestazione()
+{
+    carica(ClientDataSetINTESTAZIONE, "INTESTAZIONE.CDS");
+}
+
+void TStampaFascicolo::ComponiModello(const std::function<void()> &onCapitolo)
+{
+    slAllegati.clear();
+    modello = {};
+    ContestoRelazione contesto{*fPraticaForm, ClientDataSetOPZIONI, ClientDataSetLOTTISTAMPA,
+                               dDataStampa, slAllegati};
+    contesto.lAllegati = opzione("FASCICOLOALLEGATI");
+    contesto.cFontName = cornice.cFontName;
+    ComponiModelloRelazione(modello, contesto, onCapitolo);
 }
 
 QString TStampaFascicolo::StampaDivisorioAllegati(const CapitoloAllegati &capitolo,
@@ -128,7 +160,7 @@ QString TStampaFascicolo::StampaRelazionePDF(bool lAllegati)
 {
     Clessidra clessidra;
     lDeletePageOne = false;
-    carica(ClientDataSetINTESTAZIONE, "INTESTAZIONE.CDS");
+    CaricaIntestazione();
     lSoloAllegati = lAllegati;
     const QString cFile = NomeFileRelazione(*fPraticaForm, lAllegati, QStringLiteral("PDF"));
     cornice.cCapitoliOutline.clear();
@@ -145,8 +177,8 @@ QString TStampaFascicolo::StampaRelazionePDF(bool lAllegati)
     };
     rv.OnNewPage = [this](report::TBaseReport &r) { NuovaPaginaRelazione(r, cornice); };
     rv.OnPrint = [this](report::TBaseReport &r) {
-        if (!lSoloAllegati && capitoliRegistrati())
-            capitoliRegistrati()(r, *this);
+        if (!lSoloAllegati)
+            DisegnaRelazionePDF(r, cornice, modello);
     };
     rv.Execute(cFile);
     fPraticaForm->lPraticaModificata = true;
@@ -166,8 +198,14 @@ QString TStampaFascicolo::StampaRelazionePDF(bool lAllegati)
             return StampaDivisorioAllegati(capitolo,
                                            lavoro.filePath(QStringLiteral("FSPZTEMP.PDF")));
         };
-        u.StampaDocumentazioneFotografica = [](const CapitoloAllegati &, bool &) {
-            return QString();
+        u.StampaDocumentazioneFotografica = [&](const CapitoloAllegati &capitolo,
+                                                bool &lPrimaVuota) {
+            const QString cFile = StampaDocumentazioneFotografica(
+                capitolo, fPraticaForm->cArchivioPath,
+                lavoro.filePath(QStringLiteral("DOCUMENTAZIONE FOTOGRAFICA.PDF")),
+                cornice.cFontName, lPrimaVuota);
+            lDeletePageOne = lPrimaVuota;
+            return cFile;
         };
         const QStringList illeggibili = UnisciAllegatiRelazione(u);
         if (!illeggibili.isEmpty())

@@ -5,6 +5,7 @@
 
 #include "compose/allegati_relazione.h"
 #include "compose/cornice_relazione.h"
+#include "compose/modello_relazione.h"
 #include "platform/data/client_dataset.h"
 
 #include <QDate>
@@ -18,10 +19,6 @@ class TPratica;
 class TStampaFascicolo
 {
 public:
-    // The chapters drawn by the PDF run; empty until the chapters exist.
-    using Capitoli = std::function<void(report::TBaseReport &, TStampaFascicolo &)>;
-    static void RegistraCapitoli(Capitoli capitoli);
-
     TStampaFascicolo(TPratica &pratica, int nFormatoStampa);
 
     TPratica *fPraticaForm;
@@ -31,6 +28,7 @@ public:
     QStringList slAllegati;
     QDate dDataStampa;
     CorniceRelazione cornice;
+    ModelloRelazione modello;
     TClientDataSet ClientDataSetOPZIONI, ClientDataSetINTESTAZIONE, ClientDataSetLOTTISTAMPA;
 
     // The dialog's show: the options loaded; in format 2 the attachments box
@@ -42,8 +40,16 @@ public:
     // OK: the report, then OPZIONI.CDS written whatever happened. Returns
     // the files made; a failure is raised after the options are saved.
     QStringList ButtonOKClick();
+    // The registered chapters composed into the model, once per OK; fills
+    // slAllegati with the files the chapters refer to.
+    void ComponiModello(const std::function<void()> &onCapitolo = {});
     // The PDF run: the report (lAllegati false) or the attachments-only PDF.
     QString StampaRelazionePDF(bool lAllegati);
+    // Format 2: the report composed on the progress window's document and
+    // saved in the format TIPOWP names; the file, or empty when none was
+    // saved (its message shown).
+    QString ComponiRelazioneWP();
+    void CaricaIntestazione();
 
     // A divider page of an attachment chapter, written to cFile.
     QString StampaDivisorioAllegati(const CapitoloAllegati &capitolo, const QString &cFile);

@@ -34,19 +34,6 @@ QString primoValore(const QString &cTabella, const QString &cCampo)
     return tabella.Eof() || !campo ? QString() : campo->AsString();
 }
 
-// The word-processor formats by the first character of TIPOWP.
-QString estensioneWP(const QString &cTipoWP)
-{
-    static const struct {
-        QChar tipo;
-        const char *estensione;
-    } formati[] = {{u'1', "PNL"}, {u'2', "DOC"}, {u'3', "RTF"}};
-    for (const auto &f : formati)
-        if (cTipoWP.startsWith(f.tipo))
-            return QString::fromLatin1(f.estensione);
-    return {};
-}
-
 constexpr int kMarginiComposizione = 850;
 constexpr int kSizeComposizione = 11;
 constexpr int kSizeRigheVuote = 10;
@@ -162,7 +149,7 @@ void ComposizioneReport::Fase(int nUnita)
 void ComposizioneReport::Salva(const TPratica &pratica, const QString &cTitolo,
                                const QString &cTipoWP)
 {
-    const QString estensione = estensioneWP(cTipoWP);
+    const QString estensione = EstensioneTipoWP(cTipoWP);
     if (estensione.isEmpty()) {
         Messaggio(QStringLiteral("Errore durante la creazione documento"));
         return;

@@ -41,7 +41,7 @@ protected:
     }
     void TearDown() override
     {
-        TStampaFascicolo::RegistraCapitoli({});
+        CancellaCapitoliRelazione();
         platform::Clock::reset();
         PracticeTexts::TearDown();
     }
@@ -106,21 +106,23 @@ TEST_F(StampaFascicoloTest, FormatTwoOffersTheAttachmentsAsPdfUntickedEachTime)
 
 TEST_F(StampaFascicoloTest, TheAttachmentsOnlyPdfHasNoFrontPageNorChapters)
 {
-    int nCapitoli = 0;
-    TStampaFascicolo::RegistraCapitoli(
-        [&](report::TBaseReport &, TStampaFascicolo &) { ++nCapitoli; });
+    RegistraCapitoloRelazione(posizione_capitolo::kSoggetti,
+                              [](ModelloRelazione &m, ContestoRelazione &c) {
+                                  m.AggiungiTitolo(c.TitoloCapitolo("DATI ANAGRAFICI"));
+                              });
     TStampaFascicolo s(p, 1);
     s.FormShow();
+    s.ComponiModello();
     s.cornice.lStampaFspz = false;
     const QString cFile = s.StampaRelazionePDF(true);
     EXPECT_EQ(cFile, p.cArchivioPath + "/2026.03.05. Allegati alla relazione tecnica.PDF");
-    EXPECT_EQ(nCapitoli, 0);
     pdf::PdfDocument doc(cFile);
     EXPECT_EQ(doc.PageCount(), 1);
     QStringList testi;
     for (const pdf::TextRun &r : pdf::joinAdjacentRuns(doc.TextRuns(1)))
         testi << r.text.trimmed();
     EXPECT_TRUE(testi.contains("Pagina 1 di 1")) << testi.join('|').toStdString();
+    EXPECT_FALSE(testi.join('|').contains("DATI ANAGRAFICI"));
 }
 
 TEST_F(StampaFascicoloTest, ADivisionProjectHidesTheAttestationAndBuildsTheLotsPerParty)

@@ -21,6 +21,7 @@ TBaseReport::TBaseReport(const PageSetup &setup)
 void TBaseReport::Start()
 {
     fPages.clear();
+    fOrientations.clear();
     fCurrentPage = 0;
     NewPage();
 }
@@ -39,6 +40,7 @@ void TBaseReport::NewPage()
     if (!fPages.empty())
         Finish();
     fPages.emplace_back();
+    fOrientations.push_back(fSetup.orientation);
     ++fCurrentPage;
     fLineTop = TopMargin();
     fXPos = LeftMargin();
@@ -51,6 +53,12 @@ void TBaseReport::NewPage()
     if (OnPrintHeader)
         OnPrintHeader(*this);
     fInHook = false;
+}
+
+void TBaseReport::SetOrientation(Orientation orientation)
+{
+    fSetup.orientation = orientation;
+    fSectionBottom = fSetup.height() - fSetup.marginBottom;
 }
 
 void TBaseReport::SetFont(const QString &family, double pointSize)

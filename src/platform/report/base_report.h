@@ -93,6 +93,12 @@ public:
     void NewPage();
     int CurrentPage() const { return fCurrentPage; }
     const std::vector<RecordedPage> &Pages() const { return fPages; }
+    // The orientation of the pages started from now on; the current page
+    // keeps its own. The section bottom follows the new page height.
+    void SetOrientation(Orientation orientation);
+    Orientation CurrentOrientation() const { return fSetup.orientation; }
+    // One per page, in page order.
+    const std::vector<Orientation> &PageOrientations() const { return fOrientations; }
 
     // Font of the following texts.
     void SetFont(const QString &family, double pointSize);
@@ -190,6 +196,7 @@ private:
     PageSetup fSetup;
     double fSectionBottom;
     std::vector<RecordedPage> fPages;
+    std::vector<Orientation> fOrientations;
     int fCurrentPage = 0;
     bool fInHook = false;
 

@@ -24,24 +24,29 @@ namespace
 } // namespace
 
 void writePdf(const QString &fileName, const PageSetup &setup,
-              const std::vector<RecordedPage> &pages, bool pdfA, const QString &title)
+              const std::vector<RecordedPage> &pages, bool pdfA, const QString &title,
+              const std::vector<Orientation> &orientations)
 {
+    const auto orientamento = [&](size_t i) {
+        const Orientation o = i < orientations.size() ? orientations[i] : setup.orientation;
+        return o == Orientation::Portrait ? QPageLayout::Portrait : QPageLayout::Landscape;
+    };
     QPdfWriter writer(fileName);
     writer.setResolution(FixedResolutionDevice::kDpi);
     writer.setPdfVersion(pdfA ? QPagedPaintDevice::PdfVersion_A1b
                               : QPagedPaintDevice::PdfVersion_1_4);
     writer.setTitle(title);
-    writer.setPageLayout(QPageLayout(
-        QPageSize(QPageSize::A4),
-        setup.orientation == Orientation::Portrait ? QPageLayout::Portrait : QPageLayout::Landscape,
-        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientamento(0),
+                                     QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     QPainter painter;
     if (!painter.begin(&writer))
         cannotWrite(fileName);
     const int total = int(pages.size());
     for (int i = 0; i < total; ++i) {
-        if (i > 0)
+        if (i > 0) {
+            writer.setPageOrientation(orientamento(size_t(i)));
             writer.newPage();
+        }
         paintPage(painter, pages[i], total, pdfA);
     }
     if (!painter.end())
@@ -65,7 +70,7 @@ void TRvSystem::Execute(const QString &fileName)
     const QString part = platform::partFileFor(fileName);
     QFile::remove(part);
     try {
-        writePdf(part, setup, report.Pages(), pdfA, info.title);
+        writePdf(part, setup, report.Pages(), pdfA, info.title, report.PageOrientations());
         writeDocumentInfo(part, info, pdfA);
     } catch (const EPdfError &e) {
         QFile::remove(part);

@@ -31,8 +31,10 @@ private:
     int fPageCount = 0;
 };
 
-// Writes recorded pages as a PDF file (without the document information).
+// Writes recorded pages as a PDF file (without the document information);
+// a page without an orientation of its own has the setup's.
 void writePdf(const QString &fileName, const PageSetup &setup,
-              const std::vector<RecordedPage> &pages, bool pdfA, const QString &title);
+              const std::vector<RecordedPage> &pages, bool pdfA, const QString &title,
+              const std::vector<Orientation> &orientations = {});
 
 } // namespace report

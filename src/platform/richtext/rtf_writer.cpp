@@ -40,6 +40,7 @@ private:
     void writeFrame(const QTextFrame *frame, bool inTable);
     void writeTable(const QTextTable *table);
     void writeBlock(const QTextBlock &block, bool inTable);
+    void writeParagraphMark(const QTextBlock &block);
     void writeFragment(const QTextFragment &fragment);
     void writeCharFormat(const QTextCharFormat &format);
     void writeFieldStart(const QString &href);
@@ -176,8 +177,22 @@ void RtfWriter::writeFrame(const QTextFrame *frame, bool inTable)
             if (next.atEnd())
                 continue;
         }
-        m_body.append("\\par\n");
+        writeParagraphMark(block);
     }
+}
+
+void RtfWriter::writeParagraphMark(const QTextBlock &block)
+{
+    // An empty paragraph is as high as its mark's font: without the size
+    // a reader takes its default of 12 points.
+    const double size = block.charFormat().fontPointSize();
+    if (block.length() <= 1 && size > 0) {
+        m_body.append('{');
+        writeWord("fs", qRound(size * 2));
+        m_body.append("\\par}\n");
+        return;
+    }
+    m_body.append("\\par\n");
 }
 
 void RtfWriter::writeBlock(const QTextBlock &block, bool inTable)

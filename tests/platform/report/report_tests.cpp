@@ -277,6 +277,40 @@ TEST_F(ReportTest, LandscapePagesAndPicturesWithoutTransparencyInPdfA)
     }
 }
 
+TEST_F(ReportTest, APageTakesTheOrientationSetBeforeItStarts)
+{
+    TRvSystem rv;
+    rv.OnPrint = [](TBaseReport &r) {
+        r.SetOrientation(Orientation::Landscape);
+        EXPECT_EQ(r.PageWidth(), 297);
+        EXPECT_EQ(r.SectionBottom(), 210 - 15);
+        r.NewPage();
+        r.PrintXY(250, 190, QStringLiteral("Orizzontale"));
+        r.SetOrientation(Orientation::Portrait);
+        r.NewPage();
+        r.PrintXY(20, 280, QStringLiteral("Verticale"));
+    };
+    const QString pdf = path("orientations.pdf");
+    rv.Execute(pdf);
+    QPDF doc;
+    doc.processFile(QFile::encodeName(pdf).constData());
+    auto pages = doc.getAllPages();
+    ASSERT_EQ(pages.size(), 3u);
+    const double shortSide = 210 / 25.4 * 72, longSide = 297 / 25.4 * 72;
+    const double widths[] = {shortSide, longSide, shortSide};
+    for (size_t i = 0; i < 3; ++i) {
+        const auto box = pages[i].getKey("/MediaBox").getArrayAsRectangle();
+        EXPECT_NEAR(box.urx - box.llx, widths[i], 0.5) << i;
+        EXPECT_NEAR(box.ury - box.lly, shortSide + longSide - widths[i], 0.5) << i;
+    }
+    const BboxWord *w = findWords(bboxWords(pdf, 2), {QStringLiteral("Orizzontale")});
+    ASSERT_NE(w, nullptr);
+    EXPECT_NEAR(w->xMin, 250, kTolerance);
+    w = findWords(bboxWords(pdf, 3), {QStringLiteral("Verticale")});
+    ASSERT_NE(w, nullptr);
+    EXPECT_GT(w->yMax, 270);
+}
+
 TEST_F(ReportTest, LinesAndBoxesKeepTheirPenWidthsAndFills)
 {
     TRvSystem rv;

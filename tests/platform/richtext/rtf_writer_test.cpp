@@ -222,6 +222,25 @@ TEST(RtfWriter, FormatsSurviveRoundTrip)
     EXPECT_EQ(contents(again), contents(doc));
 }
 
+TEST(RtfWriter, AnEmptyParagraphIsWrittenWithTheSizeOfItsMark)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    QTextCharFormat piccolo;
+    piccolo.setFontPointSize(10);
+    c.insertText(QStringLiteral("testo"));
+    // Two empty paragraphs of 10 points, then one with text.
+    for (int i = 0; i < 3; ++i)
+        c.insertBlock(QTextBlockFormat(), piccolo);
+    c.insertText(QStringLiteral("fine"));
+    const QByteArray rtf = writeRtf(&doc);
+    EXPECT_EQ(rtf.count("{\\fs20\\par}"), 2) << rtf.constData();
+
+    QTextDocument again;
+    roundTrip(doc, again);
+    EXPECT_EQ(again.toPlainText(), doc.toPlainText());
+}
+
 TEST(RtfWriter, HyperlinksAreReadAsAnchorsAndWrittenAsFields)
 {
     QTextDocument doc;

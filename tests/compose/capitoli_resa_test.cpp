@@ -1,0 +1,150 @@
+// The report of a practice of each kind, with every chapter registered,
+// rendered and read back: the PDF's text runs and the composed document's
+// paragraphs carry the chapters in their order.
+
+#include "compose/registra_capitoli_dati.h"
+#include "compose/stampa_fascicolo.h"
+
+#include "../practice/pratica_compilata.h"
+#include "capitoli_fixture.h"
+
+#include "compose/capitoli_conclusivi.h"
+#include "platform/pdf/pdf_document.h"
+#include "platform/richtext/rtf_reader.h"
+#include "platform/system/file_opener.h"
+#include "platform/ui/scripted_dialog_service.h"
+
+#include <QTextDocument>
+
+namespace
+{
+
+class CapitoliResaTest : public CapitoliTest
+{
+protected:
+    void SetUp() override
+    {
+        CapitoliTest::SetUp();
+        CancellaCapitoliRelazione();
+        RegistraCapitoliDati();
+        RegistraCapitoliConclusivi();
+        compilaPratica(p, 2);
+    }
+    void TearDown() override
+    {
+        CancellaCapitoliRelazione();
+        CapitoliTest::TearDown();
+    }
+    // The report in the format, TIPOWP "3" for the document; its file.
+    QString stampa(int nFormato)
+    {
+        TStampaFascicolo s(p, nFormato);
+        s.FormShow();
+        s.ClientDataSetOPZIONI.Edit();
+        s.ClientDataSetOPZIONI.FieldByName("TIPOWP")->SetAsString("3");
+        s.ClientDataSetOPZIONI.FieldByName("STAMPAATTESTAZIONE")->SetAsBoolean(false);
+        s.ClientDataSetOPZIONI.Post();
+        const QStringList file = s.ButtonOKClick();
+        return file.isEmpty() ? QString() : file.first();
+    }
+    static QString testoPDF(const QString &cFile)
+    {
+        pdf::PdfDocument doc(cFile);
+        QStringList righe;
+        for (int k = 1; k <= doc.PageCount(); ++k)
+            for (const pdf::TextRun &r : pdf::joinAdjacentRuns(doc.TextRuns(k)))
+                righe << r.text.trimmed();
+        return righe.join(u'\n');
+    }
+    static QString testoDocumento(const QString &cFile)
+    {
+        QFile f(cFile);
+        f.open(QIODevice::ReadOnly);
+        QTextDocument doc;
+        richtext::readRtf(&doc, f.readAll());
+        return doc.toPlainText();
+    }
+    // Each heading found after the one before it.
+    static void inOrdine(const QString &cTesto, const QStringList &titoli)
+    {
+        qsizetype nDa = 0;
+        for (const QString &cTitolo : titoli) {
+            const qsizetype n = cTesto.indexOf(cTitolo, nDa);
+            EXPECT_GE(n, 0) << cTitolo.toStdString() << "\n" << cTesto.toStdString();
+            if (n >= 0)
+                nDa = n + cTitolo.size();
+        }
+    }
+
+    platform::ScriptedDialogService script;
+    platform::ScopedDialogService dialogs{script};
+    platform::RecordingFileOpener opener;
+};
+
+TEST_F(CapitoliResaTest, ASaleInBothRenderings)
+{
+    const QStringList titoli = {"1. DATI ANAGRAFICI DANTI CAUSA",
+                                "2. DATI ANAGRAFICI AVENTI CAUSA",
+                                "3. ACCERTAMENTI SVOLTI",
+                                "4. DATI IMMOBILE",
+                                "DATI CATASTALI",
+                                "5. PLANIMETRIE CATASTALI",
+                                "6. VISURE CATASTALI",
+                                "7. SITUAZIONE URBANISTICA",
+                                "8. ATTI DI PROVENIENZA",
+                                "9. VINCOLI",
+                                "10. SERVITU",
+                                "11. CERTIFICAZIONI",
+                                "12. REGOLAMENTO CONDOMINIALE",
+                                "13. DICHIARAZIONE DELLE PARTI"};
+    const QString cPdf = stampa(1);
+    ASSERT_TRUE(QFile::exists(cPdf));
+    inOrdine(testoPDF(cPdf), titoli);
+    const QString cDocumento = stampa(2);
+    ASSERT_TRUE(cDocumento.endsWith(".RTF")) << cDocumento.toStdString();
+    const QString cTesto = testoDocumento(cDocumento);
+    inOrdine(cTesto, titoli);
+    EXPECT_FALSE(cTesto.contains("SERVITU'"));
+}
+
+TEST_F(CapitoliResaTest, ADivisionProjectInBothRenderings)
+{
+    dati({{"TIPOCONTRATTO", 4}});
+    // Every party a co-owner, the first holding a lot worth its share.
+    p.ClientDataSetSOGGETTI.CancelRange();
+    for (p.ClientDataSetSOGGETTI.First(); !p.ClientDataSetSOGGETTI.Eof();
+         p.ClientDataSetSOGGETTI.Next())
+        edit(p.ClientDataSetSOGGETTI, {{"TIPO", 1}});
+    p.ClientDataSetSOGGETTI.First();
+    const int nSoggetto = p.ClientDataSetSOGGETTI.FieldByName("IDUNICO")->AsInteger();
+    p.ClientDataSetIMMOBILI.First();
+    const int nImmobile = p.ClientDataSetIMMOBILI.FieldByName("IDUNICO")->AsInteger();
+    append(p.ClientDataSetLOTTI, {{"PADRE", 0},
+                                  {"TIPO", 0},
+                                  {"IDTIPO", nSoggetto},
+                                  {"QUOTA", 50000.0},
+                                  {"VALORE", 50000.0}});
+    const int nPartito = p.ClientDataSetLOTTI.FieldByName("IDUNICO")->AsInteger();
+    append(p.ClientDataSetLOTTI,
+           {{"PADRE", nPartito}, {"TIPO", 1}, {"DESCRIZIONEBASE", "LOTTO 1"}, {"VALORE", 50000.0}});
+    const int nLotto = p.ClientDataSetLOTTI.FieldByName("IDUNICO")->AsInteger();
+    append(p.ClientDataSetLOTTI,
+           {{"PADRE", nLotto}, {"TIPO", 2}, {"IDTIPO", nImmobile}, {"VALORE", 50000.0}});
+    for (const char *cOpzione : {"SALTOPAGINAQUOTE", "SALTOPAGINALOTTO"})
+        opzioneStampa(cOpzione, false);
+    const QStringList titoli = {"1. DATI ANAGRAFICI",
+                                "2. ACCERTAMENTI SVOLTI",
+                                "3. DATI IMMOBILI",
+                                "3.1. Immobile sito in",
+                                "3.2. Immobile sito in",
+                                "11. REGOLAMENTO CONDOMINIALE",
+                                "12. VALORI TOTALI DELLE QUOTE",
+                                "Immobile di cui al punto 3.1",
+                                "13. FORMAZIONE DEI LOTTI DI DIVISIONE",
+                                "Nessun conguaglio",
+                                "14. DICHIARAZIONE DELLE PARTI"};
+    inOrdine(testoPDF(stampa(1)), titoli);
+    inOrdine(testoDocumento(stampa(2)), titoli);
+}
+
+} // namespace
