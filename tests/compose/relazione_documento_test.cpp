@@ -240,7 +240,8 @@ TEST_F(RelazioneDocumentoTest, FormatTwoStepsEveryPhaseAndSavesByTipoWP)
     QStringList fasi;
     for (const int nPosizione : {posizione_capitolo::kSoggetti, posizione_capitolo::kImmobili})
         RegistraCapitoloRelazione(nPosizione, [&](ModelloRelazione &m, ContestoRelazione &c) {
-            fasi << ProgressBarForm->cxLabelSTEP->text();
+            fasi << ProgressBarForm->cxLabelWORK->text() + ": " +
+                        ProgressBarForm->cxLabelSTEP->text();
             m.AggiungiTitolo(c.TitoloCapitolo("DATI ANAGRAFICI"));
         });
     const struct {
@@ -262,7 +263,8 @@ TEST_F(RelazioneDocumentoTest, FormatTwoStepsEveryPhaseAndSavesByTipoWP)
             p.cArchivioPath + "/2026.03.05. Relazione tecnica." + caso.cEstensione;
         ASSERT_EQ(file, QStringList{cAtteso});
         EXPECT_EQ(opener.files, file);
-        EXPECT_EQ(fasi, QStringList({"Fase 2 di 3", "Fase 3 di 3"}));
+        EXPECT_EQ(fasi, QStringList({"Composizione relazione tecnica: Fase 2 di 3",
+                                     "Composizione relazione tecnica: Fase 3 di 3"}));
         EXPECT_EQ(ProgressBarForm, nullptr);
         QFile f(cAtteso);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));

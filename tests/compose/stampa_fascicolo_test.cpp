@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPushButton>
 
 #include <ostream>
@@ -163,6 +164,44 @@ TEST_F(StampaFascicoloTest, DividersAreDrawnInAScratchFolderThatIsRemoved)
     EXPECT_EQ(doc.PageCount(), 3); // front page, an empty report page, the divider
     EXPECT_EQ(QDir(TempPath).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), prima);
     EXPECT_FALSE(QFile::exists(QDir(p.cArchivioPath).filePath("FSPZTEMP.PDF")));
+}
+
+TEST_F(StampaFascicoloTest, PhotosAreMergedWithoutTheEmptyPageALandscapeFirstPhotoLeaves)
+{
+    TClientDataSet indice;
+    for (const char *c : {"CAPITOLO", "TIPO", "TIPODESCRIZIONE", "DESCRIZIONE", "PAGINAINTERA"})
+        indice.FieldDefs.Add(QLatin1String(c), ftWideString, 30);
+    indice.FieldDefs.Add("PARAGRAFO", ftInteger);
+    indice.FieldDefs.Add("IDUNICO", ftAutoInc);
+    indice.FieldDefs.Add("ID", ftInteger);
+    indice.CreateDataSet();
+    append(indice, {{"CAPITOLO", "A"},
+                    {"PARAGRAFO", 1},
+                    {"TIPO", "$DOC$"},
+                    {"DESCRIZIONE", "Panorama"},
+                    {"PAGINAINTERA", "1"},
+                    {"ID", 1}});
+    indice.SaveToFile(QDir(p.cArchivioPath).filePath("ALLEGATI.XML"), dfXMLUTF8);
+    QImage panorama(800, 400, QImage::Format_RGB32);
+    panorama.fill(Qt::darkCyan);
+    const QString cFoto = QDir(p.cArchivioPath).filePath("$DOC$001.JPG");
+    ASSERT_TRUE(panorama.save(cFoto, "JPG"));
+
+    TStampaFascicolo s(p, 1);
+    s.FormShow();
+    imposta(s, "FASCICOLOALLEGATI", true);
+    imposta(s, "FASCICOLODIVISORI", false);
+    s.slAllegati << cFoto;
+    const QStringList prima = QDir(TempPath).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QString cFile = s.StampaRelazionePDF(false);
+    EXPECT_TRUE(s.lDeletePageOne);
+    pdf::PdfDocument doc(cFile);
+    ASSERT_EQ(doc.PageCount(), 3); // front page, an empty report page, the photo
+    QString cTesto;
+    for (const pdf::TextRun &r : pdf::joinAdjacentRuns(doc.TextRuns(3)))
+        cTesto += r.text;
+    EXPECT_TRUE(cTesto.contains("Fotografia A.1 - Panorama")) << cTesto.toStdString();
+    EXPECT_EQ(QDir(TempPath).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), prima);
 }
 
 TEST_F(StampaFascicoloTest, TheDialogPostsItsBoxesAndEnablesModificaWithTheAttestation)
