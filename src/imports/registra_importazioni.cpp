@@ -1,8 +1,12 @@
 #include "imports/registra_importazioni.h"
 
+#include "common/comandi_principali.h"
 #include "imports/importa_visure.h"
+#include "imports/omi_calcolo_form.h"
 #include "imports/scanner.h"
+#include "practice/dialoghi_pratica.h"
 #include "practice/servizi_comandi.h"
+#include "practice/valore_omi_hook.h"
 
 void RegistraImportazioni()
 {
@@ -13,4 +17,15 @@ void RegistraImportazioni()
         return EseguiImportaVisure(cFile, pratica, lSilenzioso, lXLS);
     };
     RegistraServiziComandi(servizi);
+
+    // The OMI calculator: on the practice's property from its "Valore OMI:"
+    // button, stand-alone from the main window, with OK from the quick tax
+    // wizard.
+    RegistraCalcoloValoreOMI(EseguiCalcoloValoreOMI);
+    DialoghiPratica pratica;
+    pratica.EseguiCalcoloValoreOMI = [](TPratica &p) { EseguiCalcoloValoreOMI(&p, false); };
+    RegistraDialoghiPratica(pratica);
+    DialoghiPrincipali principali;
+    principali.EseguiCalcoloValoreOMI = [] { EseguiCalcoloValoreOMI(nullptr, false); };
+    RegistraDialoghiPrincipali(principali);
 }

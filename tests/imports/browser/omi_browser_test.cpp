@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QWebEngineView>
 
@@ -68,6 +69,12 @@ TEST(OmiBrowserTest, TheChoicePageStaysOpenUntilChiudi)
                 continue;
             stayedOpen = true;
             caption = form->windowTitle();
+            // What the user sees, when the run asks for it.
+            const QByteArray cartella = qgetenv("LANTICA_SCREENSHOTS");
+            if (!cartella.isEmpty())
+                form->screen()
+                    ->grabWindow(form->winId())
+                    .save(QString::fromLocal8Bit(cartella) + "/browser-omi.png");
             poll->stop();
             form->findChild<QPushButton *>("cxButtonCHIUDI")->click();
         }
