@@ -134,13 +134,13 @@ struct Colonna {
 
 const Colonna kColonneCalcolo[] = {
     {"Cat.", "", 14, Justify::Center},
-    {"Tipologia OMI", "", 46, Justify::Left},
+    {"Tipologia OMI", "", 42, Justify::Left},
     {"Stato", "conservativo", 22, Justify::Left},
     {"Valore", "minimo", 20, Justify::Right},
     {"Valore", "massimo", 20, Justify::Right},
     {"Sup.", "", 16, Justify::Right},
     {"Piano", "", 20, Justify::Left},
-    {"Valore", "", 22, Justify::Right},
+    {"Valore", "", 26, Justify::Right},
 };
 
 void rigaTabella(TBaseReport &r, const QStringList &testi, int bordi, bool lTitolo)

@@ -3,6 +3,7 @@
 #include "../../platform/net/fake_https_server.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -55,7 +56,8 @@ TEST(OmiBrowserTest, TheChoicePageStaysOpenUntilChiudi)
     Watchdog watchdog;
     server.handler = [](const FakeRequest &) {
         return respond(200, "<html><body>Selezionare la destinazione<br>Tipologia"
-                            "<div style=\"height:2000px\"></div></body></html>");
+                            "<div style=\"height:2000px\"><p style=\"margin-top:200px\">"
+                            "Destinazione: Residenziale</p></div></body></html>");
     };
     QString pagina;
     bool stayedOpen = false;
