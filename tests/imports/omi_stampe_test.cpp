@@ -185,3 +185,30 @@ TEST_F(OmiStampeTest, TheQuotationsRunOverPagesWithTheirFooter)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(OmiStampeTest, AnOutputThatCannotBeWrittenIsToldAndNothingOpens)
+{
+    quotazioni({{"01", "NORMALE", 1000, 1400}});
+    calcola("A/2", "Abitazioni civili", "3", false);
+    // The temporary folder is a file: nothing can be written under it.
+    TempPath = dir.filePath("non-cartella");
+    QFile file(TempPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const std::function<void()> stampe[] = {
+        [&] { cxButtonSTAMPAClick(calcolo, "1° semestre 2024"); },
+        [&] { cxButtonESPORTAClick(calcolo, "1° semestre 2024"); },
+        [&] { QuotazioniOMI1Click(calcolo); },
+    };
+    for (const auto &stampa : stampe) {
+        const qsizetype messaggi = dialoghi.messages().size();
+        stampa();
+        EXPECT_TRUE(opener.files.isEmpty());
+        EXPECT_EQ(dialoghi.messages().size(), messaggi + 1);
+    }
+}
+
+} // namespace
