@@ -213,6 +213,8 @@ TEST_F(CalcoloValoreOmiTest, TheExampleStoresItsFactorAndEditsAreRecalculated)
     scrivi(immobile, "OMISUPMQ", 90);
     scrivi(immobile, "OMIPIANO", "3");
     EXPECT_EQ(immobile.FieldByName("OMIFATTOREK")->AsDecimalUnits(), 4250);
+    // The temporary record shows its amounts as the practice does.
+    EXPECT_EQ(immobile.FieldByName("OMIVALORE")->DisplayText(), "105.300,00");
 
     // A minimum typed by hand gives way to the quotation.
     scrivi(immobile, "OMIVALMIN", 500);
