@@ -1,6 +1,7 @@
 #include "imports/omi_calcolo_form.h"
 
 #include "../practice/modal_fixture.h"
+#include "calc/wizard_calcolo_form.h"
 #include "common/comandi_principali.h"
 #include "imports/registra_importazioni.h"
 #include "omi_calcolo_fixture.h"
@@ -11,6 +12,7 @@
 #include "practice/valore_omi_hook.h"
 
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -148,6 +150,33 @@ TEST_F(OmiCalcoloFormTest, ThePracticesButtonAndTheMainWindowReachTheCalculator)
         form.cxButtonOK->click();
     });
     EXPECT_EQ(CalcoloValoreOMIRegistrato()(nullptr, true), 105300);
+}
+
+TEST_F(OmiCalcoloFormTest, TheQuickWizardTakesTheConfirmedValueAsTaxable)
+{
+    RegistraImportazioni();
+    platform::ScriptedDialogService dialoghi;
+    platform::ScopedDialogService guardia{dialoghi};
+    TWizardCalcoloForm wizard;
+    for (const auto &[combo, testo] :
+         {std::pair{wizard.cxComboBoxTIPOBENE, "IMMOBILI A DESTINAZIONE ABITATIVA E PERTINENZE"},
+          {wizard.cxComboBoxTIPOCEDENTE, "PRIVATO"},
+          {wizard.cxComboBoxTIPOCESSIONARIO, "PRIVATO"}}) {
+        const int indice = combo->findText(testo);
+        ASSERT_GE(indice, 0) << testo;
+        combo->setCurrentIndex(indice);
+    }
+    wizard.btnAvanti->click();
+    ASSERT_TRUE(wizard.cxButtonVALORENORMALE->isEnabled());
+    quandoAperto<TCalcoloValoreOMIForm>([](TCalcoloValoreOMIForm &form) {
+        compila(form);
+        form.cxButtonOK->click();
+    });
+    dialoghi.press(platform::Button::Yes);
+    wizard.cxButtonVALORENORMALE->click();
+    EXPECT_EQ(wizard.cxSpinEditIMPONIBILE->value(), 105300);
+    EXPECT_EQ(dialoghi.messages().value(0).message.text,
+              "Inserire il valore imponibile risultante dal calcolo del valore normale?");
 }
 
 } // namespace
