@@ -25,21 +25,20 @@ namespace
 // the colour 0xA6CAF0 of the Windows palette (blue, green, red bytes).
 const QColor kColoreBloccato(240, 202, 166);
 
+// An editor that can no longer change loses its drop-down button and its
+// tab stop and takes that background.
 void bloccaEditor(QComboBox *combo, bool modificabile)
 {
-    combo->setEnabled(true);
     combo->setFocusPolicy(modificabile ? Qt::StrongFocus : Qt::NoFocus);
     combo->setAttribute(Qt::WA_TransparentForMouseEvents, !modificabile);
-    QPalette palette = combo->palette();
-    palette.setColor(QPalette::Base, modificabile
-                                         ? combo->style()->standardPalette().color(QPalette::Base)
-                                         : kColoreBloccato);
-    palette.setColor(QPalette::Button,
-                     modificabile ? combo->style()->standardPalette().color(QPalette::Button)
-                                  : kColoreBloccato);
-    combo->setPalette(palette);
-    combo->setAutoFillBackground(!modificabile);
     combo->setProperty("ReadOnly", !modificabile);
+    combo->setStyleSheet(modificabile ? QString()
+                                      : QStringLiteral("QComboBox { background-color: %1; "
+                                                       "border: 1px solid #a0a0a0; "
+                                                       "padding: 1px 4px; }"
+                                                       "QComboBox::drop-down { width: 0px; "
+                                                       "border: none; }")
+                                            .arg(kColoreBloccato.name()));
 }
 
 } // namespace

@@ -47,6 +47,12 @@ protected:
         scrivi(immobile, "OMITIPOLOGIA", "Abitazioni civili");
     }
 
+    // The colour the editor is painted in, right of its text.
+    static QColor sfondo(QWidget *editor)
+    {
+        return editor->grab().toImage().pixelColor(editor->width() - 6, editor->height() / 2);
+    }
+
     // Saves what the form looks like when the run asks for it.
     static void fotografa(QDialog &form, const char *nome)
     {
@@ -65,6 +71,7 @@ TEST_F(OmiCalcoloFormTest, OkHandsBackTheValueAndAnnullaNothing)
             EXPECT_EQ(form.cxButtonCHIUDI->text(), "Annulla");
             EXPECT_FALSE(form.cxGroupBoxZONA->isEnabled());
             EXPECT_FALSE(form.cxButtonPRELEVAZONE->isEnabled());
+            EXPECT_NE(sfondo(form.cxDBComboBoxCATEGORIA), QColor(240, 202, 166));
             compila(form);
             EXPECT_TRUE(form.cxGroupBoxZONA->isEnabled());
             EXPECT_TRUE(form.cxGroupBoxCALCOLO->isEnabled());
@@ -73,8 +80,7 @@ TEST_F(OmiCalcoloFormTest, OkHandsBackTheValueAndAnnullaNothing)
             EXPECT_EQ(form.cxDBComboBoxSEMESTRE->currentText(), "1° semestre 2024");
             EXPECT_EQ(form.cxDBComboBoxOMIPIANO->currentText(), "Primo");
             EXPECT_EQ(form.cxDBSpinEditVALORE->text(), "105.300,00");
-            EXPECT_EQ(form.cxDBLookupComboBoxCOMUNE->palette().color(QPalette::Base),
-                      QColor(240, 202, 166));
+            EXPECT_EQ(sfondo(form.cxDBLookupComboBoxCOMUNE), QColor(240, 202, 166));
             fotografa(form, "calcolo-omi-da-solo.png");
             (conferma ? form.cxButtonOK : form.cxButtonCHIUDI)->click();
         });
@@ -116,8 +122,7 @@ TEST_F(OmiCalcoloFormTest, ThePracticesButtonAndTheMainWindowReachTheCalculator)
         EXPECT_TRUE(form.cxGroupBoxZONA->isEnabled());
         EXPECT_FALSE(form.cxGroupBoxCALCOLO->isEnabled());
         EXPECT_EQ(form.cxDBLookupComboBoxCOMUNE->currentText(), "PESARO");
-        EXPECT_EQ(form.cxDBLookupComboBoxCOMUNE->palette().color(QPalette::Base),
-                  QColor(240, 202, 166));
+        EXPECT_EQ(sfondo(form.cxDBLookupComboBoxCOMUNE), QColor(240, 202, 166));
         form.cxButtonPRELEVA->click();
         TDataSet &immobile = *form.calcolo.DataSourceIMMOBILE;
         scrivi(immobile, "OMISTATO", "NORMALE");
