@@ -410,4 +410,36 @@ TEST_F(CalcoloValoreOmiTest, AnUnchangedTypologyClosingItsListRecalculates)
     EXPECT_EQ(immobile.FieldByName("OMIVALORE")->AsFloat(), 121500);
 }
 
+TEST_F(CalcoloValoreOmiTest, WithoutLocalTablesTheQuotationsComeFromTheResultPage)
+{
+    TCalcoloValoreOMI calcolo;
+    QStringList link;
+    calcolo.omi.browser = [&link](QString &cPagina, const QString &cLink) {
+        link << cLink;
+        cPagina = "<th class=\"ossimmout\" rowspan=\"2\">Tipologia</th><tr>"
+                  "<td class=\"sin\">Abitazioni civili</td><td></td><td>1.000</td>"
+                  "<td>1.400</td></tr></table>";
+        return 1;
+    };
+    calcolo.Inizializza();
+    scrivi(calcolo.ClientDataSetDATI_TEMP, "COMUNE", "PESARO");
+    TDataSet &immobile = *calcolo.DataSourceIMMOBILE;
+    scrivi(immobile, "CATEGORIA", "A/2");
+    calcolo.cxButtonPRELEVAZONEClick();
+    scrivi(immobile, "OMICODICEZONA", "B1");
+    calcolo.cxButtonPRELEVAClick();
+    ASSERT_EQ(link.size(), 1);
+    ASSERT_TRUE(calcolo.GruppoCalcoloAbilitato);
+    scrivi(immobile, "OMISUPMQ", 90);
+    scrivi(immobile, "OMIPIANO", "3");
+    scrivi(immobile, "OMITIPOLOGIA", "Abitazioni civili");
+    // The state the page left empty is the default one.
+    EXPECT_EQ(immobile.FieldByName("OMISTATO")->AsString(), "");
+    calcolo.cxDBComboBoxOMISTATOPropertiesInitPopup();
+    EXPECT_EQ(calcolo.ElencoStati, QStringList({"Normale"}));
+    scrivi(immobile, "OMISTATO", "Normale");
+    scrivi(immobile, "OMITIPOLOGIA", "Abitazioni civili");
+    EXPECT_EQ(immobile.FieldByName("OMIVALORE")->AsFloat(), 105300);
+}
+
 } // namespace
