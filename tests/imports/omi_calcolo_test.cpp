@@ -442,4 +442,19 @@ TEST_F(CalcoloValoreOmiTest, WithoutLocalTablesTheQuotationsComeFromTheResultPag
     EXPECT_EQ(immobile.FieldByName("OMIVALORE")->AsFloat(), 105300);
 }
 
+TEST_F(CalcoloValoreOmiTest, InADivisionProjectThePropertyNamesItsMunicipality)
+{
+    QTemporaryDir lavoro;
+    TPratica pratica;
+    praticaInZona(pratica, lavoro.path());
+    scrivi(pratica.ClientDataSetDATI, "TIPOCONTRATTO", 4);
+    scrivi(pratica.ClientDataSetDATI, "COMUNE", "ROMA");
+    scrivi(pratica.ClientDataSetIMMOBILI, "COMUNE", "PESARO");
+    TCalcoloValoreOMI calcolo(&pratica);
+    calcolo.Inizializza();
+    EXPECT_EQ(calcolo.DataSourceCOMUNE, &pratica.ClientDataSetIMMOBILI);
+    // Pesaro's zones, not Rome's.
+    EXPECT_EQ(calcolo.omi.ClientDataSetZONE.RecordCount(), 2);
+}
+
 } // namespace
