@@ -4,6 +4,7 @@
 #include "imports/omi_browser.h"
 #include "platform/net/https_client.h"
 #include "platform/system/file_helpers.h"
+#include "platform/system/settings.h"
 #include "practice/archivi_condivisi.h"
 #include "tables/components/arca_table.h"
 
@@ -61,6 +62,13 @@ void openRanged(TArcaTable &table, const QString &folder, const char *name, cons
 }
 
 } // namespace
+
+QString HostConsultazioneOmi()
+{
+    const QString host = platform::Settings().readString(
+        QLatin1String(platform::registry::ProgramKey), QStringLiteral("HostConsultazioneOMI"));
+    return host.trimmed().isEmpty() ? QString::fromLatin1(kHostConsultazioneOmi) : host.trimmed();
+}
 
 void CreaFileZoneOmi(const QString &cFile)
 {

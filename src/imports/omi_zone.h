@@ -16,6 +16,9 @@
 
 // The agency's public consultation host, the default of the setting.
 extern const char *const kHostConsultazioneOmi;
+// The host the consultation requests go to: the value "HostConsultazioneOMI"
+// of the program's settings key, else the agency's public host.
+QString HostConsultazioneOmi();
 
 // The browser dialog's entry: the page (in and out) and the link; 0 closed,
 // 1 result page, 2 wrong security code.
@@ -34,7 +37,7 @@ public:
 
     // The consultation site: host (with an optional ":port") and the bounds
     // of each zone request.
-    QString cHost = QString::fromLatin1(kHostConsultazioneOmi);
+    QString cHost = HostConsultazioneOmi();
     int nTimeoutMs = 15000;
     qint64 nMaxBytes = 2 * 1024 * 1024;
     // The dialog that fetches a result page; EseguiWebBrowserMorvel unless

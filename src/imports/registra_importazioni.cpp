@@ -1,12 +1,16 @@
 #include "imports/registra_importazioni.h"
 
+#include "common/comandi_principali.h"
 #include "imports/copia_pratica_dialogo.h"
 #include "imports/importa_qv3_dialogo.h"
 #include "imports/importa_qv6_dialogo.h"
 #include "imports/importa_visure.h"
+#include "imports/omi_calcolo_form.h"
 #include "imports/scanner.h"
 #include "imports/soggetti_visura_form.h"
+#include "practice/dialoghi_pratica.h"
 #include "practice/servizi_comandi.h"
+#include "practice/valore_omi_hook.h"
 
 void RegistraImportazioni()
 {
@@ -21,4 +25,15 @@ void RegistraImportazioni()
     servizi.EseguiImportaDaQV6 = EseguiImportaDaQV6;
     servizi.EseguiImportaDaQV3 = EseguiImportaDaQV3;
     RegistraServiziComandi(servizi);
+
+    // The OMI calculator: on the practice's property from its "Valore OMI:"
+    // button, stand-alone from the main window, with OK from the quick tax
+    // wizard.
+    RegistraCalcoloValoreOMI(EseguiCalcoloValoreOMI);
+    DialoghiPratica pratica;
+    pratica.EseguiCalcoloValoreOMI = [](TPratica &p) { EseguiCalcoloValoreOMI(&p, false); };
+    RegistraDialoghiPratica(pratica);
+    DialoghiPrincipali principali;
+    principali.EseguiCalcoloValoreOMI = [] { EseguiCalcoloValoreOMI(nullptr, false); };
+    RegistraDialoghiPrincipali(principali);
 }

@@ -2,6 +2,7 @@
 
 #include "../platform/net/fake_https_server.h"
 #include "common/global_settings.h"
+#include "platform/system/settings.h"
 #include "platform/ui/scripted_dialog_service.h"
 #include "practice/archivi_condivisi.h"
 #include "tables/components/arca_table.h"
@@ -295,3 +296,20 @@ TEST_F(OmiZoneTest, TheShippedEmptyZoneFilesTakeTheSitesZones)
 }
 
 } // namespace
+
+TEST(OmiHostTest, TheHostComesFromTheSettingsElseTheAgencysPublicHost)
+{
+    QTemporaryDir dir;
+    const platform::Settings::Files before = platform::Settings::currentFiles();
+    platform::Settings::useFiles({dir.filePath("user.ini"), dir.filePath("system.ini")});
+    EXPECT_EQ(HostConsultazioneOmi(), "www1.agenziaentrate.gov.it");
+    EXPECT_EQ(TOmiZoneValori().cHost, "www1.agenziaentrate.gov.it");
+    {
+        platform::Settings settings;
+        ASSERT_TRUE(settings.writeString("SOFTWARE/Morvel/lantica", "HostConsultazioneOMI",
+                                         " 127.0.0.1:8443 "));
+        ASSERT_TRUE(settings.sync());
+    }
+    EXPECT_EQ(TOmiZoneValori().cHost, "127.0.0.1:8443");
+    platform::Settings::useFiles(before);
+}

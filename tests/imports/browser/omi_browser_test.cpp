@@ -3,7 +3,9 @@
 #include "../../platform/net/fake_https_server.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QWebEngineView>
 
@@ -54,7 +56,8 @@ TEST(OmiBrowserTest, TheChoicePageStaysOpenUntilChiudi)
     Watchdog watchdog;
     server.handler = [](const FakeRequest &) {
         return respond(200, "<html><body>Selezionare la destinazione<br>Tipologia"
-                            "<div style=\"height:2000px\"></div></body></html>");
+                            "<div style=\"height:2000px\"><p style=\"margin-top:200px\">"
+                            "Destinazione: Residenziale</p></div></body></html>");
     };
     QString pagina;
     bool stayedOpen = false;
@@ -68,6 +71,12 @@ TEST(OmiBrowserTest, TheChoicePageStaysOpenUntilChiudi)
                 continue;
             stayedOpen = true;
             caption = form->windowTitle();
+            // What the user sees, when the run asks for it.
+            const QByteArray cartella = qgetenv("LANTICA_SCREENSHOTS");
+            if (!cartella.isEmpty())
+                form->screen()
+                    ->grabWindow(form->winId())
+                    .save(QString::fromLocal8Bit(cartella) + "/browser-omi.png");
             poll->stop();
             form->findChild<QPushButton *>("cxButtonCHIUDI")->click();
         }
