@@ -1,6 +1,7 @@
 #include "imports/registra_importazioni.h"
 
 #include "imports/importa_visure.h"
+#include "imports/ruvel_wizard.h"
 #include "imports/scanner.h"
 #include "practice/servizi_comandi.h"
 
@@ -12,5 +13,6 @@ void RegistraImportazioni()
                                      bool lSilenzioso) {
         return EseguiImportaVisure(cFile, pratica, lSilenzioso, lXLS);
     };
+    servizi.EseguiImportaRuvel = EseguiImportaRuvel;
     RegistraServiziComandi(servizi);
 }
