@@ -135,7 +135,7 @@ TImportaRuvelForm::TImportaRuvelForm(TImportaRuvel &importa, QWidget *parent)
     // The renouncing parties start hidden.
     cxCheckBoxNORINUNCIATARI->setChecked(true);
     cxPageControlRUVELChange(0);
-    resize(900, 480);
+    resize(1000, 500);
 }
 
 QWidget *TImportaRuvelForm::paginaSoggetti()
@@ -146,18 +146,18 @@ QWidget *TImportaRuvelForm::paginaSoggetti()
     auto *elenco = new QGroupBox(QStringLiteral("Elenco dei soggetti"), cxTabSheetSOGGETTI);
     cxGridSOGGETTI = new DataGrid(elenco);
     cxGridSOGGETTI->setObjectName(QStringLiteral("cxGridSOGGETTI"));
-    GridColumn tipo = colonna(QStringLiteral("Importa come"), "TIPO", 100);
+    GridColumn tipo = colonna(QStringLiteral("Importa come"), "TIPO", 95);
     tipo.displayText = [](const TField &f) { return voce(f, {"DANTI CAUSA", "AVENTI CAUSA"}); };
-    GridColumn tipoSoggetto = colonna(QStringLiteral("Tipo soggetto"), "TIPOSOGGETTO", 100);
+    GridColumn tipoSoggetto = colonna(QStringLiteral("Tipo soggetto"), "TIPOSOGGETTO", 95);
     tipoSoggetto.displayText = [](const TField &f) {
         return voce(f, {"Erede", "Rinunciatario", "Altro soggetto"});
     };
     std::vector<GridColumn> elencoColonne = colonne({
         tipo,
         tipoSoggetto,
-        colonna(QStringLiteral("Cognome (o ragione sociale)"), "COGNOME-RAGSOC", 170),
-        colonna(QStringLiteral("Nome"), "NOME", 120),
-        colonna(QStringLiteral("Città"), "LDIRES", 110),
+        colonna(QStringLiteral("Cognome (o ragione sociale)"), "COGNOME-RAGSOC", 175),
+        colonna(QStringLiteral("Nome"), "NOME", 100),
+        colonna(QStringLiteral("Città"), "LDIRES", 100),
         colonna(QStringLiteral("Prov."), "PDIRES", 40),
     });
     // In a division project every shown party is imported, as a transferor.
@@ -174,11 +174,11 @@ QWidget *TImportaRuvelForm::paginaSoggetti()
     layoutElenco->addWidget(cxGridSOGGETTI);
 
     auto *layout = new QHBoxLayout(cxTabSheetSOGGETTI);
-    layout->addWidget(elenco, 3);
+    layout->addWidget(elenco, 2);
     layout->addWidget(
         gruppoDettaglio(QStringLiteral("Dettaglio anagrafica del soggetto selezionato"), soggetti,
                         kDettaglioSoggetto, cxTabSheetSOGGETTI),
-        2);
+        1);
     return cxTabSheetSOGGETTI;
 }
 
@@ -204,11 +204,11 @@ QWidget *TImportaRuvelForm::paginaImmobili()
     layoutElenco->addWidget(cxGridIMMOBILI);
 
     auto *layout = new QHBoxLayout(cxTabSheetIMMOBILI);
-    layout->addWidget(elenco, 3);
+    layout->addWidget(elenco, 2);
     layout->addWidget(
         gruppoDettaglio(QStringLiteral("Dettaglio del mappale/particella selezionata"), immobili,
                         kDettaglioImmobile, cxTabSheetIMMOBILI),
-        2);
+        1);
     return cxTabSheetIMMOBILI;
 }
 

@@ -6,20 +6,38 @@
 
 #include "imports/registra_importazioni.h"
 #include "imports/ruvel_wizard_form.h"
+#include "practice/azioni_comandi.h"
 #include "practice/pratica.h"
+#include "practice/servizi_comandi.h"
 
 #include <QPushButton>
 
 namespace
 {
 
+// The practice window's commands, with the imports' slots filled, are made
+// before the practice opens.
 class DialoghiRuvel : public QuoteTest
 {
+protected:
+    void SetUp() override
+    {
+        AzzeraAzioniPratica();
+        AzzeraServiziComandi();
+        RegistraAzioniComandi();
+        RegistraImportazioni();
+        QuoteTest::SetUp();
+    }
+    void TearDown() override
+    {
+        AzzeraServiziComandi();
+        AzzeraAzioniPratica();
+        QuoteTest::TearDown();
+    }
 };
 
 TEST_F(DialoghiRuvel, ImportazioneDaRuvel)
 {
-    RegistraImportazioni();
     QByteArray file;
     const struct {
         const char *numero, *tipo, *stato, *cognome, *nome, *nascita;
