@@ -84,6 +84,9 @@ void leggiTabella(const QString &cCartella, const Tabella &t,
             if (!tabella.FindField(QLatin1String(c)))
                 rifiuta(QStringLiteral("manca il campo ") + QLatin1String(c) +
                         QStringLiteral(" nella tabella ") + nome);
+        if (tabella.RecordCount() > MassimoRigheTelematico)
+            rifiuta(QStringLiteral("la tabella ") + nome + QStringLiteral(" ha più di ") +
+                    QString::number(MassimoRigheTelematico) + QStringLiteral(" righe"));
         for (tabella.First(); !tabella.Eof(); tabella.Next())
             riga(tabella);
     } catch (const ErroreLetturaRuvel &) {

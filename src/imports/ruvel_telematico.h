@@ -10,6 +10,9 @@ class TabelleRuvel;
 
 // What the archive may unpack to, the four tables together.
 inline constexpr uint64_t MassimoTabelleTelematico = uint64_t(256) << 20;
+// The rows one table may hold: a succession has tens of parties and
+// properties, and a damaged header may claim billions.
+inline constexpr int MassimoRigheTelematico = 100000;
 
 // Reads the four tables of the folder (each upgraded first when an older
 // engine version wrote it) into the datasets, created beforehand with the

@@ -2,7 +2,6 @@
 // bytes, in a division project and outside one: it must read rows or stop
 // with its own reading error, never crash.
 
-#include "common/global_settings.h"
 #include "imports/ruvel_modello4.h"
 #include "imports/ruvel_tabelle.h"
 
@@ -11,12 +10,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    // The cadastral multipliers of the shipped system folder.
-    static const bool pronto = [] {
-        SystemPath = QStringLiteral(LANTICA_SOURCE_DIR "/resources/system");
-        return true;
-    }();
-    (void)pronto;
     const QByteArray contenuto(reinterpret_cast<const char *>(data), qsizetype(size));
     for (const bool lDivisione : {false, true}) {
         TabelleRuvel tabelle;

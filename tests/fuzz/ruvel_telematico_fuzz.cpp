@@ -8,7 +8,6 @@
 // is cut to (little-endian; beyond its size: not cut), then three-byte
 // patches: a 16-bit offset and a byte xor-ed in there.
 
-#include "common/global_settings.h"
 #include "imports/ruvel_tabelle.h"
 #include "imports/ruvel_telematico.h"
 #include "ruvel_fixture.h"
@@ -32,7 +31,6 @@ struct Campione {
 const Campione &campione()
 {
     static const Campione *fatto = [] {
-        SystemPath = QStringLiteral(LANTICA_SOURCE_DIR "/resources/system");
         char modello[] = "/tmp/lantica-ruvel-fuzz-XXXXXX";
         auto *c = new Campione;
         const QString radice = QString::fromLocal8Bit(::mkdtemp(modello));

@@ -198,13 +198,14 @@ TEST_F(RuvelTelematicoTest, RefusedTablesAndArchivesEndTheReadingWithTheReason)
     const QString buono = archivio();
     const QString cartella = folder(QStringLiteral("guasti"));
     CreaTabelleTelematico(cartella, tabelle);
+    // One file of the tables with a byte xor-ed or cut short.
     auto alterato = [&](const char *nome, qsizetype at, char byte, qsizetype taglio = -1) {
         QFile f(QDir(cartella).filePath(QString::fromLatin1(nome)));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         QByteArray dati = f.readAll();
         f.close();
         if (at >= 0)
-            dati[at] = byte;
+            dati[at] = char(dati[at] ^ byte);
         if (taglio >= 0)
             dati.truncate(taglio);
         const QString file = temp.filePath(QStringLiteral("guasto%1.RUVELX").arg(++nArchivi));
@@ -225,6 +226,7 @@ TEST_F(RuvelTelematicoTest, RefusedTablesAndArchivesEndTheReadingWithTheReason)
         const char *inizio;
     } casi[] = {
         {alterato("SOGGETTI.dat", 9, 0x55), "Arca Engine Error # 12036"},
+        {alterato("NOTE.dat", 43, 0x65), "la tabella NOTE ha più di 100000 righe"},
         {alterato("IMMOBILI.dat", -1, 0, 200), "Arca Engine Error #"},
         {archivio("INTESTANOTE"), "manca la tabella INTESTANOTE"},
         {temp.filePath("non-zip.RUVELX"), ""},
@@ -233,7 +235,7 @@ TEST_F(RuvelTelematicoTest, RefusedTablesAndArchivesEndTheReadingWithTheReason)
     for (const auto &c : casi) {
         SCOPED_TRACE(c.file.toStdString());
         const QString messaggio = errore(c.file);
-        EXPECT_TRUE(messaggio.startsWith(PrefissoLetturaImpossibile + QLatin1String(c.inizio)))
+        EXPECT_TRUE(messaggio.startsWith(PrefissoLetturaImpossibile + QString::fromUtf8(c.inizio)))
             << messaggio.toStdString();
         EXPECT_GT(messaggio.size(), PrefissoLetturaImpossibile.size());
         EXPECT_TRUE(restiInTempPath().isEmpty()) << restiInTempPath().join(' ').toStdString();

@@ -150,7 +150,7 @@ TEST_F(RuvelWizardTest, InADivisionTheSharesFollowTheNumbersOfThePartiesActually
     EXPECT_EQ(dialogs.messages()[0].message.text,
               "Attribuire agli immobili il valore catastale come valore stimato?");
     const int nRossi = numeroDi("ROSSI");
-    EXPECT_GT(nRossi, numeroDi("ESISTENTE"));
+    EXPECT_EQ(nRossi, numeroDi("ESISTENTE") + 1);
     const QStringList soggetti =
         righe(pratica.ClientDataSetSOGGETTI,
               {"COGNOME-RAGSOC", "TIPO", "NATURA", "NAZIONEDIRES", "LDIRES"});
