@@ -5,6 +5,7 @@
 #include "platform/data/data_grid.h"
 #include "platform/data/field_binder.h"
 #include "platform/data/grid_column.h"
+#include "practice/gestori_form.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -132,7 +133,10 @@ TImportaRuvelForm::TImportaRuvelForm(TImportaRuvel &importa, QWidget *parent)
     layout->addWidget(cxPageControlRUVEL, 1);
     layout->addLayout(pulsanti);
 
-    // The renouncing parties start hidden.
+    // Enter and the mouse wheel as on every form; amounts as the practice
+    // shows them. The renouncing parties start hidden.
+    InstallaGestoriForm(this);
+    ImpostaTestiCampi(importa.Tabelle.ClientDataSetIMMOBILI);
     cxCheckBoxNORINUNCIATARI->setChecked(true);
     cxPageControlRUVELChange(0);
     resize(1000, 500);

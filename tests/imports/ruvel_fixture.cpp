@@ -175,12 +175,12 @@ void ZippaCartella(const QString &cCartella, const QString &cFile,
         throw std::runtime_error("cannot zip: " + zip.errorString().toStdString());
 }
 
-void ScriviNoteVecchiaVersione(const QString &cCartella, int nVersione)
+void ScriviNoteVecchiaVersione(const QString &cCartella, int nVersione, bool lCifrata)
 {
     QDir().mkpath(cCartella);
     const storage::testing::OldTable vecchia(static_cast<uint8_t>(nVersione));
     // The old table's first field, its whole-number ID, renamed IDUNICO.
-    std::vector<uint8_t> dati = vecchia.Data(false);
+    std::vector<uint8_t> dati = vecchia.Data(lCifrata);
     storage::PutShortString(dati.data() + 127 + 2, "IDUNICO", 30);
     const std::string base = QDir(cCartella).filePath(QStringLiteral("NOTE")).toStdString();
     storage::testing::OldTable::WriteBytes(base + ".dat", dati);

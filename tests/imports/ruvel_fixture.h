@@ -31,5 +31,6 @@ void CreaTabelleTelematico(const QString &cCartella, const TabelleTelematico &ri
 // Zips every file of the folder, plus `extra` entries, into cFile.
 void ZippaCartella(const QString &cCartella, const QString &cFile,
                    const std::map<QString, QByteArray> &extra = {});
-// A NOTE table as an older engine version wrote it, with notes 1, 2 and 3.
-void ScriviNoteVecchiaVersione(const QString &cCartella, int nVersione);
+// A NOTE table as an older engine version wrote it, with notes 1, 2 and 3,
+// encrypted when asked.
+void ScriviNoteVecchiaVersione(const QString &cCartella, int nVersione, bool lCifrata = false);

@@ -221,6 +221,10 @@ TEST_F(RuvelTelematicoTest, RefusedTablesAndArchivesEndTheReadingWithTheReason)
         return file;
     };
     ScriviFile(temp.filePath("non-zip.RUVELX"), "PK non proprio");
+    const QString cifrata = folder(QStringLiteral("cifrata"));
+    CreaTabelleTelematico(cifrata, tabelle, "NOTE");
+    ScriviNoteVecchiaVersione(cifrata, 3, true);
+    ZippaCartella(cifrata, temp.filePath("cifrata.RUVELX"));
     const struct {
         QString file;
         const char *inizio;
@@ -229,6 +233,7 @@ TEST_F(RuvelTelematicoTest, RefusedTablesAndArchivesEndTheReadingWithTheReason)
         {alterato("NOTE.dat", 43, 0x65), "la tabella NOTE ha più di 100000 righe"},
         {alterato("IMMOBILI.dat", -1, 0, 200), "Arca Engine Error #"},
         {archivio("INTESTANOTE"), "manca la tabella INTESTANOTE"},
+        {temp.filePath("cifrata.RUVELX"), "Arca Engine Error # 12035"},
         {temp.filePath("non-zip.RUVELX"), ""},
         {temp.filePath("assente.RUVELX"), ""},
     };
