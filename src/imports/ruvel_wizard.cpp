@@ -153,12 +153,13 @@ void TImportaRuvel::ImportaDati()
                         ->SetAsVariant(campo(immobili, "VALORECATASTALE")->AsVariant());
             }
             posta(immobiliPratica);
+            QVariant valore;
+            CopiaCampo(immobiliPratica, QStringLiteral("IDUNICO"), QStringLiteral("ORDINE"),
+                       valore);
         } catch (...) {
             immobiliPratica.Cancel();
             throw;
         }
-        QVariant valore;
-        CopiaCampo(immobiliPratica, QStringLiteral("IDUNICO"), QStringLiteral("ORDINE"), valore);
     }
 }
 

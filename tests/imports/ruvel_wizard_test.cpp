@@ -192,6 +192,30 @@ TEST_F(RuvelWizardTest, InADivisionEveryPartyImportedKeepsItsShareUnderItsNewNum
     EXPECT_TRUE(immobili.FieldByName("VALORESTIMATO")->IsNull());
 }
 
+TEST_F(RuvelWizardTest, AFailureHalfWayKeepsWhatWasPostedAndGivesTheListsBack)
+{
+    TImportaRuvel importa;
+    leggi(importa);
+    TClientDataSet &immobili = pratica.ClientDataSetIMMOBILI;
+    int nPost = 0;
+    immobili.BeforePost = [&](TDataSet &) {
+        if (++nPost == 2)
+            throw std::runtime_error("disco pieno");
+    };
+    EXPECT_THROW(importa.ImportaDati(), std::runtime_error);
+    EXPECT_EQ(pratica.ClientDataSetSOGGETTI.RecordCount(), 2);
+    // The first property was posted; the failure came with its order.
+    EXPECT_EQ(immobili.RecordCount(), 1);
+    immobili.First();
+    EXPECT_TRUE(immobili.FieldByName("ORDINE")->IsNull());
+    for (TDataSet *d : std::initializer_list<TDataSet *>{&pratica.ClientDataSetSOGGETTI, &immobili,
+                                                         &importa.Tabelle.ClientDataSetSOGGETTI,
+                                                         &importa.Tabelle.ClientDataSetIMMOBILI}) {
+        EXPECT_FALSE(d->ControlsDisabled());
+        EXPECT_EQ(d->State(), dsBrowse);
+    }
+}
+
 // Run with the renouncing parties hidden (true) and shown.
 class RuvelWizardFiltroTest : public RuvelWizardTest, public ::testing::WithParamInterface<bool>
 {
