@@ -6,6 +6,7 @@
 #include "imports/importa_qv6_dialogo.h"
 #include "imports/importa_visure.h"
 #include "imports/omi_calcolo_form.h"
+#include "imports/ruvel_wizard.h"
 #include "imports/scanner.h"
 #include "imports/soggetti_visura_form.h"
 #include "practice/dialoghi_pratica.h"
@@ -24,6 +25,7 @@ void RegistraImportazioni()
     servizi.EseguiCopyDatidaDocQV1 = EseguiCopyDatidaDocQV1;
     servizi.EseguiImportaDaQV6 = EseguiImportaDaQV6;
     servizi.EseguiImportaDaQV3 = EseguiImportaDaQV3;
+    servizi.EseguiImportaRuvel = EseguiImportaRuvel;
     RegistraServiziComandi(servizi);
 
     // The OMI calculator: on the practice's property from its "Valore OMI:"

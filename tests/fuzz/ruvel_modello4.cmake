@@ -1,0 +1,12 @@
+# The succession program's fixed-column text over arbitrary bytes. The
+# practice library does not build with the fuzz preset's compiler, so the
+# reader's few pieces of it are compiled in.
+lantica_fuzz(ruvel_modello4_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ruvel_modello4_fuzz.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/ruvel_valore_fuzz.cpp
+          ${PROJECT_SOURCE_DIR}/src/imports/ruvel_modello4.cpp
+          ${PROJECT_SOURCE_DIR}/src/imports/ruvel_tabelle.cpp
+          ${PROJECT_SOURCE_DIR}/src/imports/ruvel_immobili.cpp
+          ${PROJECT_SOURCE_DIR}/src/imports/tipologia_categoria.cpp
+          ${PROJECT_SOURCE_DIR}/src/practice/quote.cpp
+  DEPS lantica_common)
