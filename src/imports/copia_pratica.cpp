@@ -1,5 +1,6 @@
 #include "imports/copia_pratica.h"
 
+#include "common/clessidra.h"
 #include "common/dataset_helpers.h"
 #include "practice/dataset_guards.h"
 #include "practice/descrizione_lotto.h"
@@ -436,7 +437,7 @@ bool ImportaInDivisione(TPratica &pratica)
 bool CopiaDatiDaPratica(TPratica &pratica, const QString &cFile, const ScelteCopiaPratica &scelte,
                         QString &cErrore)
 {
-    const CursoreClessidra clessidra;
+    const Clessidra clessidra;
     DocumentoEstratto documento;
     if (!documento.Apri(cFile, &cErrore, &pratica))
         return false;

@@ -1,5 +1,6 @@
 #include "imports/importa_qv3.h"
 
+#include "common/clessidra.h"
 #include "imports/tipologia_categoria.h"
 #include "practice/dataset_guards.h"
 #include "practice/pratica.h"
@@ -276,7 +277,7 @@ std::vector<int> ImmobiliSpuntati(const std::vector<NodoQV3> &albero)
 bool ImportaDaQV3(TPratica &pratica, const DocumentoQV3 &documento, const ScelteImportaQV3 &scelte,
                   bool lDivisione, const std::vector<int> &aIdImmobili, QString &cErrore)
 {
-    const CursoreClessidra clessidra;
+    const Clessidra clessidra;
     ImportaQV3 importa(pratica, documento.Documento(), scelte, lDivisione, aIdImmobili);
     cErrore = VerificaDocumento(documento.Documento().Cartella(), importa.letture());
     if (!cErrore.isEmpty())

@@ -1,5 +1,6 @@
 #include "imports/importa_qv6.h"
 
+#include "common/clessidra.h"
 #include "practice/dataset_guards.h"
 #include "practice/pratica.h"
 
@@ -211,7 +212,7 @@ QString TestoRedazione(const QString &cRedattore, const QString &cData)
 bool ImportaDaQV6(TPratica &pratica, const QString &cFile, const ScelteImportaQV6 &scelte,
                   bool lDivisione, QString &cErrore)
 {
-    const CursoreClessidra clessidra;
+    const Clessidra clessidra;
     DocumentoEstratto documento;
     if (!documento.Apri(cFile, &cErrore, &pratica))
         return false;

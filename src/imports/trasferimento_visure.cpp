@@ -1,5 +1,6 @@
 #include "imports/trasferimento_visure.h"
 
+#include "common/clessidra.h"
 #include "imports/tipologia_categoria.h"
 
 #include "calc/valore_catastale.h"
@@ -93,8 +94,8 @@ QString qualita(const QString &cQualita)
 {
     TClientDataSet &qualita = archiviCondivisi().ClientDataSetQUALITATERRENI;
     if (qualita.Active() && qualita.FindField(QStringLiteral("DESCVOLTURA"))) {
-        const QVariant descrizione = qualita.Lookup(QStringLiteral("DESCVOLTURA"), cQualita,
-                                                    QStringLiteral("DESCRIZIONE"));
+        const QVariant descrizione =
+            qualita.Lookup(QStringLiteral("DESCVOLTURA"), cQualita, QStringLiteral("DESCRIZIONE"));
         if (descrizione.isValid() && !descrizione.isNull())
             return descrizione.toString();
     }
@@ -177,8 +178,8 @@ void parcellaGraffata(TDataSet &visure, TDataSet &immobili)
     QString elenco = graffati->AsString();
     if (!elenco.isEmpty())
         elenco += QLatin1String("\r\n");
-    elenco += testo(visure, "FOGLIO") + u'\t' + testo(visure, "MAPPALE") + u'\t' +
-              testo(visure, "SUB");
+    elenco +=
+        testo(visure, "FOGLIO") + u'\t' + testo(visure, "MAPPALE") + u'\t' + testo(visure, "SUB");
     graffati->SetAsString(elenco);
     immobili.FieldByName(QStringLiteral("GRAFFATITESTO"))->SetAsString(DescrizioneGraffati(elenco));
 }
@@ -209,7 +210,7 @@ private:
 
 void ButtonINSERISCIClick(TDataSet &visure, TPratica &pratica, bool lDividiPorzioni)
 {
-    const CursoreClessidra clessidra;
+    const Clessidra clessidra;
     TClientDataSet &immobili = pratica.ClientDataSetIMMOBILI;
     const AggiornamentoSospeso sospeso(pratica);
     GestoriCampiStaccati gestori;

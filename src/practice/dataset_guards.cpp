@@ -2,19 +2,6 @@
 
 #include "practice/pratica.h"
 
-#include <QCursor>
-#include <QGuiApplication>
-
-CursoreClessidra::CursoreClessidra()
-{
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-CursoreClessidra::~CursoreClessidra()
-{
-    QGuiApplication::restoreOverrideCursor();
-}
-
 AggiornamentoSospeso::AggiornamentoSospeso(TPratica &pratica)
     : fHook(pratica.Vista.AggiornamentoInCorso)
 {

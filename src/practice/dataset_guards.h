@@ -61,15 +61,6 @@ private:
     TDataSet::DataSetEvent fGestore;
 };
 
-class CursoreClessidra
-{
-public:
-    CursoreClessidra();
-    ~CursoreClessidra();
-    CursoreClessidra(const CursoreClessidra &) = delete;
-    CursoreClessidra &operator=(const CursoreClessidra &) = delete;
-};
-
 // Change handlers taken off their fields while values are set that must not
 // trigger them; each goes back onto its field when the guard goes away.
 class GestoriCampiStaccati

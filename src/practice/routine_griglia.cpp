@@ -1,5 +1,6 @@
 #include "practice/routine_griglia.h"
 
+#include "common/clessidra.h"
 #include "common/messaggi.h"
 #include "platform/data/client_dataset.h"
 #include "platform/data/dataset_model.h"
@@ -113,7 +114,7 @@ void ScambiaOrdine(TDataSet &dataSet, bool lUp, const QString &cChiave, const QS
 
 int ContaSoggetti(TPratica &pratica, bool lAcquirenti)
 {
-    const CursoreClessidra clessidra;
+    const Clessidra clessidra;
     TClientDataSet &soggetti = pratica.ClientDataSetSOGGETTI;
     const int tipo = lAcquirenti ? 2 : 1;
     soggetti.SetRange({tipo}, {tipo});

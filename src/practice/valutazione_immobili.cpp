@@ -1,5 +1,6 @@
 #include "practice/valutazione_immobili.h"
 
+#include "common/clessidra.h"
 #include "practice/congelamento.h"
 
 #include "common/conversioni.h"
@@ -235,7 +236,7 @@ void ActionORDINAIMMOBILIExecute(TPratica &pratica)
     if (!DomandaSiNo(cDomanda, platform::Button::No))
         return;
 
-    CursoreClessidra clessidra;
+    Clessidra clessidra;
     AggiornamentoTrattenuto trattenuto(pratica);
     const QString kIDUNICO = QStringLiteral("IDUNICO");
     const QString kORDINE = QStringLiteral("ORDINE");
