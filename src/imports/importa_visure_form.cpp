@@ -1,6 +1,7 @@
 #include "imports/importa_visure_form.h"
 
 #include "imports/importa_visure.h"
+#include "practice/pulsanti_dialogo.h"
 
 #include "platform/data/data_grid.h"
 #include "platform/data/grid_column.h"
@@ -45,18 +46,8 @@ TImportaVisureForm::TImportaVisureForm(TImportaVisure &importa, QWidget *parent)
     connect(cxCheckBoxDIVIDIINPORZIONI, &QCheckBox::toggled, this,
             [this](bool lSi) { fImporta.lDividiPorzioni = lSi; });
 
-    auto *buttons = new QDialogButtonBox(this);
-    cxButtonOK = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    cxButtonANNULLA = buttons->addButton(QStringLiteral("Annulla"), QDialogButtonBox::RejectRole);
-    connect(cxButtonOK, &QPushButton::clicked, this, [this] {
-        // Whatever the transfer meets, the dialog closes.
-        struct Chiusura {
-            QDialog &d;
-            ~Chiusura() { d.accept(); }
-        } chiusura{*this};
-        fImporta.ButtonINSERISCIClick();
-    });
-    connect(cxButtonANNULLA, &QPushButton::clicked, this, &QDialog::reject);
+    QDialogButtonBox *buttons = PulsantiOkAnnulla(this, cxButtonOK, cxButtonANNULLA,
+                                                  [this] { fImporta.ButtonINSERISCIClick(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(cxGridDATICATASTALI, 1);

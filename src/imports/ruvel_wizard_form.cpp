@@ -1,6 +1,7 @@
 #include "imports/ruvel_wizard_form.h"
 
 #include "imports/ruvel_wizard.h"
+#include "practice/pulsanti_dialogo.h"
 
 #include "platform/data/data_grid.h"
 #include "platform/data/field_binder.h"
@@ -222,12 +223,7 @@ void TImportaRuvelForm::cxButtonOKClick()
         cxPageControlRUVEL->setCurrentIndex(1);
         return;
     }
-    // Whatever the import meets, the wizard closes.
-    struct Chiusura {
-        QDialog &d;
-        ~Chiusura() { d.accept(); }
-    } chiusura{*this};
-    fImporta.ImportaDati();
+    EseguiEChiudi(*this, [this] { fImporta.ImportaDati(); });
 }
 
 void TImportaRuvelForm::cxPageControlRUVELChange(int nPagina)

@@ -1,5 +1,7 @@
 #include "imports/scanner.h"
 
+#include "practice/pulsanti_dialogo.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -15,10 +17,7 @@ TScannerForm::TScannerForm(QWidget *parent) : QDialog(parent)
     cxComboBoxSOURCE->setObjectName(QStringLiteral("cxComboBoxSOURCE"));
     cxComboBoxSOURCE->setMinimumWidth(320);
     label->setBuddy(cxComboBoxSOURCE);
-    auto *buttons = new QDialogButtonBox(this);
-    cxButtonOK = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    cxButtonANNULLA = buttons->addButton(QStringLiteral("Annulla"), QDialogButtonBox::RejectRole);
-    cxButtonOK->setDefault(true);
+    QDialogButtonBox *buttons = PulsantiOkAnnulla(this, cxButtonOK, cxButtonANNULLA);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(cxComboBoxSOURCE);

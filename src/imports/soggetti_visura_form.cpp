@@ -1,6 +1,7 @@
 #include "imports/soggetti_visura_form.h"
 
 #include "imports/soggetti_visura.h"
+#include "practice/pulsanti_dialogo.h"
 
 #include "platform/data/data_grid.h"
 #include "platform/data/grid_column.h"
@@ -69,18 +70,8 @@ TImportaSoggettiVisureForm::TImportaSoggettiVisureForm(TImportaSoggettiVisure &i
                 fImporta.InvertiSelezione();
             });
 
-    auto *buttons = new QDialogButtonBox(this);
-    cxButtonOK = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    cxButtonANNULLA = buttons->addButton(QStringLiteral("Annulla"), QDialogButtonBox::RejectRole);
-    connect(cxButtonOK, &QPushButton::clicked, this, [this] {
-        // Whatever the transfer meets, the dialog closes.
-        struct Chiusura {
-            QDialog &d;
-            ~Chiusura() { d.accept(); }
-        } chiusura{*this};
-        fImporta.ButtonOKClick();
-    });
-    connect(cxButtonANNULLA, &QPushButton::clicked, this, &QDialog::reject);
+    QDialogButtonBox *buttons =
+        PulsantiOkAnnulla(this, cxButtonOK, cxButtonANNULLA, [this] { fImporta.ButtonOKClick(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(cxGridSOGGETTIVISURE, 1);
