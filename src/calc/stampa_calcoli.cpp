@@ -61,9 +61,9 @@ struct VoceRiepilogo {
     const char *descrizione;
 };
 constexpr VoceRiepilogo kVoci[] = {
-    {"REGISTRO", "Imposta di Registro"},    {"IPOTECARIA", "Imposta Ipotecaria"},
-    {"CATASTALE", "Imposta Catastale"},     {"IVA", "I.V.A"},
-    {"BOLLO", "Imposta di Bollo"},          {"TRASCRIZIONE", "Tributi per Trascrizione"},
+    {"REGISTRO", "Imposta di Registro"}, {"IPOTECARIA", "Imposta Ipotecaria"},
+    {"CATASTALE", "Imposta Catastale"},  {"IVA", "I.V.A"},
+    {"BOLLO", "Imposta di Bollo"},       {"TRASCRIZIONE", "Tributi per Trascrizione"},
 };
 
 class StampaCalcoli
@@ -90,7 +90,8 @@ public:
             if (negozi.RecNo() > 1)
                 CalcolaImposteNegozioFinale(p);
             if (piuNegozi) {
-                StampaTitoloRiquadro(r, QStringLiteral("NEGOZIO N. ") + Testo(negozi, "TIPO"), 13, 0);
+                StampaTitoloRiquadro(r, QStringLiteral("NEGOZIO N. ") + Testo(negozi, "TIPO"), 13,
+                                     0);
                 r.NewLine();
                 r.NewLine();
             }
@@ -192,15 +193,19 @@ private:
     }
 
     // The detail columns between the two edges: with VAT ten, else eight.
-    std::vector<ColonnaTabella> ColonneDettaglio() const
+    std::vector<ColonnaImposte> ColonneDettaglio() const
     {
         const bool iva = nTipo == 2;
-        std::vector<ColonnaTabella> c{{3, Justify::Left}, {iva ? 75.0 : 97.0, Justify::Left},
-                                      {15, Justify::Right}};
+        std::vector<ColonnaImposte> c{
+            {3, Justify::Left}, {iva ? 75.0 : 97.0, Justify::Left}, {15, Justify::Right}};
         if (iva)
             c.insert(c.end(), {{8, Justify::Center}, {14, Justify::Right}});
-        c.insert(c.end(), {{8, Justify::Center}, {14, Justify::Right}, {8, Justify::Center},
-                           {12, Justify::Right}, {8, Justify::Center}, {12, Justify::Right},
+        c.insert(c.end(), {{8, Justify::Center},
+                           {14, Justify::Right},
+                           {8, Justify::Center},
+                           {12, Justify::Right},
+                           {8, Justify::Center},
+                           {12, Justify::Right},
                            {3, Justify::Left}});
         return c;
     }
@@ -245,7 +250,7 @@ private:
         const bool iva = nTipo == 2;
         StampaBandaRiquadro(r, BOXLINETOP);
         int immobilePrecedente = -1;
-        std::vector<ColonnaTabella> colonne = ColonneDettaglio();
+        std::vector<ColonnaImposte> colonne = ColonneDettaglio();
         for (quote.First(); !quote.Eof();) {
             const int nImmobile = quote.FieldByName(QStringLiteral("IDIMMOBILE"))->AsInteger();
             if (nImmobile != immobilePrecedente) {
@@ -268,24 +273,30 @@ private:
             }
             r.SetFontSize(7);
             QString soggetto;
-            if (soggetti.Locate(QStringLiteral("IDUNICO"), quote.FieldByName("IDSOGGETTO")->AsInteger(), {})) {
+            if (soggetti.Locate(QStringLiteral("IDUNICO"),
+                                quote.FieldByName("IDSOGGETTO")->AsInteger(), {})) {
                 soggetto = (Testo(soggetti, "COGNOME-RAGSOC").trimmed() + QLatin1Char(' ') +
-                            Testo(soggetti, "NOME")).trimmed();
+                            Testo(soggetti, "NOME"))
+                               .trimmed();
                 if (!Testo(quote, "AGEVOLAZIONI").isEmpty())
-                    soggetto += QStringLiteral(" (") + Testo(quote, "AGEVOLAZIONI") + QLatin1Char(')');
+                    soggetto +=
+                        QStringLiteral(" (") + Testo(quote, "AGEVOLAZIONI") + QLatin1Char(')');
             }
             const int divore = quote.FieldByName(QStringLiteral("DIVORE"))->AsInteger();
             const QString imponibile =
-                divore > 0 ? Cifra(Importo(quote, "IMPONIBILE") *
-                                   quote.FieldByName(QStringLiteral("DIVENDO"))->AsInteger() / divore)
-                           : QString();
+                divore > 0
+                    ? Cifra(Importo(quote, "IMPONIBILE") *
+                            quote.FieldByName(QStringLiteral("DIVENDO"))->AsInteger() / divore)
+                    : QString();
             std::vector<QString> testi{QString(), soggetto, imponibile};
             if (iva)
-                testi.insert(testi.end(), {Aliquota(Importo(quote, "IVAPERC")), Cifra(Importo(quote, "IVA"))});
+                testi.insert(testi.end(),
+                             {Aliquota(Importo(quote, "IVAPERC")), Cifra(Importo(quote, "IVA"))});
             for (const auto &[perc, importo] :
                  {std::pair{"REGISTROPERC", "REGISTRO"}, std::pair{"IPOTECARIAPERC", "IPOTECARIA"},
                   std::pair{"CATASTALEPERC", "CATASTALE"}})
-                testi.insert(testi.end(), {Aliquota(Importo(quote, perc)), Cifra(Importo(quote, importo))});
+                testi.insert(testi.end(),
+                             {Aliquota(Importo(quote, perc)), Cifra(Importo(quote, importo))});
             RigaDettaglio(r, colonne, testi);
             quote.Next();
             if (!quote.Eof() && r.LinesLeft() <= 3)
@@ -297,7 +308,7 @@ private:
     }
 
     // A work row: the edges carry only the box's outer lines.
-    static void RigaDettaglio(TBaseReport &r, const std::vector<ColonnaTabella> &colonne,
+    static void RigaDettaglio(TBaseReport &r, const std::vector<ColonnaImposte> &colonne,
                               const std::vector<QString> &testi)
     {
         r.ClearTabs();
@@ -305,8 +316,8 @@ private:
             const int linee = i == 0                    ? BOXLINELEFT
                               : i + 1 == colonne.size() ? BOXLINERIGHT
                                                         : BOXLINEALL;
-            r.SetTab(i == 0 ? r.LeftMargin() : NA, colonne[i].allineamento, colonne[i].larghezza,
-                     1, linee);
+            r.SetTab(i == 0 ? r.LeftMargin() : NA, colonne[i].allineamento, colonne[i].larghezza, 1,
+                     linee);
         }
         for (size_t i = 0; i < colonne.size(); ++i)
             r.PrintTab(i < testi.size() ? testi[i] : QString());
@@ -343,8 +354,10 @@ private:
             const double importo = Importo(negozi, v.campo);
             if (importo <= 0)
                 continue;
-            const bool donazione = Donazione() && QLatin1String(v.campo) == QLatin1String("REGISTRO");
-            riga(donazione ? QStringLiteral("Imposta sulle Donazioni") : QLatin1String(v.descrizione),
+            const bool donazione =
+                Donazione() && QLatin1String(v.campo) == QLatin1String("REGISTRO");
+            riga(donazione ? QStringLiteral("Imposta sulle Donazioni")
+                           : QLatin1String(v.descrizione),
                  EuroImporto(importo));
         }
         riga({}, {});
@@ -367,7 +380,8 @@ void EseguiStampaCalcoli(TPratica &pratica, bool lDettaglioCalcoli)
     StampaCalcoli stampa(pratica, lDettaglioCalcoli);
     // The footer names both sides; read once, so that no page break moves
     // the parties under the report.
-    QString piede = stampa.Donazione() ? QStringLiteral("DONAZIONE") : QStringLiteral("COMPRAVENDITA");
+    QString piede =
+        stampa.Donazione() ? QStringLiteral("DONAZIONE") : QStringLiteral("COMPRAVENDITA");
     piede += QStringLiteral(" [") + NomiSoggetti(pratica, false, false) + QStringLiteral("] - [") +
              NomiSoggetti(pratica, true, false) + QLatin1Char(']');
     pratica.ClientDataSetSOGGETTI.CancelRange();

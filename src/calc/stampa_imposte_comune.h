@@ -42,7 +42,7 @@ void StampaTestataPiede(report::TBaseReport &r, double nCorpo, const QString &cT
 
 // A table whose rows are framed left and right: each cell its width and
 // justification.
-struct ColonnaTabella {
+struct ColonnaImposte {
     double larghezza;
     report::Justify allineamento;
 };
@@ -50,7 +50,7 @@ struct ColonnaTabella {
 class TabellaRiquadrata
 {
 public:
-    TabellaRiquadrata(report::TBaseReport &r, std::vector<ColonnaTabella> colonne)
+    TabellaRiquadrata(report::TBaseReport &r, std::vector<ColonnaImposte> colonne)
         : fReport(r), fColonne(std::move(colonne))
     {
     }
@@ -62,7 +62,7 @@ public:
 
 private:
     report::TBaseReport &fReport;
-    std::vector<ColonnaTabella> fColonne;
+    std::vector<ColonnaImposte> fColonne;
 };
 
 // "€ " followed by the amount with grouped thousands and two decimals.

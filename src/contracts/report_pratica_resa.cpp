@@ -43,10 +43,10 @@ int spazioDi(Spazio spazio, int SpazioResa::*resa)
     return 0;
 }
 
-double somma(const std::vector<RigaValutazione> &righe)
+double somma(const std::vector<RigaValutazioneScheda> &righe)
 {
     double totale = 0;
-    for (const RigaValutazione &r : righe)
+    for (const RigaValutazioneScheda &r : righe)
         totale += r.nValoreTotale;
     return totale;
 }
@@ -58,7 +58,7 @@ constexpr int kRigheValutazione = 2;
 
 } // namespace
 
-QStringList CelleValutazione(const RigaValutazione &riga, const QString &cSegnoPercento)
+QStringList CelleValutazione(const RigaValutazioneScheda &riga, const QString &cSegnoPercento)
 {
     const QString superficie = Importo(riga.nSuperficie);
     const QString unitario = Importo(riga.nValoreMq) + QStringLiteral(" = ");
@@ -92,11 +92,11 @@ void ScritturaPDF::Lascia(Spazio spazio)
         fReport.NewLine();
 }
 
-void ScritturaPDF::Valutazione(const std::vector<RigaValutazione> &righe)
+void ScritturaPDF::Valutazione(const std::vector<RigaValutazioneScheda> &righe)
 {
     TBaseReport &r = fReport;
     const double sinistra = r.LeftMargin() + fRientroCorpo;
-    for (const RigaValutazione &riga : righe) {
+    for (const RigaValutazioneScheda &riga : righe) {
         r.KeepTogether(kRigheValutazione);
         r.ClearTabs();
         r.SetTab(sinistra, Justify::Left, AreaStampa(r) - 92, 0);
@@ -139,7 +139,7 @@ void ScritturaComposta::Lascia(Spazio spazio)
     fComposizione.RigheVuote(spazioDi(spazio, &SpazioResa::nComposto));
 }
 
-void ScritturaComposta::Valutazione(const std::vector<RigaValutazione> &righe)
+void ScritturaComposta::Valutazione(const std::vector<RigaValutazioneScheda> &righe)
 {
     richtext::WpDocument &doc = fComposizione.Documento();
     const int larghezze[] = {5000, 1400, 1900, 1900};

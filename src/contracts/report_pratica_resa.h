@@ -37,7 +37,7 @@ enum class Spazio {
 enum class Rientro { Ubicazione, Corpo };
 
 // One line of a property's valuation.
-struct RigaValutazione {
+struct RigaValutazioneScheda {
     QString cDescrizione;
     bool lMetriQuadri = false; // surface in m², else a percentage
     double nSuperficie = 0, nValoreMq = 0, nValoreTotale = 0;
@@ -45,7 +45,7 @@ struct RigaValutazione {
 
 // The four cells of a valuation line; the renderings differ in what comes
 // between a percentage and its sign.
-QStringList CelleValutazione(const RigaValutazione &riga, const QString &cSegnoPercento);
+QStringList CelleValutazione(const RigaValutazioneScheda &riga, const QString &cSegnoPercento);
 
 class ScritturaReport
 {
@@ -56,7 +56,7 @@ public:
     virtual void Titolo(const QString &cTesto, Rientro rientro) = 0;
     virtual void Lascia(Spazio spazio) = 0;
     // The lines of a valuation and their total ("Sommano").
-    virtual void Valutazione(const std::vector<RigaValutazione> &righe) = 0;
+    virtual void Valutazione(const std::vector<RigaValutazioneScheda> &righe) = 0;
     // Between two properties: the next begins on a new page.
     virtual void NuovaPagina() = 0;
 };
@@ -73,7 +73,7 @@ public:
     void Testo(const QString &cTesto, Rientro rientro) override;
     void Titolo(const QString &cTesto, Rientro rientro) override;
     void Lascia(Spazio spazio) override;
-    void Valutazione(const std::vector<RigaValutazione> &righe) override;
+    void Valutazione(const std::vector<RigaValutazioneScheda> &righe) override;
     void NuovaPagina() override;
 
 private:
@@ -91,7 +91,7 @@ public:
     void Testo(const QString &cTesto, Rientro rientro) override;
     void Titolo(const QString &cTesto, Rientro rientro) override;
     void Lascia(Spazio spazio) override;
-    void Valutazione(const std::vector<RigaValutazione> &righe) override;
+    void Valutazione(const std::vector<RigaValutazioneScheda> &righe) override;
     void NuovaPagina() override;
 
 private:

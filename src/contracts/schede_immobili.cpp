@@ -23,9 +23,9 @@ double valore(const TDataSet &d, const char *campo)
 }
 
 // The valuation lines of the property, in their order.
-std::vector<RigaValutazione> righeValutazione(TPratica &pratica, int nIdImmobile)
+std::vector<RigaValutazioneScheda> righeValutazione(TPratica &pratica, int nIdImmobile)
 {
-    std::vector<RigaValutazione> righe;
+    std::vector<RigaValutazioneScheda> righe;
     TClientDataSet &dettaglio = pratica.ClientDataSetDETTAGLIOVALUTAZIONE;
     if (!dettaglio.Active())
         return righe;
@@ -34,7 +34,7 @@ std::vector<RigaValutazione> righeValutazione(TPratica &pratica, int nIdImmobile
     cursore.SetIndexFieldNames(QStringLiteral("IDIMMOBILE;ORDINE;IDUNICO"));
     cursore.SetRange({nIdImmobile}, {nIdImmobile});
     for (cursore.First(); !cursore.Eof(); cursore.Next()) {
-        RigaValutazione riga;
+        RigaValutazioneScheda riga;
         riga.cDescrizione = fieldText(cursore, QStringLiteral("DESCRIZIONE"));
         riga.lMetriQuadri =
             fieldText(cursore, QStringLiteral("UNITAMISURA")) == QLatin1String("mq");
