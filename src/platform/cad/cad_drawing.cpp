@@ -70,10 +70,12 @@ private:
     const ExpandLimits &fLimits;
     Scene &fScene;
     std::vector<const Block *> fOpen; // blocks being drawn, outermost first
+    size_t fPlacements = 0;
 
     bool full()
     {
-        if (fScene.primitives.size() < fLimits.maxPrimitives)
+        if (fScene.primitives.size() < fLimits.maxPrimitives &&
+            fPlacements <= fLimits.maxPlacements)
             return false;
         fScene.truncated = true;
         return true;
@@ -189,6 +191,7 @@ private:
         const int rows = std::max(1, ins.rows), columns = std::max(1, ins.columns);
         for (int r = 0; r < rows && !full(); ++r) {
             for (int c = 0; c < columns && !full(); ++c) {
+                ++fPlacements;
                 const double dx = c * ins.columnSpacing, dy = r * ins.rowSpacing;
                 const double ox = ins.at.x + dx * std::cos(a) - dy * std::sin(a);
                 const double oy = ins.at.y + dx * std::sin(a) + dy * std::cos(a);

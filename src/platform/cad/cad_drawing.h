@@ -105,11 +105,14 @@ struct Scene {
 
 // Limits against hostile drawings: a block that inserts itself, directly or
 // through others, is drawn only at its first level; inserts nest at most
-// this deep; at most this many primitives are drawn; coordinates that are
-// not finite or beyond this magnitude are left out.
+// this deep; at most this many primitives are drawn, and blocks are placed
+// at most this many times (arrays of blocks that draw nothing would
+// otherwise run without end); coordinates that are not finite or beyond
+// this magnitude are left out.
 struct ExpandLimits {
     int maxDepth = 32;
     size_t maxPrimitives = 5'000'000;
+    size_t maxPlacements = 5'000'000;
     double maxCoordinate = 1e100;
 };
 

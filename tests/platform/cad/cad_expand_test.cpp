@@ -165,6 +165,27 @@ TEST(CadExpand, HostileBlocksEndWithinTheirBounds)
     EXPECT_EQ(big.primitives.size(), 5'000'000u);
     EXPECT_TRUE(big.truncated);
     EXPECT_LT(timer.elapsed(), 20000);
+
+    // A million by a million placements of a block that draws nothing, and
+    // arrays of arrays: the placements stop where the primitives would.
+    DxfFixture empty;
+    empty.beginBlocks()
+        .block("VUOTO")
+        .insert("MANCANTE", 0, 0)
+        .endBlock()
+        .block("RIGHE")
+        .array("VUOTO", 0, 0, 1000, 1000, 1, 1)
+        .endBlock()
+        .endSection()
+        .beginEntities()
+        .array("VUOTO", 0, 0, 1000000, 1000000, 1, 1)
+        .array("RIGHE", 0, 0, 1000, 1000, 1, 1)
+        .endSection();
+    timer.restart();
+    const Scene none = expand(empty.finish());
+    EXPECT_TRUE(none.primitives.empty());
+    EXPECT_TRUE(none.truncated);
+    EXPECT_LT(timer.elapsed(), 20000);
 }
 
 // Coordinates that are not finite, or that overflow through an insert's
