@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <sstream>
 
@@ -64,12 +65,13 @@ void arcPoints(std::vector<Point3> &out, double cx, double cy, double z, double 
                double rotation, double a1, double a2)
 {
     double sweep = a2 - a1;
-    if (!std::isfinite(sweep))
+    if (!std::isfinite(sweep) || !std::isfinite(a1))
         return;
-    while (sweep <= 0)
+    // Whole turns are taken off at once: a hostile angle may be 1e300.
+    if (sweep > 2 * M_PI + 1e-12 || sweep <= 0)
+        sweep = std::fmod(sweep, 2 * M_PI);
+    if (sweep <= 0)
         sweep += 2 * M_PI;
-    while (sweep > 2 * M_PI + 1e-12)
-        sweep -= 2 * M_PI;
     const int steps = std::max(2, int(std::ceil(sweep / (5 * kDegree))));
     const double c = std::cos(rotation), s = std::sin(rotation);
     for (int i = 0; i <= steps; ++i) {
@@ -313,13 +315,18 @@ public:
         auto &points = fPending->points;
         if (fPending->loops.empty())
             fPending->loops.push_back(0);
+        // The library leaves the direction unset when the file does not give
+        // it: its byte is read as it is rather than as a bool.
+        unsigned char direction = 0;
+        std::memcpy(&direction, &d.ccw, 1);
+        const bool ccw = direction != 0;
         switch (d.type) {
         case 1:
             points.push_back({d.x1, d.y1, 0});
             points.push_back({d.x2, d.y2, 0});
             break;
         case 2:
-            if (d.ccw)
+            if (ccw)
                 arcPoints(points, d.cx, d.cy, 0, d.radius, d.radius, 0, d.angle1, d.angle2);
             else
                 arcPoints(points, d.cx, d.cy, 0, d.radius, d.radius, 0, -d.angle1, -d.angle2);
@@ -327,7 +334,7 @@ public:
         case 3: {
             const double major = std::hypot(d.mx, d.my);
             arcPoints(points, d.cx, d.cy, 0, major, major * d.ratio, std::atan2(d.my, d.mx),
-                      d.ccw ? d.angle1 : -d.angle1, d.ccw ? d.angle2 : -d.angle2);
+                      ccw ? d.angle1 : -d.angle1, ccw ? d.angle2 : -d.angle2);
             break;
         }
         case 4:

@@ -1,5 +1,6 @@
 #include "platform/cad/dxf_reader.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
@@ -34,10 +35,23 @@ bool integer(std::string_view s, long &value)
     return end && *end == '\0';
 }
 
+// The value as the library reads an integer: the number its text starts
+// with, whatever follows; a text without one reads as 0.
+bool leadingInteger(std::string_view s, long long &value)
+{
+    const std::string text(s);
+    errno = 0;
+    char *end = nullptr;
+    value = std::strtoll(text.c_str(), &end, 10);
+    return errno != ERANGE;
+}
+
+// Groups the library takes counts from and allocates by: flags and counts
+// of 16 bits (70-79) and of 32 bits (90-99). It stores them unsigned, so a
+// negative count is as large as the largest.
 bool countGroup(long code)
 {
-    return (code >= 70 && code <= 79) || (code >= 90 && code <= 99) ||
-           (code >= 170 && code <= 179) || (code >= 270 && code <= 289);
+    return (code >= 70 && code <= 79) || (code >= 90 && code <= 99);
 }
 
 } // namespace
@@ -71,11 +85,9 @@ QString ScreenDxf(const QByteArray &data)
                 return QStringLiteral("il file non comincia con una sezione");
             first = false;
         }
-        long count = 0;
-        if (countGroup(code) && integer(value, count)) {
-            if (count > kMaxCount || count < -kMaxCount)
-                return QStringLiteral("valore fuori misura alla riga %1").arg(lineNo);
-        }
+        long long count = 0;
+        if (countGroup(code) && (!leadingInteger(value, count) || count > kMaxCount || count < 0))
+            return QStringLiteral("valore fuori misura alla riga %1").arg(lineNo);
     }
     if (first)
         return QStringLiteral("il file non contiene sezioni");

@@ -240,6 +240,21 @@ TEST(DxfReader, RefusesWhatIsNotAnAsciiDrawing)
                            .groups({{0, "SPLINE"}, {8, "0"}, {72, "99999999"}})
                            .endSection()
                            .finish()},
+        {"count past 64 bits", DxfFixture()
+                                   .beginEntities()
+                                   .groups({{0, "SPLINE"}, {8, "0"}, {72, "8222222222222222"}})
+                                   .endSection()
+                                   .finish()},
+        {"count with text after it", DxfFixture()
+                                         .beginEntities()
+                                         .groups({{0, "SPLINE"}, {8, "0"}, {72, "99999999 74"}})
+                                         .endSection()
+                                         .finish()},
+        {"negative count, read unsigned", DxfFixture()
+                                              .beginEntities()
+                                              .groups({{0, "SPLINE"}, {8, "0"}, {72, "-1"}})
+                                              .endSection()
+                                              .finish()},
     };
     for (const auto &c : cases) {
         EXPECT_FALSE(ScreenDxf(c.data).isEmpty()) << c.what;
@@ -275,6 +290,39 @@ TEST(DxfReader, ReadsWhatTheLibraryWrites)
     EXPECT_EQ(scene.primitives[0].colour, qRgb(0, 255, 0));
     EXPECT_DOUBLE_EQ(scene.extents.size().x, 100);
     EXPECT_DOUBLE_EQ(scene.extents.size().y, 50);
+}
+
+} // namespace
+
+namespace
+{
+
+// Angles of any size make one turn at most; a hatch arc that does not say
+// its direction is read without trusting what the library left there.
+TEST(DxfReader, HostileAnglesStayBounded)
+{
+    DxfFixture f;
+    f.beginEntities()
+        .groups({{0, "ARC"},
+                 {8, "0"},
+                 {10, "0"},
+                 {20, "0"},
+                 {30, "0"},
+                 {40, "1"},
+                 {50, "-1e300"},
+                 {51, "1e300"}})
+        .groups({{0, "HATCH"}, {8, "0"},  {10, "0"}, {20, "0"}, {30, "0"},   {2, "SOLID"},
+                 {70, "1"},    {71, "0"}, {91, "1"}, {92, "1"}, {93, "1"},   {72, "2"},
+                 {10, "0"},    {20, "0"}, {40, "1"}, {50, "0"}, {51, "180"}, {97, "0"},
+                 {75, "0"},    {76, "1"}, {98, "0"}})
+        .endSection();
+    const auto drawing = ReadDxf(f.finish());
+    ASSERT_TRUE(drawing);
+    const Scene scene = Expand(*drawing);
+    ASSERT_GE(scene.primitives.size(), 1u);
+    EXPECT_EQ(scene.primitives[0].kind, EntityKind::Polyline);
+    EXPECT_LE(scene.primitives[0].count, 73u);
+    EXPECT_LE(scene.extents.size().x, 2);
 }
 
 } // namespace
