@@ -64,6 +64,40 @@ void drawText(QPainter &painter, const Scene &scene, const Primitive &prim, cons
 
 } // namespace
 
+namespace
+{
+
+// Single lines, the bulk of a plan, drawn in one call per colour: between
+// two other primitives their order among themselves does not show.
+class LineBatches
+{
+public:
+    void add(QRgb colour, const QPointF &a, const QPointF &b)
+    {
+        auto it = std::find_if(fBatches.begin(), fBatches.end(),
+                               [colour](const auto &batch) { return batch.first == colour; });
+        if (it == fBatches.end()) {
+            fBatches.push_back({colour, {}});
+            it = fBatches.end() - 1;
+        }
+        it->second.push_back(QLineF(a, b));
+    }
+    void flush(QPainter &painter, QPen &pen)
+    {
+        for (auto &[colour, lines] : fBatches) {
+            pen.setColor(QColor::fromRgb(colour));
+            painter.setPen(pen);
+            painter.drawLines(lines.data(), int(lines.size()));
+            lines.clear();
+        }
+    }
+
+private:
+    std::vector<std::pair<QRgb, std::vector<QLineF>>> fBatches;
+};
+
+} // namespace
+
 void Render(QPainter &painter, const Scene &scene, const ViewTransform &view, const QRectF &clip)
 {
     // Whatever lies in the world box seen through the clip, with a margin
@@ -73,27 +107,28 @@ void Render(QPainter &painter, const Scene &scene, const ViewTransform &view, co
             .normalized()
             .adjusted(-1 / view.scale, -1 / view.scale, 1 / view.scale, 1 / view.scale);
     QVarLengthArray<QPointF, 256> device;
-    QRgb current = 1; // no colour of the scene: the pen is set at the first primitive
     QPen pen(Qt::black, 0);
+    LineBatches lines;
     painter.save();
     painter.setBrush(Qt::NoBrush);
     for (const auto &prim : scene.primitives) {
         const QPointF *p = scene.points.data() + prim.first;
         if (prim.kind != EntityKind::Text && !meets(p, prim.count, world))
             continue;
-        if (prim.colour != current) {
-            current = prim.colour;
-            pen.setColor(QColor::fromRgb(current));
-            painter.setPen(pen);
+        if (prim.kind == EntityKind::Polyline && prim.count == 2) {
+            lines.add(prim.colour, view.map(p[0]), view.map(p[1]));
+            continue;
         }
+        lines.flush(painter, pen);
+        const QColor colour = QColor::fromRgb(prim.colour);
+        pen.setColor(colour);
+        painter.setPen(pen);
         device.resize(qsizetype(prim.count));
         for (uint32_t i = 0; i < prim.count; ++i)
             device[qsizetype(i)] = view.map(p[i]);
         switch (prim.kind) {
         case EntityKind::Polyline:
-            if (prim.count == 2)
-                painter.drawLine(device[0], device[1]);
-            else if (prim.closed)
+            if (prim.closed)
                 painter.drawPolygon(device.data(), int(device.size()));
             else
                 painter.drawPolyline(device.data(), int(device.size()));
@@ -110,7 +145,7 @@ void Render(QPainter &painter, const Scene &scene, const ViewTransform &view, co
                 path.addPolygon(loop);
                 path.closeSubpath();
             }
-            painter.fillPath(path, QColor::fromRgb(current));
+            painter.fillPath(path, colour);
             painter.drawPath(path);
             break;
         }
@@ -129,6 +164,7 @@ void Render(QPainter &painter, const Scene &scene, const ViewTransform &view, co
             break;
         }
     }
+    lines.flush(painter, pen);
     painter.restore();
 }
 
