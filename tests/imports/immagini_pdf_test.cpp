@@ -126,6 +126,31 @@ TEST_F(PdfPicturesTest, OffersReadablePicturesLargerThanTenPixels)
     EXPECT_TRUE(pdf::ExtractImage(doc, 2).isNull());
 }
 
+// The encodings the kit does not decode, depths and colour spaces it does
+// not know, and JPEG data that is no JPEG, are of no kind.
+TEST_F(PdfPicturesTest, OtherEncodingsHaveNoKind)
+{
+    const auto image = [](const char *extra) {
+        return ImmagineFixture{"<< /Type /XObject /Subtype /Image /Width 20 /Height 20 " +
+                                   std::string(extra) + " >>",
+                               std::string(1200, '\x7f')};
+    };
+    const QString file = pdf(
+        "altri.pdf", {{{image("/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /JPXDecode"),
+                        image("/ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /JBIG2Decode"),
+                        image("/ImageMask true /BitsPerComponent 1"),
+                        image("/ColorSpace /DeviceRGB /BitsPerComponent 16"),
+                        image("/ColorSpace /Pattern /BitsPerComponent 8"),
+                        image("/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode"),
+                        image("/ColorSpace /DeviceRGB /BitsPerComponent 8")}}});
+    pdf::PdfDocument doc(file);
+    const auto listed = pdf::ListImages(doc);
+    ASSERT_EQ(listed.size(), 6u) << "a mask is no picture and is not listed";
+    for (size_t i = 0; i + 1 < listed.size(); ++i)
+        EXPECT_EQ(listed[i].kind, pdf::PdfImageKind::Other) << i;
+    EXPECT_EQ(listed.back().kind, pdf::PdfImageKind::Bitmap) << "plain RGB samples";
+}
+
 TEST_F(PdfPicturesTest, OnePageStoresItsOnlyPictureOrThePageWithoutTheDialog)
 {
     // A scanned page: its own JPEG, not the page drawn around it.
