@@ -326,3 +326,26 @@ TEST(DxfReader, HostileAnglesStayBounded)
 }
 
 } // namespace
+
+namespace
+{
+
+// Without fit points a spline is drawn through its control points.
+TEST(DxfReader, SplinesWithoutFitPointsFollowTheirControlPoints)
+{
+    DxfFixture f;
+    f.beginEntities()
+        .groups({{0, "SPLINE"}, {8, "0"},  {70, "8"}, {71, "3"}, {72, "8"}, {73, "4"}, {74, "0"},
+                 {40, "0"},     {40, "0"}, {40, "0"}, {40, "0"}, {40, "1"}, {40, "1"}, {40, "1"},
+                 {40, "1"},     {10, "0"}, {20, "0"}, {30, "0"}, {10, "1"}, {20, "2"}, {30, "0"},
+                 {10, "3"},     {20, "2"}, {30, "0"}, {10, "4"}, {20, "0"}, {30, "0"}})
+        .endSection();
+    const auto drawing = ReadDxf(f.finish());
+    ASSERT_TRUE(drawing);
+    const Scene scene = Expand(*drawing);
+    ASSERT_EQ(scene.primitives.size(), 1u);
+    EXPECT_EQ(pointsOf(scene, scene.primitives[0]),
+              (std::vector<QPointF>{{0, 0}, {1, 2}, {3, 2}, {4, 0}}));
+}
+
+} // namespace
