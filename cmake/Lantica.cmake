@@ -10,7 +10,7 @@ set(LANTICA_QT_FOLDERS
   platform/system platform/ui platform/net platform/ipc platform/data tables/components
   platform/archive
   platform/office platform/richtext platform/spell platform/image
-  platform/report platform/pdf platform/sheet platform/scan platform/orgchart
+  platform/report platform/pdf platform/sheet platform/scan platform/orgchart platform/cad
   common practice calc compose contracts imports app)
 
 # Adds every listed sub-folder (relative to the current one) that has its own

@@ -15,6 +15,7 @@
 #include "contracts/registra_contratti.h"
 #include "contracts/registra_moduli_fiscali.h"
 #include "contracts/registra_report_pratica.h"
+#include "imports/registra_immagini.h"
 #include "imports/registra_importazioni.h"
 #include "practice/applica_skin.h"
 #include "practice/avvio_pratica.h"
@@ -57,6 +58,8 @@ int EseguiLantica(int argc, char **argv)
     RegistraContratti();
     // The imports fill theirs.
     RegistraImportazioni();
+    // PDF files and drawings reach the picture router through them.
+    RegistraImmaginiImportate();
     // The shell's own start-up steps.
     RegistraControlloAggiornamenti();
     InstallaServiziMotoreTabelle();

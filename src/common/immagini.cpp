@@ -1,7 +1,5 @@
 #include "common/immagini.h"
 
-#include "common/messaggi.h"
-
 #include "base/little_endian.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
@@ -53,31 +51,6 @@ void storeInField(TField *field, const QByteArray &jpeg)
     field->DataSet()->Post();
 }
 
-// A bitmap (or a PNG drawn on one) becomes JPEG: in the field, or as a
-// ".JPG" file beside the source, which stays.
-bool storeAsJpeg(const QString &path, const QImage &picture, TField *field)
-{
-    const QByteArray jpeg = image::toJpeg(picture);
-    if (field) {
-        storeInField(field, jpeg);
-        return true;
-    }
-    // Written beside its place and moved there once complete, so that a
-    // failed write leaves an earlier ".JPG" as it was.
-    const QString target = withoutExtension(path) + QStringLiteral(".JPG");
-    const QString part = platform::partFileFor(target);
-    QFile out(part);
-    const bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                         out.write(jpeg) == jpeg.size() && out.flush();
-    out.close();
-    if (!written)
-        QFile::remove(part);
-    if (!written || !platform::commitPart(part, target))
-        throw image::EInvalidGraphic(QStringLiteral("Impossibile scrivere il file \"%1\"")
-                                         .arg(QDir::toNativeSeparators(target)));
-    return true;
-}
-
 int resolution(const image::TBitmap &bitmap, int fallback)
 {
     const int32_t ppm = image::bmpPixelsPerMetre(bitmap.SaveToBmp());
@@ -103,7 +76,40 @@ QByteArray datiImmagine(const TField &field)
     return header ? data.mid(8) : data;
 }
 
+ServiziImmagini &servizi()
+{
+    static ServiziImmagini registered;
+    return registered;
+}
+
 } // namespace
+
+void storeAsJpeg(const QString &path, const QImage &picture, TField *field)
+{
+    const QByteArray jpeg = image::toJpeg(picture);
+    if (field) {
+        storeInField(field, jpeg);
+        return;
+    }
+    // Written beside its place and moved there once complete, so that a
+    // failed write leaves an earlier ".JPG" as it was.
+    const QString target = withoutExtension(path) + QStringLiteral(".JPG");
+    const QString part = platform::partFileFor(target);
+    QFile out(part);
+    const bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                         out.write(jpeg) == jpeg.size() && out.flush();
+    out.close();
+    if (!written)
+        QFile::remove(part);
+    if (!written || !platform::commitPart(part, target))
+        throw image::EInvalidGraphic(QStringLiteral("Impossibile scrivere il file \"%1\"")
+                                         .arg(QDir::toNativeSeparators(target)));
+}
+
+void RegistraServiziImmagini(ServiziImmagini nuovi)
+{
+    servizi() = std::move(nuovi);
+}
 
 bool AllegaImmagine(QString cFile, TField *field)
 {
@@ -118,23 +124,22 @@ bool AllegaImmagine(QString cFile, TField *field)
             return false;
     }
     const QString ext = QStringLiteral(".") + QFileInfo(cFile).suffix().toUpper();
-    if (ext == QLatin1String(".PDF")) {
-        Messaggio(
-            QStringLiteral("L'importazione delle immagini dai file PDF non è ancora disponibile"));
-        return false;
+    if (ext == QLatin1String(".PDF"))
+        return servizi().EseguiExtractImagesFromPDF &&
+               servizi().EseguiExtractImagesFromPDF(field, cFile);
+    if (ext == QLatin1String(".DXF"))
+        return servizi().EseguiImportCAD && servizi().EseguiImportCAD(field, cFile);
+    if (ext == QLatin1String(".BMP")) {
+        storeAsJpeg(cFile, loadPicture(cFile).picture, field);
+        return true;
     }
-    if (ext == QLatin1String(".DXF")) {
-        Messaggio(QStringLiteral("L'importazione dei disegni DXF non è ancora disponibile"));
-        return false;
-    }
-    if (ext == QLatin1String(".BMP"))
-        return storeAsJpeg(cFile, loadPicture(cFile).picture, field);
     if (ext == QLatin1String(".PNG")) {
         const QImage png = loadPicture(cFile).picture;
         QImage canvas(png.size(), QImage::Format_RGB32);
         canvas.fill(Qt::white);
         QPainter(&canvas).drawImage(0, 0, png);
-        return storeAsJpeg(cFile, canvas, field);
+        storeAsJpeg(cFile, canvas, field);
+        return true;
     }
     if (ext == QLatin1String(".JPG") || ext == QLatin1String(".JPEG")) {
         if (field) {

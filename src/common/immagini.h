@@ -8,13 +8,31 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 class TField;
+
+// The dialogs that take a picture from a PDF file or a DXF drawing belong to
+// the imports library, above this one: it sets them here at start-up. Each
+// gets the field (or none) and the file, and tells whether it stored one.
+struct ServiziImmagini {
+    std::function<bool(TField *field, const QString &cFile)> EseguiExtractImagesFromPDF;
+    std::function<bool(TField *field, const QString &cFile)> EseguiImportCAD;
+};
+void RegistraServiziImmagini(ServiziImmagini servizi);
 
 // Stores the picture file in the field (JPEG), or without a field converts
 // it to a ".JPG" file beside it. An empty path asks for the file first.
-// False when nothing was stored (cancelled, unknown or refused kind);
+// PDF files and DXF drawings go to their dialogs. False when nothing was
+// stored (cancelled, unknown kind, no dialog set);
 // a damaged picture raises image::EInvalidGraphic.
 bool AllegaImmagine(QString cFile, TField *field);
+
+// Stores the picture as JPEG (the encoder's default quality): in the field
+// (edit, assign, post), or without one as the source's path without its
+// extension + ".JPG", replacing an earlier one only once the new one is
+// complete. A file that cannot be written raises image::EInvalidGraphic.
+void storeAsJpeg(const QString &source, const QImage &picture, TField *field);
 
 // Writes the picture as a one-page PDF beside it (extension ".PDF", one
 // pixel per point) and deletes the picture. False, and nothing changed,

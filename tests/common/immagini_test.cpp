@@ -167,13 +167,39 @@ TEST_F(PictureTest, FieldsReceiveJpegData)
     }
 }
 
+// PDF files and drawings go, by their extension in any case, to the dialogs
+// set at start-up, with the field or without; with none set nothing is
+// stored and nothing is asked.
+TEST_F(PictureTest, PdfFilesAndDrawingsGoToTheirDialogs)
+{
+    const QString pdf = writeBytes("visura.Pdf", "%PDF-1.4");
+    const QString dxf = writeBytes("pianta.dxf", "0\nSECTION");
+    EXPECT_FALSE(AllegaImmagine(pdf, field));
+    EXPECT_FALSE(AllegaImmagine(dxf, nullptr));
+
+    QStringList calls;
+    const auto recorder = [&](const char *dialog, bool result) {
+        return [&calls, dialog, result](TField *f, const QString &file) {
+            calls << QStringLiteral("%1 %2 %3")
+                         .arg(dialog, f ? f->FieldName() : QStringLiteral("-"),
+                              QFileInfo(file).fileName());
+            return result;
+        };
+    };
+    RegistraServiziImmagini({recorder("pdf", true), recorder("cad", false)});
+    EXPECT_TRUE(AllegaImmagine(pdf, field));
+    EXPECT_TRUE(AllegaImmagine(pdf, nullptr));
+    EXPECT_FALSE(AllegaImmagine(dxf, field));
+    EXPECT_FALSE(AllegaImmagine(dxf, nullptr));
+    RegistraServiziImmagini({});
+    EXPECT_EQ(calls, QStringList({"pdf FOTO visura.Pdf", "pdf - visura.Pdf", "cad FOTO pianta.dxf",
+                                  "cad - pianta.dxf"}));
+    EXPECT_TRUE(script.asked().isEmpty());
+    EXPECT_TRUE(field->IsNull());
+}
+
 TEST_F(PictureTest, RefusedKindsDamagedFilesAndTheDialog)
 {
-    EXPECT_FALSE(AllegaImmagine(writeBytes("visura.PDF", "%PDF-1.4"), field));
-    EXPECT_FALSE(AllegaImmagine(writeBytes("pianta.dxf", "0\nSECTION"), nullptr));
-    ASSERT_EQ(script.messages().size(), 2);
-    EXPECT_TRUE(script.messages()[0].message.text.contains(QStringLiteral("PDF")));
-    EXPECT_TRUE(script.messages()[1].message.text.contains(QStringLiteral("DXF")));
     EXPECT_FALSE(AllegaImmagine(writeBytes("note.txt", "testo"), field));
     EXPECT_TRUE(field->IsNull());
 
@@ -190,8 +216,8 @@ TEST_F(PictureTest, RefusedKindsDamagedFilesAndTheDialog)
     script.choose(writePicture("scelta.jpg", "JPEG"));
     EXPECT_TRUE(AllegaImmagine(QString(), field));
     EXPECT_TRUE(isJpeg(field->AsBytes()));
-    ASSERT_EQ(script.asked().size(), 5);
-    EXPECT_TRUE(script.asked()[2].file.filters.first().contains(QStringLiteral("*.JPEG")));
+    ASSERT_EQ(script.asked().size(), 3);
+    EXPECT_TRUE(script.asked()[0].file.filters.first().contains(QStringLiteral("*.JPEG")));
 }
 
 TEST_F(PictureTest, BitmapFieldsAreValidAndKeepTheirResolution)

@@ -1,13 +1,19 @@
 #include "platform/pdf/pdf_pictures.h"
 
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include <poppler/qt6/poppler-qt6.h>
 
+#include <QBuffer>
 #include <QFileInfo>
+#include <QImageReader>
 
+#include <cmath>
+#include <optional>
 #include <set>
+#include <string>
 
 namespace pdf
 {
@@ -15,101 +21,171 @@ namespace pdf
 namespace
 {
 
-struct FoundImage {
-    PdfImageInfo info;
-    QPDFObjectHandle stream;
-};
-
-std::vector<FoundImage> findImages(const PdfDocument &doc)
+std::vector<QPDFObjectHandle> filtersOf(QPDFObjectHandle dict)
 {
-    std::vector<FoundImage> found;
-    int pageNo = 0;
-    for (auto &page : QPDFPageDocumentHelper(doc.qpdf()).getAllPages()) {
-        ++pageNo;
-        std::set<QPDFObjGen> seen;
-        page.forEachImage(true, [&](QPDFObjectHandle &obj, QPDFObjectHandle &,
-                                    const std::string &key) {
-            if (obj.isIndirect() && !seen.insert(obj.getObjGen()).second)
-                return;
-            auto dict = obj.getDict();
-            PdfImageInfo info;
-            info.page = pageNo;
-            info.name = QString::fromStdString(key.substr(key.empty() ? 0 : 1));
-            info.width =
-                dict.getKey("/Width").isInteger() ? dict.getKey("/Width").getIntValueAsInt() : 0;
-            info.height =
-                dict.getKey("/Height").isInteger() ? dict.getKey("/Height").getIntValueAsInt() : 0;
-            found.push_back({info, obj});
-        });
-    }
-    return found;
+    auto filter = dict.getKey("/Filter");
+    if (filter.isArray())
+        return filter.getArrayAsVector();
+    if (filter.isNull())
+        return {};
+    return {filter};
 }
 
 bool onlyFilter(QPDFObjectHandle dict, const char *name)
 {
-    auto filter = dict.getKey("/Filter");
-    if (filter.isArray() && filter.getArrayNItems() == 1)
-        filter = filter.getArrayItem(0);
-    return filter.isNameAndEquals(name);
+    auto filters = filtersOf(dict);
+    return filters.size() == 1 && filters[0].isNameAndEquals(name);
 }
 
-// Samples of 8 bits (or 1-bit grey) in grey, RGB, CMYK or an indexed
-// palette over one of them.
-QImage decodeSamples(QPDFObjectHandle stream)
+// Filters that give back the samples themselves (with their abbreviations
+// of inline images); the others (DCT, JPX, JBIG2, CCITT) are picture
+// encodings the kit does not decode as samples.
+bool samplesFilters(QPDFObjectHandle dict)
 {
-    auto dict = stream.getDict();
-    const int w = dict.getKey("/Width").getIntValueAsInt();
-    const int h = dict.getKey("/Height").getIntValueAsInt();
-    const int bpc = dict.getKey("/BitsPerComponent").isInteger()
-                        ? dict.getKey("/BitsPerComponent").getIntValueAsInt()
-                        : 8;
+    static const std::set<std::string> general = {
+        "/FlateDecode",    "/Fl",  "/LZWDecode",     "/LZW", "/RunLengthDecode", "/RL",
+        "/ASCIIHexDecode", "/AHx", "/ASCII85Decode", "/A85"};
+    for (auto &f : filtersOf(dict))
+        if (!f.isName() || !general.count(f.getName()))
+            return false;
+    return true;
+}
+
+int componentsOf(QPDFObjectHandle space)
+{
+    if (space.isNameAndEquals("/DeviceGray") || space.isNameAndEquals("/CalGray"))
+        return 1;
+    if (space.isNameAndEquals("/DeviceRGB") || space.isNameAndEquals("/CalRGB"))
+        return 3;
+    if (space.isNameAndEquals("/DeviceCMYK"))
+        return 4;
+    if (space.isArray() && space.getArrayNItems() >= 2 &&
+        space.getArrayItem(0).isNameAndEquals("/ICCBased") && space.getArrayItem(1).isStream()) {
+        auto n = space.getArrayItem(1).getDict().getKey("/N");
+        const int count = n.isInteger() ? n.getIntValueAsInt() : 0;
+        return count == 1 || count == 3 || count == 4 ? count : 0;
+    }
+    if (space.isArray() && space.getArrayNItems() >= 1 &&
+        (space.getArrayItem(0).isNameAndEquals("/CalRGB") ||
+         space.getArrayItem(0).isNameAndEquals("/CalGray")))
+        return space.getArrayItem(0).isNameAndEquals("/CalRGB") ? 3 : 1;
+    return 0;
+}
+
+// What decoding the samples of an image needs: 8-bit grey, RGB, CMYK or an
+// indexed palette over one of them, or 1-bit grey.
+struct SampleLayout {
+    int width = 0, height = 0, bits = 8, components = 0, paletteComponents = 0;
+    QPDFObjectHandle lookup;
+    size_t stride() const
+    {
+        return bits == 8 ? size_t(width) * size_t(components) : (size_t(width) + 7) / 8;
+    }
+    size_t size() const { return stride() * size_t(height); }
+};
+
+int intKey(QPDFObjectHandle dict, const char *key, int fallback)
+{
+    auto value = dict.getKey(key);
+    return value.isInteger() ? value.getIntValueAsInt() : fallback;
+}
+
+bool withinLimit(int width, int height)
+{
+    return width > 0 && height > 0 && qint64(width) * qint64(height) <= kMaxImagePixels;
+}
+
+std::optional<SampleLayout> sampleLayout(QPDFObjectHandle dict)
+{
+    SampleLayout layout;
+    layout.width = intKey(dict, "/Width", 0);
+    layout.height = intKey(dict, "/Height", 0);
+    layout.bits = intKey(dict, "/BitsPerComponent", 8);
     if (dict.getKey("/ImageMask").isBool() && dict.getKey("/ImageMask").getBoolValue())
-        return QImage();
+        return std::nullopt;
     auto cs = dict.getKey("/ColorSpace");
-    QByteArray palette;
-    int paletteComponents = 0;
-    int components = 0;
-    const auto componentsOf = [](QPDFObjectHandle space) {
-        if (space.isNameAndEquals("/DeviceGray") || space.isNameAndEquals("/CalGray"))
-            return 1;
-        if (space.isNameAndEquals("/DeviceRGB") || space.isNameAndEquals("/CalRGB"))
-            return 3;
-        if (space.isNameAndEquals("/DeviceCMYK"))
-            return 4;
-        if (space.isArray() && space.getArrayNItems() >= 2 &&
-            space.getArrayItem(0).isNameAndEquals("/ICCBased"))
-            return space.getArrayItem(1).getDict().getKey("/N").getIntValueAsInt();
-        if (space.isArray() && space.getArrayNItems() >= 1 &&
-            (space.getArrayItem(0).isNameAndEquals("/CalRGB") ||
-             space.getArrayItem(0).isNameAndEquals("/CalGray")))
-            return space.getArrayItem(0).isNameAndEquals("/CalRGB") ? 3 : 1;
-        return 0;
-    };
     if (cs.isArray() && cs.getArrayNItems() == 4 &&
         cs.getArrayItem(0).isNameAndEquals("/Indexed")) {
-        paletteComponents = componentsOf(cs.getArrayItem(1));
-        auto lookup = cs.getArrayItem(3);
-        const std::string bytes = lookup.isStream()
-                                      ? [&] {
-                                            auto b = lookup.getStreamData(qpdf_dl_generalized);
-                                            return std::string(reinterpret_cast<const char *>(b->getBuffer()), b->getSize());
-                                        }()
-                                      : lookup.getStringValue();
-        palette = QByteArray::fromStdString(bytes);
-        components = 1;
+        layout.paletteComponents = componentsOf(cs.getArrayItem(1));
+        layout.lookup = cs.getArrayItem(3);
+        layout.components = layout.paletteComponents ? 1 : 0;
+        if (!layout.lookup.isStream() && !layout.lookup.isString())
+            return std::nullopt;
     } else {
-        components = componentsOf(cs);
+        layout.components = componentsOf(cs);
     }
-    if (w <= 0 || h <= 0 || components == 0 ||
-        (bpc != 8 && !(bpc == 1 && components == 1 && !paletteComponents)))
+    const bool depthKnown = layout.bits == 8 || (layout.bits == 1 && layout.components == 1 &&
+                                                 !layout.paletteComponents);
+    if (!withinLimit(layout.width, layout.height) || layout.components == 0 || !depthKnown)
+        return std::nullopt;
+    return layout;
+}
+
+// Keeps the first `limit` bytes of a stream's decoded data and stops the
+// decoding when more arrive: an untrusted stream may inflate without end.
+class BoundedBuffer : public Pipeline
+{
+public:
+    explicit BoundedBuffer(size_t limit) : Pipeline("bounded", nullptr), fLimit(limit) {}
+    struct Overflow {
+    };
+    void write(unsigned char const *data, size_t len) override
+    {
+        if (len > fLimit - fData.size())
+            throw Overflow();
+        fData.append(reinterpret_cast<const char *>(data), len);
+    }
+    void finish() override {}
+    const std::string &data() const { return fData; }
+
+private:
+    size_t fLimit;
+    std::string fData;
+};
+
+// The decoded data, or nothing when it is longer than `limit` or damaged.
+std::optional<std::string> decodedData(QPDFObjectHandle stream, size_t limit)
+{
+    BoundedBuffer sink(limit);
+    try {
+        if (!stream.pipeStreamData(&sink, 0, qpdf_dl_generalized, true))
+            return std::nullopt;
+    } catch (const BoundedBuffer::Overflow &) {
+        return std::nullopt;
+    }
+    return sink.data();
+}
+
+// Writers pad a stream's end with a few bytes; more than this is not
+// an image of the declared size.
+constexpr size_t kSamplesSlack = 4096;
+
+QImage decodeSamples(QPDFObjectHandle stream)
+{
+    auto layout = sampleLayout(stream.getDict());
+    if (!layout)
         return QImage();
-    const auto data = stream.getStreamData(qpdf_dl_generalized);
-    const auto *bytes = data->getBuffer();
-    const size_t size = data->getSize();
-    const size_t stride = bpc == 8 ? size_t(w) * size_t(components) : (size_t(w) + 7) / 8;
-    if (size < stride * size_t(h))
+    std::string palette;
+    if (layout->paletteComponents) {
+        if (layout->lookup.isStream()) {
+            const auto table = decodedData(layout->lookup, 256 * 4 + kSamplesSlack);
+            if (!table)
+                return QImage();
+            palette = *table;
+        } else {
+            palette = layout->lookup.getStringValue();
+        }
+    }
+    const auto data = decodedData(stream, layout->size() + kSamplesSlack);
+    if (!data || data->size() < layout->size())
         return QImage();
+    const auto *bytes = reinterpret_cast<const unsigned char *>(data->data());
+    const int w = layout->width, h = layout->height, components = layout->components;
+    const int paletteComponents = layout->paletteComponents;
+    const size_t stride = layout->stride();
     QImage image(w, h, QImage::Format_RGB32);
+    if (image.isNull())
+        return QImage();
     const auto toRgb = [](const unsigned char *p, int n) -> QRgb {
         switch (n) {
         case 1:
@@ -127,15 +203,14 @@ QImage decodeSamples(QPDFObjectHandle stream)
         const unsigned char *row = bytes + stride * size_t(y);
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < w; ++x) {
-            if (bpc == 1) {
+            if (layout->bits == 1) {
                 line[x] = (row[x / 8] >> (7 - x % 8)) & 1 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
             } else if (paletteComponents) {
-                const int at = row[x] * paletteComponents;
-                line[x] =
-                    at + paletteComponents <= palette.size()
-                        ? toRgb(reinterpret_cast<const unsigned char *>(palette.constData()) + at,
-                                paletteComponents)
-                        : qRgb(0, 0, 0);
+                const size_t at = size_t(row[x]) * size_t(paletteComponents);
+                line[x] = at + size_t(paletteComponents) <= palette.size()
+                              ? toRgb(reinterpret_cast<const unsigned char *>(palette.data()) + at,
+                                      paletteComponents)
+                              : qRgb(0, 0, 0);
             } else {
                 line[x] = toRgb(row + size_t(x) * size_t(components), components);
             }
@@ -144,13 +219,87 @@ QImage decodeSamples(QPDFObjectHandle stream)
     return image;
 }
 
+// A JPEG's data is its stream as stored, which the file's size bounds; its
+// frame header must declare a size within the limit.
+QByteArray jpegData(QPDFObjectHandle stream)
+{
+    auto raw = stream.getRawStreamData();
+    return QByteArray(reinterpret_cast<const char *>(raw->getBuffer()), qsizetype(raw->getSize()));
+}
+
+bool jpegWithinLimit(const QByteArray &data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    const QSize size = QImageReader(&buffer, "JPEG").size();
+    return size.isValid() && withinLimit(size.width(), size.height());
+}
+
+QImage decodeJpeg(QPDFObjectHandle stream)
+{
+    const QByteArray data = jpegData(stream);
+    if (!jpegWithinLimit(data))
+        return QImage();
+    return QImage::fromData(data, "JPEG");
+}
+
+// The kind is known from the dictionary and, for samples, from decoding
+// them within their bound (without keeping them): a picture listed as
+// readable is one that can be read.
+PdfImageKind kindOf(QPDFObjectHandle stream)
+{
+    auto dict = stream.getDict();
+    if (!withinLimit(intKey(dict, "/Width", 0), intKey(dict, "/Height", 0)))
+        return PdfImageKind::Other;
+    if (onlyFilter(dict, "/DCTDecode"))
+        return jpegWithinLimit(jpegData(stream)) ? PdfImageKind::Jpeg : PdfImageKind::Other;
+    if (!samplesFilters(dict))
+        return PdfImageKind::Other;
+    const auto layout = sampleLayout(dict);
+    if (!layout)
+        return PdfImageKind::Other;
+    const auto data = decodedData(stream, layout->size() + kSamplesSlack);
+    return data && data->size() >= layout->size() ? PdfImageKind::Bitmap : PdfImageKind::Other;
+}
+
+struct FoundImage {
+    PdfImageInfo info;
+    QPDFObjectHandle stream;
+};
+
+// Kinds cost a decoding of the samples: they are found only when asked.
+std::vector<FoundImage> findImages(const PdfDocument &doc, bool withKinds)
+{
+    std::vector<FoundImage> found;
+    int pageNo = 0;
+    for (auto &page : QPDFPageDocumentHelper(doc.qpdf()).getAllPages()) {
+        ++pageNo;
+        std::set<QPDFObjGen> seen;
+        page.forEachImage(true,
+                          [&](QPDFObjectHandle &obj, QPDFObjectHandle &, const std::string &key) {
+                              if (obj.isIndirect() && !seen.insert(obj.getObjGen()).second)
+                                  return;
+                              auto dict = obj.getDict();
+                              PdfImageInfo info;
+                              info.page = pageNo;
+                              info.name = QString::fromStdString(key.substr(key.empty() ? 0 : 1));
+                              info.width = intKey(dict, "/Width", 0);
+                              info.height = intKey(dict, "/Height", 0);
+                              if (withKinds)
+                                  info.kind = kindOf(obj);
+                              found.push_back({info, obj});
+                          });
+    }
+    return found;
+}
+
 } // namespace
 
 std::vector<PdfImageInfo> ListImages(const PdfDocument &doc)
 {
     std::vector<PdfImageInfo> out;
     try {
-        for (auto &f : findImages(doc))
+        for (auto &f : findImages(doc, true))
             out.push_back(f.info);
     } catch (const std::exception &) {
         throw EPdfError(damagedMessage(doc.path()));
@@ -161,41 +310,77 @@ std::vector<PdfImageInfo> ListImages(const PdfDocument &doc)
 QImage ExtractImage(const PdfDocument &doc, int index)
 {
     try {
-        auto found = findImages(doc);
+        auto found = findImages(doc, false);
         if (index < 0 || index >= int(found.size()))
             return QImage();
-        auto stream = found[size_t(index)].stream;
-        if (onlyFilter(stream.getDict(), "/DCTDecode")) {
-            auto raw = stream.getRawStreamData();
-            return QImage::fromData(QByteArray(reinterpret_cast<const char *>(raw->getBuffer()),
-                                               qsizetype(raw->getSize())),
-                                    "JPEG");
+        const auto &image = found[size_t(index)];
+        switch (kindOf(image.stream)) {
+        case PdfImageKind::Jpeg:
+            return decodeJpeg(image.stream);
+        case PdfImageKind::Bitmap:
+            return decodeSamples(image.stream);
+        case PdfImageKind::Other:
+            break;
         }
-        return decodeSamples(stream);
+        return QImage();
     } catch (const std::exception &) {
         throw EPdfError(damagedMessage(doc.path()));
     }
 }
 
-QImage RenderPage(const QString &path, int page, double dpi)
+QImage RenderPage(const QString &path, int page, double dpi, qint64 maxPixels)
+{
+    return PageRenderer(path).Render(page, dpi, maxPixels);
+}
+
+struct PageRenderer::Document {
+    std::unique_ptr<Poppler::Document> poppler;
+};
+
+PageRenderer::PageRenderer(const QString &path) : fPath(path), fDoc(std::make_unique<Document>())
 {
     if (!QFileInfo(path).isFile())
         throw EPdfError(missingMessage(path));
-    auto doc = Poppler::Document::load(path);
-    if (!doc)
+    fDoc->poppler = Poppler::Document::load(path);
+    if (!fDoc->poppler)
         throw EPdfError(damagedMessage(path));
-    if (doc->isLocked())
+    if (fDoc->poppler->isLocked())
         throw EPdfError(passwordMessage(path));
-    if (page < 1 || page > doc->numPages())
+    fDoc->poppler->setRenderHint(Poppler::Document::Antialiasing);
+    fDoc->poppler->setRenderHint(Poppler::Document::TextAntialiasing);
+    fDoc->poppler->setPaperColor(Qt::white);
+}
+
+PageRenderer::~PageRenderer() = default;
+
+int PageRenderer::PageCount() const
+{
+    return fDoc->poppler->numPages();
+}
+
+QImage PageRenderer::Render(int page, double dpi, qint64 maxPixels) const
+{
+    if (page < 1 || page > PageCount())
         throw EPdfError(
-            QStringLiteral("Il file PDF \"%1\" non ha la pagina %2").arg(path).arg(page));
-    doc->setRenderHint(Poppler::Document::Antialiasing);
-    doc->setRenderHint(Poppler::Document::TextAntialiasing);
-    doc->setPaperColor(Qt::white);
-    const auto p = doc->page(page - 1);
-    QImage image = p ? p->renderToImage(dpi, dpi) : QImage();
+            QStringLiteral("Il file PDF \"%1\" non ha la pagina %2").arg(fPath).arg(page));
+    const auto p = fDoc->poppler->page(page - 1);
+    if (!p)
+        throw EPdfError(damagedMessage(fPath));
+    // A huge media box at the asked resolution would need more memory than
+    // any picture of a practice: the page is drawn as large as the limit
+    // allows instead.
+    const QSizeF points = p->pageSizeF();
+    const auto pixels = [&](double d) {
+        return std::ceil(points.width() * d / 72) * std::ceil(points.height() * d / 72);
+    };
+    if (points.width() > 0 && points.height() > 0 && pixels(dpi) > double(maxPixels)) {
+        dpi = 72 * std::sqrt(double(maxPixels) / (points.width() * points.height()));
+        while (dpi > 0 && pixels(dpi) > double(maxPixels))
+            dpi *= 0.999;
+    }
+    QImage image = p->renderToImage(dpi, dpi);
     if (image.isNull())
-        throw EPdfError(damagedMessage(path));
+        throw EPdfError(damagedMessage(fPath));
     return image;
 }
 

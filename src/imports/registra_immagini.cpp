@@ -1,0 +1,13 @@
+#include "imports/registra_immagini.h"
+
+#include "common/immagini.h"
+#include "imports/disegno_cad_form.h"
+#include "imports/immagini_pdf_form.h"
+
+void RegistraImmaginiImportate()
+{
+    ServiziImmagini servizi;
+    servizi.EseguiExtractImagesFromPDF = EseguiExtractImagesFromPDF;
+    servizi.EseguiImportCAD = EseguiImportCAD;
+    RegistraServiziImmagini(servizi);
+}
