@@ -45,11 +45,10 @@ QString FileAlberoContratto(const TPratica &pratica, int nTipo)
                                                        : QStringLiteral("PRELIMINARE.XML"));
 }
 
-void CaricaAlberoContratto(TPratica &pratica, int nTipo)
+void ApriAlberoContratto(TClientDataSet &albero, const QString &cFile)
 {
-    TClientDataSet &albero = AlberoContratto(pratica, nTipo);
     albero.Close();
-    albero.LoadFromFile(FileAlberoContratto(pratica, nTipo));
+    albero.LoadFromFile(cFile);
     albero.IndexDefs.Clear();
     albero.IndexDefs.Add(QStringLiteral("PrimaryIndex"), QStringLiteral("PADRE;ORDINE;IDUNICO"),
                          ixPrimary | ixUnique);
@@ -57,6 +56,12 @@ void CaricaAlberoContratto(TPratica &pratica, int nTipo)
         albero.Open();
     albero.SetIndexName(QStringLiteral("PrimaryIndex"));
     albero.First();
+}
+
+void CaricaAlberoContratto(TPratica &pratica, int nTipo)
+{
+    TClientDataSet &albero = AlberoContratto(pratica, nTipo);
+    ApriAlberoContratto(albero, FileAlberoContratto(pratica, nTipo));
     albero.AfterPost = [&pratica](TDataSet &d) { pratica.ClientDataSetAfterPost(d); };
     albero.AfterDelete = albero.AfterPost;
     for (int i = 0; i < albero.FieldCount(); ++i)

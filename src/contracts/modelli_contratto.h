@@ -23,6 +23,9 @@ QString NomeTipoContratto(int nTipo);
 TClientDataSet &AlberoContratto(TPratica &pratica, int nTipo);
 // "PROPOSTA.XML" or "PRELIMINARE.XML" of the working folder.
 QString FileAlberoContratto(const TPratica &pratica, int nTipo);
+// A contract tree read from its file, on its index "PADRE;ORDINE;IDUNICO",
+// at its first row.
+void ApriAlberoContratto(TClientDataSet &albero, const QString &cFile);
 // Loads the tree of the kind from the working folder with its index
 // "PADRE;ORDINE;IDUNICO", its posts and deletes marking the practice
 // modified and its amounts shown as the practice shows them.

@@ -33,15 +33,7 @@ bool TModificaPreliminare::FormShow()
     cFileName = platform::resolveCaseInsensitive(info.path(), info.fileName());
     TClientDataSet &albero = ClientDataSetPRELIMINARE;
     try {
-        albero.Close();
-        albero.LoadFromFile(cFileName);
-        albero.IndexDefs.Clear();
-        albero.IndexDefs.Add(QStringLiteral("PrimaryIndex"), QStringLiteral("PADRE;ORDINE;IDUNICO"),
-                             ixPrimary | ixUnique);
-        if (!albero.Active())
-            albero.Open();
-        albero.SetIndexName(QStringLiteral("PrimaryIndex"));
-        albero.First();
+        ApriAlberoContratto(albero, cFileName);
     } catch (const EDatabaseError &e) {
         MessaggioErrore(QStringLiteral("Il modello \"%1\" non può essere letto: %2")
                             .arg(QDir::toNativeSeparators(cFileName), QString::fromUtf8(e.what())));

@@ -20,6 +20,17 @@ TField *campo(const TDataSet &dataSet, const char *cNome)
     return dataSet.FieldByName(QLatin1String(cNome));
 }
 
+// Removes the rows of one kind (TIPO) of the practice's table.
+void EliminaRigheTipo(TDataSet &destinazione, int nTipo)
+{
+    for (destinazione.First(); !destinazione.Eof();) {
+        if (campo(destinazione, "TIPO")->AsInteger() == nTipo)
+            destinazione.Delete();
+        else
+            destinazione.Next();
+    }
+}
+
 // The copy, step by step, over the unpacked document.
 class CopiaPratica
 {
@@ -153,14 +164,8 @@ void CopiaPratica::soggetti(int nTipo, int nScelta)
     altri.SetRange({nTipo}, {nTipo});
     TClientDataSet &destinazione = fPratica.ClientDataSetSOGGETTI;
     destinazione.CancelRange();
-    if (nScelta == Sovrascrivi) {
-        for (destinazione.First(); !destinazione.Eof();) {
-            if (campo(destinazione, "TIPO")->AsInteger() == nTipo)
-                destinazione.Delete();
-            else
-                destinazione.Next();
-        }
-    }
+    if (nScelta == Sovrascrivi)
+        EliminaRigheTipo(destinazione, nTipo);
     // Both sides go into one map: the shares of a property name parties of
     // either side.
     for (altri.First(); !altri.Eof(); altri.Next()) {
@@ -351,12 +356,7 @@ void CopiaPratica::righeTipo(TClientDataSet &destinazione, const char *cTabella,
     altri.SetRange({nTipo}, {nTipo});
     GestoriDataSetStaccati gestori(fPratica, destinazione);
     destinazione.CancelRange();
-    for (destinazione.First(); !destinazione.Eof();) {
-        if (campo(destinazione, "TIPO")->AsInteger() == nTipo)
-            destinazione.Delete();
-        else
-            destinazione.Next();
-    }
+    EliminaRigheTipo(destinazione, nTipo);
     for (altri.First(); !altri.Eof(); altri.Next()) {
         CopiaRiga(altri, destinazione);
         destinazione.Post();

@@ -91,6 +91,17 @@ QString voce(const TField &campo, std::initializer_list<const char *> voci)
     return n >= 1 && n <= int(voci.size()) ? QString::fromUtf8(voci.begin()[n - 1]) : QString();
 }
 
+// A page: its list in a group box beside the detail group, the list twice
+// as wide.
+void affianca(QWidget *pagina, QGroupBox *elenco, DataGrid *griglia, QWidget *dettaglio)
+{
+    auto *layoutElenco = new QVBoxLayout(elenco);
+    layoutElenco->addWidget(griglia);
+    auto *layout = new QHBoxLayout(pagina);
+    layout->addWidget(elenco, 2);
+    layout->addWidget(dettaglio, 1);
+}
+
 } // namespace
 
 TImportaRuvelForm::TImportaRuvelForm(TImportaRuvel &importa, QWidget *parent)
@@ -175,15 +186,9 @@ QWidget *TImportaRuvelForm::paginaSoggetti()
         if (i.column() == 1)
             fImporta.CambiaTipo();
     });
-    auto *layoutElenco = new QVBoxLayout(elenco);
-    layoutElenco->addWidget(cxGridSOGGETTI);
-
-    auto *layout = new QHBoxLayout(cxTabSheetSOGGETTI);
-    layout->addWidget(elenco, 2);
-    layout->addWidget(
-        gruppoDettaglio(QStringLiteral("Dettaglio anagrafica del soggetto selezionato"), soggetti,
-                        kDettaglioSoggetto, cxTabSheetSOGGETTI),
-        1);
+    affianca(cxTabSheetSOGGETTI, elenco, cxGridSOGGETTI,
+             gruppoDettaglio(QStringLiteral("Dettaglio anagrafica del soggetto selezionato"),
+                             soggetti, kDettaglioSoggetto, cxTabSheetSOGGETTI));
     return cxTabSheetSOGGETTI;
 }
 
@@ -205,15 +210,9 @@ QWidget *TImportaRuvelForm::paginaImmobili()
         colonna(QStringLiteral("Sub."), "SUB", 50),
     }));
     cxGridIMMOBILI->setDataSet(&immobili);
-    auto *layoutElenco = new QVBoxLayout(elenco);
-    layoutElenco->addWidget(cxGridIMMOBILI);
-
-    auto *layout = new QHBoxLayout(cxTabSheetIMMOBILI);
-    layout->addWidget(elenco, 2);
-    layout->addWidget(
-        gruppoDettaglio(QStringLiteral("Dettaglio del mappale/particella selezionata"), immobili,
-                        kDettaglioImmobile, cxTabSheetIMMOBILI),
-        1);
+    affianca(cxTabSheetIMMOBILI, elenco, cxGridIMMOBILI,
+             gruppoDettaglio(QStringLiteral("Dettaglio del mappale/particella selezionata"),
+                             immobili, kDettaglioImmobile, cxTabSheetIMMOBILI));
     return cxTabSheetIMMOBILI;
 }
 
