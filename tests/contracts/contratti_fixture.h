@@ -7,6 +7,7 @@
 #include "practice/crea_archivi.h"
 #include "practice/pratica.h"
 
+#include "../practice/nuova_pratica.h"
 #include "../practice/practice_fixture.h"
 
 #include <QVariant>
@@ -22,9 +23,7 @@ protected:
     void SetUp() override
     {
         PracticeSandbox::SetUp();
-        pratica.cArchivioPath = folder(QStringLiteral("pratica"));
-        CreaPratica(pratica.cArchivioPath, 1);
-        pratica.InizializzaDocumento();
+        NuovaPratica(pratica, folder(QStringLiteral("pratica")));
     }
 
     static void imposta(TDataSet &d, CampiContratto campi)

@@ -4,6 +4,7 @@
 // practice reports run on it and what they open is read back.
 
 #include "../calc/righe_pdf.h"
+#include "../practice/nuova_pratica.h"
 #include "../practice/practice_fixture.h"
 
 #include "platform/system/clock.h"
@@ -41,9 +42,7 @@ protected:
     {
         PracticeSandbox::SetUp();
         platform::Clock::setFixed(QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
-        pratica.cArchivioPath = folder(QStringLiteral("lavoro"));
-        CreaPratica(pratica.cArchivioPath, 1);
-        pratica.InizializzaDocumento();
+        NuovaPratica(pratica, folder(QStringLiteral("lavoro")));
     }
     void TearDown() override
     {

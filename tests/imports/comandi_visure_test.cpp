@@ -6,6 +6,7 @@
 #include "imports/soggetti_visura_form.h"
 #include "visura_sintetica.h"
 
+#include "../practice/nuova_pratica.h"
 #include "../practice/practice_fixture.h"
 #include "platform/data/data_grid.h"
 #include "platform/ui/scripted_dialog_service.h"
@@ -35,9 +36,7 @@ protected:
         AzzeraServiziComandi();
         RegistraAzioniComandi();
         RegistraImportazioni();
-        pratica.cArchivioPath = folder("w");
-        CreaPratica(pratica.cArchivioPath, 1);
-        pratica.InizializzaDocumento();
+        NuovaPratica(pratica, folder("w"));
         survey = temp.filePath("visura.pdf");
         ScriviVisuraPDF(
             survey,

@@ -6,9 +6,10 @@
 #include "visura_sintetica.h"
 
 #include "../platform/sheet/xlsx_readback.h"
+#include "../practice/nuova_pratica.h"
 #include "../practice/practice_fixture.h"
-#include "platform/system/file_opener.h"
 #include "platform/data/data_grid.h"
+#include "platform/system/file_opener.h"
 #include "platform/ui/scripted_dialog_service.h"
 #include "practice/crea_archivi.h"
 #include "practice/pratica.h"
@@ -40,9 +41,7 @@ protected:
                                     {118, "13"},
                                     {165, "9"},
                                 }});
-        pratica.cArchivioPath = folder(QStringLiteral("lavoro"));
-        CreaPratica(pratica.cArchivioPath, 1);
-        pratica.InizializzaDocumento();
+        NuovaPratica(pratica, folder(QStringLiteral("lavoro")));
     }
     QString survey;
     platform::ScriptedDialogService dialogs;

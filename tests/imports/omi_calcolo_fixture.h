@@ -4,6 +4,7 @@
 // quotations of zone B1 as the semester's engine table: what the OMI
 // calculator needs to run without the site.
 
+#include "../practice/nuova_pratica.h"
 #include "../practice/practice_fixture.h"
 #include "common/global_settings.h"
 #include "imports/omi_calcolo.h"
@@ -131,9 +132,7 @@ protected:
         for (const char *modelli : {"PRELIMINARI", "PROPOSTE"})
             copyTree(QStringLiteral(LANTICA_SOURCE_DIR "/resources/system/") + modelli,
                      QDir(SystemPath).filePath(modelli));
-        pratica.cArchivioPath = cartella;
-        CreaPratica(pratica.cArchivioPath, 1);
-        pratica.InizializzaDocumento();
+        NuovaPratica(pratica, cartella);
         scrivi(pratica.ClientDataSetDATI, "COMUNE", "PESARO");
         scrivi(pratica.ClientDataSetDATI, "PROVINCIA", "PU");
         TClientDataSet &immobili = pratica.ClientDataSetIMMOBILI;

@@ -6,6 +6,7 @@
 #include "imports/ruvel_wizard_form.h"
 #include "ruvel_fixture.h"
 
+#include "../practice/nuova_pratica.h"
 #include "../practice/practice_fixture.h"
 #include "platform/data/data_grid.h"
 #include "platform/ui/scripted_dialog_service.h"
@@ -71,9 +72,7 @@ protected:
     void SetUp() override
     {
         PracticeSandbox::SetUp();
-        pratica.cArchivioPath = folder(QStringLiteral("lavoro"));
-        CreaPratica(pratica.cArchivioPath, 1);
-        pratica.InizializzaDocumento();
+        NuovaPratica(pratica, folder(QStringLiteral("lavoro")));
         file = temp.filePath("successione.RUVEL");
         ScriviFile(file, fileSuccessione());
     }

@@ -5,6 +5,7 @@
 #include "imports/soggetti_visura_form.h"
 #include "visura_sintetica.h"
 
+#include "../practice/nuova_pratica.h"
 #include "../practice/practice_fixture.h"
 #include "platform/data/data_grid.h"
 #include "platform/ui/scripted_dialog_service.h"
@@ -88,9 +89,7 @@ protected:
     {
         PracticeSandbox::SetUp();
         CaricaArchiviCondivisi();
-        pratica.cArchivioPath = folder(QStringLiteral("lavoro"));
-        CreaPratica(pratica.cArchivioPath, 1);
-        pratica.InizializzaDocumento();
+        NuovaPratica(pratica, folder(QStringLiteral("lavoro")));
         survey = temp.filePath("visura.pdf");
         std::vector<RunVisura> runs = {{40, "Catasto Fabbricati"}, {60, "INTESTATI"}};
         for (const RunVisura &r :

@@ -3,6 +3,7 @@
 
 #include "imports/trasferimento_visure.h"
 
+#include "../practice/nuova_pratica.h"
 #include "../practice/practice_fixture.h"
 #include "platform/data/client_dataset.h"
 #include "practice/archivi_condivisi.h"
@@ -33,23 +34,33 @@ protected:
     {
         PracticeSandbox::SetUp();
         CaricaArchiviCondivisi();
-        pratica.cArchivioPath = folder(QStringLiteral("lavoro"));
-        CreaPratica(pratica.cArchivioPath, 1);
-        pratica.InizializzaDocumento();
+        NuovaPratica(pratica, folder(QStringLiteral("lavoro")));
         for (const auto &[nome, tipo, size] :
              std::initializer_list<std::tuple<const char *, TFieldType, int>>{
-                 {"PROG", ftAutoInc, 0},          {"CATASTO", ftWideString, 2},
-                 {"COMUNE", ftWideString, 100},   {"SEZIONE", ftWideString, 10},
-                 {"FOGLIO", ftWideString, 10},    {"MAPPALE", ftWideString, 10},
-                 {"SUB", ftWideString, 10},       {"ZONA", ftWideString, 10},
-                 {"CATEGORIA", ftWideString, 10}, {"CLASSE", ftWideString, 10},
-                 {"CONSISTENZA", ftWideString, 30}, {"RENDITA", ftBCD, 2},
-                 {"RAL", ftBCD, 2},               {"UBICAZIONE", ftWideString, 80},
-                 {"DIRITTO", ftWideString, 20},   {"DIVENDO", ftInteger, 0},
-                 {"DIVORE", ftInteger, 0},        {"GRAFFATO", ftInteger, 0},
-                 {"IMPORT", ftBoolean, 0},        {"UBICAZIONE2", ftWideString, 80},
-                 {"CONSISTENZA2", ftWideString, 30}, {"RENDITA2", ftBCD, 2},
-                 {"RAL2", ftBCD, 2},              {"PORZIONE2", ftWideString, 2}})
+                 {"PROG", ftAutoInc, 0},
+                 {"CATASTO", ftWideString, 2},
+                 {"COMUNE", ftWideString, 100},
+                 {"SEZIONE", ftWideString, 10},
+                 {"FOGLIO", ftWideString, 10},
+                 {"MAPPALE", ftWideString, 10},
+                 {"SUB", ftWideString, 10},
+                 {"ZONA", ftWideString, 10},
+                 {"CATEGORIA", ftWideString, 10},
+                 {"CLASSE", ftWideString, 10},
+                 {"CONSISTENZA", ftWideString, 30},
+                 {"RENDITA", ftBCD, 2},
+                 {"RAL", ftBCD, 2},
+                 {"UBICAZIONE", ftWideString, 80},
+                 {"DIRITTO", ftWideString, 20},
+                 {"DIVENDO", ftInteger, 0},
+                 {"DIVORE", ftInteger, 0},
+                 {"GRAFFATO", ftInteger, 0},
+                 {"IMPORT", ftBoolean, 0},
+                 {"UBICAZIONE2", ftWideString, 80},
+                 {"CONSISTENZA2", ftWideString, 30},
+                 {"RENDITA2", ftBCD, 2},
+                 {"RAL2", ftBCD, 2},
+                 {"PORZIONE2", ftWideString, 2}})
             visure.FieldDefs.Add(QLatin1String(nome), tipo, size);
         visure.CreateDataSet();
     }
@@ -62,12 +73,24 @@ protected:
     {
         visure.Append();
         const std::pair<const char *, QVariant> valori[] = {
-            {"CATASTO", r.catasto},     {"COMUNE", r.comune},       {"FOGLIO", r.foglio},
-            {"MAPPALE", r.mappale},     {"SUB", r.sub},             {"CATEGORIA", r.categoria},
-            {"RENDITA", r.rendita},     {"UBICAZIONE", r.ubicazione}, {"GRAFFATO", r.graffato},
-            {"IMPORT", r.import},       {"DIRITTO", "PIENA PROPRIETA'"}, {"DIVENDO", 1},
-            {"DIVORE", 1},              {"UBICAZIONE2", r.ubicazione2}, {"PORZIONE2", r.porzione2},
-            {"RENDITA2", r.rendita2},   {"CONSISTENZA", "001.23.45"}, {"CONSISTENZA2", "000.05.00"},
+            {"CATASTO", r.catasto},
+            {"COMUNE", r.comune},
+            {"FOGLIO", r.foglio},
+            {"MAPPALE", r.mappale},
+            {"SUB", r.sub},
+            {"CATEGORIA", r.categoria},
+            {"RENDITA", r.rendita},
+            {"UBICAZIONE", r.ubicazione},
+            {"GRAFFATO", r.graffato},
+            {"IMPORT", r.import},
+            {"DIRITTO", "PIENA PROPRIETA'"},
+            {"DIVENDO", 1},
+            {"DIVORE", 1},
+            {"UBICAZIONE2", r.ubicazione2},
+            {"PORZIONE2", r.porzione2},
+            {"RENDITA2", r.rendita2},
+            {"CONSISTENZA", "001.23.45"},
+            {"CONSISTENZA2", "000.05.00"},
         };
         for (const auto &[campo, valore] : valori)
             visure.FieldByName(QLatin1String(campo))->SetAsVariant(valore);
@@ -92,8 +115,8 @@ TEST_F(TrasferimentoVisureTest, TickedRowsBecomePropertiesAndJoinedOnesTheirParc
     aggiungi({"CF", "ASOLO", "12", "401", "", "", 0, "", 1});
     aggiungi({"CF", "ASOLO", "12", "402", "", "", 0, "", 1, false});
     aggiungi({"CF", "ASOLO", "13", "9", "", "C/6", 50, "", 0, false});
-    aggiungi({"CT", "SAN DONA' DI PIAVE", "7", "88", "", "", 10.5, "SEMINATIVO", 0, true, "BOSCO CEDUO X",
-              "AB", 2});
+    aggiungi({"CT", "SAN DONA' DI PIAVE", "7", "88", "", "", 10.5, "SEMINATIVO", 0, true,
+              "BOSCO CEDUO X", "AB", 2});
     const int prima = pratica.ClientDataSetIMMOBILI.RecordCount();
     ButtonINSERISCIClick(visure, pratica, true);
 

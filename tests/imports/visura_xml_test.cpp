@@ -5,6 +5,7 @@
 #include "imports/importa_visure_form.h"
 #include "imports/visura_xml.h"
 
+#include "../practice/nuova_pratica.h"
 #include "../practice/practice_fixture.h"
 #include "platform/data/data_grid.h"
 #include "platform/ui/scripted_dialog_service.h"
@@ -159,9 +160,7 @@ protected:
     {
         PracticeSandbox::SetUp();
         CaricaArchiviCondivisi();
-        pratica.cArchivioPath = folder(QStringLiteral("lavoro"));
-        CreaPratica(pratica.cArchivioPath, 1);
-        pratica.InizializzaDocumento();
+        NuovaPratica(pratica, folder(QStringLiteral("lavoro")));
     }
     void TearDown() override
     {

@@ -4,6 +4,7 @@
 #include "practice/pratica.h"
 #include "practice/servizi_comandi.h"
 
+#include "nuova_pratica.h"
 #include "platform/system/file_opener.h"
 #include "platform/system/settings.h"
 #include "platform/ui/scripted_dialog_service.h"
@@ -23,9 +24,7 @@ protected:
         AzzeraAzioniPratica();
         AzzeraServiziComandi();
         RegistraAzioniComandi();
-        pratica.cArchivioPath = folder("w");
-        CreaPratica(pratica.cArchivioPath, 1);
-        pratica.InizializzaDocumento();
+        NuovaPratica(pratica, folder("w"));
         CartellaDocumenti = folder("documenti");
         platform::Settings::useFiles({temp.filePath("user.ini"), {}});
     }

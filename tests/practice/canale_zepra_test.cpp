@@ -9,6 +9,7 @@
 #include "practice/pratica.h"
 #include "practice/scambio_zepra.h"
 
+#include "nuova_pratica.h"
 #include "practice_fixture.h"
 
 #include <QElapsedTimer>
@@ -54,9 +55,7 @@ protected:
     void SetUp() override
     {
         PracticeSandbox::SetUp();
-        pratica.cArchivioPath = folder(QStringLiteral("w"));
-        CreaPratica(pratica.cArchivioPath, 1);
-        pratica.InizializzaDocumento();
+        NuovaPratica(pratica, folder(QStringLiteral("w")));
     }
     void tipo(int nTipo)
     {

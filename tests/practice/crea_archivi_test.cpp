@@ -1,6 +1,7 @@
 #include "practice/crea_archivi.h"
 #include "practice/pratica.h"
 
+#include "nuova_pratica.h"
 #include "practice_fixture.h"
 
 #include <QStringList>
@@ -176,9 +177,7 @@ TEST_F(CreaArchiviTest, ModelCopies)
 TEST_F(CreaArchiviTest, FirstLoadCompletesDatiAndSoggetti)
 {
     TPratica pratica;
-    pratica.cArchivioPath = folder("w");
-    CreaPratica(pratica.cArchivioPath, 1);
-    pratica.InizializzaDocumento();
+    NuovaPratica(pratica, folder("w"));
     TClientDataSet &dati = pratica.ClientDataSetDATI;
     EXPECT_EQ(dati.FieldCount(), 122);
     EXPECT_EQ(dati.Fields(121)->FieldName(), "DEPOSITOPREZZO");

@@ -11,6 +11,7 @@
 #include "practice/lotti_albero.h"
 #include "practice/pratica.h"
 
+#include "nuova_pratica.h"
 #include "practice_fixture.h"
 
 #include <QDate>
@@ -34,9 +35,7 @@ protected:
         platform::Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 0)));
         // Age 0-120 at 50, overridden from 60 to 80 by a later row at 40.
         scriviUsufrutto({{0, 120, 50}, {60, 80, 40}});
-        pratica.cArchivioPath = folder(QStringLiteral("w"));
-        CreaPratica(pratica.cArchivioPath, 1);
-        pratica.InizializzaDocumento();
+        NuovaPratica(pratica, folder(QStringLiteral("w")));
         pratica.ClientDataSetDATI.Edit();
         pratica.ClientDataSetDATI.FieldByName("TIPOCONTRATTO")->SetAsInteger(4);
         pratica.ClientDataSetDATI.Post();

@@ -4,6 +4,7 @@
 // lot, and a property with a portion that lie in no lot. Shared by the
 // tests of the lots page, its dialogs and its exports.
 
+#include "nuova_pratica.h"
 #include "platform/ui/scripted_dialog_service.h"
 #include "practice/crea_archivi.h"
 #include "practice/pratica.h"
@@ -24,9 +25,7 @@ protected:
     void SetUp() override
     {
         PracticeSandbox::SetUp();
-        pratica.cArchivioPath = folder(QStringLiteral("w"));
-        CreaPratica(pratica.cArchivioPath, 1);
-        pratica.InizializzaDocumento();
+        NuovaPratica(pratica, folder(QStringLiteral("w")));
         riempiLotti();
     }
 

@@ -3,6 +3,7 @@
 // a folder the pictures are written there to be looked at.
 
 #include "lotti_pagina_fixture.h"
+#include "nuova_pratica.h"
 
 #include "platform/orgchart/org_chart.h"
 #include "practice/albero_lotti.h"
@@ -24,9 +25,7 @@ protected:
     void SetUp() override
     {
         PracticeSandbox::SetUp();
-        pratica.cArchivioPath = folder(QStringLiteral("w"));
-        CreaPratica(pratica.cArchivioPath, 1);
-        pratica.InizializzaDocumento();
+        NuovaPratica(pratica, folder(QStringLiteral("w")));
         ImpostaColoriAlberoLotti(
             {QColor(0xdc, 0xe6, 0xf2), QColor(0xf7, 0xf7, 0xf7), QColor(0xee, 0xf3, 0xf8)});
         const char *soci[] = {"ROSSI\r\nMARIO", "VERDI\r\nANNA", "BIANCHI\r\nLUCA",

@@ -5,6 +5,7 @@
 #include "practice/crea_archivi.h"
 #include "practice/pratica.h"
 
+#include "nuova_pratica.h"
 #include "practice_fixture.h"
 
 #include <QDate>
@@ -23,9 +24,7 @@ protected:
     void SetUp() override
     {
         PracticeSandbox::SetUp();
-        pratica.cArchivioPath = folder(QStringLiteral("w"));
-        CreaPratica(pratica.cArchivioPath, 1);
-        pratica.InizializzaDocumento();
+        NuovaPratica(pratica, folder(QStringLiteral("w")));
     }
 
     // Adds a party and returns its IDUNICO.

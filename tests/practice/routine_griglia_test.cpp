@@ -1,5 +1,6 @@
 #include "practice/routine_griglia.h"
 
+#include "nuova_pratica.h"
 #include "platform/data/dataset_model.h"
 #include "platform/ui/scripted_dialog_service.h"
 #include "practice/crea_archivi.h"
@@ -162,9 +163,7 @@ protected:
                      {{"ROMA", "RM", "00100", "H501", 7},
                       {"CASTRO", "BG", "24063", "C337", 11},
                       {"CASTRO", "LE", "73030", "C336", 12}});
-        pratica.cArchivioPath = folder("w");
-        CreaPratica(pratica.cArchivioPath, 1);
-        pratica.InizializzaDocumento();
+        NuovaPratica(pratica, folder("w"));
     }
     void TearDown() override
     {

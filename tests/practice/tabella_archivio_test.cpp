@@ -5,6 +5,7 @@
 #include "practice/crea_archivi.h"
 #include "practice/pratica.h"
 
+#include "nuova_pratica.h"
 #include "platform/data/data_grid.h"
 #include "platform/ui/scripted_dialog_service.h"
 #include "practice_fixture.h"
@@ -23,9 +24,7 @@ protected:
     void SetUp() override
     {
         PracticeSandbox::SetUp();
-        pratica.cArchivioPath = folder("w");
-        CreaPratica(pratica.cArchivioPath, 1);
-        pratica.InizializzaDocumento();
+        NuovaPratica(pratica, folder("w"));
     }
     // The archive emptied and given these descriptions, saved.
     void archivio(TipoTabellaArchivio tipo, const QStringList &descrizioni)

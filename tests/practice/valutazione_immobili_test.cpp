@@ -5,6 +5,7 @@
 #include "practice/crea_archivi.h"
 #include "practice/pratica.h"
 
+#include "nuova_pratica.h"
 #include "platform/ui/scripted_dialog_service.h"
 #include "practice_fixture.h"
 
@@ -17,9 +18,7 @@ protected:
     void SetUp() override
     {
         PracticeSandbox::SetUp();
-        pratica.cArchivioPath = folder("w");
-        CreaPratica(pratica.cArchivioPath, 1);
-        pratica.InizializzaDocumento();
+        NuovaPratica(pratica, folder("w"));
         CalcoliPratica calcoli;
         calcoli.EseguiCalcolaEta = [this](int, bool *lConfermato) {
             *lConfermato = lConfermaEta;

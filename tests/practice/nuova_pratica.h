@@ -1,0 +1,13 @@
+#pragma once
+// A new practice made from the system folder's models in a working folder,
+// with its datasets open, as the program makes one.
+
+#include "practice/crea_archivi.h"
+#include "practice/pratica.h"
+
+inline void NuovaPratica(TPratica &pratica, const QString &cartella)
+{
+    pratica.cArchivioPath = cartella;
+    CreaPratica(pratica.cArchivioPath, 1);
+    pratica.InizializzaDocumento();
+}
