@@ -48,24 +48,29 @@ std::vector<uint32_t> TDataCursor::SortedKeyOrder(const TGatheredKeys &Gathered)
         std::stable_sort(Order.begin(), Order.end(), Less);
         return Order;
     }
-    // Keys that compare as plain bytes sort by their first eight bytes,
-    // read as one number, and only equal beginnings look further.
+    // Keys that compare as plain bytes sort by their first sixteen bytes,
+    // read as two numbers, and only equal beginnings look further.
     struct TEntry {
-        uint64_t Prefix;
+        uint64_t High;
+        uint64_t Low;
         uint32_t Index;
     };
-    const size_t PrefixBytes = std::min<size_t>(Size, 8);
+    constexpr size_t PrefixSize = 16;
+    const size_t PrefixBytes = std::min(Size, PrefixSize);
     std::vector<TEntry> Entries(Count);
     for (size_t i = 0; i < Count; ++i) {
-        uint64_t Prefix = 0;
-        const uint8_t *Key = Keys + i * Size;
-        for (size_t b = 0; b < 8; ++b)
-            Prefix = (Prefix << 8) | (b < PrefixBytes ? Key[b] : 0u);
-        Entries[i] = {Prefix, static_cast<uint32_t>(i)};
+        uint8_t Prefix[PrefixSize] = {};
+        std::memcpy(Prefix, Keys + i * Size, PrefixBytes);
+        uint64_t Halves[2] = {0, 0};
+        for (size_t b = 0; b < PrefixSize; ++b)
+            Halves[b / 8] = (Halves[b / 8] << 8) | Prefix[b];
+        Entries[i] = {Halves[0], Halves[1], static_cast<uint32_t>(i)};
     }
     std::sort(Entries.begin(), Entries.end(), [&](const TEntry &A, const TEntry &B) {
-        if (A.Prefix != B.Prefix)
-            return A.Prefix < B.Prefix;
+        if (A.High != B.High)
+            return A.High < B.High;
+        if (A.Low != B.Low)
+            return A.Low < B.Low;
         if (const int Rest = std::memcmp(Keys + A.Index * Size + PrefixBytes,
                                          Keys + B.Index * Size + PrefixBytes, Size - PrefixBytes))
             return Rest < 0;
