@@ -453,7 +453,7 @@ void TDataCursor::AppendRecord(uint8_t *RecordBuffer, bool RefreshFilter, bool S
         SetAutoIncFields(Scratch, true);
         SetRecordID(Scratch, true);
         TKeyBuffer Key{};
-        for (int Pos = 0; Pos <= IndexCount(); ++Pos) {
+        for (int Pos = 0; Pos <= IndexCount() && !FKeysAddedLater; ++Pos) {
             SwitchIndex(static_cast<uint8_t>(Pos));
             GetKeyValues(Scratch, Key.data());
             AddKey(Key.data(), Stored);
@@ -478,7 +478,10 @@ void TDataCursor::AppendRecord(uint8_t *RecordBuffer, bool RefreshFilter, bool S
         FCurrentRecord->SetNumber(Stored);
         FCurRecordNumber = Stored;
         PutRecordNo(Stored, RecordBuffer);
-        FlushBuffers({.ForceDataHeader = true, .ForceIndexHeader = true});
+        // A table rebuilt with its keys added later is written whole when
+        // it is complete.
+        if (!FKeysAddedLater)
+            FlushBuffers({.ForceDataHeader = true, .ForceIndexHeader = true});
         CallTrigger(ttAfterInsert, FLastRecord->Buffer(), FCurrentRecord->Buffer(), Stored);
     });
 }

@@ -193,40 +193,36 @@ int32_t TDataCursor::OptimizeTable(const std::string &OptimizeIndexName, bool Su
                          Shape.Indexes.data(), true);
         New->SetSuppressRecordIDs(true);
         New->SetSuppressTriggers(true);
-        // On the primary index, each append finds itself on the one index
-        // it writes and switches nothing.
         New->SetIndexPos(0);
-        // The records arrive in the order of the chosen index; the keys of
-        // the other secondary indexes are gathered from the records as they
-        // are stored, a batch at a time, and the indexes built afterwards
-        // from their sorted keys.
-        const int Secondaries = New->IndexCount();
+        // The records are stored alone, in the order of the chosen index;
+        // the keys of every index are gathered from them as they are
+        // stored, a batch at a time, and each index built afterwards from
+        // its sorted keys.
+        New->SetKeysAddedLater(true);
+        const int Indexes = New->IndexCount() + 1;
         const size_t RecordBytes = static_cast<size_t>(New->RecordSize());
         constexpr size_t BatchRecords = 1024;
         std::vector<uint8_t> Batch;
         std::vector<int32_t> BatchNumbers;
-        std::vector<TGatheredKeys> Gathered(static_cast<size_t>(Secondaries));
+        std::vector<TGatheredKeys> Gathered(static_cast<size_t>(Indexes));
         auto GatherBatch = [&] {
-            for (int Pos = 1; Pos <= Secondaries; ++Pos)
+            for (int Pos = 0; Pos < Indexes; ++Pos)
                 New->GatherKeys(static_cast<uint8_t>(Pos), Batch.data(), BatchNumbers.size(),
-                                BatchNumbers.data(), Gathered[static_cast<size_t>(Pos - 1)]);
+                                BatchNumbers.data(), Gathered[static_cast<size_t>(Pos)]);
             Batch.clear();
             BatchNumbers.clear();
         };
-        New->DataTable()->SetIndexCount(0);
         Copied = CopyRecordsInto(*New, false, [&](const uint8_t *Record, int32_t Number) {
-            if (Secondaries == 0)
-                return;
             Batch.insert(Batch.end(), Record, Record + RecordBytes);
             BatchNumbers.push_back(Number);
             if (BatchNumbers.size() == BatchRecords)
                 GatherBatch();
         });
-        New->DataTable()->SetIndexCount(Secondaries);
+        New->SetKeysAddedLater(false);
         GatherBatch();
-        for (int Pos = 1; Pos <= Secondaries; ++Pos)
+        for (int Pos = 0; Pos < Indexes; ++Pos)
             New->BuildIndexFromSortedKeys(static_cast<uint8_t>(Pos),
-                                          std::move(Gathered[static_cast<size_t>(Pos - 1)]));
+                                          std::move(Gathered[static_cast<size_t>(Pos)]));
         New->DataTable()->SetLastAutoIncID(FDataTable->GetLastAutoIncID());
         New->DataTable()->SetLastRecordID(FDataTable->GetLastRecordID());
         New->FlushBuffers({.ForceFlush = true, .ForceDataHeader = true});
@@ -315,43 +311,6 @@ void TDataCursor::CopyTable(const std::string &NewDataDirectoryName,
         throw;
     }
     New.CloseCursor(false);
-}
-
-void TDataCursor::GatherKeys(uint8_t Position, const uint8_t *Records, size_t Count,
-                             const int32_t *Numbers, TGatheredKeys &Into)
-{
-    const uint8_t Saved = FIndexPos;
-    SwitchIndex(Position);
-    const size_t Size = FKeySize;
-    TKeyBuffer Key{};
-    for (size_t i = 0; i < Count; ++i) {
-        GetKeyValues(Records + i * static_cast<size_t>(FRecordSize), Key.data());
-        Into.Keys.insert(Into.Keys.end(), Key.begin(), Key.begin() + static_cast<long>(Size));
-        Into.Numbers.push_back(Numbers[i]);
-    }
-    SwitchIndex(Saved);
-}
-
-void TDataCursor::BuildIndexFromSortedKeys(uint8_t Position, TGatheredKeys Gathered)
-{
-    TCursorWriteAccess Access(*this);
-    const uint8_t Saved = FIndexPos;
-    SwitchIndex(Position);
-    const size_t Size = FKeySize;
-    const std::vector<uint8_t> &Keys = Gathered.Keys;
-    const std::vector<int32_t> &Numbers = Gathered.Numbers;
-    std::vector<size_t> Order(Numbers.size());
-    for (size_t i = 0; i < Order.size(); ++i)
-        Order[i] = i;
-    std::stable_sort(Order.begin(), Order.end(), [&](size_t A, size_t B) {
-        return CompareKeys(&Keys[A * Size], &Keys[B * Size], static_cast<int>(Size)) < 0;
-    });
-    // The old table held these keys under the same definition, so a unique
-    // index meets no duplicates here.
-    for (size_t i : Order)
-        AddKey(&Keys[i * Size], Numbers[i]);
-    FlushBuffers({.ForceIndexHeader = true});
-    SwitchIndex(Saved);
 }
 
 void TDataCursor::EmptyTable()

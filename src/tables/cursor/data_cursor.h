@@ -564,6 +564,9 @@ public:
     void SetRepairing(bool Value) { FRepairing = Value; }
     void SetSuppressRecordIDs(bool Value) { FSuppressRecordIDs = Value; }
     void SetSuppressTriggers(bool Value) { FSuppressTriggers = Value; }
+    // Appends store the record alone, the caller building every index
+    // afterwards (a table being rebuilt, open to nobody else).
+    void SetKeysAddedLater(bool Value) { FKeysAddedLater = Value; }
     void SetNoCursorChangeDetection(bool Value) { FNoCursorChangeDetection = Value; }
     bool FiltersInEffect() const { return FFiltersInEffect; }
     const uint8_t *CurrentRecordBuffer() const { return FCurrentRecord->Buffer(); }
@@ -812,6 +815,7 @@ private:
     bool FAlteringStructure = false;
     bool FSuppressRecordIDs = false;
     bool FSuppressTriggers = false;
+    bool FKeysAddedLater = false;
     std::unique_ptr<TRecord> FCurrentRecord;
     std::unique_ptr<TRecord> FLastRecord;
     std::unique_ptr<TRecord> FScratchRecord;
@@ -1033,9 +1037,13 @@ private:
     // Adds the keys of Count stored records, one after another, to Into.
     void GatherKeys(uint8_t Position, const uint8_t *Records, size_t Count,
                     const int32_t *Numbers, TGatheredKeys &Into);
-    // Adds the gathered keys to an empty index in key order, so that the
-    // inserts walk the tree once from left to right.
+    // Fills the empty index at Position with the gathered keys.
     void BuildIndexFromSortedKeys(uint8_t Position, TGatheredKeys Gathered);
+    // The positions of the gathered keys of the current index in key order.
+    std::vector<uint32_t> SortedKeyOrder(const TGatheredKeys &Gathered) const;
+    // Lays the gathered keys, taken in Order, into the pages of the current
+    // index, which must be empty.
+    void LoadSortedKeys(const TGatheredKeys &Gathered, const std::vector<uint32_t> &Order);
     // Copies the shown records into Dest, BLOBs by content; optimize and
     // copy. Stored sees each record as Dest stored it, with its number.
     using TStoredRecord = std::function<void(const uint8_t *Record, int32_t Number)>;
