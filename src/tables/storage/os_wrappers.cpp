@@ -5,14 +5,12 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
-#include <mutex>
 #include <pthread.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -432,85 +430,9 @@ bool UnlockFileRegion(TFileHandle Handle, int64_t Length, int64_t Offset, uintpt
     return true;
 }
 
-namespace
-{
-
-// The system gives back the space of a deleted file when its last handle
-// closes, and for a large file written moments ago that can take longer
-// than the whole of what deleted it (its pages are dropped, or waited for
-// while they are written). Such handles are closed here, on a thread of
-// their own: the name is gone at once, the space follows.
-class TDeletedFileCloser
-{
-public:
-    static constexpr off_t LargeFileSize = off_t(1) << 20;
-
-    void Close(int Handle)
-    {
-        // A forked child has no copy of the closing thread.
-        if (getpid() != FOwner) {
-            close(Handle);
-            return;
-        }
-        {
-            std::lock_guard Guard(FLock);
-            FHandles.push_back(Handle);
-        }
-        FWaiting.notify_one();
-    }
-    static TDeletedFileCloser &Instance()
-    {
-        // Never destroyed: a file deleted while the program ends still
-        // finds it, and the system closes what is left at the exit.
-        static TDeletedFileCloser *const Closer = new TDeletedFileCloser;
-        return *Closer;
-    }
-
-private:
-    TDeletedFileCloser() : FOwner(getpid())
-    {
-        std::thread([this] { Run(); }).detach();
-    }
-    [[noreturn]] void Run()
-    {
-        for (;;) {
-            std::unique_lock Guard(FLock);
-            FWaiting.wait(Guard, [this] { return !FHandles.empty(); });
-            const int Handle = FHandles.back();
-            FHandles.pop_back();
-            Guard.unlock();
-            close(Handle);
-        }
-    }
-
-    const pid_t FOwner;
-    std::mutex FLock;
-    std::condition_variable FWaiting;
-    std::vector<int> FHandles;
-};
-
-} // namespace
-
 bool RemoveFile(const std::string &FileName)
 {
-    if (!NameFits(FileName))
-        return false;
-    const int Handle = open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    struct stat Status {};
-    const bool Large = Handle >= 0 && fstat(Handle, &Status) == 0 && S_ISREG(Status.st_mode) &&
-                       Status.st_size >= TDeletedFileCloser::LargeFileSize;
-    if (Handle >= 0 && !Large)
-        close(Handle);
-    if (unlink(FileName.c_str()) != 0) {
-        const int Error = errno;
-        if (Large)
-            close(Handle);
-        errno = Error;
-        return false;
-    }
-    if (Large)
-        TDeletedFileCloser::Instance().Close(Handle);
-    return true;
+    return NameFits(FileName) && unlink(FileName.c_str()) == 0;
 }
 
 namespace

@@ -222,42 +222,6 @@ TEST_F(OSWrappers, RenameNeverReplacesAndRemove)
     EXPECT_EQ(OSErrorToEngineCode(), ARCA_OSENOENT);
 }
 
-// Descriptors of this process still open on files deleted from Folder.
-int DeletedHandlesIn(const fs::path &Folder)
-{
-    int Count = 0;
-    for (const auto &Entry : fs::directory_iterator("/proc/self/fd")) {
-        std::error_code Failed;
-        const std::string Target = fs::read_symlink(Entry.path(), Failed).string();
-        Count += !Failed && Target.starts_with(Folder.string()) && Target.ends_with("(deleted)");
-    }
-    return Count;
-}
-
-TEST_F(OSWrappers, ALargeFileRemovedIsGoneAtOnceAndItsLastHandleClosedSoon)
-{
-    for (const bool Child : {false, true}) {
-        SCOPED_TRACE(Child ? "in a forked child" : "in the process");
-        auto Remove = [&] {
-            const std::string Name = Write("grande.dat", std::string(3 << 20, 'g'));
-            if (!RemoveFile(Name) || FileNameExists(Name))
-                return false;
-            // The name is free for a new file at once.
-            if (Write("grande.dat", "n") != Name || fs::file_size(Name) != 1 || !RemoveFile(Name))
-                return false;
-            for (int Wait = 0; Wait < 500 && DeletedHandlesIn(Folder) > 0; ++Wait)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            return DeletedHandlesIn(Folder) == 0;
-        };
-        if (Child)
-            EXPECT_EQ(InChild(Remove), 0);
-        else
-            EXPECT_TRUE(Remove());
-    }
-    EXPECT_FALSE(RemoveFile(PathOf("grande.dat")));
-    EXPECT_EQ(OSErrorToEngineCode(), ARCA_OSENOENT);
-}
-
 TEST_F(OSWrappers, ReadOnlyAttributeAndFileAge)
 {
     const std::string Name = Write("t.dat", "x");
