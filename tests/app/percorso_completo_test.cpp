@@ -2,10 +2,8 @@
 // menus and keys: the general data, a party on each side and two properties
 // typed in from the keyboard.
 
-#include "main_form_fixture.h"
+#include "percorso_fixture.h"
 
-#include "../practice/practice_fixture.h"
-#include "calc/registra_calcoli.h"
 #include "platform/system/file_opener.h"
 #include "practice/avvio_pratica.h"
 #include "practice/barra_navigazione.h"
@@ -24,28 +22,9 @@
 namespace
 {
 
-class PercorsoCompletoTest : public MainFormTest
+class PercorsoCompletoTest : public PercorsoPraticaTest
 {
 protected:
-    void SetUp() override
-    {
-        MainFormTest::SetUp();
-        QFile::remove(sandbox.path("prefix/share/lantica/resources/system/OPZIONI.CDS"));
-        copyTree(QStringLiteral(LANTICA_SOURCE_DIR "/resources/system"),
-                 sandbox.path("prefix/share/lantica/resources/system"));
-        AzzeraAzioniPratica();
-        RegistraAvvioPratica();
-        RegistraCalcoli();
-        StartupSteps::clear(StartupStep::RecuperaCartelleLavoro);
-    }
-    void TearDown() override
-    {
-        form.reset();
-        AzzeraAzioniPratica();
-        MainFormTest::TearDown();
-    }
-    TPraticaForm *pratica() const { return DocumentMenu::of(form.get())->activeForm(); }
-
     // Shows a page through the navigation bar and returns its focused list.
     QWidget *mostraPagina(TPaginaPratica pagina) const
     {
@@ -121,7 +100,8 @@ TEST_F(PercorsoCompletoTest, ASaleMadePrintedSavedAndOpenedAgainKeepsItsValues)
     riepilogo->trigger();
     ASSERT_EQ(opener.files.size(), 1)
         << "the report is opened once written"
-        << (script.messages().isEmpty() ? std::string() : script.messages().last().message.text.toStdString());
+        << (script.messages().isEmpty() ? std::string()
+                                        : script.messages().last().message.text.toStdString());
     EXPECT_TRUE(opener.files[0].endsWith(".PDF", Qt::CaseInsensitive));
     EXPECT_TRUE(QFileInfo(opener.files[0]).isFile());
     EXPECT_FALSE(pratica()->pratica.lCongelato);

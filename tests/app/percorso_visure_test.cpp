@@ -1,11 +1,9 @@
 // Surveys imported into a new practice from the main window's menus: an XML
 // survey into the properties, a survey PDF's owners into the parties.
 
-#include "main_form_fixture.h"
+#include "percorso_fixture.h"
 #include "visura_sintetica.h"
 
-#include "../practice/practice_fixture.h"
-#include "calc/registra_calcoli.h"
 #include "imports/importa_visure_form.h"
 #include "imports/registra_importazioni.h"
 #include "imports/soggetti_visura_form.h"
@@ -24,30 +22,21 @@
 namespace
 {
 
-class PercorsoVisureTest : public MainFormTest
+class PercorsoVisureTest : public PercorsoPraticaTest
 {
 protected:
     void SetUp() override
     {
-        MainFormTest::SetUp();
-        QFile::remove(sandbox.path("prefix/share/lantica/resources/system/OPZIONI.CDS"));
-        copyTree(QStringLiteral(LANTICA_SOURCE_DIR "/resources/system"),
-                 sandbox.path("prefix/share/lantica/resources/system"));
-        AzzeraAzioniPratica();
         AzzeraServiziComandi();
-        RegistraAvvioPratica();
-        RegistraCalcoli();
+        PercorsoPraticaTest::SetUp();
         RegistraImportazioni();
-        StartupSteps::clear(StartupStep::RecuperaCartelleLavoro);
     }
     void TearDown() override
     {
         form.reset();
         AzzeraServiziComandi();
-        AzzeraAzioniPratica();
-        MainFormTest::TearDown();
+        PercorsoPraticaTest::TearDown();
     }
-    TPraticaForm *pratica() const { return DocumentMenu::of(form.get())->activeForm(); }
     // Clicks OK in the dialog of that class once it is up, after `prima`.
     template <typename Form> void premiOK(std::function<void(Form &)> prima = {})
     {
