@@ -37,7 +37,7 @@ struct PassiValoreOmi {
     bool residenziale = false;
     double k1 = 0, k2 = 0, k = 0;
     double min = 0, max = 0, superficie = 0;
-    double unitario = 0;           // before the coefficient
+    double unitario = 0; // before the coefficient
     // As applied: a stored coefficient of 0 or less counts as none, 1.
     double coefficiente = 1;
     double corretto = 0;           // after the coefficient

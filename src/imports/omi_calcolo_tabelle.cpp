@@ -173,8 +173,8 @@ std::array<TOmi, 5> TabellaEquivalenzeOmi()
 
 int PosizioneEquivalenzaOmi(const std::array<TOmi, 5> &omi, const QString &cCodice)
 {
-    const auto it = std::find_if(omi.begin(), omi.end(),
-                                 [&](const TOmi &t) { return t.cIDTipo == cCodice; });
+    const auto it =
+        std::find_if(omi.begin(), omi.end(), [&](const TOmi &t) { return t.cIDTipo == cCodice; });
     return it == omi.end() ? 0 : int(it - omi.begin()) + 1;
 }
 

@@ -116,6 +116,7 @@ TEST_F(OmiCalcoloFormTest, AValueThatCannotBeWorkedOutIsToldInTheCalculationGrou
         EXPECT_TRUE(form.cxLabelAVVISO->isVisible());
         EXPECT_TRUE(form.cxLabelAVVISO->text().startsWith("La zona non ha quotazioni OMI"));
         EXPECT_EQ(form.cxDBSpinEditVALORE->text(), "");
+        fotografa(form, "calcolo-omi-senza-quotazione.png");
         form.cxButtonCHIUDI->click();
     });
     EXPECT_EQ(EseguiCalcoloValoreOMI(nullptr, false), 0);

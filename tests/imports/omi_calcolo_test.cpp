@@ -263,16 +263,40 @@ void PrintTo(const CasoEquivalente &c, std::ostream *os)
 }
 
 const CasoEquivalente kEquivalenti[] = {
-    {"civilFromEconomic", "A/2", {"06", "NORMALE", 1000, 1400}, "Abitazioni civili",
-     "Abitazioni di tipo economico", 1.2, 126360.00, 162000.00},
-    {"manorFromCivil", "A/1", {"01", "NORMALE", 1000, 1400}, "Abitazioni signorili",
-     "Abitazioni civili", 1.2, 126360.00, 162000.00},
-    {"civilFromManor", "A/2", {"13", "NORMALE", 1000, 1400}, "Abitazioni civili",
-     "Abitazioni signorili", 1 / 1.2, 87750.00, 112500.00},
+    {"civilFromEconomic",
+     "A/2",
+     {"06", "NORMALE", 1000, 1400},
+     "Abitazioni civili",
+     "Abitazioni di tipo economico",
+     1.2,
+     126360.00,
+     162000.00},
+    {"manorFromCivil",
+     "A/1",
+     {"01", "NORMALE", 1000, 1400},
+     "Abitazioni signorili",
+     "Abitazioni civili",
+     1.2,
+     126360.00,
+     162000.00},
+    {"civilFromManor",
+     "A/2",
+     {"13", "NORMALE", 1000, 1400},
+     "Abitazioni civili",
+     "Abitazioni signorili",
+     1 / 1.2,
+     87750.00,
+     112500.00},
     // Class 4 starts from 19's position: 01 costs it no factor, the
     // category keeps its own.
-    {"class4FromCivil", "A/5", {"01", "NORMALE", 1000, 1400}, "Abitazioni di tipo economico",
-     "Abitazioni civili", 1 / 1.1, 95727.27, 122727.27},
+    {"class4FromCivil",
+     "A/5",
+     {"01", "NORMALE", 1000, 1400},
+     "Abitazioni di tipo economico",
+     "Abitazioni civili",
+     1 / 1.1,
+     95727.27,
+     122727.27},
 };
 
 class CalcoloValoreOmiEquivalenti : public OmiCalcoloFixture,
@@ -300,16 +324,14 @@ TEST_P(CalcoloValoreOmiEquivalenti, TheFactorHoldsOnEveryRecalculationAndWhenCho
         scrivi(immobile, "OMISUPMQ", 90);
         scrivi(immobile, "OMIPIANO", "3");
         EXPECT_EQ(immobile.FieldByName("OMITIPOLOGIA")->AsString(), caso.equivalente);
-        EXPECT_DOUBLE_EQ(immobile.FieldByName("OMICOEFFCORRETTIVO")->AsFloat(),
-                         caso.coefficiente);
+        EXPECT_DOUBLE_EQ(immobile.FieldByName("OMICOEFFCORRETTIVO")->AsFloat(), caso.coefficiente);
         EXPECT_EQ(centesimi(immobile), qRound64(caso.valore * 100));
 
         scrivi(immobile, "OMISUPMQ", 100);
         scrivi(immobile, "OMIPIANO", "6");
         scrivi(immobile, "OMISTATO", "NORMALE");
         calcolo.cxDBComboBoxOMITIPOLOGIAPropertiesCloseUp(caso.equivalente);
-        EXPECT_DOUBLE_EQ(immobile.FieldByName("OMICOEFFCORRETTIVO")->AsFloat(),
-                         caso.coefficiente);
+        EXPECT_DOUBLE_EQ(immobile.FieldByName("OMICOEFFCORRETTIVO")->AsFloat(), caso.coefficiente);
         EXPECT_EQ(centesimi(immobile), qRound64(caso.valoreModificato * 100));
     }
 }
