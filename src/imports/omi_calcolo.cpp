@@ -46,18 +46,10 @@ const char *const kCampiCalcolo[] = {"OMITIPOLOGIA", "OMINUOVACOSTRUZIONE", "OMI
                                      "OMIVALMIN",    "OMIVALMAX",           "OMIPIANO",
                                      "OMISUPMQ"};
 
-struct Equivalente {
-    double fattore = 1;
-    QString codice;
-};
-
-Equivalente leggiEquivalente(const QString &cTesto)
+// The code of an equivalence search's answer (factor, CR LF, code).
+QString codiceEquivalente(const QString &cRisposta)
 {
-    const QStringList parti = cTesto.split(QStringLiteral("\r\n"));
-    Equivalente e;
-    textToFloatItalian(parti.value(0), e.fattore);
-    e.codice = parti.value(1);
-    return e;
+    return cRisposta.section(QStringLiteral("\r\n"), 1);
 }
 
 QString testoFattore(double f)
@@ -118,8 +110,9 @@ PassiValoreOmi PassiValoreNormale(const TDataSet &immobile)
     p.k2 = CoefficientePiano(piano);
     p.k = numero("OMIFATTOREK");
     p.unitario = ValoreUnitario(p.residenziale, p.min, p.max, p.k);
-    p.coefficiente = numero("OMICOEFFCORRETTIVO");
-    p.corretto = p.coefficiente > 0 ? p.unitario * p.coefficiente : p.unitario;
+    const double coefficiente = numero("OMICOEFFCORRETTIVO");
+    p.coefficiente = coefficiente > 0 ? coefficiente : 1;
+    p.corretto = p.unitario * p.coefficiente;
     const QString stato = immobile.FieldByName(QStringLiteral("OMISTATO"))->AsString();
     p.nuovaCostruzione = immobile.FieldByName(QStringLiteral("OMINUOVACOSTRUZIONE"))->AsBoolean() &&
                          stato.toUpper() == QLatin1String("NORMALE");
@@ -249,6 +242,7 @@ void TCalcoloValoreOMI::FieldSEMESTREChange(TField &sender)
     const EventiSospesi sospesi(*this);
     GruppoCalcoloAbilitato = false;
     StampaAbilitata = false;
+    Avviso.clear();
     omi.ClientDataSetVALORI.Close();
     if (sender.FieldName() == QLatin1String("OMISEMESTRE") && !sender.AsString().isEmpty())
         caricaZoneSemestre(sender.AsString());
@@ -366,9 +360,9 @@ void TCalcoloValoreOMI::cxDBComboBoxOMITIPOLOGIAPropertiesInitPopup()
             continue;
         }
         riempiEquivalenze();
-        const Equivalente e = leggiEquivalente(TipologiaEquivalente(classe));
-        if (!e.codice.isEmpty())
-            ElencoTipologie << DescrizioneTipologiaOmi(e.codice);
+        const QString equivalente = codiceEquivalente(TipologiaEquivalente(classe));
+        if (!equivalente.isEmpty())
+            ElencoTipologie << DescrizioneTipologiaOmi(equivalente);
     }
 }
 
@@ -409,48 +403,55 @@ QString TCalcoloValoreOMI::TipologiaEquivalente(int c)
     double f = 1;
     QString codice;
     const auto posizione = [this](int p) -> const TOmi & { return Omi[size_t(p - 1)]; };
+    const auto prendi = [&](int i) {
+        f = FattoreEquivalenzaOmi(Omi, c, i);
+        codice = posizione(i).cIDTipo;
+    };
     if (posizione(c).Valore == 0) {
         for (int i = c + 1; i <= 5 && codice.isEmpty(); ++i)
-            if (posizione(i).Valore != 0) {
-                for (int j = i; j > c; --j)
-                    f *= posizione(j).MultiDown;
-                codice = posizione(i).cIDTipo;
-            }
+            if (posizione(i).Valore != 0)
+                prendi(i);
         for (int i = c - 1; i >= 1 && codice.isEmpty(); --i)
-            if (posizione(i).Valore != 0) {
-                for (int j = i; j < c; ++j)
-                    f /= posizione(j).MultiUp;
-                codice = posizione(i).cIDTipo;
-            }
+            if (posizione(i).Valore != 0)
+                prendi(i);
     }
     return testoFattore(f) + QStringLiteral("\r\n") + codice;
 }
 
-void TCalcoloValoreOMI::ApplicaTipologia(const QString &cCampo)
+double TCalcoloValoreOMI::FattoreTipologia(const QString &cCategoria, const QString &cCodice) const
 {
-    double c = CoefficienteCategoria(testo("CATEGORIA"));
+    const int classe = ClasseCategoriaOmi(cCategoria);
+    const int posizione = PosizioneEquivalenzaOmi(Omi, cCodice);
+    if (classe < 1 || posizione == 0 || TipologieCategoriaOmi(cCategoria).contains(cCodice))
+        return 1;
+    return FattoreEquivalenzaOmi(Omi, classe, posizione);
+}
+
+bool TCalcoloValoreOMI::ApplicaTipologia(const QString &cCampo)
+{
+    const QString categoria = testo("CATEGORIA");
     const QString codice = CodiceTipologiaEsatto(testo("OMITIPOLOGIA"));
     const int d = ClasseTipologia(codice);
     QString s = testo("OMISTATO");
     if (s.isEmpty())
         s = CaricaStati(codice);
     ElencoTipologie.clear();
+    QString usato;
     if (haQuotazione(codice, s) || d == -1) {
-        ElencoTipologie << DescrizioneTipologiaOmi(codice);
-        AssegnaQuotazione(cCampo, codice, false, c, s);
-        return;
+        usato = codice;
+    } else {
+        riempiEquivalenze();
+        usato = codiceEquivalente(TipologiaEquivalente(d));
+        if (usato.isEmpty())
+            return false;
+        if (s.isEmpty())
+            s = CaricaStati(usato);
     }
-    if (d <= 0)
-        return;
-    riempiEquivalenze();
-    const Equivalente e = leggiEquivalente(TipologiaEquivalente(d));
-    c *= e.fattore;
-    if (e.codice.isEmpty())
-        return;
-    ElencoTipologie << DescrizioneTipologiaOmi(e.codice);
-    if (s.isEmpty())
-        s = CaricaStati(e.codice);
-    AssegnaQuotazione(cCampo, e.codice, false, c, s);
+    ElencoTipologie << DescrizioneTipologiaOmi(usato);
+    // The record may already hold an equivalent found by an earlier search
+    // or chosen in the list: its factor is the category's all the same.
+    const double c = CoefficienteCategoria(categoria) * FattoreTipologia(categoria, usato);
+    return AssegnaQuotazione(cCampo, usato, false, c, s);
 }
 
 bool TCalcoloValoreOMI::AssegnaQuotazione(const QString &cCampo, const QString &cCodice,
@@ -485,10 +486,9 @@ bool TCalcoloValoreOMI::AssegnaQuotazione(const QString &cCampo, const QString &
         prove = {{"08", x / 1.2}, {"07", x / 1.2 / 1.2}};
     else if (cCodice == QLatin1String("15"))
         prove = {{"07", x}};
-    for (const auto &[codice, fattore] : prove)
-        if (AssegnaQuotazione(cCampo, QLatin1String(codice), true, fattore, cStato))
-            break;
-    return false;
+    return std::any_of(prove.begin(), prove.end(), [&](const auto &prova) {
+        return AssegnaQuotazione(cCampo, QLatin1String(prova.first), true, prova.second, cStato);
+    });
 }
 
 void TCalcoloValoreOMI::TrovaOttimo()
@@ -518,11 +518,26 @@ void TCalcoloValoreOMI::FieldOMIChange(TField &sender)
         return;
     }
     const QString nome = sender.FieldName();
-    ApplicaTipologia(nome);
+    if (!ApplicaTipologia(nome)) {
+        SenzaQuotazione();
+        aggiorna();
+        return;
+    }
+    Avviso.clear();
     if (nome == QLatin1String("OMINUOVACOSTRUZIONE"))
         TrovaOttimo();
     CalcolaValoreNormale();
     aggiorna();
+}
+
+void TCalcoloValoreOMI::SenzaQuotazione()
+{
+    DataSourceIMMOBILE->Edit();
+    for (const char *nome : {"OMIVALMIN", "OMIVALMAX", "OMIVALORE"})
+        campo(nome)->Clear();
+    DataSourceIMMOBILE->Post();
+    Avviso = QStringLiteral("La zona non ha quotazioni OMI per la tipologia e lo stato scelti: "
+                            "il valore normale non è calcolato.");
 }
 
 void TCalcoloValoreOMI::CalcolaValoreNormale()

@@ -37,9 +37,10 @@ struct PassiValoreOmi {
     bool residenziale = false;
     double k1 = 0, k2 = 0, k = 0;
     double min = 0, max = 0, superficie = 0;
-    double unitario = 0;           // before the coefficient
-    double coefficiente = 1;       // as stored (1 = none)
-    double corretto = 0;           // after a coefficient above 0
+    double unitario = 0; // before the coefficient
+    // As applied: a stored coefficient of 0 or less counts as none, 1.
+    double coefficiente = 1;
+    double corretto = 0;           // after the coefficient
     bool nuovaCostruzione = false; // new building in state "NORMALE"
     double valore = 0;
 };
@@ -80,6 +81,8 @@ public:
     bool CaricaZoneAbilitato = false;
     // Municipality and category editable (stand-alone, before "Carica zone").
     bool ComuneModificabile = false;
+    // Why the value was not calculated; empty once it is.
+    QString Avviso;
     // Called after every event that may change the flags or the lists.
     std::function<void()> OnAggiorna;
 
@@ -106,10 +109,19 @@ public:
     // The equivalence search from the category's class `c` (1 to 4) over
     // Omi: the factor, CR LF and the code found (empty when none).
     QString TipologiaEquivalente(int c);
-    void ApplicaTipologia(const QString &cCampo);
+    // The factor of the typology `cCodice` used for the category: 1 for the
+    // category's own, else the equivalence table's from the category's class.
+    double FattoreTipologia(const QString &cCategoria, const QString &cCodice) const;
+    // False when neither the typology nor an equivalent is quoted in the state.
+    bool ApplicaTipologia(const QString &cCampo);
+    // True when the quotation, or a parking typology's in its place, was
+    // written.
     bool AssegnaQuotazione(const QString &cCampo, const QString &cCodice, bool lRipiego, double x,
                            const QString &cStato);
     void TrovaOttimo();
+    // Nothing quoted to work from: minimum, maximum and value are emptied
+    // rather than left to a stale calculation, and Avviso says why.
+    void SenzaQuotazione();
     void CalcolaValoreNormale();
 
     // Positions 1 to 5 of the equivalence table are items 0 to 4.

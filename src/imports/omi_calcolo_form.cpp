@@ -12,6 +12,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -101,6 +102,10 @@ TCalcoloValoreOMIForm::TCalcoloValoreOMIForm(TPratica *pratica, QWidget *parent)
     calcoloLayout->addRow(QStringLiteral("Superficie:"), cxDBSpinEditSUPMQ);
     calcoloLayout->addRow(QStringLiteral("Piano:"), cxDBComboBoxOMIPIANO);
     calcoloLayout->addRow(QStringLiteral("Valore OMI:"), cxDBSpinEditVALORE);
+    cxLabelAVVISO = new QLabel(cxGroupBoxCALCOLO);
+    cxLabelAVVISO->setWordWrap(true);
+    cxLabelAVVISO->setVisible(false);
+    calcoloLayout->addRow(cxLabelAVVISO);
 
     cxButtonSTAMPA = new QToolButton(this);
     cxButtonSTAMPA->setText(QStringLiteral("Stampa"));
@@ -295,6 +300,8 @@ void TCalcoloValoreOMIForm::aggiorna()
     cxGroupBoxCALCOLO->setEnabled(calcolo.GruppoCalcoloAbilitato);
     cxButtonSTAMPA->setEnabled(calcolo.StampaAbilitata);
     cxButtonPRELEVAZONE->setEnabled(calcolo.CaricaZoneAbilitato);
+    cxLabelAVVISO->setText(calcolo.Avviso);
+    cxLabelAVVISO->setVisible(!calcolo.Avviso.isEmpty());
     for (FieldBinder *binder : fBinders)
         binder->refresh();
     fAggiornando = false;

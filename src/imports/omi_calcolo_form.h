@@ -15,6 +15,7 @@ class FieldBinder;
 class LookupComboBox;
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -50,6 +51,8 @@ public:
     QLineEdit *cxDBSpinEditVALMIN, *cxDBSpinEditVALMAX, *cxDBSpinEditSUPMQ;
     // The result, shown read-only.
     QLineEdit *cxDBSpinEditVALORE;
+    // Why no value was calculated, when none was.
+    QLabel *cxLabelAVVISO;
     QComboBox *cxDBComboBoxOMIPIANO;
     QToolButton *cxButtonSTAMPA;
     QPushButton *cxButtonOK, *cxButtonCHIUDI;

@@ -2,6 +2,8 @@
 
 #include "imports/omi_tipologie.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -167,4 +169,21 @@ std::array<TOmi, 5> TabellaEquivalenzeOmi()
              {0, 1.2, 1, QStringLiteral("01")},
              {0, 1, 1.2, QStringLiteral("19")},
              {0, 1.2, 1, QStringLiteral("06")}}};
+}
+
+int PosizioneEquivalenzaOmi(const std::array<TOmi, 5> &omi, const QString &cCodice)
+{
+    const auto it =
+        std::find_if(omi.begin(), omi.end(), [&](const TOmi &t) { return t.cIDTipo == cCodice; });
+    return it == omi.end() ? 0 : int(it - omi.begin()) + 1;
+}
+
+double FattoreEquivalenzaOmi(const std::array<TOmi, 5> &omi, int nDa, int nA)
+{
+    double f = 1;
+    for (int j = nA; j > nDa; --j)
+        f *= omi[size_t(j - 1)].MultiDown;
+    for (int j = nA; j < nDa; ++j)
+        f /= omi[size_t(j - 1)].MultiUp;
+    return f;
 }

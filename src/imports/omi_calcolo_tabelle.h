@@ -58,3 +58,10 @@ struct TOmi {
 // Positions 1 to 5 are items 0 to 4: 13, 05, 01, 19, 06, with every Valore
 // at 0.
 std::array<TOmi, 5> TabellaEquivalenzeOmi();
+// The position (1 to 5) of a typology code in the table; 0 when it has none.
+int PosizioneEquivalenzaOmi(const std::array<TOmi, 5> &omi, const QString &cCodice);
+// The factor that prices the typology at position `nDa` from the one at
+// position `nA`: a cheaper one is multiplied by MultiDown of every position
+// from `nA` back to the one after `nDa`, a dearer one divided by MultiUp of
+// every position from `nA` to the one before `nDa`.
+double FattoreEquivalenzaOmi(const std::array<TOmi, 5> &omi, int nDa, int nA);

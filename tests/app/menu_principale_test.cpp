@@ -572,3 +572,64 @@ TEST_F(MenuPrincipaleTest, TheSurveyConversionReadsTheChosenPdfSilentlyIntoAWork
     ASSERT_EQ(script.asked().size(), 2);
     EXPECT_EQ(script.asked()[0].file.filters, QStringList{"Documento PDF (*.PDF)"});
 }
+
+#include "../practice/modal_fixture.h"
+#include "imports/omi_calcolo_form.h"
+#include "imports/registra_importazioni.h"
+#include "practice/archivi_condivisi.h"
+#include "practice/dialoghi_pratica.h"
+#include "practice/valore_omi_hook.h"
+
+#include <QPushButton>
+
+namespace
+{
+
+TEST_F(MenuPrincipaleTest, TheOmiItemAsksOverAPracticeAndOpensTheCalculatorStandAlone)
+{
+    // The municipalities the skipped start-up step would have loaded.
+    TClientDataSet &comuni = archiviCondivisi().ClientDataSetCOMUNI;
+    comuni.Close();
+    comuni.FieldDefs.Clear();
+    for (const char *campo : {"COMUNE", "CODICE", "PROVINCIA"})
+        comuni.FieldDefs.Add(campo, ftWideString, 50);
+    comuni.CreateDataSet();
+    start();
+    RegistraImportazioni();
+    TPratica &pratica = apri(1);
+    QAction *omi = voce({"Strumenti", "Calcola valore OMI ..."});
+    ASSERT_TRUE(omi && omi->isEnabled());
+
+    // "No" keeps the calculator closed.
+    script.press(platform::Button::No);
+    omi->trigger();
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_TRUE(script.messages()[0].message.text.startsWith("Attenzione! Questa funzione"));
+
+    int aperture = 0;
+    quandoAperto<TCalcoloValoreOMIForm>([&](TCalcoloValoreOMIForm &calcolatore) {
+        ++aperture;
+        TCalcoloValoreOMI &c = calcolatore.calcolo;
+        EXPECT_EQ(c.fPraticaForm, nullptr);
+        EXPECT_EQ(c.DataSourceIMMOBILE, &c.ClientDataSetIMMOBILI_TEMP);
+        EXPECT_EQ(c.DataSourceCOMUNE, &c.ClientDataSetDATI_TEMP);
+        // The open practice's property is left to itself.
+        EXPECT_FALSE(pratica.ClientDataSetIMMOBILI.FieldByName("OMISUPMQ")->OnChange);
+        EXPECT_TRUE(calcolatore.cxButtonPRELEVAZONE->isVisible());
+        EXPECT_FALSE(calcolatore.cxButtonOK->isVisible());
+        EXPECT_EQ(calcolatore.cxButtonCHIUDI->text(), "Chiudi");
+        calcolatore.cxButtonCHIUDI->click();
+    });
+    script.press(platform::Button::Yes);
+    omi->trigger();
+    EXPECT_EQ(aperture, 1);
+    EXPECT_EQ(script.messages().size(), 2);
+
+    AzzeraDialoghiPrincipali();
+    AzzeraDialoghiPratica();
+    AzzeraServiziComandi();
+    RegistraCalcoloValoreOMI({});
+    comuni.Close();
+}
+
+} // namespace

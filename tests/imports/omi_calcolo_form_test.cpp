@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -101,6 +102,21 @@ TEST_F(OmiCalcoloFormTest, WithoutTheFlagOnlyChiudiEndsIt)
                                       "Ultimo"}));
         compila(form);
         EXPECT_EQ(form.calcolo.DataSourceIMMOBILE->FieldByName("OMIVALORE")->AsFloat(), 105300);
+        form.cxButtonCHIUDI->click();
+    });
+    EXPECT_EQ(EseguiCalcoloValoreOMI(nullptr, false), 0);
+}
+
+TEST_F(OmiCalcoloFormTest, AValueThatCannotBeWorkedOutIsToldInTheCalculationGroup)
+{
+    quandoAperto<TCalcoloValoreOMIForm>([](TCalcoloValoreOMIForm &form) {
+        compila(form);
+        EXPECT_FALSE(form.cxLabelAVVISO->isVisible());
+        scrivi(*form.calcolo.DataSourceIMMOBILE, "OMISTATO", "OTTIMO");
+        EXPECT_TRUE(form.cxLabelAVVISO->isVisible());
+        EXPECT_TRUE(form.cxLabelAVVISO->text().startsWith("La zona non ha quotazioni OMI"));
+        EXPECT_EQ(form.cxDBSpinEditVALORE->text(), "");
+        fotografa(form, "calcolo-omi-senza-quotazione.png");
         form.cxButtonCHIUDI->click();
     });
     EXPECT_EQ(EseguiCalcoloValoreOMI(nullptr, false), 0);

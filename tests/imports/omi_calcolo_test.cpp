@@ -13,7 +13,7 @@ struct CasoCalcolo {
     double superficie;
     const char *piano;
     bool nuova;
-    // What the property holds afterwards; no value: OMIVALORE untouched.
+    // What the property holds afterwards; no value: OMIVALORE empty.
     const char *tipologiaAttesa;
     const char *statoAtteso;
     double coefficiente;
@@ -144,7 +144,7 @@ const CasoCalcolo kCasi[] = {
      1,
      150300.00},
     // The search of class 4 starts at the position of 19.
-    // Nothing to take: the value is worked out of no minimum and maximum.
+    // Nothing to take: no value rather than one of no minimum and maximum.
     {"class4ZoneQuoting19Only",
      "A/3",
      {{"19", "NORMALE", 1000, 1400}},
@@ -155,12 +155,12 @@ const CasoCalcolo kCasi[] = {
      "Abitazioni di tipo economico",
      "NORMALE",
      0,
-     0.0},
+     std::nullopt},
     {"class4ZoneQuoting01Only", "A/3", kCivili, "Abitazioni di tipo economico", 90, "3", false,
      "Abitazioni civili", "NORMALE", 1, 105300.00},
     // The search of 19 (class 3) starts at the position of 01.
     {"class3Of19ZoneQuoting01Only", "A/11", kCivili, "Abitazioni tipiche dei luoghi", 90, "3",
-     false, "Abitazioni tipiche dei luoghi", "NORMALE", 0, 0.0},
+     false, "Abitazioni tipiche dei luoghi", "NORMALE", 0, std::nullopt},
 };
 
 class CalcoloValoreOmiCasi : public OmiCalcoloFixture,
@@ -176,12 +176,12 @@ TEST_P(CalcoloValoreOmiCasi, TheNormalValueFollowsTheQuotationFloorAndArea)
     apriStandAlone(calcolo, caso.categoria);
     ASSERT_TRUE(calcolo.GruppoCalcoloAbilitato);
     TDataSet &immobile = *calcolo.DataSourceIMMOBILE;
-    // The typology last: a substitute found for it replaces it in the
-    // record, and a later change works on the substitute.
+    // The typology first: a substitute found for it replaces it in the
+    // record, and the area and floor written after it work on the substitute.
     scrivi(immobile, "OMISTATO", "NORMALE");
+    scrivi(immobile, "OMITIPOLOGIA", caso.tipologia);
     scrivi(immobile, "OMISUPMQ", caso.superficie);
     scrivi(immobile, "OMIPIANO", caso.piano);
-    scrivi(immobile, "OMITIPOLOGIA", caso.tipologia);
     if (caso.nuova)
         scrivi(immobile, "OMINUOVACOSTRUZIONE", true);
 
@@ -244,6 +244,138 @@ TEST_F(CalcoloValoreOmiTest, ACoefficientOfZeroIsIgnored)
     scrivi(immobile, "OMISTATO", "NORMALE");
     EXPECT_EQ(immobile.FieldByName("OMICOEFFCORRETTIVO")->AsFloat(), 0);
     EXPECT_EQ(immobile.FieldByName("OMIVALORE")->AsFloat(), 105300);
+}
+
+struct CasoEquivalente {
+    const char *nome;
+    const char *categoria;
+    QuotazioneProva quotazione;
+    const char *tipologia;
+    const char *equivalente;
+    double coefficiente;
+    // 90 m2 on the first floor, then 100 m2 in the penthouse.
+    double valore, valoreModificato;
+};
+
+void PrintTo(const CasoEquivalente &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+const CasoEquivalente kEquivalenti[] = {
+    {"civilFromEconomic",
+     "A/2",
+     {"06", "NORMALE", 1000, 1400},
+     "Abitazioni civili",
+     "Abitazioni di tipo economico",
+     1.2,
+     126360.00,
+     162000.00},
+    {"manorFromCivil",
+     "A/1",
+     {"01", "NORMALE", 1000, 1400},
+     "Abitazioni signorili",
+     "Abitazioni civili",
+     1.2,
+     126360.00,
+     162000.00},
+    {"civilFromManor",
+     "A/2",
+     {"13", "NORMALE", 1000, 1400},
+     "Abitazioni civili",
+     "Abitazioni signorili",
+     1 / 1.2,
+     87750.00,
+     112500.00},
+    // Class 4 starts from 19's position: 01 costs it no factor, the
+    // category keeps its own.
+    {"class4FromCivil",
+     "A/5",
+     {"01", "NORMALE", 1000, 1400},
+     "Abitazioni di tipo economico",
+     "Abitazioni civili",
+     1 / 1.1,
+     95727.27,
+     122727.27},
+};
+
+class CalcoloValoreOmiEquivalenti : public OmiCalcoloFixture,
+                                    public ::testing::WithParamInterface<CasoEquivalente>
+{
+};
+
+TEST_P(CalcoloValoreOmiEquivalenti, TheFactorHoldsOnEveryRecalculationAndWhenChosen)
+{
+    const CasoEquivalente &caso = GetParam();
+    quotazioni({caso.quotazione});
+    const auto centesimi = [](TDataSet &d) {
+        return d.FieldByName("OMIVALORE")->AsDecimalUnits() / 100;
+    };
+    // Reached by the search, then chosen in the list as it offers it.
+    for (const char *scelta : {caso.tipologia, caso.equivalente}) {
+        SCOPED_TRACE(scelta);
+        TCalcoloValoreOMI calcolo;
+        apriStandAlone(calcolo, caso.categoria);
+        TDataSet &immobile = *calcolo.DataSourceIMMOBILE;
+        calcolo.cxDBComboBoxOMITIPOLOGIAPropertiesInitPopup();
+        EXPECT_EQ(calcolo.ElencoTipologie, QStringList{caso.equivalente});
+        scrivi(immobile, "OMISTATO", "NORMALE");
+        scrivi(immobile, "OMITIPOLOGIA", scelta);
+        scrivi(immobile, "OMISUPMQ", 90);
+        scrivi(immobile, "OMIPIANO", "3");
+        EXPECT_EQ(immobile.FieldByName("OMITIPOLOGIA")->AsString(), caso.equivalente);
+        EXPECT_DOUBLE_EQ(immobile.FieldByName("OMICOEFFCORRETTIVO")->AsFloat(), caso.coefficiente);
+        EXPECT_EQ(centesimi(immobile), qRound64(caso.valore * 100));
+
+        scrivi(immobile, "OMISUPMQ", 100);
+        scrivi(immobile, "OMIPIANO", "6");
+        scrivi(immobile, "OMISTATO", "NORMALE");
+        calcolo.cxDBComboBoxOMITIPOLOGIAPropertiesCloseUp(caso.equivalente);
+        EXPECT_DOUBLE_EQ(immobile.FieldByName("OMICOEFFCORRETTIVO")->AsFloat(), caso.coefficiente);
+        EXPECT_EQ(centesimi(immobile), qRound64(caso.valoreModificato * 100));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Casi, CalcoloValoreOmiEquivalenti, ::testing::ValuesIn(kEquivalenti),
+                         [](const auto &info) { return std::string(info.param.nome); });
+
+TEST_F(CalcoloValoreOmiTest, NothingQuotedToWorkFromEmptiesTheValueAndSaysWhy)
+{
+    quotazioni(kCivili);
+    const QString avviso = "La zona non ha quotazioni OMI per la tipologia e lo stato scelti: "
+                           "il valore normale non è calcolato.";
+    TCalcoloValoreOMI calcolo;
+    apriStandAlone(calcolo, "A/2");
+    TDataSet &immobile = *calcolo.DataSourceIMMOBILE;
+    scrivi(immobile, "OMISTATO", "NORMALE");
+    scrivi(immobile, "OMITIPOLOGIA", "Abitazioni civili");
+    scrivi(immobile, "OMISUPMQ", 90);
+    scrivi(immobile, "OMIPIANO", "3");
+    ASSERT_EQ(immobile.FieldByName("OMIVALORE")->AsFloat(), 105300);
+    EXPECT_TRUE(calcolo.Avviso.isEmpty());
+
+    // A state the zone does not quote, with no equivalent to take: the old
+    // amounts would give a value of nothing.
+    scrivi(immobile, "OMISTATO", "OTTIMO");
+    for (const char *f : {"OMIVALMIN", "OMIVALMAX", "OMIVALORE"})
+        EXPECT_TRUE(immobile.FieldByName(f)->IsNull()) << f;
+    EXPECT_EQ(calcolo.Avviso, avviso);
+    scrivi(immobile, "OMISUPMQ", 95);
+    EXPECT_TRUE(immobile.FieldByName("OMIVALORE")->IsNull());
+
+    scrivi(immobile, "OMISTATO", "NORMALE");
+    EXPECT_EQ(immobile.FieldByName("OMIVALORE")->AsFloat(), 111150);
+    EXPECT_TRUE(calcolo.Avviso.isEmpty());
+
+    // A garage in a zone that quotes no parking: the average of nothing.
+    TCalcoloValoreOMI garage;
+    apriStandAlone(garage, "C/6");
+    TDataSet &box = *garage.DataSourceIMMOBILE;
+    scrivi(box, "OMISTATO", "NORMALE");
+    scrivi(box, "OMISUPMQ", 20);
+    scrivi(box, "OMITIPOLOGIA", "Box");
+    EXPECT_TRUE(box.FieldByName("OMIVALORE")->IsNull());
+    EXPECT_EQ(garage.Avviso, avviso);
 }
 
 TEST_F(CalcoloValoreOmiTest, SemestersAreTheNewerZoneFilesNewestFirst)

@@ -18,6 +18,8 @@ using testing::Not;
 namespace
 {
 
+const std::vector<QuotazioneProva> kCiviliProva{{"01", "NORMALE", 1000, 1400}};
+
 class OmiStampeTest : public OmiCalcoloFixture
 {
 protected:
@@ -122,6 +124,24 @@ TEST_F(OmiStampeTest, AShopPrintsTheAverageWithoutKAndACoefficientOfOneIsLeftOut
     ASSERT_EQ(opener.files.size(), 2);
     EXPECT_EQ(opener.files[1], opener.files[0]);
     EXPECT_EQ(QDir(TempPath).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(OmiStampeTest, ACoefficientOfZeroPrintsAsTheNoneTheCalculationMadeOfIt)
+{
+    quotazioni(kCiviliProva);
+    calcola("A/2", "Abitazioni civili", "3", false);
+    scrivi(*calcolo.DataSourceIMMOBILE, "OMICOEFFCORRETTIVO", 0.0);
+    cxButtonSTAMPAClick(calcolo, "1° semestre 2024");
+    ASSERT_EQ(opener.files.size(), 1);
+    const QStringList t = righe(opener.files[0], 1);
+    // K = (0 + 3 x 0.4) / 4 = 0.3 for 1,234.5 m2 on the first floor.
+    EXPECT_THAT(t, Contains("Valore normale unitario = 1.000,00 + ( 1.400,00 - 1.000,00 ) x 0,3 "
+                            "= 1.120,00"));
+    EXPECT_THAT(t, Contains("Valore normale = 1.120,00 x 1.234,50"));
+    for (const QString &riga : t) {
+        EXPECT_FALSE(riga.startsWith("CC globale")) << riga.toStdString();
+        EXPECT_FALSE(riga.contains("corretto")) << riga.toStdString();
+    }
 }
 
 TEST_F(OmiStampeTest, TheSpreadsheetHoldsTheSameContentByRows)
