@@ -1,19 +1,25 @@
 #include "app/servizi_produttore.h"
 #include "main_form_fixture.h"
 
+#include "../practice/modal_fixture.h"
 #include "../practice/practice_fixture.h"
 #include "common/comandi_principali.h"
 #include "common/menu_cartelle.h"
+#include "imports/omi_calcolo_form.h"
+#include "imports/registra_importazioni.h"
 #include "platform/data/data_grid.h"
 #include "platform/system/clock.h"
 #include "platform/system/file_opener.h"
 #include "platform/system/settings.h"
+#include "practice/archivi_condivisi.h"
 #include "practice/avvio_pratica.h"
 #include "practice/crea_archivi.h"
+#include "practice/dialoghi_pratica.h"
 #include "practice/document_menu.h"
 #include "practice/pratica.h"
 #include "practice/pratica_form.h"
 #include "practice/servizi_comandi.h"
+#include "practice/valore_omi_hook.h"
 
 #include <QLayout>
 #include <QLineEdit>
@@ -21,6 +27,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 #include <QToolBar>
 
@@ -572,15 +579,6 @@ TEST_F(MenuPrincipaleTest, TheSurveyConversionReadsTheChosenPdfSilentlyIntoAWork
     ASSERT_EQ(script.asked().size(), 2);
     EXPECT_EQ(script.asked()[0].file.filters, QStringList{"Documento PDF (*.PDF)"});
 }
-
-#include "../practice/modal_fixture.h"
-#include "imports/omi_calcolo_form.h"
-#include "imports/registra_importazioni.h"
-#include "practice/archivi_condivisi.h"
-#include "practice/dialoghi_pratica.h"
-#include "practice/valore_omi_hook.h"
-
-#include <QPushButton>
 
 namespace
 {
