@@ -4,7 +4,6 @@
 #include "calc/wizard_calcolo.h"
 
 #include "base/database_error.h"
-#include "common/apri_file.h"
 #include "common/clessidra.h"
 #include "common/file_output.h"
 #include "common/formato_italiano.h"
@@ -202,11 +201,5 @@ void EsportaCalcoloXLS(const WizardCalcolo &wizard)
 
     const QString cFile = VerificaRegistroDocumenti(
         QDir(TempPath).filePath(QStringLiteral("CalcoloImposte")), QStringLiteral("XLSX"), true);
-    try {
-        s.SaveToFile(cFile);
-    } catch (const sheet::ESheetError &e) {
-        MessaggioErrore(e.message());
-        return;
-    }
-    ApriFile(cFile);
+    ScriviEApriFoglio(s, cFile);
 }

@@ -4,8 +4,8 @@
 #include "common/apri_file.h"
 #include "common/immagini.h"
 #include "common/messaggi.h"
-#include "platform/report/report_system.h"
 #include "platform/data/field.h"
+#include "platform/report/report_system.h"
 
 #include <QFileInfo>
 
@@ -194,4 +194,16 @@ void ScriviEApriReport(report::TRvSystem &report, const QString &cFile)
         return;
     }
     ApriFile(cFile);
+}
+
+bool ScriviEApriFoglio(const sheet::TSpreadSheet &libro, const QString &cFile)
+{
+    try {
+        libro.SaveToFile(cFile);
+    } catch (const sheet::ESheetError &e) {
+        MessaggioErrore(e.message());
+        return false;
+    }
+    ApriFile(cFile);
+    return true;
 }

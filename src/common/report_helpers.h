@@ -36,6 +36,10 @@ QString EsportaReportPDF(report::TRvSystem &report, const QString &cFileName);
 // drawn or written shows why and opens nothing.
 void ScriviEApriReport(report::TRvSystem &report, const QString &cFile);
 
+// Saves the workbook into the file and opens it. A workbook that cannot be
+// written shows why and opens nothing; the result says whether it was.
+bool ScriviEApriFoglio(const sheet::TSpreadSheet &libro, const QString &cFile);
+
 // Font styles of ScriviCellaXLS, combined with |.
 enum TCellaStile { csGrassetto = 1, csCorsivo = 2, csSottolineato = 4, csBarrato = 8 };
 

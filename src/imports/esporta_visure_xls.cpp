@@ -1,14 +1,14 @@
 #include "imports/esporta_visure_xls.h"
 
-#include "common/apri_file.h"
 #include "common/clessidra.h"
 #include "common/file_output.h"
 #include "common/formato_italiano.h"
 #include "common/global_settings.h"
 #include "common/messaggi.h"
+#include "common/report_helpers.h"
 #include "platform/data/dataset.h"
-#include "tables/components/arca_table.h"
 #include "platform/sheet/spreadsheet.h"
+#include "tables/components/arca_table.h"
 
 #include <QDir>
 
@@ -30,19 +30,26 @@ struct ColonnaVisura {
 };
 
 const ColonnaVisura kFabbricati[] = {
-    {"Prog.", 30, "PROG", HAlign::Center},      {"Sez.", 30, "SEZIONE", HAlign::Right},
-    {"Fg.", 30, "FOGLIO", HAlign::Right},       {"Num.", 30, "MAPPALE", HAlign::Right},
-    {"Sub", 30, "SUB", HAlign::Right},          {"Zona", 30, "ZONA", HAlign::Right},
-    {"Cat.", 30, "CATEGORIA", HAlign::Left},    {"Cl.", 30, "CLASSE", HAlign::Right},
+    {"Prog.", 30, "PROG", HAlign::Center},
+    {"Sez.", 30, "SEZIONE", HAlign::Right},
+    {"Fg.", 30, "FOGLIO", HAlign::Right},
+    {"Num.", 30, "MAPPALE", HAlign::Right},
+    {"Sub", 30, "SUB", HAlign::Right},
+    {"Zona", 30, "ZONA", HAlign::Right},
+    {"Cat.", 30, "CATEGORIA", HAlign::Left},
+    {"Cl.", 30, "CLASSE", HAlign::Right},
     {"Superficie", 80, "CONSISTENZA", HAlign::Right},
     {"Rendita", 60, "RENDITA", HAlign::Right, true},
     {"Ubicazione", 380, "UBICAZIONE", HAlign::Left},
     {"Graffati", 150, nullptr, HAlign::Left},
 };
 const ColonnaVisura kTerreni[] = {
-    {"Prog.", 30, "PROG", HAlign::Center},  {"Sez.", 30, "SEZIONE", HAlign::Right},
-    {"Fg.", 30, "FOGLIO", HAlign::Right},   {"Num.", 30, "MAPPALE", HAlign::Right},
-    {"Sub", 30, "SUB", HAlign::Right},      {"Cl.", 30, "CLASSE", HAlign::Right},
+    {"Prog.", 30, "PROG", HAlign::Center},
+    {"Sez.", 30, "SEZIONE", HAlign::Right},
+    {"Fg.", 30, "FOGLIO", HAlign::Right},
+    {"Num.", 30, "MAPPALE", HAlign::Right},
+    {"Sub", 30, "SUB", HAlign::Right},
+    {"Cl.", 30, "CLASSE", HAlign::Right},
     {"Superficie", 80, "CONSISTENZA", HAlign::Right},
     {"Rendita", 60, "RENDITA", HAlign::Right, true},
     {"Ral", 60, "RAL", HAlign::Right, true},
@@ -141,8 +148,10 @@ QString EsportaVisureXLS(TArcaTable &visure, const RimuoviFile &rimuovi)
         const char *catasto;
         void (*scrivi)(sheet::TSheet &, TDataSet &);
     } fogli[] = {
-        {"CF", [](sheet::TSheet &f, TDataSet &v) { scriviFoglio(f, "Catasto Fabbricati", v, kFabbricati); }},
-        {"CT", [](sheet::TSheet &f, TDataSet &v) { scriviFoglio(f, "Catasto Terreni", v, kTerreni); }},
+        {"CF", [](sheet::TSheet &f,
+                  TDataSet &v) { scriviFoglio(f, "Catasto Fabbricati", v, kFabbricati); }},
+        {"CT",
+         [](sheet::TSheet &f, TDataSet &v) { scriviFoglio(f, "Catasto Terreni", v, kTerreni); }},
     };
     try {
         for (int f = 0; f < 2; ++f) {
@@ -157,14 +166,8 @@ QString EsportaVisureXLS(TArcaTable &visure, const RimuoviFile &rimuovi)
     }
     visure.CancelRange();
     visure.SetIndexName(indice);
-    const QString cFile = VerificaRegistroDocumenti(QDir(TempPath).filePath(QStringLiteral("Visure")),
-                                                    QStringLiteral("XLSX"), true, false, rimuovi);
-    try {
-        libro.SaveToFile(cFile);
-    } catch (const sheet::ESheetError &e) {
-        MessaggioErrore(e.message());
-        return {};
-    }
-    ApriFile(cFile);
-    return cFile;
+    const QString cFile =
+        VerificaRegistroDocumenti(QDir(TempPath).filePath(QStringLiteral("Visure")),
+                                  QStringLiteral("XLSX"), true, false, rimuovi);
+    return ScriviEApriFoglio(libro, cFile) ? cFile : QString();
 }

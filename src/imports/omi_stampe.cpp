@@ -2,7 +2,6 @@
 
 #include "base/database_error.h"
 #include "calc/stampa_imposte_comune.h"
-#include "common/apri_file.h"
 #include "common/clessidra.h"
 #include "common/conversioni.h"
 #include "common/file_output.h"
@@ -344,13 +343,7 @@ void cxButtonESPORTAClick(TCalcoloValoreOMI &calcolo, const QString &cSemestre)
 
     const QString cFile = VerificaRegistroDocumenti(
         QDir(TempPath).filePath(QStringLiteral("CalcoloOmi")), QStringLiteral("XLSX"), true);
-    try {
-        s.SaveToFile(cFile);
-    } catch (const sheet::ESheetError &e) {
-        MessaggioErrore(e.message());
-        return;
-    }
-    ApriFile(cFile);
+    ScriviEApriFoglio(s, cFile);
 }
 
 void QuotazioniOMI1Click(TCalcoloValoreOMI &calcolo)

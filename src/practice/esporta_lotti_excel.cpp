@@ -3,12 +3,12 @@
 #include "practice/aspetto_lotti.h"
 #include "practice/pratica.h"
 
-#include "common/apri_file.h"
 #include "common/clessidra.h"
 #include "common/dataset_helpers.h"
 #include "common/file_output.h"
 #include "common/global_settings.h"
 #include "common/messaggi.h"
+#include "common/report_helpers.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/sheet/spreadsheet.h"
@@ -204,14 +204,6 @@ QString EseguiEsportaLottiExcel(TPratica &pratica)
         cFile = VerificaRegistroDocumenti(
             QDir(TempPath).filePath(QStringLiteral("Vista riepilogativa lotti")),
             QStringLiteral("XLSX"), true);
-        try {
-            documento.SaveToFile(cFile);
-        } catch (const sheet::ESheetError &e) {
-            cFile.clear();
-            MessaggioErrore(e.message());
-        }
     }
-    if (!cFile.isEmpty())
-        ApriFile(cFile);
-    return cFile;
+    return ScriviEApriFoglio(documento, cFile) ? cFile : QString();
 }
