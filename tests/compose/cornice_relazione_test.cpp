@@ -422,4 +422,32 @@ TEST_F(CorniceRelazioneTest, ATableStartsANewPageBeforeARowWithTooFewLinesLeft)
     }
 }
 
+// A page break, or a heading that starts a page, where the page before
+// was filled to its last line: the next page takes it, none is left blank.
+TEST_F(CorniceRelazioneTest, ABreakAfterAFullPageLeavesNoBlankPage)
+{
+    for (const bool lTitolo : {false, true})
+        for (const int nRighe : {0, 1, 10}) {
+            SCOPED_TRACE(lTitolo);
+            SCOPED_TRACE(nRighe);
+            const QString cFile = rendiDopo(nRighe, [&](ModelloRelazione &m) {
+                if (lTitolo) {
+                    TitoloRelazione t{QStringLiteral("2. SU UNA NUOVA PAGINA")};
+                    t.lNuovaPagina = true;
+                    m.AggiungiTitolo(t);
+                } else {
+                    m.AggiungiSaltoPagina();
+                }
+                m.AggiungiTabella({0, {{kLarghezzaStampaMM, 10200}}, {{{"Dopo il salto"}}}, 0});
+            });
+            const auto p = posti(cFile);
+            ASSERT_TRUE(p.count("Dopo il salto"));
+            EXPECT_EQ(ultimoRiempitivo(p).nPagina, 2);
+            EXPECT_EQ(p.at("Dopo il salto").nPagina, 3);
+            EXPECT_EQ(pdf::PdfDocument(cFile).PageCount(), 3);
+            if (lTitolo)
+                EXPECT_NEAR(p.at("2. SU UNA NUOVA PAGINA").yMm, p.at("1. PRIMO").yMm, 0.01);
+        }
+}
+
 } // namespace
