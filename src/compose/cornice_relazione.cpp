@@ -230,7 +230,12 @@ void NuovaPaginaRelazione(TBaseReport &report, CorniceRelazione &c)
     report.SetTab(report.LeftMargin(), Justify::Left, c.nAreaStampa, 0);
     report.SaveTabs(kTabLarghezzaIntera);
     report.SetFontSize(nDimensione);
-    report.SetLineTop(report.TopMargin() + 10);
+    report.SetLineTop(InizioCorpoPagina(report));
+}
+
+double InizioCorpoPagina(const TBaseReport &report)
+{
+    return report.TopMargin() + 10;
 }
 
 void StampaFrontespizio(TBaseReport &report, CorniceRelazione &c,

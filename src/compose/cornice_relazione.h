@@ -44,6 +44,8 @@ inline constexpr int kTabImporti = 4;
 // The start of a report page: the front page when one is due, else header
 // and footer, then the two tab sets and the first line.
 void NuovaPaginaRelazione(report::TBaseReport &report, CorniceRelazione &c);
+// The top of a report page's first line, below the header.
+double InizioCorpoPagina(const report::TBaseReport &report);
 // The report's front page when both texts are empty, else the divider page
 // of an attachment chapter with its list (continued on "(segue)" pages).
 void StampaFrontespizio(report::TBaseReport &report, CorniceRelazione &c,

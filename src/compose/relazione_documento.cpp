@@ -81,6 +81,10 @@ struct ScritturaBlocchi {
             ImpostaColonneTabella(s.doc, nTabella, k + 1, t.colonne[k].nLarghezzaTwip, 0, 0);
         for (std::size_t r = 0; r < t.righe.size(); ++r) {
             const RigaTabella &riga = t.righe[r];
+            // The cells take the input attributes: a bold row before would
+            // pass its weight on to this one.
+            s.doc.setSelLength(0);
+            s.doc.setFontBold(riga.lGrassetto);
             for (int k = 0; k < nColonne && k < riga.celle.size(); ++k) {
                 const int nRiga = int(r) + 1;
                 const bool lBordo = (riga.nBordiSopra >> k) & 1u;
@@ -92,6 +96,7 @@ struct ScritturaBlocchi {
             }
         }
         AllaFineDocumento(s);
+        s.doc.setFontBold(false);
     }
     void operator()(const FileRTFRelazione &f)
     {

@@ -35,10 +35,17 @@ struct DisegnoPDF {
     CorniceRelazione &cornice;
     bool lPrimoTitolo = true;
 
+    // A break on a page whose body has nothing yet (the line before filled
+    // the page and began this one) would leave it blank.
+    void nuovaPagina()
+    {
+        if (report.LineTop() > InizioCorpoPagina(report) + 1e-6)
+            report.NewPage();
+    }
     void operator()(const TitoloRelazione &t)
     {
         if (t.lNuovaPagina)
-            report.NewPage();
+            nuovaPagina();
         const bool lPrimo = lPrimoTitolo || t.lNuovaPagina || !t.lRigheVuotePrima;
         lPrimoTitolo = false;
         StampaTitoloCapitolo(report, cornice, t.cTitolo, lPrimo, t.lControllaPagina);
@@ -52,7 +59,7 @@ struct DisegnoPDF {
         report.SetBold(false);
     }
     void operator()(const RigheVuoteRelazione &r) { righeVuote(report, r.nRighe); }
-    void operator()(const SaltoPaginaRelazione &) { report.NewPage(); }
+    void operator()(const SaltoPaginaRelazione &) { nuovaPagina(); }
     void operator()(const ControlloPaginaRelazione &c)
     {
         if (report.LinesLeft() < c.nRigheMinime) {

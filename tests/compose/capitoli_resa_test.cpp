@@ -16,6 +16,8 @@
 
 #include <QTextDocument>
 
+#include <map>
+
 namespace
 {
 
@@ -36,13 +38,13 @@ protected:
         CapitoliTest::TearDown();
     }
     // The report in the format, TIPOWP "3" for the document; its file.
-    QString stampa(int nFormato)
+    QString stampa(int nFormato, bool lAttestazione = false)
     {
         TStampaFascicolo s(p, nFormato);
         s.FormShow();
         s.ClientDataSetOPZIONI.Edit();
         s.ClientDataSetOPZIONI.FieldByName("TIPOWP")->SetAsString("3");
-        s.ClientDataSetOPZIONI.FieldByName("STAMPAATTESTAZIONE")->SetAsBoolean(false);
+        s.ClientDataSetOPZIONI.FieldByName("STAMPAATTESTAZIONE")->SetAsBoolean(lAttestazione);
         s.ClientDataSetOPZIONI.Post();
         const QStringList file = s.ButtonOKClick();
         return file.isEmpty() ? QString() : file.first();
@@ -64,6 +66,55 @@ protected:
         richtext::readRtf(&doc, f.readAll());
         return doc.toPlainText();
     }
+    struct Posto {
+        int nPagina = 0;
+        double y = 0;
+    };
+    // The page and baseline of each text of the PDF, at its first occurrence.
+    static std::map<QString, Posto> posti(const QString &cFile)
+    {
+        pdf::PdfDocument doc(cFile);
+        std::map<QString, Posto> m;
+        for (int k = 1; k <= doc.PageCount(); ++k)
+            for (const pdf::TextRun &r : pdf::joinAdjacentRuns(doc.TextRuns(k)))
+                m.emplace(r.text.trimmed(), Posto{k, r.y});
+        return m;
+    }
+    static Posto postoDi(const std::map<QString, Posto> &m, const QString &cInizio)
+    {
+        for (const auto &[cTesto, posto] : m)
+            if (cTesto.startsWith(cInizio))
+                return posto;
+        ADD_FAILURE() << "not in the PDF: " << cInizio.toStdString();
+        return {};
+    }
+    // A division project of co-owners only, the first holding one lot.
+    void divisione()
+    {
+        dati({{"TIPOCONTRATTO", 4}});
+        p.ClientDataSetSOGGETTI.CancelRange();
+        for (p.ClientDataSetSOGGETTI.First(); !p.ClientDataSetSOGGETTI.Eof();
+             p.ClientDataSetSOGGETTI.Next())
+            edit(p.ClientDataSetSOGGETTI, {{"TIPO", 1}});
+        p.ClientDataSetSOGGETTI.First();
+        const int nSoggetto = p.ClientDataSetSOGGETTI.FieldByName("IDUNICO")->AsInteger();
+        p.ClientDataSetIMMOBILI.First();
+        const int nImmobile = p.ClientDataSetIMMOBILI.FieldByName("IDUNICO")->AsInteger();
+        append(p.ClientDataSetLOTTI, {{"PADRE", 0},
+                                      {"TIPO", 0},
+                                      {"IDTIPO", nSoggetto},
+                                      {"QUOTA", 50000.0},
+                                      {"VALORE", 50000.0}});
+        const int nPartito = p.ClientDataSetLOTTI.FieldByName("IDUNICO")->AsInteger();
+        append(p.ClientDataSetLOTTI, {{"PADRE", nPartito},
+                                      {"TIPO", 1},
+                                      {"DESCRIZIONEBASE", "LOTTO 1"},
+                                      {"VALORE", 50000.0}});
+        const int nLotto = p.ClientDataSetLOTTI.FieldByName("IDUNICO")->AsInteger();
+        append(p.ClientDataSetLOTTI,
+               {{"PADRE", nLotto}, {"TIPO", 2}, {"IDTIPO", nImmobile}, {"VALORE", 50000.0}});
+    }
+
     // Each heading found after the one before it.
     static void inOrdine(const QString &cTesto, const QStringList &titoli)
     {
@@ -109,27 +160,7 @@ TEST_F(CapitoliResaTest, ASaleInBothRenderings)
 
 TEST_F(CapitoliResaTest, ADivisionProjectInBothRenderings)
 {
-    dati({{"TIPOCONTRATTO", 4}});
-    // Every party a co-owner, the first holding a lot worth its share.
-    p.ClientDataSetSOGGETTI.CancelRange();
-    for (p.ClientDataSetSOGGETTI.First(); !p.ClientDataSetSOGGETTI.Eof();
-         p.ClientDataSetSOGGETTI.Next())
-        edit(p.ClientDataSetSOGGETTI, {{"TIPO", 1}});
-    p.ClientDataSetSOGGETTI.First();
-    const int nSoggetto = p.ClientDataSetSOGGETTI.FieldByName("IDUNICO")->AsInteger();
-    p.ClientDataSetIMMOBILI.First();
-    const int nImmobile = p.ClientDataSetIMMOBILI.FieldByName("IDUNICO")->AsInteger();
-    append(p.ClientDataSetLOTTI, {{"PADRE", 0},
-                                  {"TIPO", 0},
-                                  {"IDTIPO", nSoggetto},
-                                  {"QUOTA", 50000.0},
-                                  {"VALORE", 50000.0}});
-    const int nPartito = p.ClientDataSetLOTTI.FieldByName("IDUNICO")->AsInteger();
-    append(p.ClientDataSetLOTTI,
-           {{"PADRE", nPartito}, {"TIPO", 1}, {"DESCRIZIONEBASE", "LOTTO 1"}, {"VALORE", 50000.0}});
-    const int nLotto = p.ClientDataSetLOTTI.FieldByName("IDUNICO")->AsInteger();
-    append(p.ClientDataSetLOTTI,
-           {{"PADRE", nLotto}, {"TIPO", 2}, {"IDTIPO", nImmobile}, {"VALORE", 50000.0}});
+    divisione();
     for (const char *cOpzione : {"SALTOPAGINAQUOTE", "SALTOPAGINALOTTO"})
         opzioneStampa(cOpzione, false);
     const QStringList titoli = {"1. DATI ANAGRAFICI",
@@ -145,6 +176,48 @@ TEST_F(CapitoliResaTest, ADivisionProjectInBothRenderings)
                                 "14. DICHIARAZIONE DELLE PARTI"};
     inOrdine(testoPDF(stampa(1)), titoli);
     inOrdine(testoDocumento(stampa(2)), titoli);
+}
+
+// With the page options each party's share values, the summary and each
+// party's lots begin a page of their own, one after the other, each heading
+// on the body's first line.
+TEST_F(CapitoliResaTest, TheDivisionsPageOptionsGiveEachPartAPage)
+{
+    divisione();
+    for (const char *cOpzione : {"SALTOPAGINAQUOTE", "SALTOPAGINALOTTO"})
+        opzioneStampa(cOpzione, true);
+    const int nSoggetti = p.ClientDataSetSOGGETTI.RecordCount();
+    ASSERT_GE(nSoggetti, 2);
+    const auto m = posti(stampa(1));
+    const Posto primo = postoDi(m, "1. DATI ANAGRAFICI");
+    const Posto prima = postoDi(m, "11. REGOLAMENTO CONDOMINIALE");
+    int nPagina = prima.nPagina;
+    QStringList titoli;
+    for (int k = 1; k <= nSoggetti; ++k)
+        titoli << QStringLiteral("12.%1. VALORI TOTALI DELLE QUOTE - ").arg(k);
+    titoli << QStringLiteral("12.%1. VALORI TOTALI DELLE QUOTE - RIEPILOGO").arg(nSoggetti + 1)
+           << "13.1. FORMAZIONE DEI LOTTI DI DIVISIONE - ";
+    for (const QString &cTitolo : titoli) {
+        SCOPED_TRACE(cTitolo.toStdString());
+        const Posto t = postoDi(m, cTitolo);
+        EXPECT_EQ(t.nPagina, ++nPagina);
+        EXPECT_NEAR(t.y, primo.y, 0.01);
+    }
+    EXPECT_GT(postoDi(m, "14. DICHIARAZIONE DELLE PARTI").nPagina, nPagina - 1);
+}
+
+// The conformity attestation begins a page, its heading on the body's first
+// line, however much room the chapter before leaves.
+TEST_F(CapitoliResaTest, TheAttestationBeginsAPage)
+{
+    QFile::copy(QDir(SystemPath).filePath(QStringLiteral("Attestazione di conformità.rtf")),
+                QDir(p.cArchivioPath).filePath(QStringLiteral("Attestazione di conformità.rtf")));
+    const auto m = posti(stampa(1, true));
+    const Posto primo = postoDi(m, "1. DATI ANAGRAFICI");
+    const Posto prima = postoDi(m, "13. DICHIARAZIONE DELLE PARTI");
+    const Posto attestazione = postoDi(m, "14. ATTESTAZIONE DI CONFORMITA'");
+    EXPECT_EQ(attestazione.nPagina, prima.nPagina + 1);
+    EXPECT_NEAR(attestazione.y, primo.y, 0.01);
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 // The technical report's PDF frame read back through the PDF's text runs:
 // the front page with and without picture, the letterhead lines, the logo's
 // size, header and footer from page 2, the divider and its "(segue)" pages,
-// titles wrapped over their width.
+// titles wrapped over their width; the page rules of the report's blocks
+// (heading checks, new pages, line checks, tables kept with their rows) with
+// a heading brought near the bottom of a page.
 
 #include "compose/cornice_relazione.h"
+#include "compose/relazione_pdf.h"
 
 #include "../practice/texts_fixture.h"
 
@@ -16,6 +19,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <ostream>
 
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -100,6 +104,53 @@ protected:
         for (const Testo &x : t)
             r << x.text;
         return r;
+    }
+
+    // Draws `aggiungi`'s blocks after a first heading and filler rows that
+    // leave exactly nRighe lines free on page 2 before them.
+    QString rendiDopo(int nRighe, const std::function<void(ModelloRelazione &)> &aggiungi)
+    {
+        // Each run starts with its front page and an empty outline.
+        c.lStampaFspz = true;
+        c.cCapitoliOutline.clear();
+        c.aCapitoliOutlinePos.clear();
+        c.aCapitoliOutlinePagina.clear();
+        return rendi([&](report::TBaseReport &r) {
+            ModelloRelazione m;
+            m.AggiungiTitolo(QStringLiteral("1. PRIMO"));
+            TabellaRelazione riempitivo;
+            riempitivo.colonne = {{kLarghezzaStampaMM, 10200}};
+            riempitivo.nRigheMinime = 0;
+            // The first heading takes its line and the empty one after it.
+            for (int i = 0; i < r.LinesLeft() - 2 - nRighe; ++i)
+                riempitivo.righe.push_back({{QStringLiteral("Riempitivo %1").arg(i)}});
+            m.AggiungiTabella(riempitivo);
+            aggiungi(m);
+            DisegnaRelazionePDF(r, c, m);
+        });
+    }
+    struct Posto {
+        int nPagina = 0;
+        double yMm = 0;
+    };
+    // The page and baseline of every text of the file, by its text.
+    std::map<QString, Posto> posti(const QString &cFile)
+    {
+        std::map<QString, Posto> m;
+        pdf::PdfDocument doc(cFile);
+        for (int k = 1; k <= doc.PageCount(); ++k)
+            for (const Testo &t : testi(cFile, k))
+                m.emplace(t.text, Posto{k, t.yMm});
+        return m;
+    }
+    static Posto ultimoRiempitivo(const std::map<QString, Posto> &p)
+    {
+        Posto u;
+        for (const auto &[cTesto, posto] : p)
+            if (cTesto.startsWith(QLatin1String("Riempitivo")) &&
+                std::pair(posto.nPagina, posto.yMm) > std::pair(u.nPagina, u.yMm))
+                u = posto;
+        return u;
     }
 
     TClientDataSet intestazione, opzioni;
@@ -261,6 +312,142 @@ TEST_F(CorniceRelazioneTest, WrappedTitlesEndAndLoseAHyphenAtTheBreak)
         if (o.kind == report::DrawOp::Text)
             stampate << o.text;
     EXPECT_EQ(stampate, (QStringList{"Primo", cLunga, "fine"}));
+}
+
+// The rows of the filler fill page 2 to the line asked for.
+TEST_F(CorniceRelazioneTest, TheFillerLeavesTheLinesAsked)
+{
+    const QString cFile = rendiDopo(1, [](ModelloRelazione &m) {
+        m.AggiungiTabella({0, {{kLarghezzaStampaMM, 10200}}, {{{"Ultima"}}, {{"Seguente"}}}, 0});
+    });
+    const auto p = posti(cFile);
+    ASSERT_TRUE(p.count("Ultima") && p.count("Seguente") && p.count("1. PRIMO"));
+    EXPECT_EQ(p.at("Ultima").nPagina, 2);
+    EXPECT_EQ(ultimoRiempitivo(p).nPagina, 2);
+    EXPECT_GT(p.at("Ultima").yMm, ultimoRiempitivo(p).yMm);
+    EXPECT_EQ(p.at("Seguente").nPagina, 3);
+    EXPECT_NEAR(p.at("Seguente").yMm, p.at("1. PRIMO").yMm, 0.01);
+}
+
+TEST_F(CorniceRelazioneTest, AHeadingMovesToTheNextPageWhenFourLinesOrFewerAreLeft)
+{
+    const struct {
+        int nRighe; // free lines before the heading's two line feeds
+        bool lControlla, lNuovaPagina, lRigheVuotePrima;
+        int nPagina; // the heading's
+    } casi[] = {
+        {7, true, false, true, 2},    // five lines after the feeds: it stays
+        {6, true, false, true, 3},    // four: a new page
+        {6, false, false, true, 2},   // the early chapters check nothing
+        {2, false, false, true, 3},   // the feeds themselves run over the page
+        {30, true, true, true, 3},    // a heading that starts a page
+        {1, false, false, false, 2},  // no feeds: the last line still takes it
+        {30, false, true, false, 3},  // a party's own heading after its break
+    };
+    for (const auto &caso : casi) {
+        SCOPED_TRACE(caso.nRighe);
+        SCOPED_TRACE(caso.lNuovaPagina);
+        const QString cFile = rendiDopo(caso.nRighe, [&](ModelloRelazione &m) {
+            TitoloRelazione t{QStringLiteral("2. SECONDO")};
+            t.lControllaPagina = caso.lControlla;
+            t.lNuovaPagina = caso.lNuovaPagina;
+            t.lRigheVuotePrima = caso.lRigheVuotePrima;
+            m.AggiungiTitolo(t);
+            m.AggiungiParagrafo(QStringLiteral("Testo del capitolo."));
+        });
+        const auto p = posti(cFile);
+        ASSERT_TRUE(p.count("2. SECONDO") && p.count("Testo del capitolo."));
+        EXPECT_EQ(p.at("2. SECONDO").nPagina, caso.nPagina);
+        ASSERT_EQ(c.aCapitoliOutlinePagina.size(), 2u);
+        EXPECT_EQ(c.aCapitoliOutlinePagina[1], caso.nPagina);
+        if (caso.nPagina == 3) {
+            // On the new page the heading is the first line of the body.
+            EXPECT_NEAR(p.at("2. SECONDO").yMm, p.at("1. PRIMO").yMm, 0.01);
+            EXPECT_NEAR(c.aCapitoliOutlinePos[1], c.aCapitoliOutlinePos[0], 0.01);
+        }
+        if (caso.lControlla || caso.lNuovaPagina)
+            EXPECT_EQ(p.at("Testo del capitolo.").nPagina, caso.nPagina)
+                << "a checked heading keeps its first line with it";
+    }
+}
+
+TEST_F(CorniceRelazioneTest, ALineCheckFeedsItsLinesOnTheSamePageOrAfterTheBreak)
+{
+    const struct {
+        int nRighe;
+        int nPagina;
+        int nRigheSopra; // lines between the row and the filler, or the page's first line
+    } casi[] = {{3, 2, 2}, {2, 3, 2}, {1, 3, 2}};
+    for (const auto &caso : casi) {
+        SCOPED_TRACE(caso.nRighe);
+        const QString cFile = rendiDopo(caso.nRighe, [](ModelloRelazione &m) {
+            m.AggiungiControlloPagina({3, 1, 2});
+            m.AggiungiTabella({0, {{kLarghezzaStampaMM, 10200}}, {{{"Dopo il controllo"}}}, 0});
+        });
+        const auto p = posti(cFile);
+        ASSERT_TRUE(p.count("Dopo il controllo") && p.count("Riempitivo 1"));
+        const double nRiga = p.at("Riempitivo 1").yMm - p.at("Riempitivo 0").yMm;
+        const Posto dopo = p.at("Dopo il controllo");
+        EXPECT_EQ(dopo.nPagina, caso.nPagina);
+        const double nDa =
+            caso.nPagina == 2 ? ultimoRiempitivo(p).yMm : p.at("1. PRIMO").yMm;
+        EXPECT_NEAR(dopo.yMm - nDa, caso.nRigheSopra * nRiga, 0.01);
+    }
+}
+
+TEST_F(CorniceRelazioneTest, ATableStartsANewPageBeforeARowWithTooFewLinesLeft)
+{
+    const struct {
+        int nRighe, nRigheMinime;
+        int pagine[3]; // of rows A, B and C
+    } casi[] = {{3, 2, {2, 2, 3}}, {2, 2, {2, 3, 3}}, {1, 2, {3, 3, 3}}, {1, 0, {2, 3, 3}}};
+    for (const auto &caso : casi) {
+        SCOPED_TRACE(caso.nRighe);
+        SCOPED_TRACE(caso.nRigheMinime);
+        const QString cFile = rendiDopo(caso.nRighe, [&](ModelloRelazione &m) {
+            TabellaRelazione t{7, ColonneImporti(),
+                               {{{"Riga A", "€ 1,00"}}, {{"Riga B", "€ 2,00"}},
+                                {{"Riga C", "€ 3,00"}}}};
+            t.nRigheMinime = caso.nRigheMinime;
+            m.AggiungiTabella(t);
+        });
+        const auto p = posti(cFile);
+        const char *righe[] = {"Riga A", "Riga B", "Riga C"};
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_TRUE(p.count(righe[k])) << righe[k];
+            EXPECT_EQ(p.at(righe[k]).nPagina, caso.pagine[k]) << righe[k];
+        }
+        // The amounts stay on their rows' lines.
+        EXPECT_NEAR(p.at("€ 2,00").yMm, p.at("Riga B").yMm, 0.01);
+    }
+}
+
+// A page break, or a heading that starts a page, where the page before
+// was filled to its last line: the next page takes it, none is left blank.
+TEST_F(CorniceRelazioneTest, ABreakAfterAFullPageLeavesNoBlankPage)
+{
+    for (const bool lTitolo : {false, true})
+        for (const int nRighe : {0, 1, 10}) {
+            SCOPED_TRACE(lTitolo);
+            SCOPED_TRACE(nRighe);
+            const QString cFile = rendiDopo(nRighe, [&](ModelloRelazione &m) {
+                if (lTitolo) {
+                    TitoloRelazione t{QStringLiteral("2. SU UNA NUOVA PAGINA")};
+                    t.lNuovaPagina = true;
+                    m.AggiungiTitolo(t);
+                } else {
+                    m.AggiungiSaltoPagina();
+                }
+                m.AggiungiTabella({0, {{kLarghezzaStampaMM, 10200}}, {{{"Dopo il salto"}}}, 0});
+            });
+            const auto p = posti(cFile);
+            ASSERT_TRUE(p.count("Dopo il salto"));
+            EXPECT_EQ(ultimoRiempitivo(p).nPagina, 2);
+            EXPECT_EQ(p.at("Dopo il salto").nPagina, 3);
+            EXPECT_EQ(pdf::PdfDocument(cFile).PageCount(), 3);
+            if (lTitolo)
+                EXPECT_NEAR(p.at("2. SU UNA NUOVA PAGINA").yMm, p.at("1. PRIMO").yMm, 0.01);
+        }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The technical report as a word-processor document: the front page, the
 // model's blocks (grey headings, texts, tables, empty paragraphs, an RTF
 // file under the report font), the phases of the progress window and the
-// save by TIPOWP.
+// save by TIPOWP; rules and bold rows as our reader and LibreOffice read
+// the saved RTF.
 
 #include "compose/frontespizio_documento.h"
 #include "compose/relazione_documento.h"
@@ -12,6 +13,7 @@
 #include "common/global_settings.h"
 #include "common/progress_bar_form.h"
 #include "platform/image/bitmap.h"
+#include "platform/office/office_converter.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/system/clock.h"
 #include "platform/system/file_opener.h"
@@ -24,8 +26,11 @@
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QTextTable>
+#include <QXmlStreamReader>
 
+#include <map>
 #include <ostream>
+#include <tuple>
 
 inline void PrintTo(const QString &text, std::ostream *os)
 {
@@ -51,6 +56,62 @@ QString cella(QTextTable *t, int r, int c)
     QTextCursor cur = cell.firstCursorPosition();
     cur.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
     return cur.selectedText().replace(QChar::ParagraphSeparator, u'\n');
+}
+
+// A table cell as LibreOffice reads it (its flat ODT): the text, a rule
+// above it, and whether any of its text is bold.
+struct CellaLetta {
+    QString cTesto;
+    bool lBordoSopra = false;
+    bool lGrassetto = false;
+};
+
+std::vector<CellaLetta> celleLibreOffice(const QByteArray &fodt)
+{
+    struct Stile {
+        bool lBordoSopra = false, lGrassetto = false;
+    };
+    std::map<QString, Stile> stili;
+    const auto regola = [](QStringView v) { return !v.isEmpty() && v != u"none"; };
+    QXmlStreamReader x(fodt);
+    QString cStile;
+    std::vector<CellaLetta> celle;
+    std::vector<bool> grassetti; // of the open text elements inside a cell
+    bool lInCella = false;
+    while (!x.atEnd()) {
+        x.readNext();
+        const QXmlStreamAttributes a = x.attributes();
+        if (x.isStartElement()) {
+            if (x.qualifiedName() == u"style:style")
+                cStile = a.value("style:name").toString();
+            else if (x.qualifiedName() == u"style:table-cell-properties")
+                stili[cStile].lBordoSopra =
+                    regola(a.value("fo:border-top")) || regola(a.value("fo:border"));
+            else if (x.qualifiedName() == u"style:text-properties" &&
+                     a.value("fo:font-weight") == u"bold")
+                stili[cStile].lGrassetto = true;
+            else if (x.qualifiedName() == u"table:table-cell") {
+                celle.push_back({{}, stili[a.value("table:style-name").toString()].lBordoSopra});
+                lInCella = true;
+            } else if (lInCella && (x.qualifiedName() == u"text:p" ||
+                                    x.qualifiedName() == u"text:span")) {
+                const bool lSopra = !grassetti.empty() && grassetti.back();
+                grassetti.push_back(lSopra ||
+                                    stili[a.value("text:style-name").toString()].lGrassetto);
+            }
+        } else if (x.isEndElement()) {
+            if (x.qualifiedName() == u"table:table-cell")
+                lInCella = false;
+            else if (lInCella && !grassetti.empty() &&
+                     (x.qualifiedName() == u"text:p" || x.qualifiedName() == u"text:span"))
+                grassetti.pop_back();
+        } else if (x.isCharacters() && lInCella && !x.isWhitespace()) {
+            celle.back().cTesto += x.text();
+            if (!grassetti.empty() && grassetti.back())
+                celle.back().lGrassetto = true;
+        }
+    }
+    return celle;
 }
 
 class RelazioneDocumentoTest : public PracticeTexts
@@ -233,6 +294,78 @@ TEST_F(RelazioneDocumentoTest, TheModelGoesInWithGreyHeadingsTablesAndTheReportF
         for (auto it = b.begin(); !it.atEnd(); ++it)
             EXPECT_EQ(it.fragment().charFormat().fontFamilies().toStringList().value(0), "Arial")
                 << it.fragment().text().toStdString();
+}
+
+// A rule above only where the row asks for it, and the bold of the balance
+// kept off the signature block after it: in the document, in the RTF read
+// back by our reader, and in LibreOffice's reading of that RTF.
+TEST_F(RelazioneDocumentoTest, RulesAndBoldRowsStayWhereTheModelPutsThem)
+{
+    ModelloRelazione m;
+    m.AggiungiTabella({7, ColonneImporti(),
+                       {{{"Immobile 1", "€ 1,00"}}, {{"Sommano", "€ 2,00"}, true, 0b10}}});
+    m.AggiungiRigheVuote(0, 1);
+    m.AggiungiTabella({7, ColonneImporti(), {{{"Conguaglio da ricevere", "€ 3,00"}, true}}});
+    m.AggiungiRigheVuote(0, 4);
+    TabellaRelazione firma;
+    firma.colonne = {{80, 5100, Allineamento::Sinistra, 0}, {80, 4000, Allineamento::Centro, 5}};
+    firma.righe = {{{QString(), "Rossi Mario"}, false, 0b10},
+                   {{QString(), "Firma per accettazione"}}};
+    m.AggiungiTabella(firma);
+    m.AggiungiParagrafo(QStringLiteral("Testo seguente"));
+    richtext::WpDocument doc;
+    ScritturaDocumento s{doc, 0, QStringLiteral("Arial"), folder("lavoro")};
+    ScriviRelazioneDocumento(s, m);
+    const QString cRtf = folder("rtf") + "/regole.rtf";
+    ASSERT_TRUE(doc.Save(cRtf, 0, richtext::WpRtf)) << doc.errorString().toStdString();
+
+    // The cells with text, in order: text, rule above, bold.
+    const std::vector<std::tuple<QString, bool, bool>> attese = {
+        {"Immobile 1", false, false}, {"€ 1,00", false, false},
+        {"Sommano", false, true},     {"€ 2,00", true, true},
+        {"Conguaglio da ricevere", false, true}, {"€ 3,00", false, true},
+        {"Rossi Mario", true, false}, {"Firma per accettazione", false, false}};
+    const auto controlla = [&](const std::vector<CellaLetta> &celle) {
+        std::vector<std::tuple<QString, bool, bool>> lette;
+        for (const CellaLetta &c : celle)
+            if (!c.cTesto.isEmpty())
+                lette.emplace_back(c.cTesto, c.lBordoSopra, c.lGrassetto);
+        EXPECT_EQ(lette, attese);
+    };
+    const auto nostre = [](const QTextDocument &d) {
+        std::vector<CellaLetta> celle;
+        for (QTextTable *t : tabelle(d))
+            for (int r = 0; r < t->rows(); ++r)
+                for (int k = 0; k < t->columns(); ++k) {
+                    const QTextTableCell c = t->cellAt(r, k);
+                    celle.push_back({cella(t, r, k),
+                                     c.format().toTableCellFormat().topBorder() > 0,
+                                     c.firstCursorPosition().block().begin().fragment()
+                                             .charFormat().fontWeight() >= QFont::Bold});
+                }
+        return celle;
+    };
+    {
+        SCOPED_TRACE("the document");
+        controlla(nostre(*doc.document()));
+    }
+    QTextDocument letto;
+    ASSERT_TRUE(leggi(cRtf, letto));
+    {
+        SCOPED_TRACE("our reader");
+        controlla(nostre(letto));
+    }
+    EXPECT_FALSE(letto.find("Testo seguente").charFormat().font().bold());
+
+    if (office::officeProgram().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed: its reading is not checked";
+    const QString cFodt = folder("rtf") + "/regole.fodt";
+    QString cErrore;
+    ASSERT_TRUE(office::convertDocument(cRtf, cFodt, &cErrore)) << cErrore.toStdString();
+    QFile f(cFodt);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    SCOPED_TRACE("LibreOffice");
+    controlla(celleLibreOffice(f.readAll()));
 }
 
 TEST_F(RelazioneDocumentoTest, FormatTwoStepsEveryPhaseAndSavesByTipoWP)

@@ -12,6 +12,7 @@
 #include "practice/text_output.h"
 
 #include "common/progress_bar_form.h"
+#include "platform/office/office_converter.h"
 
 #include <gmock/gmock.h>
 #include <qpdf/QPDF.hh>
@@ -381,6 +382,39 @@ TEST_F(ReportLottiTest, ComposedLotDetails)
         }
     }
     EXPECT_EQ(ombreggiate, 5);
+}
+
+// Laid out by LibreOffice, each lot of the composed report begins its page:
+// a heading put before the page break would end the page before instead.
+TEST_F(ReportLottiTest, ComposedLotsBeginTheirPagesInLibreOffice)
+{
+    if (office::officeProgram().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    divisione();
+    const struct {
+        void (*esegui)(TPratica &, int);
+        std::vector<QString> prime; // the first text of each page
+    } casi[] = {
+        {EseguiStampaDettagliLotti, {"LOTTO 1", "LOTTO 10", "LOTTO 2", "LOTTO 3", "LOTTO 4"}},
+        {EseguiStampaAssegnazioneLotti,
+         {"BIANCHI ANNA - LOTTO 2", "NERI SARA - LOTTO 5", "ROSSI MARIO - LOTTO 1",
+          "VERDI LUCA - LOTTO 3, LOTTO 10 E LOTTO 4"}},
+    };
+    for (const auto &caso : casi) {
+        opener.files.clear();
+        caso.esegui(pratica, 2);
+        ASSERT_EQ(opener.files.size(), 1);
+        SCOPED_TRACE(opener.files[0].toStdString());
+        const QString cPdf = folder(QStringLiteral("impaginato")) + QStringLiteral("/lotti.pdf");
+        QString cErrore;
+        ASSERT_TRUE(office::convertDocument(opener.files[0], cPdf, &cErrore))
+            << cErrore.toStdString();
+        pdf::PdfDocument doc(cPdf);
+        std::vector<QString> prime;
+        for (int k = 1; k <= doc.PageCount(); ++k)
+            prime.push_back(testiPagina(doc, k).value(0));
+        EXPECT_EQ(prime, caso.prime);
+    }
 }
 
 TEST_F(ReportLottiTest, AssignmentChooserHasEveryPartyWithLots)
