@@ -61,8 +61,8 @@ bool scriviFile(const QString &cFile, const QByteArray &contenuto)
 // The document written as RTF in a working folder and set by LibreOffice
 // into the template of the model folder, giving `cFile`; false (the reason
 // shown) when it fails.
-bool componiSuModello(const QTextDocument &documento, const QString &cModello,
-                      const QString &cFile, const office::TemplateBody &opzioni)
+bool componiSuModello(const QTextDocument &documento, const QString &cModello, const QString &cFile,
+                      const office::TemplateBody &opzioni)
 {
     QTemporaryDir lavoro;
     const QString cRTF = lavoro.filePath(QStringLiteral("contratto.rtf"));

@@ -76,9 +76,8 @@ protected:
     {
         TStampaPreliminare s(pratica, nFormato, 2);
         s.FormShow();
-        modifica(s.ClientDataSetPARAMETRI, {{"FINCATURE", lFincature},
-                                            {"FONTNAME", "Times New Roman"},
-                                            {"FONTSIZE", 11}});
+        modifica(s.ClientDataSetPARAMETRI,
+                 {{"FINCATURE", lFincature}, {"FONTNAME", "Times New Roman"}, {"FONTSIZE", 11}});
         s.cxButtonSTAMPAClick();
         return s.FileStampato();
     }
@@ -284,8 +283,8 @@ TEST_F(UscitaContrattoTest, DocHonoursATemplateTheUserChanged)
 </style:master-page></office:master-styles>
 <office:body><office:text><text:p/></office:text></office:body></office:document>)");
     f.close();
-    ASSERT_TRUE(office::convertDocument(
-        cFODT, QDir(SystemPath).filePath("PRELIMINARI/nousobolloa4.dot")));
+    ASSERT_TRUE(
+        office::convertDocument(cFODT, QDir(SystemPath).filePath("PRELIMINARI/nousobolloa4.dot")));
     albero(righe(2));
     dialoghi.press(platform::Button::No);
     const QString cFile = componi(5, false);
@@ -294,8 +293,8 @@ TEST_F(UscitaContrattoTest, DocHonoursATemplateTheUserChanged)
     const std::vector<Parola> testi = parole(cPDF);
     ASSERT_FALSE(testi.empty());
     EXPECT_EQ(testi.front().testo, "STUDIO");
-    const auto riga = std::find_if(testi.begin(), testi.end(),
-                                   [](const Parola &p) { return p.testo == "Riga"; });
+    const auto riga =
+        std::find_if(testi.begin(), testi.end(), [](const Parola &p) { return p.testo == "Riga"; });
     ASSERT_NE(riga, testi.end());
     EXPECT_NEAR(riga->box.left(), 60, 1);
     EXPECT_GT(riga->box.bottom(), testi.front().box.bottom());

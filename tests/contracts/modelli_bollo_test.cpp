@@ -65,9 +65,9 @@ TEST(ModelliBollo, ShippedTemplatesMatchTheirPageDescriptions)
     for (const ModelloBollo &modello : ModelliBollo()) {
         const Impostazione attesa = impostazioneDescritta(modello);
         for (const char *cartella : {"PROPOSTE", "PRELIMINARI"}) {
-            const Impostazione spedita = impostazione(QStringLiteral(LANTICA_SOURCE_DIR
-                                                                     "/resources/system/") +
-                                                      cartella + '/' + modello.nome);
+            const Impostazione spedita =
+                impostazione(QStringLiteral(LANTICA_SOURCE_DIR "/resources/system/") + cartella +
+                             '/' + modello.nome);
             EXPECT_EQ(spedita.pagina, attesa.pagina) << modello.nome.toStdString() << cartella;
             EXPECT_EQ(spedita.righe, attesa.righe) << modello.nome.toStdString() << cartella;
         }

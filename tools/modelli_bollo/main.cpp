@@ -33,7 +33,8 @@ int main(int argc, char **argv)
             return 1;
         }
         file.close();
-        for (const QString &cartella : {QStringLiteral("PROPOSTE"), QStringLiteral("PRELIMINARI")}) {
+        for (const QString &cartella :
+             {QStringLiteral("PROPOSTE"), QStringLiteral("PRELIMINARI")}) {
             QString errore;
             if (!sistema.mkpath(cartella) ||
                 !office::convertDocument(sorgente, sistema.filePath(cartella + '/' + modello.nome),

@@ -68,7 +68,8 @@ QString DocumentoBollo(const ModelloBollo &modello)
 {
     const double sinistro = modello.lTestoPieno ? 0 : kTestoSinistro[0];
     const double destro = modello.lTestoPieno ? 0 : kLarghezza - kTestoDestro[0];
-    QString testo = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+    QString testo =
+        QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
  xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
  xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
@@ -104,11 +105,10 @@ QString DocumentoBollo(const ModelloBollo &modello)
 <office:master-styles>
  <style:master-page style:name="Standard" style:page-layout-name="pm1">
 )")
-                        .arg(mm(kAltezzaIntestazione),
-                             modello.lAlterne ? QStringLiteral("mirrored") : QStringLiteral("all"),
-                             mm(kLarghezza), mm(kAltezza), mm(kMargineAlto), mm(kMargineBasso),
-                             mm(sinistro), mm(destro),
-                             mm(kInizioTesto - kMargineAlto - kAltezzaIntestazione));
+            .arg(mm(kAltezzaIntestazione),
+                 modello.lAlterne ? QStringLiteral("mirrored") : QStringLiteral("all"),
+                 mm(kLarghezza), mm(kAltezza), mm(kMargineAlto), mm(kMargineBasso), mm(sinistro),
+                 mm(destro), mm(kInizioTesto - kMargineAlto - kAltezzaIntestazione));
     testo += QStringLiteral("  <style:header>") + intestazione(modello, 0) +
              QStringLiteral("</style:header>\n");
     if (modello.lAlterne)

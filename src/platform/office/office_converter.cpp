@@ -6,8 +6,8 @@
 #include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <poppler-document.h>
@@ -225,18 +225,16 @@ bool convertDocument(const QString &input, const QString &output, QString *error
                    QFileInfo(input).fileName(), output, error);
 }
 
-bool composeOnTemplate(const QString &templateFile, const QString &bodyRtf,
-                       const QString &output, const TemplateBody &options, QString *error,
-                       int timeoutMs)
+bool composeOnTemplate(const QString &templateFile, const QString &bodyRtf, const QString &output,
+                       const TemplateBody &options, QString *error, int timeoutMs)
 {
     QTemporaryDir work;
     if (!prepare(work, error))
         return false;
     QMutexLocker lock(&conversionMutex);
     const QString model = stageInput(work, templateFile, QStringLiteral("modello"), error);
-    const QString body = model.isEmpty()
-                             ? QString()
-                             : stageInput(work, bodyRtf, QStringLiteral("corpo"), error);
+    const QString body =
+        model.isEmpty() ? QString() : stageInput(work, bodyRtf, QStringLiteral("corpo"), error);
     if (body.isEmpty() || !installMacro(work, timeoutMs, error))
         return false;
     const QString suffix = QFileInfo(output).suffix().toLower();

@@ -38,9 +38,9 @@ struct TemplateBody {
 // template's text begins, written to `output` in the format of its
 // extension. False with the reason in `error`, and `output` untouched, when
 // LibreOffice is missing or fails.
-bool composeOnTemplate(const QString &templateFile, const QString &bodyRtf,
-                       const QString &output, const TemplateBody &options,
-                       QString *error = nullptr, int timeoutMs = 180000);
+bool composeOnTemplate(const QString &templateFile, const QString &bodyRtf, const QString &output,
+                       const TemplateBody &options, QString *error = nullptr,
+                       int timeoutMs = 180000);
 
 // The number of pages LibreOffice lays the document out on, or -1 (with the
 // reason in `error`) when it cannot tell.
