@@ -1,5 +1,6 @@
 // The contract composed as an editable document: RTF as it is, DOC and ODT
-// laid out and written by LibreOffice from the RTF we compose.
+// made by LibreOffice from the templates of the model folder with the RTF we
+// compose as their body.
 
 #include "contracts/stampa_preliminare.h"
 
@@ -7,8 +8,10 @@
 #include "common/clessidra.h"
 #include "common/file_output.h"
 #include "common/messaggi.h"
+#include "contracts/modelli_contratto.h"
 #include "platform/office/office_converter.h"
 #include "platform/richtext/rtf_writer.h"
+#include "platform/system/file_helpers.h"
 
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -20,7 +23,6 @@ namespace
 {
 
 constexpr double kUnitaPerMm = 96 / 25.4;
-constexpr double kTwipsPerMm = 1440 / 25.4;
 
 double millimetri(double mm)
 {
@@ -30,21 +32,6 @@ double millimetri(double mm)
 // Every paragraph at least 520 twips high, the spacing of the stamp paper's
 // lines in the word processor.
 constexpr double kInterlineaMinimaRTF = 520 / 15.0;
-
-// The A4 leaf of the stamp sheet: the text area of the ruled lines, 25 lines
-// of 10 mm, the first baseline on the first rule.
-richtext::RtfPageSetup paginaBollo(double mmSinistro, double mmDestro)
-{
-    const auto twips = [](double mm) { return qRound(mm * kTwipsPerMm); };
-    richtext::RtfPageSetup pagina;
-    pagina.paperWidth = twips(210);
-    pagina.paperHeight = twips(297);
-    pagina.marginLeft = twips(mmSinistro);
-    pagina.marginRight = twips(mmDestro);
-    pagina.marginTop = twips(foglio_bollo::LineaTesto(1) - 8);
-    pagina.marginBottom = twips(297 - foglio_bollo::LineaTesto(foglio_bollo::kRighe) - 3);
-    return pagina;
-}
 
 template <typename Modifica> void perOgniParagrafo(QTextDocument &documento, Modifica modifica)
 {
@@ -71,17 +58,18 @@ bool scriviFile(const QString &cFile, const QByteArray &contenuto)
     return true;
 }
 
-// The document written as RTF in a working folder and converted by
-// LibreOffice into `cFile`; false (the reason shown) when it fails.
-bool convertiDocumento(const QTextDocument &documento, const richtext::RtfPageSetup &pagina,
-                       const QString &cFile)
+// The document written as RTF in a working folder and set by LibreOffice
+// into the template of the model folder, giving `cFile`; false (the reason
+// shown) when it fails.
+bool componiSuModello(const QTextDocument &documento, const QString &cModello, const QString &cFile,
+                      const office::TemplateBody &opzioni)
 {
     QTemporaryDir lavoro;
     const QString cRTF = lavoro.filePath(QStringLiteral("contratto.rtf"));
-    if (!lavoro.isValid() || !scriviFile(cRTF, richtext::writeRtf(&documento, &pagina)))
+    if (!lavoro.isValid() || !scriviFile(cRTF, richtext::writeRtf(&documento)))
         return false;
     QString cErrore;
-    if (!office::convertDocument(cRTF, cFile, &cErrore)) {
+    if (!office::composeOnTemplate(cModello, cRTF, cFile, opzioni, &cErrore)) {
         MessaggioErrore(cErrore);
         return false;
     }
@@ -133,40 +121,34 @@ void TStampaPreliminare::componiRTF(QTextDocument &documento)
     ApriFile(cFile);
 }
 
+QString TStampaPreliminare::modelloUfficio() const
+{
+    QString cNome;
+    if (nFormatoStampa == 4)
+        cNome = QStringLiteral("usobollo.stw");
+    else
+        cNome = QStringLiteral("%1usobollo%2.dot")
+                    .arg(Parametro("FINCATURE") ? QString() : QStringLiteral("no"),
+                         nFormatoStampa == 5 ? QStringLiteral("a4") : QString());
+    return platform::resolveCaseInsensitive(CartellaModelli(nTipo), cNome);
+}
+
 void TStampaPreliminare::componiDOC(QTextDocument &documento)
 {
     {
         const Clessidra clessidra;
-        // Exact spacing of the stamp paper's pitch, so that line n sits on
-        // rule n; no widow control, which would move lines off their rules.
         perOgniParagrafo(documento, [](QTextBlockFormat &formato, int) {
-            formato.setLineHeight(millimetri(10), QTextBlockFormat::FixedHeight);
             if (allineatoASinistra(formato))
                 formato.setAlignment(Qt::AlignJustify);
         });
-        const richtext::RtfPageSetup pagina =
-            paginaBollo(foglio_bollo::kTestoSinistro[0], 210 - foglio_bollo::kTestoDestro[0]);
+        // The template's exact spacing keeps line n on rule n; the A3 sheet
+        // folds into four leaves, so the document fills whole sheets.
+        office::TemplateBody opzioni;
+        opzioni.exactTemplateSpacing = true;
+        opzioni.padPagesToMultipleOf = nFormatoStampa == 3 ? 4 : 0;
         const QString cFile = fileUscita(QStringLiteral("DOC"));
-        if (!convertiDocumento(documento, pagina, cFile))
+        if (!componiSuModello(documento, modelloUfficio(), cFile, opzioni))
             return;
-        // The A3 sheet folds into four leaves: the document fills whole
-        // sheets, counted on LibreOffice's own layout, again after padding.
-        for (int nTentativi = 0; nFormatoStampa == 3 && nTentativi < 4; ++nTentativi) {
-            const int nResto = office::documentPageCount(cFile) % 4;
-            if (nResto <= 0)
-                break;
-            QTextCursor fine(&documento);
-            fine.movePosition(QTextCursor::End);
-            QTextBlockFormat interruzione = fine.blockFormat();
-            interruzione.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-            for (int n = nResto; n < 4; ++n)
-                fine.insertBlock(interruzione);
-            // LibreOffice drops an empty last paragraph, and its break too.
-            interruzione.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
-            fine.insertBlock(interruzione);
-            if (!convertiDocumento(documento, pagina, cFile))
-                return;
-        }
         fFileStampato = cFile;
     }
     if (DomandaSiNo(QStringLiteral("Si desidera aprire il documento Word appena creato?"),
@@ -191,7 +173,7 @@ void TStampaPreliminare::componiODT(QTextDocument &documento)
     grassetto.setFontWeight(QFont::Bold);
     titolo.mergeCharFormat(grassetto);
     const QString cFile = fileUscita(QStringLiteral("ODT"));
-    if (!convertiDocumento(documento, paginaBollo(0, 0), cFile))
+    if (!componiSuModello(documento, modelloUfficio(), cFile, {}))
         return;
     fFileStampato = cFile;
     ApriFile(cFile);

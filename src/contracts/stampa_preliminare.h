@@ -5,6 +5,7 @@
 // stamp-paper PDF whose page count of a preliminary contract goes back to
 // the practice for the stamp duty.
 
+#include "contracts/foglio_bollo.h"
 #include "platform/data/client_dataset.h"
 
 #include <QString>
@@ -17,32 +18,6 @@ namespace report
 {
 class TBaseReport;
 }
-
-// Where the stamp paper puts things, millimetres from the top left corner.
-namespace foglio_bollo
-{
-inline constexpr int kRighe = 25;
-// The margin lines and the text area of odd pages (and of every page
-// without alternate lines), then of even pages with alternate lines.
-inline constexpr double kMargineSinistro[2] = {25, 50};
-inline constexpr double kMargineDestro[2] = {160, 185};
-inline constexpr double kTestoSinistro[2] = {25.5, 50.5};
-inline constexpr double kTestoDestro[2] = {157.0, 182.0};
-// Ruled line i (0 to 24) and the baseline of text line n (1 to 25).
-inline double RigaFincatura(int i)
-{
-    return 33 + 10.0 * i;
-}
-inline double LineaTesto(int n)
-{
-    return 10.0 * n + 22;
-}
-// The heading's title sits half a millimetre higher.
-inline double LineaTitolo(int n)
-{
-    return 10.0 * n + 21.5;
-}
-} // namespace foglio_bollo
 
 class TStampaPreliminare
 {
@@ -93,6 +68,8 @@ public:
 private:
     // The output's full name with the extension, an existing file replaced.
     QString fileUscita(const QString &cEstensione) const;
+    // The office template of the format in the model folder of the kind.
+    QString modelloUfficio() const;
     void componiRTF(QTextDocument &documento);
     void componiDOC(QTextDocument &documento);
     void componiODT(QTextDocument &documento);

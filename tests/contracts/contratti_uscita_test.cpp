@@ -5,9 +5,11 @@
 #include "platform/richtext/rtf_reader.h"
 
 #include "contratti_fixture.h"
+#include "moduli_pdf_lettura.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -70,12 +72,12 @@ protected:
     }
 
     // Composes the preliminary in the format; the file written.
-    QString componi(int nFormato)
+    QString componi(int nFormato, bool lFincature = true)
     {
         TStampaPreliminare s(pratica, nFormato, 2);
         s.FormShow();
         modifica(s.ClientDataSetPARAMETRI,
-                 {{"FINCATURE", true}, {"FONTNAME", "Times New Roman"}, {"FONTSIZE", 11}});
+                 {{"FINCATURE", lFincature}, {"FONTNAME", "Times New Roman"}, {"FONTSIZE", 11}});
         s.cxButtonSTAMPAClick();
         return s.FileStampato();
     }
@@ -193,6 +195,109 @@ TEST_F(UscitaContrattoTest, OdtCentresTheFirstThreeParagraphsOnTheStampPaperPitc
         EXPECT_NEAR(millimetri(s, "fo:margin-right"), 54, 0.05) << n;
     }
     EXPECT_THAT(contenuto.toStdString(), testing::HasSubstr("fo:font-weight=\"bold\""));
+    // On the template's ruled page.
+    unzip.start("unzip", {"-p", cFile, "styles.xml"});
+    ASSERT_TRUE(unzip.waitForFinished());
+    EXPECT_GE(QString::fromUtf8(unzip.readAllStandardOutput()).count("<draw:line"), 27);
+}
+
+// The rules of the stamp paper are drawings of the template's headers: our
+// reader keeps the header groups of the file as they are.
+int fincatureNelDocumento(const QString &cFile)
+{
+    QTemporaryDir lavoro;
+    const QString cRTF = lavoro.filePath("riletto.rtf");
+    EXPECT_TRUE(office::convertDocument(cFile, cRTF));
+    QFile f(cRTF);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return int(f.readAll().count("{\\shp{"));
+}
+
+TEST_F(UscitaContrattoTest, DocTakesTheRuledTemplateOnlyWithFincature)
+{
+    RICHIEDE_LIBREOFFICE();
+    albero(righe(2));
+    for (const bool lFincature : {true, false}) {
+        dialoghi.press(platform::Button::No);
+        const QString cFile = componi(3, lFincature);
+        ASSERT_FALSE(cFile.isEmpty());
+        // 25 rules and 2 margin lines on a side of the sheet.
+        if (lFincature)
+            EXPECT_GE(fincatureNelDocumento(cFile), 27);
+        else
+            EXPECT_EQ(fincatureNelDocumento(cFile), 0);
+    }
+}
+
+TEST_F(UscitaContrattoTest, DocA3PutsEveryBaselineJustAboveItsRule)
+{
+    RICHIEDE_LIBREOFFICE();
+    albero(righe(40));
+    dialoghi.press(platform::Button::No);
+    const QString cFile = componi(3);
+    QTemporaryDir lavoro;
+    const QString cPDF = lavoro.filePath("contratto.pdf");
+    ASSERT_TRUE(office::convertDocument(cFile, cPDF));
+    // How far the words' boxes of pdftotext reach below the baseline of
+    // Times at the print size of 11 points, measured on a rendering.
+    const double descent = 0.39 * 11 * kMmPerPoint;
+    int nParole = 0;
+    QMap<int, double> margineSinistro;
+    for (const Parola &p : parole(cPDF)) {
+        const double baseline = p.box.bottom() - descent;
+        const int n = qRound((baseline - foglio_bollo::RigaFincatura(0)) / 10);
+        ASSERT_GE(n, 0) << p.testo.toStdString();
+        ASSERT_LT(n, foglio_bollo::kRighe) << p.testo.toStdString();
+        const double sopra = foglio_bollo::RigaFincatura(n) - baseline;
+        EXPECT_GE(sopra, 0) << p.testo.toStdString() << " pagina " << p.pagina;
+        EXPECT_LE(sopra, 1) << p.testo.toStdString() << " pagina " << p.pagina;
+        margineSinistro[p.pagina] = std::min(margineSinistro.value(p.pagina, 210), p.box.left());
+        ++nParole;
+    }
+    EXPECT_GT(nParole, 80);
+    // Odd leaves begin at the left margin line, even ones further right.
+    EXPECT_NEAR(margineSinistro[1], foglio_bollo::kTestoSinistro[0], 1.5);
+    EXPECT_GT(margineSinistro[2], foglio_bollo::kMargineSinistro[1]);
+}
+
+TEST_F(UscitaContrattoTest, DocHonoursATemplateTheUserChanged)
+{
+    RICHIEDE_LIBREOFFICE();
+    // A plain A4 template with a header line of its own and wide margins.
+    QTemporaryDir lavoro;
+    const QString cFODT = lavoro.filePath("modello.fodt");
+    QFile f(cFODT);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
+<office:automatic-styles><style:page-layout style:name="pm1">
+ <style:page-layout-properties fo:page-width="210mm" fo:page-height="297mm"
+  fo:margin-top="20mm" fo:margin-bottom="20mm" fo:margin-left="60mm" fo:margin-right="20mm"/>
+</style:page-layout></office:automatic-styles>
+<office:master-styles><style:master-page style:name="Standard" style:page-layout-name="pm1">
+ <style:header><text:p>STUDIO NOTARILE ROSSI</text:p></style:header>
+</style:master-page></office:master-styles>
+<office:body><office:text><text:p/></office:text></office:body></office:document>)");
+    f.close();
+    ASSERT_TRUE(
+        office::convertDocument(cFODT, QDir(SystemPath).filePath("PRELIMINARI/nousobolloa4.dot")));
+    albero(righe(2));
+    dialoghi.press(platform::Button::No);
+    const QString cFile = componi(5, false);
+    const QString cPDF = lavoro.filePath("contratto.pdf");
+    ASSERT_TRUE(office::convertDocument(cFile, cPDF));
+    const std::vector<Parola> testi = parole(cPDF);
+    ASSERT_FALSE(testi.empty());
+    EXPECT_EQ(testi.front().testo, "STUDIO");
+    const auto riga =
+        std::find_if(testi.begin(), testi.end(), [](const Parola &p) { return p.testo == "Riga"; });
+    ASSERT_NE(riga, testi.end());
+    EXPECT_NEAR(riga->box.left(), 60, 1);
+    EXPECT_GT(riga->box.bottom(), testi.front().box.bottom());
 }
 
 TEST_F(UscitaContrattoTest, WithoutLibreOfficeTheEditableFormatsStopWithTheirMessage)

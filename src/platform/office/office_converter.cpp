@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -35,6 +36,12 @@ QString convertTarget(const QString &suffix)
 {
     if (suffix == QLatin1String("doc"))
         return QStringLiteral("doc:MS Word 97");
+    if (suffix == QLatin1String("dot"))
+        return QStringLiteral("dot:MS Word 97 Vorlage");
+    // LibreOffice writes the old StarWriter template no more: under that
+    // name goes an OpenDocument text template, which it reads by content.
+    if (suffix == QLatin1String("stw"))
+        return QStringLiteral("stw:writer8_template");
     if (suffix == QLatin1String("docx"))
         return QStringLiteral("docx:MS Word 2007 XML");
     if (suffix == QLatin1String("pdf"))
@@ -62,43 +69,22 @@ QString officeProgram()
     return {};
 }
 
-bool convertDocument(const QString &input, const QString &output, QString *error, int timeoutMs)
+namespace
 {
-    const QString program = officeProgram();
-    if (program.isEmpty()) {
-        setError(error, missingOfficeMessage());
-        return false;
-    }
-    if (!QFileInfo(input).isFile()) {
-        setError(error, QStringLiteral("File non trovato: %1").arg(input));
-        return false;
-    }
-    QMutexLocker lock(&conversionMutex);
-    QTemporaryDir work;
-    if (!work.isValid()) {
-        setError(error,
-                 QStringLiteral("Impossibile creare la cartella di lavoro per la conversione"));
-        return false;
-    }
+
+// A LibreOffice run in `work`, with its own profile there; false with the
+// reason when it cannot start or does not end in time.
+bool runOffice(const QTemporaryDir &work, const QStringList &arguments, int timeoutMs,
+               QString *error)
+{
     const QString profile = work.filePath(QStringLiteral("profile"));
-    const QString outDir = work.filePath(QStringLiteral("out"));
-    QDir().mkpath(outDir);
-    // The input goes in under a plain name: LibreOffice names its output
-    // after the input and stumbles on some characters.
-    const QFileInfo inInfo(input);
-    const QString source = work.filePath(QStringLiteral("documento.") + inInfo.suffix().toLower());
-    if (!QFile::copy(input, source)) {
-        setError(error, QStringLiteral("Impossibile leggere il file %1").arg(input));
-        return false;
-    }
-    const QString suffix = QFileInfo(output).suffix().toLower();
     QProcess process;
-    process.setProgram(program);
-    process.setArguments(
-        {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
-         QStringLiteral("--headless"), QStringLiteral("--norestore"),
-         QStringLiteral("--nolockcheck"), QStringLiteral("--convert-to"), convertTarget(suffix),
-         QStringLiteral("--outdir"), outDir, source});
+    process.setProgram(officeProgram());
+    process.setArguments(QStringList{QStringLiteral("-env:UserInstallation=") +
+                                         QUrl::fromLocalFile(profile).toString(),
+                                     QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                                     QStringLiteral("--nolockcheck")} +
+                         arguments);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start();
     if (!process.waitForStarted(30000)) {
@@ -112,14 +98,37 @@ bool convertDocument(const QString &input, const QString &output, QString *error
                  QStringLiteral("La conversione del documento non è terminata nel tempo previsto"));
         return false;
     }
-    // The exit code says nothing reliable: the output file is the answer.
-    const QString produced = QDir(outDir).filePath(QStringLiteral("documento.") + suffix);
-    // What LibreOffice prints is English and meant for its developers: the
-    // user is told what did not happen.
+    return true;
+}
+
+// The input copied into the working folder under a plain name: LibreOffice
+// names its output after the input and stumbles on some characters.
+QString stageInput(const QTemporaryDir &work, const QString &input, const QString &name,
+                   QString *error)
+{
+    if (!QFileInfo(input).isFile()) {
+        setError(error, QStringLiteral("File non trovato: %1").arg(input));
+        return {};
+    }
+    const QString source = work.filePath(name + '.' + QFileInfo(input).suffix().toLower());
+    if (!QFile::copy(input, source)) {
+        setError(error, QStringLiteral("Impossibile leggere il file %1").arg(input));
+        return {};
+    }
+    return source;
+}
+
+// What LibreOffice produced moved to `output`, replacing it. The exit code
+// says nothing reliable: the file is the answer, and what LibreOffice
+// prints is English and meant for its developers, so the user is told what
+// did not happen.
+bool deliver(const QString &produced, const QString &inputName, const QString &output,
+             QString *error)
+{
     if (!QFileInfo(produced).isFile() || QFileInfo(produced).size() == 0) {
         setError(error, QStringLiteral("Conversione del documento %1 non riuscita: LibreOffice "
                                        "non ha prodotto alcun file")
-                            .arg(inInfo.fileName()));
+                            .arg(inputName));
         return false;
     }
     const QString staged = output + QStringLiteral(".tmp-conversione");
@@ -135,6 +144,114 @@ bool convertDocument(const QString &input, const QString &output, QString *error
         return false;
     }
     return true;
+}
+
+bool prepare(const QTemporaryDir &work, QString *error)
+{
+    if (officeProgram().isEmpty()) {
+        setError(error, missingOfficeMessage());
+        return false;
+    }
+    if (!work.isValid()) {
+        setError(error,
+                 QStringLiteral("Impossibile creare la cartella di lavoro per la conversione"));
+        return false;
+    }
+    return true;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+// Our macro module in the profile's own library: LibreOffice fills a new
+// profile on its first start, so it starts once before the module goes in.
+bool installMacro(const QTemporaryDir &work, int timeoutMs, QString *error)
+{
+    if (!runOffice(work, {QStringLiteral("--terminate_after_init")}, timeoutMs, error))
+        return false;
+    const QDir library(work.filePath(QStringLiteral("profile/user/basic/Standard")));
+    QFile macro(QStringLiteral(":/office/componi_su_modello.bas"));
+    if (!library.exists() || !macro.open(QIODevice::ReadOnly)) {
+        setError(error, QStringLiteral("Impossibile preparare LibreOffice per il documento"));
+        return false;
+    }
+    const QByteArray module =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE script:module PUBLIC \"-//OpenOffice.org//DTD OfficeDocument 1.0//EN\" "
+        "\"module.dtd\">\n"
+        "<script:module xmlns:script=\"http://openoffice.org/2000/script\" "
+        "script:name=\"Lantica\" script:language=\"StarBasic\">" +
+        QString::fromUtf8(macro.readAll()).toHtmlEscaped().toUtf8() + "</script:module>\n";
+    const QByteArray index =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE library:library PUBLIC \"-//OpenOffice.org//DTD OfficeDocument 1.0//EN\" "
+        "\"library.dtd\">\n"
+        "<library:library xmlns:library=\"http://openoffice.org/2000/library\" "
+        "library:name=\"Standard\" library:readonly=\"false\" "
+        "library:passwordprotected=\"false\">\n"
+        " <library:element library:name=\"Lantica\"/>\n</library:library>\n";
+    if (!writeFile(library.filePath(QStringLiteral("Lantica.xba")), module) ||
+        !writeFile(library.filePath(QStringLiteral("script.xlb")), index)) {
+        setError(error, QStringLiteral("Impossibile preparare LibreOffice per il documento"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool convertDocument(const QString &input, const QString &output, QString *error, int timeoutMs)
+{
+    QTemporaryDir work;
+    if (!prepare(work, error))
+        return false;
+    QMutexLocker lock(&conversionMutex);
+    const QString source = stageInput(work, input, QStringLiteral("documento"), error);
+    if (source.isEmpty())
+        return false;
+    const QString outDir = work.filePath(QStringLiteral("out"));
+    QDir().mkpath(outDir);
+    const QString suffix = QFileInfo(output).suffix().toLower();
+    if (!runOffice(work,
+                   {QStringLiteral("--convert-to"), convertTarget(suffix),
+                    QStringLiteral("--outdir"), outDir, source},
+                   timeoutMs, error))
+        return false;
+    return deliver(QDir(outDir).filePath(QStringLiteral("documento.") + suffix),
+                   QFileInfo(input).fileName(), output, error);
+}
+
+bool composeOnTemplate(const QString &templateFile, const QString &bodyRtf, const QString &output,
+                       const TemplateBody &options, QString *error, int timeoutMs)
+{
+    QTemporaryDir work;
+    if (!prepare(work, error))
+        return false;
+    QMutexLocker lock(&conversionMutex);
+    const QString model = stageInput(work, templateFile, QStringLiteral("modello"), error);
+    const QString body =
+        model.isEmpty() ? QString() : stageInput(work, bodyRtf, QStringLiteral("corpo"), error);
+    if (body.isEmpty() || !installMacro(work, timeoutMs, error))
+        return false;
+    const QString suffix = QFileInfo(output).suffix().toLower();
+    const QString produced = work.filePath(QStringLiteral("documento.") + suffix);
+    const QString filter = suffix == QLatin1String("odt")
+                               ? QStringLiteral("writer8")
+                               : convertTarget(suffix).section(QLatin1Char(':'), 1);
+    // The paths are the working folder's own and hold no quote.
+    const QString call =
+        QStringLiteral("macro:///Standard.Lantica.ComponiSuModello(\"%1\",\"%2\",\"%3\",\"%4\","
+                       "\"%5\",\"%6\")")
+            .arg(model, body, produced, filter,
+                 options.exactTemplateSpacing ? QStringLiteral("1") : QStringLiteral("0"))
+            .arg(options.padPagesToMultipleOf);
+    if (!runOffice(work, {call}, timeoutMs, error))
+        return false;
+    return deliver(produced, QFileInfo(templateFile).fileName(), output, error);
 }
 
 int documentPageCount(const QString &file, QString *error)

@@ -16,11 +16,31 @@ QString missingOfficeMessage();
 QString officeProgram();
 
 // Converts `input` into `output`, the format taken from the output's
-// extension ("doc", "docx", "odt", "pdf", "rtf"). An existing output is
-// replaced only when the conversion succeeds. False with the reason in
-// `error` when LibreOffice is missing, fails or runs out of time.
+// extension ("doc", "docx", "odt", "pdf", "rtf", and the templates "dot" and
+// "stw"). An existing output is replaced only when the conversion succeeds.
+// False with the reason in `error` when LibreOffice is missing, fails or
+// runs out of time.
 bool convertDocument(const QString &input, const QString &output, QString *error = nullptr,
                      int timeoutMs = 180000);
+
+// What `composeOnTemplate` does to our text once it is in the template.
+struct TemplateBody {
+    // Every paragraph at the template's line spacing made exact, without
+    // widow or orphan control: the lines stay on the template's ruling.
+    bool exactTemplateSpacing = false;
+    // Page breaks added at the end until the page count, on LibreOffice's
+    // own layout, is a multiple of this (0: none).
+    int padPagesToMultipleOf = 0;
+};
+
+// A new document made from `templateFile` (its page set-up, headers and
+// styles, also where the user changed them) with `bodyRtf` set in where the
+// template's text begins, written to `output` in the format of its
+// extension. False with the reason in `error`, and `output` untouched, when
+// LibreOffice is missing or fails.
+bool composeOnTemplate(const QString &templateFile, const QString &bodyRtf, const QString &output,
+                       const TemplateBody &options, QString *error = nullptr,
+                       int timeoutMs = 180000);
 
 // The number of pages LibreOffice lays the document out on, or -1 (with the
 // reason in `error`) when it cannot tell.

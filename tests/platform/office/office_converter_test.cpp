@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -186,6 +187,60 @@ TEST(OfficeConverter, FailuresAreReported)
     qputenv("PATH", path);
     EXPECT_EQ(error, QStringLiteral("Conversione del documento vecchio.doc non riuscita: "
                                     "LibreOffice non ha prodotto alcun file"));
+}
+
+TEST(OfficeConverter, ComposesOnATemplateAndPadsToWholeSheets)
+{
+    REQUIRE_OFFICE();
+    QTemporaryDir dir;
+    const QString model = dir.filePath(QStringLiteral("modello.dot"));
+    const QString header = dir.filePath(QStringLiteral("modello.rtf"));
+    ASSERT_TRUE(writeAll(header, "{\\rtf1\\ansi{\\header INTESTAZIONE\\par}\\pard\\par}"));
+    ASSERT_TRUE(office::convertDocument(header, model));
+    const QString body = dir.filePath(QStringLiteral("corpo.rtf"));
+    ASSERT_TRUE(writeAll(body, "{\\rtf1\\ansi\\pard Primo\\par\\pard\\pagebb Secondo\\par}"));
+    struct Case {
+        int multiple, pages;
+    };
+    for (const Case c : {Case{0, 2}, Case{4, 4}}) {
+        office::TemplateBody options;
+        options.exactTemplateSpacing = true;
+        options.padPagesToMultipleOf = c.multiple;
+        const QString out = dir.filePath(QStringLiteral("documento.doc"));
+        QString error;
+        ASSERT_TRUE(office::composeOnTemplate(model, body, out, options, &error))
+            << qPrintable(error);
+        EXPECT_EQ(office::documentPageCount(out), c.pages) << c.multiple;
+        const QString pdf = dir.filePath(QStringLiteral("documento.pdf"));
+        ASSERT_TRUE(office::convertDocument(out, pdf));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished());
+        const QString words = QString::fromUtf8(text.readAllStandardOutput());
+        EXPECT_EQ(words.count(QLatin1String("INTESTAZIONE")), c.pages);
+        EXPECT_TRUE(words.contains(QLatin1String("Secondo")));
+    }
+}
+
+TEST(OfficeConverter, TemplateFailuresLeaveTheOutputAlone)
+{
+    QTemporaryDir dir;
+    const QString existing = dir.filePath(QStringLiteral("vecchio.doc"));
+    ASSERT_TRUE(writeAll(existing, "vecchio"));
+    QString error;
+    EXPECT_FALSE(office::composeOnTemplate(dir.filePath(QStringLiteral("manca.dot")), existing,
+                                           existing, {}, &error));
+    EXPECT_EQ(readAll(existing), "vecchio");
+    if (!office::officeProgram().isEmpty()) {
+        EXPECT_TRUE(error.startsWith(QLatin1String("File non trovato"))) << qPrintable(error);
+    }
+
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", dir.path().toLocal8Bit());
+    EXPECT_FALSE(office::composeOnTemplate(existing, existing, existing, {}, &error));
+    qputenv("PATH", path);
+    EXPECT_EQ(error, office::missingOfficeMessage());
+    EXPECT_EQ(readAll(existing), "vecchio");
 }
 
 } // namespace
