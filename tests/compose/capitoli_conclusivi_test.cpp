@@ -4,6 +4,7 @@
 
 #include "compose/capitoli_conclusivi.h"
 
+#include "relazione_fixture.h"
 #include "testi_base_fixture.h"
 
 #include "compose/stampa_fascicolo.h"
@@ -40,12 +41,7 @@ protected:
     void indiceAllegati()
     {
         TClientDataSet indice;
-        for (const char *c : {"CAPITOLO", "TIPO", "TIPODESCRIZIONE", "DESCRIZIONE", "PAGINAINTERA"})
-            indice.FieldDefs.Add(QLatin1String(c), ftWideString, 30);
-        indice.FieldDefs.Add("PARAGRAFO", ftInteger);
-        indice.FieldDefs.Add("IDUNICO", ftAutoInc);
-        indice.FieldDefs.Add("ID", ftInteger);
-        indice.CreateDataSet();
+        CreaIndiceAllegati(indice);
         append(indice, {{"CAPITOLO", "A"},
                         {"PARAGRAFO", 1},
                         {"TIPO", "$SOG$"},
@@ -57,7 +53,7 @@ protected:
                             {"TIPO", "$DOC$"},
                             {"DESCRIZIONE", "Facciata"},
                             {"ID", i}});
-        indice.SaveToFile(QDir(p.cArchivioPath).filePath("ALLEGATI.XML"), dfXMLUTF8);
+        SalvaIndiceAllegati(indice, p.cArchivioPath);
         for (const char *c : {"$DOC$002-b.JPG", "$doc$001-a.jpg", "$SOG$001-x.pdf"}) {
             QFile f(QDir(p.cArchivioPath).filePath(QLatin1String(c)));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));

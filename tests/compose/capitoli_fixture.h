@@ -5,7 +5,7 @@
 
 #include "compose/modello_relazione.h"
 
-#include "../practice/texts_fixture.h"
+#include "relazione_fixture.h"
 
 #include "platform/data/client_dataset.h"
 #include "platform/system/clock.h"
@@ -21,15 +21,12 @@ inline void PrintTo(const QString &text, std::ostream *os)
     *os << '"' << text.toStdString() << '"';
 }
 
-class CapitoliTest : public PracticeTexts
+class CapitoliTest : public RelazioneFixture
 {
 protected:
     void SetUp() override
     {
-        PracticeTexts::SetUp();
-        platform::Clock::setFixed(QDateTime(QDate(2026, 3, 5), QTime(10, 0)));
-        if (p.ClientDataSetOPZIONISTAMPA.RecordCount() == 0)
-            append(p.ClientDataSetOPZIONISTAMPA, {});
+        RelazioneFixture::SetUp();
         opzioni.FieldDefs.Add(QStringLiteral("INDICAEE"), ftBoolean);
         opzioni.CreateDataSet();
         append(opzioni, {{"INDICAEE", false}});
@@ -39,8 +36,7 @@ protected:
     void TearDown() override
     {
         c.reset();
-        platform::Clock::reset();
-        PracticeTexts::TearDown();
+        RelazioneFixture::TearDown();
     }
 
     void divisione() { edit(p.ClientDataSetDATI, {{"TIPOCONTRATTO", 4}}); }

@@ -5,7 +5,7 @@
 #include "compose/modello_relazione.h"
 #include "compose/stampa_fascicolo.h"
 
-#include "../practice/texts_fixture.h"
+#include "relazione_fixture.h"
 
 #include "platform/pdf/pdf_document.h"
 #include "platform/system/clock.h"
@@ -38,22 +38,18 @@ void capitoloEsempio(ModelloRelazione &m, ContestoRelazione &c)
                         c.RiferimentoAllegato({QStringLiteral("$SOP$001-a.pdf")}));
 }
 
-class ModelloRelazioneTest : public PracticeTexts
+class ModelloRelazioneTest : public RelazioneFixture
 {
 protected:
     void SetUp() override
     {
-        PracticeTexts::SetUp();
-        platform::Clock::setFixed(QDateTime(QDate(2026, 3, 5), QTime(10, 0)));
-        if (p.ClientDataSetOPZIONISTAMPA.RecordCount() == 0)
-            append(p.ClientDataSetOPZIONISTAMPA, {});
+        RelazioneFixture::SetUp();
         CancellaCapitoliRelazione();
     }
     void TearDown() override
     {
         CancellaCapitoliRelazione();
-        platform::Clock::reset();
-        PracticeTexts::TearDown();
+        RelazioneFixture::TearDown();
     }
     QString componi(bool lAllegati, QStringList &slAllegati)
     {

@@ -4,7 +4,7 @@
 #include "compose/lotti_stampa.h"
 #include "compose/titoli_relazione.h"
 
-#include "../practice/texts_fixture.h"
+#include "relazione_fixture.h"
 
 #include "platform/data/client_dataset.h"
 #include "platform/system/clock.h"
@@ -21,21 +21,11 @@ inline void PrintTo(const QString &text, std::ostream *os)
 namespace
 {
 
-class RelazioneDatiTest : public PracticeTexts
+class RelazioneDatiTest : public RelazioneFixture
 {
 protected:
-    void SetUp() override
-    {
-        PracticeTexts::SetUp();
-        platform::Clock::setFixed(QDateTime(QDate(2026, 3, 5), QTime(10, 0)));
-        if (p.ClientDataSetOPZIONISTAMPA.RecordCount() == 0)
-            append(p.ClientDataSetOPZIONISTAMPA, {});
-    }
-    void TearDown() override
-    {
-        platform::Clock::reset();
-        PracticeTexts::TearDown();
-    }
+    void SetUp() override { RelazioneFixture::SetUp(); }
+    void TearDown() override { RelazioneFixture::TearDown(); }
 
     // A node of the lots tree; returns its IDUNICO.
     int nodo(int nPadre, int nTipo, int nIdTipo, const QString &cDescrizione = {},

@@ -8,7 +8,7 @@
 #include "compose/relazione_documento.h"
 #include "compose/stampa_fascicolo.h"
 
-#include "../practice/texts_fixture.h"
+#include "relazione_fixture.h"
 
 #include "common/global_settings.h"
 #include "common/progress_bar_form.h"
@@ -93,8 +93,8 @@ std::vector<CellaLetta> celleLibreOffice(const QByteArray &fodt)
             else if (x.qualifiedName() == u"table:table-cell") {
                 celle.push_back({{}, stili[a.value("table:style-name").toString()].lBordoSopra});
                 lInCella = true;
-            } else if (lInCella && (x.qualifiedName() == u"text:p" ||
-                                    x.qualifiedName() == u"text:span")) {
+            } else if (lInCella &&
+                       (x.qualifiedName() == u"text:p" || x.qualifiedName() == u"text:span")) {
                 const bool lSopra = !grassetti.empty() && grassetti.back();
                 grassetti.push_back(lSopra ||
                                     stili[a.value("text:style-name").toString()].lGrassetto);
@@ -114,15 +114,12 @@ std::vector<CellaLetta> celleLibreOffice(const QByteArray &fodt)
     return celle;
 }
 
-class RelazioneDocumentoTest : public PracticeTexts
+class RelazioneDocumentoTest : public RelazioneFixture
 {
 protected:
     void SetUp() override
     {
-        PracticeTexts::SetUp();
-        platform::Clock::setFixed(QDateTime(QDate(2026, 3, 5), QTime(10, 0)));
-        if (p.ClientDataSetOPZIONISTAMPA.RecordCount() == 0)
-            append(p.ClientDataSetOPZIONISTAMPA, {});
+        RelazioneFixture::SetUp();
         edit(p.ClientDataSetOPZIONISTAMPA, {{"TITOLO1", "Relazione tecnica"},
                                             {"SOTTOTITOLO1", "di stima"},
                                             {"TITOLO2", "Immobile in Milano"},
@@ -132,8 +129,7 @@ protected:
     void TearDown() override
     {
         CancellaCapitoliRelazione();
-        platform::Clock::reset();
-        PracticeTexts::TearDown();
+        RelazioneFixture::TearDown();
     }
     void letterhead(TStampaFascicolo &s)
     {
@@ -302,8 +298,8 @@ TEST_F(RelazioneDocumentoTest, TheModelGoesInWithGreyHeadingsTablesAndTheReportF
 TEST_F(RelazioneDocumentoTest, RulesAndBoldRowsStayWhereTheModelPutsThem)
 {
     ModelloRelazione m;
-    m.AggiungiTabella({7, ColonneImporti(),
-                       {{{"Immobile 1", "€ 1,00"}}, {{"Sommano", "€ 2,00"}, true, 0b10}}});
+    m.AggiungiTabella(
+        {7, ColonneImporti(), {{{"Immobile 1", "€ 1,00"}}, {{"Sommano", "€ 2,00"}, true, 0b10}}});
     m.AggiungiRigheVuote(0, 1);
     m.AggiungiTabella({7, ColonneImporti(), {{{"Conguaglio da ricevere", "€ 3,00"}, true}}});
     m.AggiungiRigheVuote(0, 4);
@@ -321,10 +317,14 @@ TEST_F(RelazioneDocumentoTest, RulesAndBoldRowsStayWhereTheModelPutsThem)
 
     // The cells with text, in order: text, rule above, bold.
     const std::vector<std::tuple<QString, bool, bool>> attese = {
-        {"Immobile 1", false, false}, {"€ 1,00", false, false},
-        {"Sommano", false, true},     {"€ 2,00", true, true},
-        {"Conguaglio da ricevere", false, true}, {"€ 3,00", false, true},
-        {"Rossi Mario", true, false}, {"Firma per accettazione", false, false}};
+        {"Immobile 1", false, false},
+        {"€ 1,00", false, false},
+        {"Sommano", false, true},
+        {"€ 2,00", true, true},
+        {"Conguaglio da ricevere", false, true},
+        {"€ 3,00", false, true},
+        {"Rossi Mario", true, false},
+        {"Firma per accettazione", false, false}};
     const auto controlla = [&](const std::vector<CellaLetta> &celle) {
         std::vector<std::tuple<QString, bool, bool>> lette;
         for (const CellaLetta &c : celle)
@@ -338,10 +338,13 @@ TEST_F(RelazioneDocumentoTest, RulesAndBoldRowsStayWhereTheModelPutsThem)
             for (int r = 0; r < t->rows(); ++r)
                 for (int k = 0; k < t->columns(); ++k) {
                     const QTextTableCell c = t->cellAt(r, k);
-                    celle.push_back({cella(t, r, k),
-                                     c.format().toTableCellFormat().topBorder() > 0,
-                                     c.firstCursorPosition().block().begin().fragment()
-                                             .charFormat().fontWeight() >= QFont::Bold});
+                    celle.push_back({cella(t, r, k), c.format().toTableCellFormat().topBorder() > 0,
+                                     c.firstCursorPosition()
+                                             .block()
+                                             .begin()
+                                             .fragment()
+                                             .charFormat()
+                                             .fontWeight() >= QFont::Bold});
                 }
         return celle;
     };

@@ -5,7 +5,7 @@
 #include "compose/stampa_fascicolo.h"
 #include "compose/stampa_fascicolo_form.h"
 
-#include "../practice/texts_fixture.h"
+#include "relazione_fixture.h"
 
 #include "common/global_settings.h"
 #include "platform/pdf/pdf_document.h"
@@ -29,22 +29,18 @@ inline void PrintTo(const QString &text, std::ostream *os)
 namespace
 {
 
-class StampaFascicoloTest : public PracticeTexts
+class StampaFascicoloTest : public RelazioneFixture
 {
 protected:
     void SetUp() override
     {
-        PracticeTexts::SetUp();
-        platform::Clock::setFixed(QDateTime(QDate(2026, 3, 5), QTime(10, 0)));
-        if (p.ClientDataSetOPZIONISTAMPA.RecordCount() == 0)
-            append(p.ClientDataSetOPZIONISTAMPA, {});
+        RelazioneFixture::SetUp();
         edit(p.ClientDataSetOPZIONISTAMPA, {{"TITOLO1", "Relazione tecnica"}});
     }
     void TearDown() override
     {
         CancellaCapitoliRelazione();
-        platform::Clock::reset();
-        PracticeTexts::TearDown();
+        RelazioneFixture::TearDown();
     }
     QByteArray opzioniSuDisco() const
     {
@@ -141,18 +137,13 @@ TEST_F(StampaFascicoloTest, ADivisionProjectHidesTheAttestationAndBuildsTheLotsP
 TEST_F(StampaFascicoloTest, DividersAreDrawnInAScratchFolderThatIsRemoved)
 {
     TClientDataSet indice;
-    for (const char *c : {"CAPITOLO", "TIPO", "TIPODESCRIZIONE", "DESCRIZIONE", "PAGINAINTERA"})
-        indice.FieldDefs.Add(QLatin1String(c), ftWideString, 30);
-    indice.FieldDefs.Add("PARAGRAFO", ftInteger);
-    indice.FieldDefs.Add("IDUNICO", ftAutoInc);
-    indice.FieldDefs.Add("ID", ftInteger);
-    indice.CreateDataSet();
+    CreaIndiceAllegati(indice);
     append(indice, {{"CAPITOLO", "A"},
                     {"PARAGRAFO", 1},
                     {"TIPO", "$SOG$"},
                     {"TIPODESCRIZIONE", "Soggetti"},
                     {"ID", 7}});
-    indice.SaveToFile(QDir(p.cArchivioPath).filePath("ALLEGATI.XML"), dfXMLUTF8);
+    SalvaIndiceAllegati(indice, p.cArchivioPath);
     TStampaFascicolo s(p, 1);
     s.FormShow();
     imposta(s, "FASCICOLOALLEGATI", true);
@@ -169,19 +160,14 @@ TEST_F(StampaFascicoloTest, DividersAreDrawnInAScratchFolderThatIsRemoved)
 TEST_F(StampaFascicoloTest, PhotosAreMergedWithoutTheEmptyPageALandscapeFirstPhotoLeaves)
 {
     TClientDataSet indice;
-    for (const char *c : {"CAPITOLO", "TIPO", "TIPODESCRIZIONE", "DESCRIZIONE", "PAGINAINTERA"})
-        indice.FieldDefs.Add(QLatin1String(c), ftWideString, 30);
-    indice.FieldDefs.Add("PARAGRAFO", ftInteger);
-    indice.FieldDefs.Add("IDUNICO", ftAutoInc);
-    indice.FieldDefs.Add("ID", ftInteger);
-    indice.CreateDataSet();
+    CreaIndiceAllegati(indice);
     append(indice, {{"CAPITOLO", "A"},
                     {"PARAGRAFO", 1},
                     {"TIPO", "$DOC$"},
                     {"DESCRIZIONE", "Panorama"},
                     {"PAGINAINTERA", "1"},
                     {"ID", 1}});
-    indice.SaveToFile(QDir(p.cArchivioPath).filePath("ALLEGATI.XML"), dfXMLUTF8);
+    SalvaIndiceAllegati(indice, p.cArchivioPath);
     QImage panorama(800, 400, QImage::Format_RGB32);
     panorama.fill(Qt::darkCyan);
     const QString cFoto = QDir(p.cArchivioPath).filePath("$DOC$001.JPG");
