@@ -561,8 +561,9 @@ TEST_F(PraticaFormTest, EveryPageOfEveryKindIsFilledFromTheKeyboardAlone)
                     const QString testo = QStringLiteral("K%1").arg(++n);
                     QTest::keyClicks(line, testo);
                     // A line takes no more than its field keeps.
-                    if (const int size = line->findChild<FieldBinder *>()->field()->Size())
+                    if (const int size = line->findChild<FieldBinder *>()->field()->Size()) {
                         EXPECT_EQ(line->text(), testo.left(size));
+                    }
                     scritti[line] = line->text();
                 }
             }
@@ -570,13 +571,14 @@ TEST_F(PraticaFormTest, EveryPageOfEveryKindIsFilledFromTheKeyboardAlone)
                 for (const TCampoPagina &c : g.campi) {
                     QWidget *editor = page->editore(QString::fromLatin1(c.campo).remove(u'#'));
                     if (editor && editor->isVisible() && editor->isEnabled() &&
-                        (editor->focusPolicy() & Qt::TabFocus))
+                        (editor->focusPolicy() & Qt::TabFocus)) {
                         // A composite editor is reached through its inner line.
                         EXPECT_TRUE(std::any_of(raggiunti.begin(), raggiunti.end(),
                                                 [editor](QWidget *w) {
                                                     return w == editor || editor->isAncestorOf(w);
                                                 }))
                             << c.campo;
+                    }
                 }
             form.pratica.SalvaDataSetForm();
             for (const auto &[line, testo] : scritti) {
