@@ -49,6 +49,7 @@ void RtfFieldBinder::refresh()
     richtext::zoomReadText(document, fZoom);
     document->clearUndoRedoStacks();
     document->setModified(false);
+    fShownRtf = active ? storedRtf() : QByteArray();
     fEditor->setReadOnly(!active || fField->ReadOnly);
     fUpdating = false;
 }
@@ -65,18 +66,26 @@ void RtfFieldBinder::setViewZoom(int points)
     fUpdating = false;
 }
 
+QByteArray RtfFieldBinder::storedRtf() const
+{
+    const std::unique_ptr<QTextDocument> stored(
+        fZoom != 0 ? richtext::unzoomedCopy(fEditor->document()) : nullptr);
+    return richtext::writeRtf(stored ? stored.get() : fEditor->document());
+}
+
 void RtfFieldBinder::editorChanged()
 {
     if (fUpdating || !fField || !fEditor || !fDataSet->Active() || fDataSet->IsEmpty())
+        return;
+    const QByteArray rtf = storedRtf();
+    if (rtf == fShownRtf)
         return;
     fUpdating = true;
     try {
         if (fDataSet->State() != dsEdit && fDataSet->State() != dsInsert)
             fDataSet->Edit();
-        const std::unique_ptr<QTextDocument> stored(
-            fZoom != 0 ? richtext::unzoomedCopy(fEditor->document()) : nullptr);
-        fField->SetAsString(
-            QString::fromLatin1(richtext::writeRtf(stored ? stored.get() : fEditor->document())));
+        fField->SetAsString(QString::fromLatin1(rtf));
+        fShownRtf = rtf;
     } catch (const EDatabaseError &e) {
         fUpdating = false;
         refresh();

@@ -30,6 +30,8 @@ signals:
 
 private:
     void editorChanged();
+    // The editor's text as the field stores it: RTF at the text's own sizes.
+    QByteArray storedRtf() const;
     void dataSetEvent(DataEvent event, TField *field) override;
 
     QPointer<QTextEdit> fEditor;
@@ -37,4 +39,8 @@ private:
     TDataSet *fDataSet = nullptr;
     bool fUpdating = false;
     int fZoom = 0;
+    // What the field holds as this editor shows it, so that a change of
+    // display formats alone (a spell checker marking words again) writes
+    // nothing.
+    QByteArray fShownRtf;
 };

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QSyntaxHighlighter>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -197,6 +198,52 @@ TEST(RtfFieldBinderTest, TypingKeepsTheFormattingAndPlainTextIsShownAsIs)
     EXPECT_EQ(edit.toPlainText(), "solo testo {non rtf}");
     ds->First();
     EXPECT_TRUE(edit.toPlainText().endsWith("e quattro"));
+}
+
+// Underlines every "ciao" as a spell checker marks a word: a change of
+// display formats only.
+class EvidenziaParola : public QSyntaxHighlighter
+{
+public:
+    using QSyntaxHighlighter::QSyntaxHighlighter;
+
+protected:
+    void highlightBlock(const QString &text) override
+    {
+        QTextCharFormat sottolineato;
+        sottolineato.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+        for (qsizetype at = text.indexOf("ciao"); at >= 0; at = text.indexOf("ciao", at + 1))
+            setFormat(int(at), 4, sottolineato);
+    }
+};
+
+TEST(RtfFieldBinderTest, ShowingARecordUnderADisplayMarkerOrAZoomLeavesItUnchanged)
+{
+    auto ds = makeTable();
+    ds->Edit();
+    ds->FieldByName("TESTO")->SetAsString("{\\rtf1\\ansi ciao a tutti}");
+    ds->Post();
+    const QString stored = ds->FieldByName("TESTO")->AsString();
+    QTextEdit edit;
+    EvidenziaParola marker(edit.document());
+    RtfFieldBinder binder(&edit, ds->FieldByName("TESTO"));
+    QApplication::processEvents();
+    binder.setViewZoom(14);
+    marker.rehighlight();
+    QApplication::processEvents();
+    EXPECT_EQ(ds->State(), dsBrowse);
+    EXPECT_EQ(ds->FieldByName("TESTO")->AsString(), stored);
+
+    // A real edit is still written, at the stored sizes.
+    QTextCursor cursor(edit.document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(" e ciao");
+    EXPECT_EQ(ds->State(), dsEdit);
+    EXPECT_TRUE(ds->FieldByName("TESTO")->AsString().contains("e ciao"));
+    // Undoing it writes the text back as it was.
+    edit.undo();
+    EXPECT_FALSE(ds->FieldByName("TESTO")->AsString().contains("e ciao"));
+    EXPECT_TRUE(ds->FieldByName("TESTO")->AsString().contains("ciao a tutti"));
 }
 
 } // namespace
