@@ -1232,6 +1232,10 @@ void RtfReader::endParagraph()
     flushText();
     prepareContent();
     applyBlockFormat();
+    // An empty paragraph is as high as its mark's font, as word processors
+    // lay it out.
+    if (m_cursor.block().length() <= 1 && !m_stack.empty())
+        m_cursor.setBlockCharFormat(charFormat(state().chars));
     m_pendingBlock = true;
     m_blockTouched = false;
 }

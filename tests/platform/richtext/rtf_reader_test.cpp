@@ -1,6 +1,7 @@
 #include "platform/richtext/fixed_layout_device.h"
 #include "platform/richtext/rich_text_units.h"
 #include "platform/richtext/rtf_reader.h"
+#include "platform/richtext/rtf_writer.h"
 
 #include "rich_text_test_support.h"
 
@@ -280,6 +281,22 @@ TEST(RtfReader, ParagraphPropertiesTakeEffectAtParagraphEnd)
     EXPECT_TRUE(third.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
     EXPECT_FALSE(blockWith(doc, "second").blockFormat().pageBreakPolicy() &
                  QTextFormat::PageBreak_AlwaysBefore);
+}
+
+TEST(RtfReader, AnEmptyParagraphIsAsHighAsItsMark)
+{
+    QTextDocument doc;
+    readRtf(&doc, "{\\rtf1\\fs20 uno\\par{\\fs10\\par}\\fs36\\par due}");
+    ASSERT_EQ(doc.blockCount(), 4);
+    EXPECT_EQ(doc.findBlockByNumber(1).charFormat().fontPointSize(), 5);
+    EXPECT_EQ(doc.findBlockByNumber(2).charFormat().fontPointSize(), 18);
+
+    // Written and read back, the sizes stay.
+    QTextDocument again;
+    readRtf(&again, writeRtf(&doc));
+    ASSERT_EQ(again.blockCount(), 4);
+    EXPECT_EQ(again.findBlockByNumber(1).charFormat().fontPointSize(), 5);
+    EXPECT_EQ(again.findBlockByNumber(2).charFormat().fontPointSize(), 18);
 }
 
 TEST(RtfReader, PlainAndGroupsRestoreCharacterFormat)
