@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -229,7 +230,49 @@ TEST_F(UscitaContrattoTest, DocTakesTheRuledTemplateOnlyWithFincature)
     }
 }
 
-TEST_F(UscitaContrattoTest, DocA3PutsEveryBaselineJustAboveItsRule)
+// The lines drawn across a whole page of a PDF, as LibreOffice prints it:
+// the rules (rows dark over most of the width) and the margin lines
+// (columns dark over most of the height), millimetres from the top left.
+struct Fincature {
+    QList<double> righe, margini;
+};
+
+Fincature fincatureStampate(const QString &cPDF, int nPagina)
+{
+    constexpr int kDpi = 100;
+    QTemporaryDir lavoro;
+    const QString cImmagine = lavoro.filePath("pagina");
+    QProcess pdftoppm;
+    pdftoppm.start("pdftoppm",
+                   {"-gray", "-r", QString::number(kDpi), "-f", QString::number(nPagina), "-l",
+                    QString::number(nPagina), "-singlefile", cPDF, cImmagine});
+    EXPECT_TRUE(pdftoppm.waitForFinished(60000));
+    const QImage pagina(cImmagine + ".pgm");
+    EXPECT_FALSE(pagina.isNull()) << "pagina " << nPagina;
+    // Runs of dark rows (or columns) each give one line at their middle.
+    const auto linee = [](int nTotale, const auto &scura) {
+        QList<double> out;
+        for (int i = 0; i < nTotale;) {
+            int j = i;
+            while (j < nTotale && scura(j))
+                ++j;
+            if (j > i)
+                out << (i + j) / 2.0 * 25.4 / kDpi;
+            i = j + 1;
+        }
+        return out;
+    };
+    const auto quasiTutta = [&pagina](int nFissa, int nLunghezza, bool lRiga) {
+        int nScuri = 0;
+        for (int k = 0; k < nLunghezza; ++k)
+            nScuri += qGray(lRiga ? pagina.pixel(k, nFissa) : pagina.pixel(nFissa, k)) < 128;
+        return nScuri > nLunghezza * 8 / 10;
+    };
+    return {linee(pagina.height(), [&](int y) { return quasiTutta(y, pagina.width(), true); }),
+            linee(pagina.width(), [&](int x) { return quasiTutta(x, pagina.height(), false); })};
+}
+
+TEST_F(UscitaContrattoTest, DocA3RulesBothLeavesAndPutsEveryBaselineJustAboveItsRule)
 {
     RICHIEDE_LIBREOFFICE();
     albero(righe(40));
@@ -258,6 +301,20 @@ TEST_F(UscitaContrattoTest, DocA3PutsEveryBaselineJustAboveItsRule)
     // Odd leaves begin at the left margin line, even ones further right.
     EXPECT_NEAR(margineSinistro[1], foglio_bollo::kTestoSinistro[0], 1.5);
     EXPECT_GT(margineSinistro[2], foglio_bollo::kMargineSinistro[1]);
+    // Every leaf of the sheet, the padding ones too, is ruled, and its margin
+    // lines follow its side.
+    ASSERT_EQ(office::documentPageCount(cPDF), 4);
+    for (int nPagina = 1; nPagina <= 4; ++nPagina) {
+        SCOPED_TRACE(nPagina);
+        const Fincature f = fincatureStampate(cPDF, nPagina);
+        ASSERT_EQ(f.righe.size(), foglio_bollo::kRighe);
+        for (int i = 0; i < foglio_bollo::kRighe; ++i)
+            EXPECT_NEAR(f.righe[i], foglio_bollo::RigaFincatura(i), 1) << i;
+        const int lato = (nPagina - 1) % 2;
+        ASSERT_EQ(f.margini.size(), 2);
+        EXPECT_NEAR(f.margini[0], foglio_bollo::kMargineSinistro[lato], 1);
+        EXPECT_NEAR(f.margini[1], foglio_bollo::kMargineDestro[lato], 1);
+    }
 }
 
 TEST_F(UscitaContrattoTest, DocHonoursATemplateTheUserChanged)

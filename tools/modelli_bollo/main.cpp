@@ -37,8 +37,8 @@ int main(int argc, char **argv)
              {QStringLiteral("PROPOSTE"), QStringLiteral("PRELIMINARI")}) {
             QString errore;
             if (!sistema.mkpath(cartella) ||
-                !office::convertDocument(sorgente, sistema.filePath(cartella + '/' + modello.nome),
-                                         &errore)) {
+                !office::writeTemplate(sorgente, sistema.filePath(cartella + '/' + modello.nome),
+                                       &errore)) {
                 err << modello.nome << ": " << errore << "\n";
                 return 1;
             }

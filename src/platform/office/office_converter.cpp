@@ -167,14 +167,15 @@ bool writeFile(const QString &path, const QByteArray &bytes)
            file.write(bytes) == bytes.size();
 }
 
-// Our macro module in the profile's own library: LibreOffice fills a new
-// profile on its first start, so it starts once before the module goes in.
-bool installMacro(const QTemporaryDir &work, int timeoutMs, QString *error)
+// One of our macro modules, by its resource name, in the profile's own
+// library: LibreOffice fills a new profile on its first start, so it starts
+// once before the module goes in.
+bool installMacro(const QTemporaryDir &work, const QString &name, int timeoutMs, QString *error)
 {
     if (!runOffice(work, {QStringLiteral("--terminate_after_init")}, timeoutMs, error))
         return false;
     const QDir library(work.filePath(QStringLiteral("profile/user/basic/Standard")));
-    QFile macro(QStringLiteral(":/office/componi_su_modello.bas"));
+    QFile macro(QStringLiteral(":/office/") + name);
     if (!library.exists() || !macro.open(QIODevice::ReadOnly)) {
         setError(error, QStringLiteral("Impossibile preparare LibreOffice per il documento"));
         return false;
@@ -235,7 +236,8 @@ bool composeOnTemplate(const QString &templateFile, const QString &bodyRtf, cons
     const QString model = stageInput(work, templateFile, QStringLiteral("modello"), error);
     const QString body =
         model.isEmpty() ? QString() : stageInput(work, bodyRtf, QStringLiteral("corpo"), error);
-    if (body.isEmpty() || !installMacro(work, timeoutMs, error))
+    if (body.isEmpty() ||
+        !installMacro(work, QStringLiteral("componi_su_modello.bas"), timeoutMs, error))
         return false;
     const QString suffix = QFileInfo(output).suffix().toLower();
     const QString produced = work.filePath(QStringLiteral("documento.") + suffix);
@@ -252,6 +254,27 @@ bool composeOnTemplate(const QString &templateFile, const QString &bodyRtf, cons
     if (!runOffice(work, {call}, timeoutMs, error))
         return false;
     return deliver(produced, QFileInfo(templateFile).fileName(), output, error);
+}
+
+bool writeTemplate(const QString &source, const QString &output, QString *error, int timeoutMs)
+{
+    QTemporaryDir work;
+    if (!prepare(work, error))
+        return false;
+    QMutexLocker lock(&conversionMutex);
+    const QString staged = stageInput(work, source, QStringLiteral("sorgente"), error);
+    if (staged.isEmpty() ||
+        !installMacro(work, QStringLiteral("scrivi_modello.bas"), timeoutMs, error))
+        return false;
+    const QString suffix = QFileInfo(output).suffix().toLower();
+    const QString produced = work.filePath(QStringLiteral("modello.") + suffix);
+    // The paths are the working folder's own and hold no quote.
+    const QString call =
+        QStringLiteral("macro:///Standard.Lantica.ScriviModello(\"%1\",\"%2\",\"%3\")")
+            .arg(staged, produced, convertTarget(suffix).section(QLatin1Char(':'), 1));
+    if (!runOffice(work, {call}, timeoutMs, error))
+        return false;
+    return deliver(produced, QFileInfo(source).fileName(), output, error);
 }
 
 int documentPageCount(const QString &file, QString *error)

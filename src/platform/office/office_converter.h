@@ -42,6 +42,15 @@ bool composeOnTemplate(const QString &templateFile, const QString &bodyRtf, cons
                        const TemplateBody &options, QString *error = nullptr,
                        int timeoutMs = 180000);
 
+// `source` written as a template in the format of `output`'s extension
+// ("dot", "stw"), with its text and pages, after LibreOffice has laid it out
+// on an even page as well: the Word export places a header's drawings where
+// the layout put them, and those of the even pages' header at 0 when no even
+// page was laid out. False with the reason in `error`, and `output`
+// untouched, when LibreOffice is missing or fails.
+bool writeTemplate(const QString &source, const QString &output, QString *error = nullptr,
+                   int timeoutMs = 180000);
+
 // The number of pages LibreOffice lays the document out on, or -1 (with the
 // reason in `error`) when it cannot tell.
 int documentPageCount(const QString &file, QString *error = nullptr);

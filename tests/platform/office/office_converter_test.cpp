@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -222,6 +223,64 @@ TEST(OfficeConverter, ComposesOnATemplateAndPadsToWholeSheets)
     }
 }
 
+// A mirrored page whose even pages have a header of their own, a line
+// drawn 40 mm from the page's left edge, and one page of text.
+constexpr char kMirroredPage[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
+<office:automatic-styles>
+ <style:style style:name="fr" style:family="graphic">
+  <style:graphic-properties draw:stroke="solid" style:wrap="run-through" style:run-through="background"
+   style:vertical-pos="from-top" style:vertical-rel="page" style:horizontal-pos="from-left" style:horizontal-rel="page"/>
+ </style:style>
+ <style:page-layout style:name="pm1" style:page-usage="mirrored">
+  <style:page-layout-properties fo:page-width="210mm" fo:page-height="297mm" fo:margin-left="30mm" fo:margin-right="20mm"/>
+  <style:header-style/>
+ </style:page-layout>
+</office:automatic-styles>
+<office:master-styles><style:master-page style:name="Standard" style:page-layout-name="pm1">
+ <style:header><text:p>DISPARI</text:p></style:header>
+ <style:header-left><text:p>PARI<draw:line draw:style-name="fr" text:anchor-type="paragraph"
+  svg:x1="40mm" svg:y1="0mm" svg:x2="40mm" svg:y2="297mm"/></text:p></style:header-left>
+</style:master-page></office:master-styles>
+<office:body><office:text><text:p>TESTO DEL MODELLO</text:p></office:text></office:body>
+</office:document>)";
+
+TEST(OfficeConverter, WritesATemplateWithTheDrawingsOfTheEvenPagesHeader)
+{
+    REQUIRE_OFFICE();
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("sorgente.fodt"));
+    ASSERT_TRUE(writeAll(source, kMirroredPage));
+    const QString model = dir.filePath(QStringLiteral("modello.dot"));
+    QString error;
+    ASSERT_TRUE(office::writeTemplate(source, model, &error)) << qPrintable(error);
+    // The template keeps its one page and its text.
+    const QString pdf = dir.filePath(QStringLiteral("modello.pdf"));
+    ASSERT_TRUE(office::convertDocument(model, pdf));
+    EXPECT_EQ(office::documentPageCount(pdf), 1);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished());
+    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains("TESTO DEL MODELLO"));
+    // The even pages' line where the source draws it, as LibreOffice reads
+    // the template back.
+    const QString back = dir.filePath(QStringLiteral("riletto.fodt"));
+    ASSERT_TRUE(office::convertDocument(model, back));
+    const QString odf = QString::fromUtf8(readAll(back));
+    const qsizetype even = odf.indexOf(QLatin1String("<style:header-left>"));
+    ASSERT_GE(even, 0);
+    const auto x1 = QRegularExpression(QStringLiteral(R"(<draw:line [^>]*svg:x1="([\d.]+)in")"))
+                        .match(odf, even);
+    ASSERT_TRUE(x1.hasMatch());
+    EXPECT_NEAR(x1.captured(1).toDouble() * 25.4, 40, 0.1);
+}
+
 TEST(OfficeConverter, TemplateFailuresLeaveTheOutputAlone)
 {
     QTemporaryDir dir;
@@ -234,10 +293,19 @@ TEST(OfficeConverter, TemplateFailuresLeaveTheOutputAlone)
     if (!office::officeProgram().isEmpty()) {
         EXPECT_TRUE(error.startsWith(QLatin1String("File non trovato"))) << qPrintable(error);
     }
+    EXPECT_FALSE(
+        office::writeTemplate(dir.filePath(QStringLiteral("manca.fodt")), existing, &error));
+    EXPECT_EQ(readAll(existing), "vecchio");
+    if (!office::officeProgram().isEmpty()) {
+        EXPECT_TRUE(error.startsWith(QLatin1String("File non trovato"))) << qPrintable(error);
+    }
 
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", dir.path().toLocal8Bit());
     EXPECT_FALSE(office::composeOnTemplate(existing, existing, existing, {}, &error));
+    EXPECT_EQ(error, office::missingOfficeMessage());
+    error.clear();
+    EXPECT_FALSE(office::writeTemplate(existing, existing, &error));
     qputenv("PATH", path);
     EXPECT_EQ(error, office::missingOfficeMessage());
     EXPECT_EQ(readAll(existing), "vecchio");
