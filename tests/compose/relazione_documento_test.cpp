@@ -195,8 +195,9 @@ TEST_F(RelazioneDocumentoTest, TheFrontPageHasTheLetterheadTheTitlesAndTheSpaceO
              b.isValid() && b.next().isValid() && !QTextCursor(b).currentTable(); b = b.next())
             nVuoti += b.text().isEmpty();
         EXPECT_EQ(nVuoti, 2 + 28 + (lFirma ? 1 : 0));
-        if (lFirma)
+        if (lFirma) {
             EXPECT_EQ(cella(t[2], 0, 0), "Milano, 5 marzo 2026");
+        }
     }
 }
 
@@ -271,9 +272,10 @@ TEST_F(RelazioneDocumentoTest, TheModelGoesInWithGreyHeadingsTablesAndTheReportF
     EXPECT_EQ(t[0]->cellAt(0, 0).format().background().color(), QColor(192, 192, 192));
     for (QTextBlock b = doc.document()->begin(); b.isValid(); b = b.next())
         for (auto it = b.begin(); !it.atEnd(); ++it)
-            if (!QTextCursor(b).currentTable())
+            if (!QTextCursor(b).currentTable()) {
                 EXPECT_FALSE(it.fragment().charFormat().hasProperty(QTextFormat::BackgroundBrush))
                     << it.fragment().text().toStdString();
+            }
     EXPECT_TRUE(t[0]->cellAt(0, 0).firstCursorPosition().charFormat().font().bold());
     EXPECT_EQ(cella(t[1], 0, 1), "€ 5,00");
     EXPECT_TRUE(t[1]->cellAt(0, 0).firstCursorPosition().charFormat().font().bold());
