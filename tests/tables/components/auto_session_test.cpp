@@ -4,7 +4,6 @@
 
 #include "components_fixture.h"
 
-#include <QDir>
 #include <QObject>
 
 namespace components_testing
@@ -15,8 +14,6 @@ namespace
 class AutoSessionTest : public ComponentsTest
 {
 protected:
-    AutoSessionTest() { fForm.setObjectName("Scheda"); }
-
     TArcaSession *AutoSession(const QString &name = "Form")
     {
         auto *session = new TArcaSession(&fForm);
@@ -32,7 +29,8 @@ protected:
         database->SetDirectory(Folder());
         return database;
     }
-    // The number the next auto-named session would receive, plus 1.
+    // The name the next auto-named session would take, "Probe_" and the
+    // lowest free number plus 1.
     static QString NextAutoName()
     {
         TArcaSession probe;
@@ -95,6 +93,32 @@ TEST_F(AutoSessionTest, ComponentsAddedLaterFollowTheSession)
     other.SetSessionName("Altra");
     auto *owned = new TArcaDatabase(&other);
     EXPECT_EQ(owned->Session(), &other);
+}
+
+// An open component cannot take the owner's session, so it stays where it
+// was.
+TEST_F(AutoSessionTest, AnOpenComponentIsNotMovedIntoTheOwner)
+{
+    MakePartyTable(Folder());
+    AutoSession();
+    TArcaTable table;
+    table.SetDatabaseName(Folder());
+    table.SetTableName("ZEPRA_COPY_SOGGETTI");
+    table.Open();
+    TArcaDatabase database;
+    database.SetDatabaseName("Aperto");
+    database.SetDirectory(Folder());
+    database.Open();
+
+    EXPECT_EQ(MessageOf([&] { table.SetOwner(&fForm); }),
+              "Cannot perform this operation on an open dataset");
+    EXPECT_EQ(MessageOf([&] { database.SetOwner(&fForm); }),
+              "Cannot perform this operation on an open database");
+    EXPECT_EQ(table.QObject::parent(), nullptr);
+    EXPECT_TRUE(table.SessionName().isEmpty());
+    EXPECT_EQ(database.parent(), nullptr);
+    EXPECT_EQ(database.Session(), GetDefaultSession());
+    EXPECT_TRUE(table.Active());
 }
 
 TEST_F(AutoSessionTest, ATableOfTheOwnerOpensThroughTheSession)
