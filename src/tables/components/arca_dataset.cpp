@@ -403,10 +403,11 @@ int TArcaDataSet::InternalRecordCount()
         // Another cursor of the table wrote: the cursor catches up first.
         fHandle->DetectChanges();
         InvalidateRows();
-        checkHeaderRecordCount();
     }
-    if (fCount < 0)
+    if (fCount < 0) {
+        checkHeaderRecordCount();
         fCount = fHandle->RecordCount();
+    }
     return fCount;
 }
 

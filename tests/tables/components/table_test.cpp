@@ -674,6 +674,28 @@ TEST_F(TableTest, AHeaderClaimingMoreRecordsThanTheFileHoldsIsRefused)
     }
 }
 
+// The same damage written while the table is open shows at its next count.
+TEST_F(TableTest, AHeaderDamagedWhileTheTableIsOpenStopsItsRows)
+{
+    MakeNumbers({{1, "uno", 1}, {2, "due", 1}, {3, "tre", 2}});
+    auto table = Table("NUMERI");
+    table->Open();
+    EXPECT_EQ(table->RecordCount(), 3);
+    QFile data(Folder() + "/NUMERI.dat");
+    ASSERT_TRUE(data.open(QIODevice::ReadWrite));
+    QByteArray header = data.read(64);
+    header[0] = char(header[0] + 1); // the update stamp: a writer was here
+    header[41 + 1] = char(0x03);     // the record count: 768 and more
+    data.seek(0);
+    data.write(header);
+    data.close();
+
+    EXPECT_EQ(ErrorCodeOf([&] { table->Refresh(); }), storage::ARCA_HEADERCORRUPT);
+    EXPECT_EQ(ErrorCodeOf([&] { table->RecordCount(); }), storage::ARCA_HEADERCORRUPT);
+    EXPECT_EQ(ErrorCodeOf([&] { Column(*table, "NOME"); }), storage::ARCA_HEADERCORRUPT);
+    table->Close();
+}
+
 TEST_F(TableTest, AKeyViolationGoesToOnPostErrorWhichMayRetry)
 {
     MakeNumbers({{1, "uno", 1}});
