@@ -230,7 +230,8 @@ TEST_F(RuvelTelematicoTest, RefusedTablesAndArchivesEndTheReadingWithTheReason)
         const char *inizio;
     } casi[] = {
         {alterato("SOGGETTI.dat", 9, 0x55), "Arca Engine Error # 12036"},
-        {alterato("NOTE.dat", 43, 0x65), "la tabella NOTE ha più di 100000 righe"},
+        // A record count beyond what the file holds: the header is damaged.
+        {alterato("NOTE.dat", 43, 0x65), "Arca Engine Error # 8961"},
         {alterato("IMMOBILI.dat", -1, 0, 200), "Arca Engine Error #"},
         {archivio("INTESTANOTE"), "manca la tabella INTESTANOTE"},
         {temp.filePath("cifrata.RUVELX"), "Arca Engine Error # 12035"},

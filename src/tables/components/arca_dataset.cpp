@@ -54,11 +54,13 @@ template <class TResult, class TShow> TResult unlessRecordGone(TResult gone, TSh
 }
 
 // The open engine datasets of the process: a post through one shows in the
-// others on the same table.
+// others on the same table. Never freed: the engine's shared objects close
+// the datasets left open when the program ends, after the statics of this
+// file are gone.
 std::vector<TArcaDataSet *> &openDataSets()
 {
-    static std::vector<TArcaDataSet *> list;
-    return list;
+    static auto *list = new std::vector<TArcaDataSet *>;
+    return *list;
 }
 
 } // namespace
@@ -289,6 +291,7 @@ void TArcaBaseDataSet::describeCursorFields()
 
 void TArcaDataSet::describeFields()
 {
+    checkHeaderRecordCount();
     describeCursorFields();
     fHandle->SetReadAheadRecords(fLocalReadSize);
     openDataSets().push_back(this);
@@ -358,6 +361,16 @@ void TArcaDataSet::InvalidateRows()
     }
 }
 
+// Rows are record numbers up to the header's count: a damaged header that
+// claims more records than the file has room for would show rows past the
+// real ones empty or repeated.
+void TArcaDataSet::checkHeaderRecordCount() const
+{
+    const int32_t count = fHandle->TotalRecordCount();
+    if (count < 0 || count > fHandle->DataTable()->PhysicalRecordsUsed())
+        fHandle->RaiseError(storage::ARCA_HEADERCORRUPT);
+}
+
 bool TArcaDataSet::cacheIsCurrent()
 {
     const storage::TDataTable *table = fHandle->DataTable();
@@ -391,8 +404,10 @@ int TArcaDataSet::InternalRecordCount()
         fHandle->DetectChanges();
         InvalidateRows();
     }
-    if (fCount < 0)
+    if (fCount < 0) {
+        checkHeaderRecordCount();
         fCount = fHandle->RecordCount();
+    }
     return fCount;
 }
 

@@ -258,6 +258,7 @@ private:
                                int32_t recordNumber, const uint8_t *record);
     // The cursor's fields as the dataset's, its index and range applied.
     void describeFields();
+    void checkHeaderRecordCount() const;
     void applyDisplayLabels();
     void tellOtherDataSets();
     void tableChanged();

@@ -33,7 +33,18 @@ std::string nativeText(const QString &text)
 
 // ---- Database datasets
 
-TArcaDBDataSet::TArcaDBDataSet() = default;
+TArcaDBDataSet::TArcaDBDataSet(QObject *owner) : QObject(owner)
+{
+    if (TArcaSession *session = TArcaSession::AutoSessionOf(owner))
+        fSessionName = session->SessionName();
+}
+
+void TArcaDBDataSet::SetOwner(QObject *owner)
+{
+    if (TArcaSession *session = TArcaSession::AutoSessionOf(owner))
+        SetSessionName(session->SessionName());
+    setParent(owner);
+}
 
 TArcaDBDataSet::~TArcaDBDataSet()
 {
@@ -102,7 +113,7 @@ void TArcaDBDataSet::DatabaseClosing()
 
 // ---- Tables
 
-TArcaTable::TArcaTable() = default;
+TArcaTable::TArcaTable(QObject *owner) : TArcaDBDataSet(owner) {}
 
 TArcaTable::~TArcaTable()
 {

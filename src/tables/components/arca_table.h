@@ -8,17 +8,23 @@
 #include "tables/components/arca_dataset.h"
 #include "tables/components/definitions.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
 class TArcaDatabase;
 
-class TArcaDBDataSet : public TArcaDataSet
+// A dataset's owner is its QObject parent; in an owner with an auto-named
+// session the dataset takes that session's name.
+class TArcaDBDataSet : public TArcaDataSet, public QObject
 {
 public:
-    TArcaDBDataSet();
+    explicit TArcaDBDataSet(QObject *owner = nullptr);
     ~TArcaDBDataSet() override;
+    // Moves the dataset to another owner, taking the name of its auto-named
+    // session (which the dataset must be closed for).
+    void SetOwner(QObject *owner);
 
     QString DatabaseName() const { return fDatabaseName; }
     void SetDatabaseName(const QString &name);
@@ -46,7 +52,7 @@ private:
 class TArcaTable : public TArcaDBDataSet
 {
 public:
-    TArcaTable();
+    explicit TArcaTable(QObject *owner = nullptr);
     ~TArcaTable() override;
 
     // The table's structure, read from the table or set before creating it.

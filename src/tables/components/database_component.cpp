@@ -53,11 +53,22 @@ bool isMemoryDatabaseName(const QString &name)
     return bareName(name).compare(QLatin1String("Memory"), Qt::CaseInsensitive) == 0;
 }
 
-TArcaDatabase::TArcaDatabase(TArcaSession *owner, bool temporary) : fTemporary(temporary)
+TArcaDatabase::TArcaDatabase(QObject *owner, bool temporary) : QObject(owner), fTemporary(temporary)
 {
-    fSession = owner ? owner : GetDefaultSession();
+    fSession = dynamic_cast<TArcaSession *>(owner);
+    if (!fSession)
+        fSession = TArcaSession::AutoSessionOf(owner);
+    if (!fSession)
+        fSession = GetDefaultSession();
     fSessionName = fSession->SessionName();
     fSession->RegisterDatabase(this);
+}
+
+void TArcaDatabase::SetOwner(QObject *owner)
+{
+    if (TArcaSession *session = TArcaSession::AutoSessionOf(owner))
+        SetSessionName(session->SessionName());
+    setParent(owner);
 }
 
 TArcaDatabase::~TArcaDatabase()
@@ -92,13 +103,13 @@ void TArcaDatabase::SetConnected(bool connected)
     if (connected) {
         if (BeforeConnect)
             BeforeConnect(*this);
-        connect();
+        connectDirectory();
         if (AfterConnect)
             AfterConnect(*this);
     } else {
         if (BeforeDisconnect)
             BeforeDisconnect(*this);
-        disconnect();
+        disconnectDirectory();
         if (AfterDisconnect)
             AfterDisconnect(*this);
     }
@@ -122,7 +133,7 @@ void TArcaDatabase::bindSession(const QString &name, bool mustExist)
         moveToSession(session);
 }
 
-void TArcaDatabase::connect()
+void TArcaDatabase::connectDirectory()
 {
     if (fDatabaseName.isEmpty() && !fTemporary)
         raiseComponentError(QStringLiteral("Database name is missing"));
@@ -142,7 +153,7 @@ void TArcaDatabase::connect()
     fAcquiredHandle = false;
 }
 
-void TArcaDatabase::disconnect()
+void TArcaDatabase::disconnectDirectory()
 {
     CloseDataSets();
     if (fAcquiredHandle)
@@ -155,6 +166,7 @@ void TArcaDatabase::disconnect()
 
 void TArcaDatabase::AttachToHandle(storage::TDataDirectory *handle)
 {
+    setParent(nullptr);
     fHandle = handle;
     fAcquiredHandle = true;
     fDatabaseName = fromEngineText(handle->Name());
@@ -198,9 +210,18 @@ void TArcaDatabase::SetSessionName(const QString &name)
     if (name == fSessionName)
         return;
     checkDisconnected();
+    const QString previousName = fSessionName;
+    TArcaSession *previous = fSession;
     fSessionName = name;
     bindSession(name, false);
-    ValidateName(fDatabaseName);
+    try {
+        ValidateName(fDatabaseName);
+    } catch (...) {
+        fSessionName = previousName;
+        if (previous)
+            moveToSession(previous);
+        throw;
+    }
 }
 
 void TArcaDatabase::SetKeepConnection(bool value)

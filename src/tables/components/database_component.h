@@ -11,6 +11,7 @@
 
 #include "tables/storage/date_utils.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -28,7 +29,7 @@ class TArcaSession;
 bool databaseNameHoldsPath(const QString &name);
 bool isMemoryDatabaseName(const QString &name);
 
-class TArcaDatabase
+class TArcaDatabase : public QObject
 {
 public:
     using NotifyEvent = std::function<void(TArcaDatabase &)>;
@@ -36,10 +37,14 @@ public:
         std::function<void(TArcaDatabase &, const QString &step, int percentDone)>;
     using LogEvent = std::function<void(TArcaDatabase &, const QString &message)>;
 
-    // The owner session, else the default one. A temporary database is one
-    // a session made for a name it did not know.
-    explicit TArcaDatabase(TArcaSession *owner = nullptr, bool temporary = false);
-    ~TArcaDatabase();
+    // The session is the owner when the owner is a session, else the
+    // owner's auto-named session, else the default one. A temporary
+    // database is one a session made for a name it did not know.
+    explicit TArcaDatabase(QObject *owner = nullptr, bool temporary = false);
+    ~TArcaDatabase() override;
+    // Moves the database to another owner; in an owner with an auto-named
+    // session it takes that session, which it must be closed for.
+    void SetOwner(QObject *owner);
     TArcaDatabase(const TArcaDatabase &) = delete;
     TArcaDatabase &operator=(const TArcaDatabase &) = delete;
 
@@ -99,15 +104,16 @@ public:
     SteppedProgressEvent OnBackupProgress, OnRestoreProgress;
     LogEvent OnBackupLog, OnRestoreLog;
 
-    // Wraps a directory that someone else opened.
+    // Wraps a directory that someone else opened; the directory frees the
+    // wrapper, so it leaves its owner.
     void AttachToHandle(storage::TDataDirectory *handle);
     // The session is going away: the database disconnects and moves to the
     // default session.
     void SessionGone();
 
 private:
-    void connect();
-    void disconnect();
+    void connectDirectory();
+    void disconnectDirectory();
     void checkConnected() const;
     void checkDisconnected() const;
     void bindSession(const QString &name, bool mustExist);

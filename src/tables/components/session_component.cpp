@@ -1,5 +1,6 @@
 #include "tables/components/session_component.h"
 
+#include "tables/components/arca_table.h"
 #include "tables/components/component_errors.h"
 #include "tables/components/database_component.h"
 #include "tables/components/definitions.h"
@@ -33,8 +34,10 @@ void TArcaSession::setPasswordPrompt(PasswordPrompt prompt)
     passwordPrompt() = std::move(prompt);
 }
 
-TArcaSession::TArcaSession() : fPrivateDir(QDir::tempPath())
+TArcaSession::TArcaSession(QObject *owner) : QObject(owner), fPrivateDir(QDir::tempPath())
 {
+    if (AutoSessionOf(owner))
+        raiseComponentError(QStringLiteral("This auto-session already exists"));
     GetEngineInstance()->AddSession(this);
 }
 
@@ -178,35 +181,103 @@ void TArcaSession::SetSessionName(const QString &name)
 
 void TArcaSession::SetName(const QString &name)
 {
-    fName = name;
-    if (fAutoSessionName)
+    const QString previous = objectName();
+    setObjectName(name);
+    if (!fAutoSessionName)
+        return;
+    try {
         renameAutomatically();
+    } catch (...) {
+        setObjectName(previous);
+        throw;
+    }
+}
+
+TArcaSession *TArcaSession::AutoSessionOf(const QObject *owner)
+{
+    if (!owner)
+        return nullptr;
+    for (QObject *component : owner->children())
+        if (auto *session = dynamic_cast<TArcaSession *>(component);
+            session && session->fAutoSessionName)
+            return session;
+    return nullptr;
 }
 
 void TArcaSession::renameAutomatically()
 {
+    const QString previous = fSessionName;
     fUpdatingAutoSessionName = true;
     try {
-        SetSessionName(QStringLiteral("%1_%2").arg(fName).arg(fSessionNumber + 1));
+        SetSessionName(QStringLiteral("%1_%2").arg(Name()).arg(fSessionNumber + 1));
     } catch (...) {
         fUpdatingAutoSessionName = false;
         throw;
     }
     fUpdatingAutoSessionName = false;
+    try {
+        passNameToOwnerComponents();
+    } catch (...) {
+        fSessionName = previous;
+        throw;
+    }
+}
+
+// Every dataset and database of the owner takes the new name; when one
+// cannot (it is open), those already renamed get their old name back.
+void TArcaSession::passNameToOwnerComponents()
+{
+    if (!parent())
+        return;
+    std::vector<std::function<void()>> undo;
+    try {
+        for (QObject *component : parent()->children()) {
+            if (auto *dataSet = dynamic_cast<TArcaDBDataSet *>(component)) {
+                const QString old = dataSet->SessionName();
+                if (old == fSessionName)
+                    continue;
+                dataSet->SetSessionName(fSessionName);
+                undo.push_back([dataSet, old] { dataSet->SetSessionName(old); });
+            } else if (auto *database = dynamic_cast<TArcaDatabase *>(component)) {
+                const QString old = database->SessionName();
+                if (old == fSessionName)
+                    continue;
+                database->SetSessionName(fSessionName);
+                undo.push_back([database, old] { database->SetSessionName(old); });
+            }
+        }
+    } catch (...) {
+        for (auto step = undo.rbegin(); step != undo.rend(); ++step)
+            (*step)();
+        throw;
+    }
 }
 
 void TArcaSession::SetAutoSessionName(bool value)
 {
     if (value == fAutoSessionName)
         return;
-    if (value) {
-        checkInactive();
-        fSessionNumber = GetEngineInstance()->TakeSessionNumber();
-        fAutoSessionName = true;
-        renameAutomatically();
-    } else {
+    if (!value) {
         GetEngineInstance()->GiveBackSessionNumber(fSessionNumber);
         fAutoSessionName = false;
+        return;
+    }
+    checkInactive();
+    if (parent())
+        for (QObject *component : parent()->children())
+            if (component != this && dynamic_cast<TArcaSession *>(component))
+                raiseComponentError(
+                    QStringLiteral("The active auto-session can be the only active session"));
+    const int previousNumber = fSessionNumber;
+    fSessionNumber = GetEngineInstance()->TakeSessionNumber();
+    fAutoSessionName = true;
+    try {
+        renameAutomatically();
+    } catch (...) {
+        GetEngineInstance()->GiveBackSessionNumber(fSessionNumber);
+        fSessionNumber = previousNumber;
+        fAutoSessionName = false;
+        throw;
     }
 }
 

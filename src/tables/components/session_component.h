@@ -2,9 +2,16 @@
 // The session component: the unit in which the engine keeps passwords, lock
 // behaviour and open databases, over one storage session while active.
 // Sessions belong to the engine instance, which frees those left at its end.
+//
+// A component's owner is its QObject parent, fixed when the session is made;
+// the components of an owner are its direct children. An auto-named session
+// must be its owner's only session, and the datasets and databases of its
+// owner follow it: they receive its name when it renames itself, and those
+// made in (or moved to, with SetOwner) the owner afterwards take it too.
 
 #include "tables/storage/data_session.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -16,7 +23,7 @@ class TArcaDatabase;
 
 enum TSessionType { stLocal, stRemote };
 
-class TArcaSession
+class TArcaSession : public QObject
 {
 public:
     using NotifyEvent = std::function<void(TArcaSession &)>;
@@ -26,14 +33,19 @@ public:
     using PasswordPrompt = std::function<bool(TArcaSession &)>;
     static void setPasswordPrompt(PasswordPrompt prompt);
 
-    TArcaSession();
-    ~TArcaSession();
+    // "This auto-session already exists" when the owner holds an auto-named
+    // session.
+    explicit TArcaSession(QObject *owner = nullptr);
+    ~TArcaSession() override;
     TArcaSession(const TArcaSession &) = delete;
     TArcaSession &operator=(const TArcaSession &) = delete;
 
-    // The component's own name, after which an auto-named session names itself.
-    QString Name() const { return fName; }
+    // The component's own name (its object name), after which an auto-named
+    // session names itself; rename it here for the session to follow.
+    QString Name() const { return objectName(); }
     void SetName(const QString &name);
+    // The auto-named session among the owner's components, if any.
+    static TArcaSession *AutoSessionOf(const QObject *owner);
 
     bool Active() const { return fHandle != nullptr; }
     void SetActive(bool active);
@@ -49,6 +61,7 @@ public:
     QString SessionName() const { return fSessionName; }
     void SetSessionName(const QString &name);
     bool AutoSessionName() const { return fAutoSessionName; }
+    // Turning it on needs an inactive session that is its owner's only one.
     void SetAutoSessionName(bool value);
     int SessionNumber() const { return fSessionNumber; }
     TSessionType SessionType() const { return fSessionType; }
@@ -104,6 +117,7 @@ private:
     void checkInactive() const;
     void applySettings();
     void renameAutomatically();
+    void passNameToOwnerComponents();
 
     storage::TDataSession *fHandle = nullptr;
     bool fAcquiredHandle = false;
@@ -112,7 +126,6 @@ private:
     bool fDefault = false;
     bool fAutoSessionName = false;
     bool fUpdatingAutoSessionName = false;
-    QString fName;
     QString fSessionName;
     int fSessionNumber = -1;
     QString fPrivateDir;

@@ -8,6 +8,8 @@
 #include "tables/components/blob_stream.h"
 #include "tables/storage/data_directory.h"
 
+#include <QFile>
+
 namespace components_testing
 {
 namespace
@@ -625,6 +627,74 @@ namespace components_testing
 {
 namespace
 {
+
+// A header that claims more records than the data file holds: the table
+// is refused as damaged instead of showing empty or repeated rows past the
+// real ones, the file stays as it was, and a repair brings the rows back.
+TEST_F(TableTest, AHeaderClaimingMoreRecordsThanTheFileHoldsIsRefused)
+{
+    const struct {
+        const char *what;
+        int32_t claimed;
+    } cases[] = {{"more than the file holds", 1000}, {"a negative count", -1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeNumbers({{1, "uno", 1}, {2, "due", 1}, {3, "tre", 2}});
+        QFile data(Folder() + "/NUMERI.dat");
+        ASSERT_TRUE(data.open(QIODevice::ReadWrite));
+        const char claimed[4] = {char(c.claimed), char(c.claimed >> 8), char(c.claimed >> 16),
+                                 char(c.claimed >> 24)};
+        data.seek(41); // the record count of the data header
+        data.write(claimed, 4);
+        data.close();
+        ASSERT_TRUE(data.open(QIODevice::ReadOnly));
+        const QByteArray damaged = data.readAll();
+        data.close();
+
+        for (const QString index : {"", "PerNome"}) {
+            auto table = Table("NUMERI");
+            table->SetIndexName(index);
+            SCOPED_TRACE(index.toStdString());
+            EXPECT_EQ(ErrorCodeOf([&] { table->Open(); }), storage::ARCA_HEADERCORRUPT);
+            EXPECT_FALSE(table->Active());
+        }
+        ASSERT_TRUE(data.open(QIODevice::ReadOnly));
+        EXPECT_EQ(data.readAll(), damaged);
+        data.close();
+
+        auto table = Table("NUMERI");
+        EXPECT_FALSE(table->VerifyTable());
+        EXPECT_FALSE(table->RepairTable()); // false: it found damage
+        EXPECT_TRUE(table->VerifyTable());
+        table->Open();
+        EXPECT_EQ(table->RecordCount(), 3);
+        EXPECT_EQ(Column(*table, "NOME"), QStringList({"uno", "due", "tre"}));
+        table->Close();
+        table->DeleteTable();
+    }
+}
+
+// The same damage written while the table is open shows at its next count.
+TEST_F(TableTest, AHeaderDamagedWhileTheTableIsOpenStopsItsRows)
+{
+    MakeNumbers({{1, "uno", 1}, {2, "due", 1}, {3, "tre", 2}});
+    auto table = Table("NUMERI");
+    table->Open();
+    EXPECT_EQ(table->RecordCount(), 3);
+    QFile data(Folder() + "/NUMERI.dat");
+    ASSERT_TRUE(data.open(QIODevice::ReadWrite));
+    QByteArray header = data.read(64);
+    header[0] = char(header[0] + 1); // the update stamp: a writer was here
+    header[41 + 1] = char(0x03);     // the record count: 768 and more
+    data.seek(0);
+    data.write(header);
+    data.close();
+
+    EXPECT_EQ(ErrorCodeOf([&] { table->Refresh(); }), storage::ARCA_HEADERCORRUPT);
+    EXPECT_EQ(ErrorCodeOf([&] { table->RecordCount(); }), storage::ARCA_HEADERCORRUPT);
+    EXPECT_EQ(ErrorCodeOf([&] { Column(*table, "NOME"); }), storage::ARCA_HEADERCORRUPT);
+    table->Close();
+}
 
 TEST_F(TableTest, AKeyViolationGoesToOnPostErrorWhichMayRetry)
 {
