@@ -94,6 +94,46 @@ void TDataCursor::WriteWholeBlob(uint16_t FieldNum, uint8_t *RecordBuffer, const
         PutBlob(FieldNum, RecordBuffer, 0, Bytes, Size, false);
 }
 
+bool TDataCursor::AppendsInBatches() const
+{
+    return FKeysAddedLater && !FDataTable->HasBlobs() && !HasTextIndex() && !FCachedUpdates &&
+           !FResultSet && FDataTable->RecordSize() == FRecordSize &&
+           FDataTable->DataFile()->IOBlockSize() == FRecordSize &&
+           FDataTable->GetNextFreeRecordNumber() == FDataTable->PhysicalRecordsUsed() + 1;
+}
+
+void TDataCursor::AppendRecordBatch(uint8_t *Images, size_t Count, bool SetRecordHash,
+                                    const TStoredRecord &Stored)
+{
+    CheckNotReadOnly();
+    TCursorWriteAccess Access(*this);
+    const size_t Size = static_cast<size_t>(FRecordSize);
+    const int32_t First = FDataTable->PhysicalRecordsUsed() + 1;
+    for (size_t i = 0; i < Count; ++i) {
+        uint8_t *Image = Images + i * Size;
+        PutRecordStatus(rsActive, Image);
+        PutRecordNo(0, Image);
+        if (FHasValidityChecks)
+            CheckRecordValidity(Image);
+    }
+    if (SetRecordHash) {
+        std::vector<TMD5Digest> Digests(Count);
+        MD5DigestsOfBuffers(Images + RecordHeaderSize, Size, Size - RecordHeaderSize, Count,
+                            Digests.data());
+        for (size_t i = 0; i < Count; ++i)
+            PutRecordHash(Digests[i], Images + i * Size);
+    }
+    for (size_t i = 0; i < Count; ++i) {
+        SetAutoIncFields(Images + i * Size, true);
+        SetRecordID(Images + i * Size, true);
+        if (Stored)
+            Stored(Images + i * Size, First + static_cast<int32_t>(i));
+    }
+    FDataTable->DataFile()->AppendUncached(Images, static_cast<int32_t>(Count));
+    for (size_t i = 0; i < Count; ++i)
+        FDataTable->IncRecordCount();
+}
+
 int32_t TDataCursor::CopyRecordsInto(TDataCursor &Dest, bool KeepHash,
                                      const TStoredRecord &Stored)
 {
@@ -104,16 +144,25 @@ int32_t TDataCursor::CopyRecordsInto(TDataCursor &Dest, bool KeepHash,
         if (const int SourcePos = FieldPosByName(Dest.GetFieldDefinitionByPos(Pos)->FieldName))
             Pairs.emplace_back(SourcePos, Pos);
     std::vector<uint8_t> Record(static_cast<size_t>(FRecordSize));
-    std::vector<uint8_t> Copy(static_cast<size_t>(Dest.RecordSize()));
+    const size_t CopySize = static_cast<size_t>(Dest.RecordSize());
+    const bool Batched = Dest.AppendsInBatches();
+    constexpr size_t BatchRecords = 1024;
+    std::vector<uint8_t> Copies(CopySize * (Batched ? BatchRecords : 1));
+    size_t InBatch = 0;
+    const auto AppendBatch = [&] {
+        Dest.AppendRecordBatch(Copies.data(), InBatch, !KeepHash, Stored);
+        InBatch = 0;
+    };
     TProgressPacer Pacer(ProgressPercent(), [this](uint16_t Percent) { DoProgress(Percent); });
     const int32_t Total = RecordCount();
     int32_t Done = 0;
     SetToBegin();
     while (GetNextRecord(Record.data()) == ARCA_NONE) {
-        Dest.ClearRecord(Copy.data());
-        PutRecordID(GetRecordID(Record.data()), Copy.data());
+        uint8_t *Copy = Copies.data() + InBatch * CopySize;
+        Dest.ClearRecord(Copy);
+        PutRecordID(GetRecordID(Record.data()), Copy);
         if (KeepHash)
-            PutRecordHash(GetRecordHash(Record.data()), Copy.data());
+            PutRecordHash(GetRecordHash(Record.data()), Copy);
         try {
             for (const auto &[SourcePos, TargetPos] : Pairs) {
                 const TFieldDefinition *Source = GetFieldDefinitionByPos(SourcePos);
@@ -123,16 +172,21 @@ int32_t TDataCursor::CopyRecordsInto(TDataCursor &Dest, bool KeepHash,
                 if (Source->DataType == ftBlob) {
                     const std::vector<uint8_t> Bytes =
                         ReadWholeBlob(static_cast<uint16_t>(SourcePos), Record.data());
-                    Dest.WriteWholeBlob(static_cast<uint16_t>(TargetPos), Copy.data(),
-                                        Bytes.data(), static_cast<int32_t>(Bytes.size()));
+                    Dest.WriteWholeBlob(static_cast<uint16_t>(TargetPos), Copy, Bytes.data(),
+                                        static_cast<int32_t>(Bytes.size()));
                     continue;
                 }
-                std::memcpy(Copy.data() + Target->Offset, Record.data() + Source->Offset,
+                std::memcpy(Copy + Target->Offset, Record.data() + Source->Offset,
                             std::min(Source->DataSize, Target->DataSize) + 1u);
             }
-            Dest.AppendRecord(Copy.data(), false, !KeepHash, true, true);
-            if (Stored)
-                Stored(Dest.FCurrentRecord->Buffer(), Dest.FCurRecordNumber);
+            if (Batched) {
+                if (++InBatch == BatchRecords)
+                    AppendBatch();
+            } else {
+                Dest.AppendRecord(Copy, false, !KeepHash, true, true);
+                if (Stored)
+                    Stored(Dest.FCurrentRecord->Buffer(), Dest.FCurRecordNumber);
+            }
         } catch (...) {
             Dest.FreeAllBlobs(true);
             FreeAllBlobs(false);
@@ -141,6 +195,8 @@ int32_t TDataCursor::CopyRecordsInto(TDataCursor &Dest, bool KeepHash,
         FreeAllBlobs(false);
         Pacer.Done(++Done, Total);
     }
+    if (InBatch > 0)
+        AppendBatch();
     Pacer.Finish();
     return Done;
 }
