@@ -94,6 +94,89 @@ void TDataCursor::WriteWholeBlob(uint16_t FieldNum, uint8_t *RecordBuffer, const
         PutBlob(FieldNum, RecordBuffer, 0, Bytes, Size, false);
 }
 
+bool TDataCursor::ReadsInIndexRuns() const
+{
+    return FExclusive && !FRangeInEffect && !FFiltersInEffect && !FHasExpressionFields &&
+           !FCachedUpdates && !FDataTable->HasBlobs() && FIndexPos != PhysicalOrderPos && FIndexPos != TextIndexSlot &&
+           FDataTable->DataFile()->IOBlockSize() == FDataTable->RecordSize();
+}
+
+std::vector<int32_t> TDataCursor::IndexOrderRecordNumbers()
+{
+    TCursorReadAccess Access(*this);
+    std::vector<int32_t> Numbers;
+    int32_t PageNumber = GetRootPageNumber();
+    if (PageNumber == 0)
+        return Numbers;
+    // Down the first entries to the leftmost leaf.
+    for (int Depth = 0;; ++Depth) {
+        if (Depth > MaxIndexLevels)
+            RaiseIndexCorrupt();
+        TPage *Page = FetchPage(PageNumber);
+        const bool Leaf = Page->IsLeaf();
+        const int32_t Child = Page->NumberOfKeys() > 0 ? Page->GetRecordNumber(1) : 0;
+        PutPage(Page);
+        if (Leaf)
+            break;
+        if (Child == 0)
+            RaiseIndexCorrupt();
+        PageNumber = Child;
+    }
+    // Along the leaves, each of which must point back at the one before: a
+    // chain that does not has been damaged, and may circle.
+    const int32_t PageCount = FDataTable->IndexFile().IOBlocksUsed();
+    int32_t Prior = 0;
+    for (int32_t Visited = 0; PageNumber != 0; ++Visited) {
+        TPage *Page = FetchPage(PageNumber);
+        if (Visited > PageCount || !Page->IsLeaf() || Page->LeftNumber() != Prior) {
+            PutPage(Page);
+            RaiseIndexCorrupt();
+        }
+        for (int n = 1; n <= Page->NumberOfKeys(); ++n)
+            Numbers.push_back(Page->GetRecordNumber(n));
+        Prior = PageNumber;
+        PageNumber = Page->NumberOfKeys() > 0 ? Page->RightNumber() : 0;
+        PutPage(Page);
+    }
+    return Numbers;
+}
+
+void TDataCursor::ReadRecordsInRuns(const std::vector<int32_t> &Numbers, uint8_t *Record,
+                                    const std::function<void()> &Each)
+{
+    // The numbers are taken a slice at a time; a slice whose records lie
+    // close together in the file is read in one transfer, the records of
+    // any other one by one through the cache.
+    constexpr size_t Slice = 4096;
+    constexpr int32_t Spread = 4;
+    TBufferedFile &File = *FDataTable->DataFile();
+    const size_t ImageSize = static_cast<size_t>(File.IOBlockSize());
+    std::vector<uint8_t> Run;
+    for (size_t From = 0; From < Numbers.size(); From += Slice) {
+        const size_t To = std::min(From + Slice, Numbers.size());
+        const auto [Low, High] = std::minmax_element(Numbers.begin() + static_cast<long>(From),
+                                                     Numbers.begin() + static_cast<long>(To));
+        int32_t Got = 0;
+        if (int64_t(*High) - *Low < int64_t(Spread) * Slice) {
+            TCursorReadAccess Access(*this);
+            Got = File.ReadUncached(*Low, *High - *Low + 1, Run);
+        }
+        for (size_t i = From; i < To; ++i) {
+            const int32_t Number = Numbers[i];
+            if (Number >= *Low && Number < *Low + Got) {
+                CopyStoredRecord(Record, Run.data() + static_cast<size_t>(Number - *Low) * ImageSize);
+            } else {
+                TCursorReadAccess Access(*this);
+                TRecord *Stored = FetchRecord(Number);
+                CopyStoredRecord(Record, Stored->Buffer());
+                PutRecord(Stored);
+            }
+            if (Record[0] != rsFree)
+                Each();
+        }
+    }
+}
+
 bool TDataCursor::AppendsInBatches() const
 {
     return FKeysAddedLater && !FDataTable->HasBlobs() && !HasTextIndex() && !FCachedUpdates &&
@@ -156,8 +239,7 @@ int32_t TDataCursor::CopyRecordsInto(TDataCursor &Dest, bool KeepHash,
     TProgressPacer Pacer(ProgressPercent(), [this](uint16_t Percent) { DoProgress(Percent); });
     const int32_t Total = RecordCount();
     int32_t Done = 0;
-    SetToBegin();
-    while (GetNextRecord(Record.data()) == ARCA_NONE) {
+    const auto CopyOne = [&] {
         uint8_t *Copy = Copies.data() + InBatch * CopySize;
         Dest.ClearRecord(Copy);
         PutRecordID(GetRecordID(Record.data()), Copy);
@@ -194,6 +276,13 @@ int32_t TDataCursor::CopyRecordsInto(TDataCursor &Dest, bool KeepHash,
         }
         FreeAllBlobs(false);
         Pacer.Done(++Done, Total);
+    };
+    if (ReadsInIndexRuns()) {
+        ReadRecordsInRuns(IndexOrderRecordNumbers(), Record.data(), CopyOne);
+    } else {
+        SetToBegin();
+        while (GetNextRecord(Record.data()) == ARCA_NONE)
+            CopyOne();
     }
     if (InBatch > 0)
         AppendBatch();
