@@ -148,7 +148,7 @@ void TDataCursor::ReadRecordsInRuns(const std::vector<int32_t> &Numbers, uint8_t
     // close together in the file is read in one transfer, the records of
     // any other one by one through the cache.
     constexpr size_t Slice = 4096;
-    constexpr int32_t Spread = 4;
+    constexpr int64_t Window = 4 * int64_t(Slice);
     TBufferedFile &File = *FDataTable->DataFile();
     const size_t ImageSize = static_cast<size_t>(File.IOBlockSize());
     std::vector<uint8_t> Run;
@@ -157,7 +157,7 @@ void TDataCursor::ReadRecordsInRuns(const std::vector<int32_t> &Numbers, uint8_t
         const auto [Low, High] = std::minmax_element(Numbers.begin() + static_cast<long>(From),
                                                      Numbers.begin() + static_cast<long>(To));
         int32_t Got = 0;
-        if (int64_t(*High) - *Low < int64_t(Spread) * Slice) {
+        if (int64_t(*High) - *Low < Window) {
             TCursorReadAccess Access(*this);
             Got = File.ReadUncached(*Low, *High - *Low + 1, Run);
         }

@@ -182,6 +182,9 @@ TEST_F(CursorOptimizeShapesTest, OptimizedTablesVerifyKeepTheKeyOrderAndFindEver
         {"many records on small pages", 1024, 3000},
         {"many records", 4096, 3000},
         {"many records, encrypted", 4096, 3000, "segreto"},
+        // The index order scatters the records over more of the file than
+        // one read takes in.
+        {"many records far apart in the file", 4096, 21000},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Shape);
