@@ -174,6 +174,7 @@ TEST_F(CursorOptimizeShapesTest, OptimizedTablesVerifyKeepTheKeyOrderAndFindEver
         int32_t PageSize;
         int32_t Appended; // before every fifth record is deleted
         const char *Password = "";
+        bool InMemory = false;
     } cases[] = {
         {"empty", 4096, 0},
         {"one record", 4096, 1},
@@ -185,9 +186,13 @@ TEST_F(CursorOptimizeShapesTest, OptimizedTablesVerifyKeepTheKeyOrderAndFindEver
         // The index order scatters the records over more of the file than
         // one read takes in.
         {"many records far apart in the file", 4096, 21000},
+        {"many records in the in-memory database", 4096, 3000, "", true},
     };
+    TDataDirectory *const onDisk = FDirectory;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Shape);
+        if (c.InMemory)
+            FDirectory = FSession->OpenDataDirectory("Memory", "Temp", false, false, false);
         MakeShapedTable(c.PageSize, c.Password);
         std::vector<std::vector<TEntry>> before(IndexCount);
         {
@@ -229,6 +234,10 @@ TEST_F(CursorOptimizeShapesTest, OptimizedTablesVerifyKeepTheKeyOrderAndFindEver
         }
         EXPECT_TRUE(Verified(closed)) << Findings();
         closed.DeleteTable();
+        if (c.InMemory) {
+            FSession->CloseDataDirectory(FDirectory, false);
+            FDirectory = onDisk;
+        }
     }
 }
 
