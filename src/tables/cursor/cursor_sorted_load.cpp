@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace storage
 {
@@ -66,16 +67,49 @@ std::vector<uint32_t> TDataCursor::SortedKeyOrder(const TGatheredKeys &Gathered)
             Halves[b / 8] = (Halves[b / 8] << 8) | Prefix[b];
         Entries[i] = {Halves[0], Halves[1], static_cast<uint32_t>(i)};
     }
-    std::sort(Entries.begin(), Entries.end(), [&](const TEntry &A, const TEntry &B) {
-        if (A.High != B.High)
-            return A.High < B.High;
-        if (A.Low != B.Low)
-            return A.Low < B.Low;
-        if (const int Rest = std::memcmp(Keys + A.Index * Size + PrefixBytes,
-                                         Keys + B.Index * Size + PrefixBytes, Size - PrefixBytes))
-            return Rest < 0;
-        return A.Index < B.Index;
-    });
+    // A radix sort on the two numbers, sixteen bits a pass from the lowest,
+    // keeps entries of equal beginnings in the order they were gathered; a
+    // pass whose digit is the same for every entry is left out.
+    constexpr int DigitBits = 16;
+    constexpr size_t Digits = size_t(1) << DigitBits;
+    std::vector<TEntry> Sorted(Count);
+    std::vector<uint32_t> Starts(Digits);
+    for (int Pass = 0; Pass < 128 / DigitBits; ++Pass) {
+        const bool OnHigh = Pass >= 64 / DigitBits;
+        const int Shift = (Pass % (64 / DigitBits)) * DigitBits;
+        const auto DigitOf = [&](const TEntry &Entry) {
+            return static_cast<size_t>(((OnHigh ? Entry.High : Entry.Low) >> Shift) & (Digits - 1));
+        };
+        std::fill(Starts.begin(), Starts.end(), 0);
+        for (const TEntry &Entry : Entries)
+            ++Starts[DigitOf(Entry)];
+        if (Starts[DigitOf(Entries.front())] == Count)
+            continue;
+        uint32_t Start = 0;
+        for (uint32_t &Bucket : Starts)
+            Start += std::exchange(Bucket, Start);
+        for (const TEntry &Entry : Entries)
+            Sorted[Starts[DigitOf(Entry)]++] = Entry;
+        Entries.swap(Sorted);
+    }
+    // Entries whose beginnings are equal are ordered by the rest of their
+    // keys, still in gathered order where the whole keys are equal.
+    if (Size > PrefixSize) {
+        const auto Rest = [&](const TEntry &A, const TEntry &B) {
+            return std::memcmp(Keys + A.Index * Size + PrefixBytes, Keys + B.Index * Size + PrefixBytes,
+                               Size - PrefixBytes) < 0;
+        };
+        for (size_t First = 0; First < Count;) {
+            size_t Last = First + 1;
+            while (Last < Count && Entries[Last].High == Entries[First].High &&
+                   Entries[Last].Low == Entries[First].Low)
+                ++Last;
+            if (Last - First > 1)
+                std::stable_sort(Entries.begin() + static_cast<long>(First),
+                                 Entries.begin() + static_cast<long>(Last), Rest);
+            First = Last;
+        }
+    }
     for (size_t i = 0; i < Count; ++i)
         Order[i] = Entries[i].Index;
     return Order;

@@ -94,6 +94,129 @@ void TDataCursor::WriteWholeBlob(uint16_t FieldNum, uint8_t *RecordBuffer, const
         PutBlob(FieldNum, RecordBuffer, 0, Bytes, Size, false);
 }
 
+bool TDataCursor::ReadsInIndexRuns() const
+{
+    return FExclusive && !FRangeInEffect && !FFiltersInEffect && !FHasExpressionFields &&
+           !FCachedUpdates && !FDataTable->HasBlobs() && FIndexPos != PhysicalOrderPos && FIndexPos != TextIndexSlot &&
+           FDataTable->DataFile()->IOBlockSize() == FDataTable->RecordSize();
+}
+
+std::vector<int32_t> TDataCursor::IndexOrderRecordNumbers()
+{
+    TCursorReadAccess Access(*this);
+    std::vector<int32_t> Numbers;
+    int32_t PageNumber = GetRootPageNumber();
+    if (PageNumber == 0)
+        return Numbers;
+    // Down the first entries to the leftmost leaf.
+    for (int Depth = 0;; ++Depth) {
+        if (Depth > MaxIndexLevels)
+            RaiseIndexCorrupt();
+        TPage *Page = FetchPage(PageNumber);
+        const bool Leaf = Page->IsLeaf();
+        const int32_t Child = Page->NumberOfKeys() > 0 ? Page->GetRecordNumber(1) : 0;
+        PutPage(Page);
+        if (Leaf)
+            break;
+        if (Child == 0)
+            RaiseIndexCorrupt();
+        PageNumber = Child;
+    }
+    // Along the leaves, each of which must point back at the one before: a
+    // chain that does not has been damaged, and may circle.
+    const int32_t PageCount = FDataTable->IndexFile().IOBlocksUsed();
+    int32_t Prior = 0;
+    for (int32_t Visited = 0; PageNumber != 0; ++Visited) {
+        TPage *Page = FetchPage(PageNumber);
+        if (Visited > PageCount || !Page->IsLeaf() || Page->LeftNumber() != Prior) {
+            PutPage(Page);
+            RaiseIndexCorrupt();
+        }
+        for (int n = 1; n <= Page->NumberOfKeys(); ++n)
+            Numbers.push_back(Page->GetRecordNumber(n));
+        Prior = PageNumber;
+        PageNumber = Page->NumberOfKeys() > 0 ? Page->RightNumber() : 0;
+        PutPage(Page);
+    }
+    return Numbers;
+}
+
+void TDataCursor::ReadRecordsInRuns(const std::vector<int32_t> &Numbers, uint8_t *Record,
+                                    const std::function<void()> &Each)
+{
+    // The numbers are taken a slice at a time; a slice whose records lie
+    // close together in the file is read in one transfer, the records of
+    // any other one by one through the cache.
+    constexpr size_t Slice = 4096;
+    constexpr int64_t Window = 4 * int64_t(Slice);
+    TBufferedFile &File = *FDataTable->DataFile();
+    const size_t ImageSize = static_cast<size_t>(File.IOBlockSize());
+    std::vector<uint8_t> Run;
+    for (size_t From = 0; From < Numbers.size(); From += Slice) {
+        const size_t To = std::min(From + Slice, Numbers.size());
+        const auto [Low, High] = std::minmax_element(Numbers.begin() + static_cast<long>(From),
+                                                     Numbers.begin() + static_cast<long>(To));
+        int32_t Got = 0;
+        if (int64_t(*High) - *Low < Window) {
+            TCursorReadAccess Access(*this);
+            Got = File.ReadUncached(*Low, *High - *Low + 1, Run);
+        }
+        for (size_t i = From; i < To; ++i) {
+            const int32_t Number = Numbers[i];
+            if (Number >= *Low && Number < *Low + Got) {
+                CopyStoredRecord(Record, Run.data() + static_cast<size_t>(Number - *Low) * ImageSize);
+            } else {
+                TCursorReadAccess Access(*this);
+                TRecord *Stored = FetchRecord(Number);
+                CopyStoredRecord(Record, Stored->Buffer());
+                PutRecord(Stored);
+            }
+            if (Record[0] != rsFree)
+                Each();
+        }
+    }
+}
+
+bool TDataCursor::AppendsInBatches() const
+{
+    return FKeysAddedLater && !FDataTable->HasBlobs() && !HasTextIndex() && !FCachedUpdates &&
+           !FResultSet && FDataTable->RecordSize() == FRecordSize &&
+           FDataTable->DataFile()->IOBlockSize() == FRecordSize &&
+           FDataTable->GetNextFreeRecordNumber() == FDataTable->PhysicalRecordsUsed() + 1;
+}
+
+void TDataCursor::AppendRecordBatch(uint8_t *Images, size_t Count, bool SetRecordHash,
+                                    const TStoredRecord &Stored)
+{
+    CheckNotReadOnly();
+    TCursorWriteAccess Access(*this);
+    const size_t Size = static_cast<size_t>(FRecordSize);
+    const int32_t First = FDataTable->PhysicalRecordsUsed() + 1;
+    for (size_t i = 0; i < Count; ++i) {
+        uint8_t *Image = Images + i * Size;
+        PutRecordStatus(rsActive, Image);
+        PutRecordNo(0, Image);
+        if (FHasValidityChecks)
+            CheckRecordValidity(Image);
+    }
+    if (SetRecordHash) {
+        std::vector<TMD5Digest> Digests(Count);
+        MD5DigestsOfBuffers(Images + RecordHeaderSize, Size, Size - RecordHeaderSize, Count,
+                            Digests.data());
+        for (size_t i = 0; i < Count; ++i)
+            PutRecordHash(Digests[i], Images + i * Size);
+    }
+    for (size_t i = 0; i < Count; ++i) {
+        SetAutoIncFields(Images + i * Size, true);
+        SetRecordID(Images + i * Size, true);
+        if (Stored)
+            Stored(Images + i * Size, First + static_cast<int32_t>(i));
+    }
+    FDataTable->DataFile()->AppendUncached(Images, static_cast<int32_t>(Count));
+    for (size_t i = 0; i < Count; ++i)
+        FDataTable->IncRecordCount();
+}
+
 int32_t TDataCursor::CopyRecordsInto(TDataCursor &Dest, bool KeepHash,
                                      const TStoredRecord &Stored)
 {
@@ -104,16 +227,24 @@ int32_t TDataCursor::CopyRecordsInto(TDataCursor &Dest, bool KeepHash,
         if (const int SourcePos = FieldPosByName(Dest.GetFieldDefinitionByPos(Pos)->FieldName))
             Pairs.emplace_back(SourcePos, Pos);
     std::vector<uint8_t> Record(static_cast<size_t>(FRecordSize));
-    std::vector<uint8_t> Copy(static_cast<size_t>(Dest.RecordSize()));
+    const size_t CopySize = static_cast<size_t>(Dest.RecordSize());
+    const bool Batched = Dest.AppendsInBatches();
+    constexpr size_t BatchRecords = 1024;
+    std::vector<uint8_t> Copies(CopySize * (Batched ? BatchRecords : 1));
+    size_t InBatch = 0;
+    const auto AppendBatch = [&] {
+        Dest.AppendRecordBatch(Copies.data(), InBatch, !KeepHash, Stored);
+        InBatch = 0;
+    };
     TProgressPacer Pacer(ProgressPercent(), [this](uint16_t Percent) { DoProgress(Percent); });
     const int32_t Total = RecordCount();
     int32_t Done = 0;
-    SetToBegin();
-    while (GetNextRecord(Record.data()) == ARCA_NONE) {
-        Dest.ClearRecord(Copy.data());
-        PutRecordID(GetRecordID(Record.data()), Copy.data());
+    const auto CopyOne = [&] {
+        uint8_t *Copy = Copies.data() + InBatch * CopySize;
+        Dest.ClearRecord(Copy);
+        PutRecordID(GetRecordID(Record.data()), Copy);
         if (KeepHash)
-            PutRecordHash(GetRecordHash(Record.data()), Copy.data());
+            PutRecordHash(GetRecordHash(Record.data()), Copy);
         try {
             for (const auto &[SourcePos, TargetPos] : Pairs) {
                 const TFieldDefinition *Source = GetFieldDefinitionByPos(SourcePos);
@@ -123,16 +254,21 @@ int32_t TDataCursor::CopyRecordsInto(TDataCursor &Dest, bool KeepHash,
                 if (Source->DataType == ftBlob) {
                     const std::vector<uint8_t> Bytes =
                         ReadWholeBlob(static_cast<uint16_t>(SourcePos), Record.data());
-                    Dest.WriteWholeBlob(static_cast<uint16_t>(TargetPos), Copy.data(),
-                                        Bytes.data(), static_cast<int32_t>(Bytes.size()));
+                    Dest.WriteWholeBlob(static_cast<uint16_t>(TargetPos), Copy, Bytes.data(),
+                                        static_cast<int32_t>(Bytes.size()));
                     continue;
                 }
-                std::memcpy(Copy.data() + Target->Offset, Record.data() + Source->Offset,
+                std::memcpy(Copy + Target->Offset, Record.data() + Source->Offset,
                             std::min(Source->DataSize, Target->DataSize) + 1u);
             }
-            Dest.AppendRecord(Copy.data(), false, !KeepHash, true, true);
-            if (Stored)
-                Stored(Dest.FCurrentRecord->Buffer(), Dest.FCurRecordNumber);
+            if (Batched) {
+                if (++InBatch == BatchRecords)
+                    AppendBatch();
+            } else {
+                Dest.AppendRecord(Copy, false, !KeepHash, true, true);
+                if (Stored)
+                    Stored(Dest.FCurrentRecord->Buffer(), Dest.FCurRecordNumber);
+            }
         } catch (...) {
             Dest.FreeAllBlobs(true);
             FreeAllBlobs(false);
@@ -140,7 +276,16 @@ int32_t TDataCursor::CopyRecordsInto(TDataCursor &Dest, bool KeepHash,
         }
         FreeAllBlobs(false);
         Pacer.Done(++Done, Total);
+    };
+    if (ReadsInIndexRuns()) {
+        ReadRecordsInRuns(IndexOrderRecordNumbers(), Record.data(), CopyOne);
+    } else {
+        SetToBegin();
+        while (GetNextRecord(Record.data()) == ARCA_NONE)
+            CopyOne();
     }
+    if (InBatch > 0)
+        AppendBatch();
     Pacer.Finish();
     return Done;
 }

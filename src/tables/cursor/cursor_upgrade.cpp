@@ -3,12 +3,16 @@
 // and swapped in together only when all are complete, the old files kept
 // under the upgrade extensions; a repair then rebuilds the indexes and the
 // counters. Old layouts are checked against their files like current ones.
+// Tables of the in-memory database are upgraded in the same way: every file
+// is reached through the engine's file operations.
 
 #include "tables/cursor/blob_slots.h"
 #include "tables/cursor/data_cursor.h"
 #include "tables/cursor/expressions/value_writers.h"
 #include "tables/cursor/progress_pacer.h"
 #include "tables/storage/engine.h"
+#include "tables/storage/engine_file.h"
+#include "tables/storage/file_operations.h"
 #include "tables/storage/index_file.h"
 #include "tables/storage/locales.h"
 #include "tables/storage/number_utils.h"
@@ -16,9 +20,8 @@
 
 #include "base/little_endian.h"
 
+#include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 using namespace base;
 
@@ -44,11 +47,80 @@ std::string CurrentVersionText()
     return TDataEngine::VersionToStr(CurrentVersionNum);
 }
 
-std::vector<uint8_t> ReadFileBytes(const std::string &Path)
+// The files of the table's database, on disk or in memory.
+class TUpgradeFiles
 {
-    std::ifstream In(Path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
-}
+public:
+    TUpgradeFiles(TDataEngine &Engine, bool InMemory) : FEngine(Engine), FInMemory(InMemory) {}
+
+    bool Exists(const std::string &Name) const
+    {
+        return TFileOperations(FEngine).FileExists(Name, FInMemory, false);
+    }
+    // The whole file, read with the file held exclusively.
+    std::vector<uint8_t> Read(const std::string &Name) const
+    {
+        TEngineFile File(FEngine);
+        Place(File, Name);
+        File.SetExclusive(true);
+        File.OpenFile();
+        std::vector<uint8_t> Bytes;
+        try {
+            Bytes.resize(static_cast<size_t>(File.GetSize()));
+            File.Seek(0, 0);
+            for (size_t Done = 0; Done < Bytes.size();) {
+                const auto Piece = static_cast<int32_t>(std::min<size_t>(Bytes.size() - Done, Chunk));
+                File.Read(Bytes.data() + Done, Piece);
+                Done += static_cast<size_t>(Piece);
+            }
+        } catch (...) {
+            File.CloseFile();
+            throw;
+        }
+        File.CloseFile();
+        return Bytes;
+    }
+    // A new file of that name holding Bytes.
+    void Write(const std::string &Name, const std::vector<uint8_t> &Bytes) const
+    {
+        TEngineFile File(FEngine);
+        Place(File, Name);
+        File.CreateFile();
+        try {
+            for (size_t Done = 0; Done < Bytes.size();) {
+                const auto Piece = static_cast<int32_t>(std::min<size_t>(Bytes.size() - Done, Chunk));
+                File.Write(Bytes.data() + Done, Piece);
+                Done += static_cast<size_t>(Piece);
+            }
+            File.Flush();
+        } catch (...) {
+            File.CloseFile();
+            throw;
+        }
+        File.CloseFile();
+    }
+    // 0, or the engine error of the failure negated.
+    int32_t Rename(const std::string &From, const std::string &To) const
+    {
+        return TFileOperations(FEngine).RenameFile(From, FInMemory, To);
+    }
+    // A file that is not there, or will not go, is left as it is.
+    void Remove(const std::string &Name) const
+    {
+        if (Exists(Name))
+            TFileOperations(FEngine).DeleteFile(Name, FInMemory);
+    }
+
+private:
+    static constexpr size_t Chunk = size_t(1) << 30;
+    void Place(TEngineFile &File, const std::string &Name) const
+    {
+        File.SetFileName(Name);
+        File.SetInMemory(FInMemory);
+    }
+    TDataEngine &FEngine;
+    bool FInMemory;
+};
 
 // The files of one old table and their new versions, written beside them.
 struct TFileSwap {
@@ -73,6 +145,12 @@ struct TOldLayout {
     int IndexSize() const { return Version <= 2 ? 76 : 120; }
     int IndexHeaderSize() const { return Version <= 2 ? 2560 : 4096; }
 };
+
+void Put(std::vector<uint8_t> &Out, const void *Bytes, size_t Size)
+{
+    const auto *From = static_cast<const uint8_t *>(Bytes);
+    Out.insert(Out.end(), From, From + Size);
+}
 
 } // namespace
 
@@ -145,9 +223,10 @@ void TDataCursor::UpgradeTable(bool, bool)
     const auto FileOf = [&](const std::string &Extension) {
         return Base + Engine.TableFileName(FTableName, Extension);
     };
-    const std::vector<uint8_t> Data = ReadFileBytes(FileOf(Engine.DataExtension));
-    if (Data.empty() && !std::filesystem::exists(FileOf(Engine.DataExtension)))
+    const TUpgradeFiles Files(Engine, FDataDirectory->InMemory());
+    if (!Files.Exists(FileOf(Engine.DataExtension)))
         RaiseError(ARCA_OSENOENT);
+    const std::vector<uint8_t> Data = Files.Read(FileOf(Engine.DataExtension));
     if (Data.size() < OldDataHeaderSize)
         RaiseError(ARCA_HEADERCORRUPT);
     const uint8_t Version = Data[8];
@@ -302,30 +381,30 @@ void TDataCursor::UpgradeTable(bool, bool)
         return Swaps.back().Temporary;
     };
     struct TCleanup {
+        const TUpgradeFiles &Files;
         std::vector<TFileSwap> &Swaps;
         bool Done = false;
         ~TCleanup()
         {
             if (Done)
                 return;
-            std::error_code Ignored;
             for (const TFileSwap &Swap : Swaps)
-                std::filesystem::remove(Swap.Temporary, Ignored);
+                Files.Remove(Swap.Temporary);
         }
-    } Cleanup{Swaps};
+    } Cleanup{Files, Swaps};
 
     // ---- The new data file
     {
-        std::ofstream Out(Temp(Engine.DataExtension, Engine.DataUpgradeExtension),
-                          std::ios::binary | std::ios::trunc);
+        const std::string OutName = Temp(Engine.DataExtension, Engine.DataUpgradeExtension);
+        std::vector<uint8_t> Out;
         std::vector<uint8_t> Bytes(TDataHeader::Size, 0);
         Header.Encode(Bytes.data());
-        Out.write(reinterpret_cast<const char *>(Bytes.data()), TDataHeader::Size);
+        Put(Out, Bytes.data(), TDataHeader::Size);
         Bytes.assign(TFieldDefinition::Size, 0);
         for (const TFieldDefinition &Field : Fields) {
             std::fill(Bytes.begin(), Bytes.end(), 0);
             Field.Encode(Bytes.data());
-            Out.write(reinterpret_cast<const char *>(Bytes.data()), TFieldDefinition::Size);
+            Put(Out, Bytes.data(), TFieldDefinition::Size);
         }
         DoLog("Field definitions of " + FTableName + " upgraded to " + "latest table version " +
               CurrentVersionText());
@@ -371,21 +450,19 @@ void TDataCursor::UpgradeTable(bool, bool)
             PutRecordHash(CalcUpgradeRecordHash(Record.data(), Image.data(), Fields,
                                                 Header.RecordLength),
                           Record.data());
-            Out.write(reinterpret_cast<const char *>(Record.data()),
-                      static_cast<std::streamsize>(Record.size()));
+            Put(Out, Record.data(), Record.size());
             Pacer.Done(n, Records);
         }
         Pacer.Finish();
-        if (!Out.flush())
-            RaiseError(Engine.OSError());
+        Files.Write(OutName, Out);
         DoLog(std::to_string(Records) + " records of " + FTableName + " upgraded to " +
               "latest table version " + CurrentVersionText());
     }
 
     // ---- The new index file
     const std::string OldIndexName = FileOf(Engine.IndexExtension);
-    if (std::filesystem::exists(OldIndexName)) {
-        const std::vector<uint8_t> Index = ReadFileBytes(OldIndexName);
+    if (Files.Exists(OldIndexName)) {
+        const std::vector<uint8_t> Index = Files.Read(OldIndexName);
         if (Index.size() < static_cast<size_t>(Old.IndexHeaderSize()))
             RaiseError(ARCA_HEADERCORRUPT);
         TIndexHeader NewHeader;
@@ -452,27 +529,24 @@ void TDataCursor::UpgradeTable(bool, bool)
             NewHeader.DataRootPages[TextIndexSlot] = 1;
             NewHeader.NextEndingPage = static_cast<int32_t>(TextPages.size()) + 1;
         }
-        std::ofstream Out(Temp(Engine.IndexExtension, Engine.IndexUpgradeExtension),
-                          std::ios::binary | std::ios::trunc);
+        const std::string OutName = Temp(Engine.IndexExtension, Engine.IndexUpgradeExtension);
+        std::vector<uint8_t> Out;
         std::vector<uint8_t> Bytes(IndexFileHeaderSize, 0);
         NewHeader.Encode(Bytes.data());
         for (int Pos = 0; Pos < TIndexHeader::SlotCount; ++Pos)
             Indexes[static_cast<size_t>(Pos)].Encode(
                 Bytes.data() + TIndexHeader::Size + static_cast<size_t>(Pos) * TIndexDefinition::Size);
-        Out.write(reinterpret_cast<const char *>(Bytes.data()),
-                  static_cast<std::streamsize>(Bytes.size()));
+        Put(Out, Bytes.data(), Bytes.size());
         for (int32_t Page : TextPages)
-            Out.write(reinterpret_cast<const char *>(&Index[static_cast<size_t>(Page) * OldPageSize]),
-                      OldPageSize);
-        if (!Out.flush())
-            RaiseError(Engine.OSError());
+            Put(Out, &Index[static_cast<size_t>(Page) * OldPageSize], OldPageSize);
+        Files.Write(OutName, Out);
         DoLog("Index definitions of " + FTableName + " upgraded to " + "latest table version " +
               CurrentVersionText());
     }
 
     // ---- The new BLOB file
     if (BlobFieldCount > 0) {
-        const std::vector<uint8_t> Blob = ReadFileBytes(FileOf(Engine.BlobExtension));
+        const std::vector<uint8_t> Blob = Files.Read(FileOf(Engine.BlobExtension));
         if (Blob.size() < OldBlobHeaderSize)
             RaiseError(ARCA_HEADERCORRUPT);
         const auto Convert = [&](int32_t Value) {
@@ -488,11 +562,11 @@ void TDataCursor::UpgradeTable(bool, bool)
         const int64_t Blocks = NewHeader.NextEndingBlock - 1;
         if (Blocks < 0 || OldBlobHeaderSize + Blocks * OldBlockSize > static_cast<int64_t>(Blob.size()))
             RaiseError(ARCA_FILECORRUPT);
-        std::ofstream Out(Temp(Engine.BlobExtension, Engine.BlobUpgradeExtension),
-                          std::ios::binary | std::ios::trunc);
+        const std::string OutName = Temp(Engine.BlobExtension, Engine.BlobUpgradeExtension);
+        std::vector<uint8_t> Out;
         std::vector<uint8_t> Bytes(TBlobHeader::Size, 0);
         NewHeader.Encode(Bytes.data());
-        Out.write(reinterpret_cast<const char *>(Bytes.data()), TBlobHeader::Size);
+        Put(Out, Bytes.data(), TBlobHeader::Size);
         DoLog("BLOB header of " + FTableName + " upgraded to " + "latest table version " +
               CurrentVersionText());
         TProgressPacer Pacer(ProgressPercent(), [&](uint16_t Percent) {
@@ -507,41 +581,35 @@ void TDataCursor::UpgradeTable(bool, bool)
                 putI32(Block.data(), Convert(getI32(Block.data())));
                 putI32(Block.data() + 4, Convert(getI32(Block.data() + 4)));
             }
-            Out.write(reinterpret_cast<const char *>(Block.data()),
-                      static_cast<std::streamsize>(Block.size()));
+            Put(Out, Block.data(), Block.size());
             Pacer.Done(n, Blocks);
         }
         Pacer.Finish();
-        if (!Out.flush())
-            RaiseError(Engine.OSError());
+        Files.Write(OutName, Out);
         DoLog(std::to_string(Blocks) + " BLOB blocks of " + FTableName + " upgraded to " +
               "latest table version " + CurrentVersionText());
     }
 
     // ---- All three complete: the swap, undone whole when one step fails
-    try {
-        for (TFileSwap &Swap : Swaps) {
-            std::error_code Ignored;
-            std::filesystem::remove(Swap.Backup, Ignored);
-            std::filesystem::rename(Swap.Current, Swap.Backup);
-            try {
-                std::filesystem::rename(Swap.Temporary, Swap.Current);
-            } catch (...) {
-                std::filesystem::rename(Swap.Backup, Swap.Current);
-                throw;
-            }
-            Swap.Swapped = true;
+    int32_t Failed = 0;
+    for (TFileSwap &Swap : Swaps) {
+        Files.Remove(Swap.Backup);
+        if ((Failed = Files.Rename(Swap.Current, Swap.Backup)) != 0)
+            break;
+        if ((Failed = Files.Rename(Swap.Temporary, Swap.Current)) != 0) {
+            Files.Rename(Swap.Backup, Swap.Current);
+            break;
         }
-    } catch (const std::filesystem::filesystem_error &E) {
+        Swap.Swapped = true;
+    }
+    if (Failed != 0) {
         for (auto Swap = Swaps.rbegin(); Swap != Swaps.rend(); ++Swap) {
             if (!Swap->Swapped)
                 continue;
-            std::error_code Ignored;
-            std::filesystem::rename(Swap->Current, Swap->Temporary, Ignored);
-            std::filesystem::rename(Swap->Backup, Swap->Current, Ignored);
+            Files.Rename(Swap->Current, Swap->Temporary);
+            Files.Rename(Swap->Backup, Swap->Current);
         }
-        errno = E.code().value();
-        RaiseError(Engine.OSError());
+        RaiseError(static_cast<uint16_t>(-Failed));
     }
     Cleanup.Done = true;
 

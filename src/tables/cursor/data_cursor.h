@@ -1048,6 +1048,25 @@ private:
     // copy. Stored sees each record as Dest stored it, with its number.
     using TStoredRecord = std::function<void(const uint8_t *Record, int32_t Number)>;
     int32_t CopyRecordsInto(TDataCursor &Dest, bool KeepHash, const TStoredRecord &Stored = {});
+    // Whether the shown records can be read along the leaves of the
+    // current index, in runs of the data file past the cache: an exclusive
+    // cursor with no range, filter, computed field or BLOB field.
+    bool ReadsInIndexRuns() const;
+    // The record numbers of the current index's keys in its order.
+    std::vector<int32_t> IndexOrderRecordNumbers();
+    // Reads the records of Numbers in that order into Record, calling Each
+    // after each one.
+    void ReadRecordsInRuns(const std::vector<int32_t> &Numbers, uint8_t *Record,
+                           const std::function<void()> &Each);
+    // Whether records can be appended a batch at a time: a table filled
+    // from scratch whose keys come later, with no BLOBs or text words to
+    // write beside its records.
+    bool AppendsInBatches() const;
+    // Appends Count records laid one after another in Images, as
+    // AppendRecord with key checks and auto-increment assignment skipped
+    // would one by one; Stored sees each before it is written.
+    void AppendRecordBatch(uint8_t *Images, size_t Count, bool SetRecordHash,
+                           const TStoredRecord &Stored);
 };
 
 template <class TBody> void TDataCursor::WithRestarts(TBody Body)

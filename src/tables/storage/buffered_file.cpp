@@ -448,6 +448,30 @@ int32_t TBufferedFile::ReadUncached(int32_t First, int32_t Count, std::vector<ui
     return blocks;
 }
 
+void TBufferedFile::AppendUncached(uint8_t *Images, int32_t Count)
+{
+    const int32_t used = IOBlocksUsed();
+    if (used < 0 || Count <= 0 || !UsableBlockSize())
+        RaiseBuffersCorrupt();
+    const int32_t blockSize = IOBlockSize();
+    for (int32_t index = 0; index < Count; ++index) {
+        // A block past the end cannot be cached already: the header lied.
+        if (FindCached(used + 1 + index))
+            RaiseBuffersCorrupt();
+        EncryptUnit(Images + static_cast<ptrdiff_t>(index) * blockSize, BufferSize());
+    }
+    const int64_t area = static_cast<int64_t>(Count) * blockSize;
+    if (area > INT32_MAX)
+        RaiseBuffersCorrupt();
+    for (int32_t index = 0; index < Count; ++index) {
+        CheckMaximumSize();
+        IncIOBlocksUsed();
+    }
+    WriteArea(HeaderSize() + static_cast<int64_t>(used) * blockSize, Images,
+              static_cast<int32_t>(area));
+    ++FWrites;
+}
+
 void TBufferedFile::PutBuffer(TBuffer *BufferToRelease)
 {
     if (!BufferToRelease)

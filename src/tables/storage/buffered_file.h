@@ -73,6 +73,10 @@ public:
     // unit, decrypted, at IOBlockSize() steps in Images; a cached block
     // gives its cached contents. The blocks read (fewer at the file's end).
     int32_t ReadUncached(int32_t First, int32_t Count, std::vector<uint8_t> &Images);
+    // Count blocks of IOBlockSize() bytes each, laid one after another in
+    // Images, written past the last block in one transfer past the cache,
+    // for a file being filled from scratch. Images are enciphered in place.
+    void AppendUncached(uint8_t *Images, int32_t Count);
     bool FlushBuffers();
     void FreeBuffers();
     void AdjustBuffers();

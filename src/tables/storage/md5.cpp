@@ -1,5 +1,6 @@
 #include "tables/storage/md5.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/little_endian.h"
@@ -10,40 +11,38 @@ namespace storage
 namespace
 {
 
-constexpr uint32_t RotateLeft(uint32_t X, int N)
+// The rounds are written once over a word type: a plain 32-bit word for
+// one message, or a vector of them for several messages of one length
+// hashed side by side.
+using TLaneWords = uint32_t __attribute__((vector_size(16)));
+constexpr size_t LaneCount = sizeof(TLaneWords) / sizeof(uint32_t);
+
+template <class W> inline W RotateLeft(W X, int N)
 {
     return (X << N) | (X >> (32 - N));
 }
 
-constexpr uint32_t F(uint32_t X, uint32_t Y, uint32_t Z)
+struct F {
+    template <class W> static W Of(W X, W Y, W Z) { return (X & Y) | (~X & Z); }
+};
+struct G {
+    template <class W> static W Of(W X, W Y, W Z) { return (X & Z) | (Y & ~Z); }
+};
+struct H {
+    template <class W> static W Of(W X, W Y, W Z) { return X ^ Y ^ Z; }
+};
+struct I {
+    template <class W> static W Of(W X, W Y, W Z) { return Y ^ (X | ~Z); }
+};
+
+template <class Fn, class W> inline void Step(W &A, W B, W C, W D, W X, int S, uint32_t T)
 {
-    return (X & Y) | (~X & Z);
-}
-constexpr uint32_t G(uint32_t X, uint32_t Y, uint32_t Z)
-{
-    return (X & Z) | (Y & ~Z);
-}
-constexpr uint32_t H(uint32_t X, uint32_t Y, uint32_t Z)
-{
-    return X ^ Y ^ Z;
-}
-constexpr uint32_t I(uint32_t X, uint32_t Y, uint32_t Z)
-{
-    return Y ^ (X | ~Z);
+    A = B + RotateLeft<W>(A + Fn::Of(B, C, D) + X + T, S);
 }
 
-template <uint32_t (*Fn)(uint32_t, uint32_t, uint32_t)>
-inline void Step(uint32_t &A, uint32_t B, uint32_t C, uint32_t D, uint32_t X, int S, uint32_t T)
+template <class W> void TransformWords(W Chain[4], const W X[16])
 {
-    A = B + RotateLeft(A + Fn(B, C, D) + X + T, S);
-}
-
-void Transform(uint32_t Chain[4], const uint8_t *Block)
-{
-    uint32_t X[16];
-    for (int K = 0; K < 16; ++K)
-        X[K] = base::getU32(Block + 4 * K);
-    uint32_t A = Chain[0], B = Chain[1], C = Chain[2], D = Chain[3];
+    W A = Chain[0], B = Chain[1], C = Chain[2], D = Chain[3];
 
     Step<F>(A, B, C, D, X[0], 7, 0xd76aa478);
     Step<F>(D, A, B, C, X[1], 12, 0xe8c7b756);
@@ -119,6 +118,14 @@ void Transform(uint32_t Chain[4], const uint8_t *Block)
     Chain[3] += D;
 }
 
+void Transform(uint32_t Chain[4], const uint8_t *Block)
+{
+    uint32_t X[16];
+    for (int K = 0; K < 16; ++K)
+        X[K] = base::getU32(Block + 4 * K);
+    TransformWords(Chain, X);
+}
+
 } // namespace
 
 uint32_t TMD5Digest::Word(int Index) const
@@ -183,6 +190,48 @@ TMD5Digest MD5DigestOfBuffer(const void *Buffer, size_t Count)
     MD5Update(State, Buffer, Count);
     MD5Final(State, Digest);
     return Digest;
+}
+
+void MD5DigestsOfBuffers(const uint8_t *First, size_t Stride, size_t Length, size_t Count,
+                         TMD5Digest *Digests)
+{
+    // Every message has the same length, hence the same padding: the whole
+    // blocks are read in place, the last one or two from a padded copy.
+    const size_t WholeBlocks = Length / 64;
+    const size_t TailBlocks = Length % 64 < 56 ? 1 : 2;
+    const size_t TailBytes = Length % 64;
+    uint8_t Tails[LaneCount][128];
+    for (size_t Group = 0; Group < Count; Group += LaneCount) {
+        const uint8_t *Lanes[LaneCount];
+        for (size_t Lane = 0; Lane < LaneCount; ++Lane) {
+            // Lanes past the last message repeat it; their digests are dropped.
+            Lanes[Lane] = First + std::min(Group + Lane, Count - 1) * Stride;
+            uint8_t *Tail = Tails[Lane];
+            std::memset(Tail, 0, sizeof Tails[Lane]);
+            std::memcpy(Tail, Lanes[Lane] + WholeBlocks * 64, TailBytes);
+            Tail[TailBytes] = 0x80;
+            const uint64_t Bits = uint64_t(Length) * 8;
+            base::putU32(Tail + TailBlocks * 64 - 8, static_cast<uint32_t>(Bits));
+            base::putU32(Tail + TailBlocks * 64 - 4, static_cast<uint32_t>(Bits >> 32));
+        }
+        TLaneWords Chain[4];
+        const uint32_t Initial[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+        for (int K = 0; K < 4; ++K)
+            Chain[K] = TLaneWords{} + Initial[K];
+        for (size_t Block = 0; Block < WholeBlocks + TailBlocks; ++Block) {
+            TLaneWords X[16];
+            for (size_t Lane = 0; Lane < LaneCount; ++Lane) {
+                const uint8_t *Bytes = Block < WholeBlocks ? Lanes[Lane] + Block * 64
+                                                           : Tails[Lane] + (Block - WholeBlocks) * 64;
+                for (int K = 0; K < 16; ++K)
+                    X[K][Lane] = base::getU32(Bytes + 4 * K);
+            }
+            TransformWords(Chain, X);
+        }
+        for (size_t Lane = 0; Lane < LaneCount && Group + Lane < Count; ++Lane)
+            for (int K = 0; K < 4; ++K)
+                base::putU32(Digests[Group + Lane].Bytes.data() + 4 * K, Chain[K][Lane]);
+    }
 }
 
 TMD5Digest MD5DigestOfString(const std::string &Text)

@@ -37,6 +37,11 @@ void MD5Update(TMD5State &State, const void *Buffer, size_t Count);
 void MD5Final(TMD5State &State, TMD5Digest &Digest);
 
 TMD5Digest MD5DigestOfBuffer(const void *Buffer, size_t Count);
+// The digests of Count messages of Length bytes each, Stride bytes apart
+// from First, into Digests[0..Count-1]: the same digests MD5DigestOfBuffer
+// gives, computed several messages at a time.
+void MD5DigestsOfBuffers(const uint8_t *First, size_t Stride, size_t Length, size_t Count,
+                         TMD5Digest *Digests);
 // The digest of the text's 8-bit characters, without a terminator.
 TMD5Digest MD5DigestOfString(const std::string &Text);
 // 32 upper-case hexadecimal digits, two per byte in byte order.

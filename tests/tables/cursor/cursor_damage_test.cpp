@@ -1,11 +1,13 @@
 // Damaged index files never hang a cursor: a descent or a leaf chain that
-// circles is refused as corrupt index pages.
+// circles is refused as corrupt index pages, by a step and by an optimize
+// that walks the leaves, which leaves the table as it was.
 
 #include "cursor_fixture.h"
 
 #include "base/little_endian.h"
 
 #include <fstream>
+#include <numeric>
 
 namespace storage::testing
 {
@@ -35,6 +37,15 @@ protected:
         base::putI32(bytes, Value);
         file.write(reinterpret_cast<const char *>(bytes), 4);
     }
+    // The first leaf of the PERID index.
+    int32_t FirstLeaf()
+    {
+        auto probe = Open("ROTTA");
+        probe->SetIndexName("PERID");
+        const std::string dump = probe->DumpIndex(1);
+        const size_t at = dump.find("External Page # ");
+        return at == std::string::npos ? 0 : std::stoi(dump.substr(at + 16));
+    }
     int32_t FRoot = 0;
 };
 
@@ -48,15 +59,9 @@ TEST_F(CursorDamageTest, ADescentThatCirclesIsRefused)
 
 TEST_F(CursorDamageTest, ALeafChainThatCirclesIsRefused)
 {
-    auto probe = Open("ROTTA");
-    probe->SetIndexName("PERID");
-    ASSERT_TRUE(probe->SetToRecordNumber(1));
-    const std::string dump = probe->DumpIndex(1);
-    probe.reset();
     // The first leaf's right neighbour becomes the first leaf itself.
-    const size_t at = dump.find("External Page # ");
-    ASSERT_NE(at, std::string::npos);
-    const int32_t leaf = std::stoi(dump.substr(at + 16));
+    const int32_t leaf = FirstLeaf();
+    ASSERT_NE(leaf, 0);
     Patch(leaf, 5, leaf);
     auto cursor = Open("ROTTA");
     std::vector<uint8_t> record(static_cast<size_t>(cursor->RecordSize()));
@@ -69,6 +74,26 @@ TEST_F(CursorDamageTest, ALeafChainThatCirclesIsRefused)
               }),
               ARCA_INDEXCORRUPT);
     EXPECT_LT(steps, 400);
+}
+
+TEST_F(CursorDamageTest, AnOptimizeAlongALeafChainThatCirclesIsRefusedAndTheTableKept)
+{
+    const int32_t leaf = FirstLeaf();
+    ASSERT_NE(leaf, 0);
+    Patch(leaf, 5, leaf);
+    const std::vector<uint8_t> index = ReadWholeFile(Path("ROTTA.idx"));
+    {
+        TDataCursor closed(FDirectory);
+        closed.SetTableName("ROTTA");
+        closed.SetExclusive(true);
+        EXPECT_EQ(ErrorCodeOf([&] { closed.OptimizeTable("PERID", true, false); }),
+                  ARCA_INDEXCORRUPT);
+    }
+    EXPECT_EQ(ReadWholeFile(Path("ROTTA.idx")), index);
+    auto cursor = Open("ROTTA");
+    std::vector<int32_t> expected(400);
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(Walk(*cursor), expected);
 }
 
 TEST_F(CursorDamageTest, AnotherCursorsRecordIsFoundInThisOrderOrRefused)

@@ -28,7 +28,7 @@ class CursorOptimizeShapesTest : public CursorTest
 protected:
     static constexpr int IndexCount = 4; // the primary and three secondaries
 
-    void MakeShapedTable(int32_t PageSize)
+    void MakeShapedTable(int32_t PageSize, const std::string &Password)
     {
         MakeTable("FORME",
                   {Field("ID", ftInteger), Field("NOME", ftString, 24),
@@ -36,7 +36,7 @@ protected:
                   {{"COMPRESSO", {2}, false, false, false, kcFull},
                    {"DISCENDENTE", {3, 2}, false, false, false, kcNone, {true, false}},
                    {"UNICO", {3, 1}, true}},
-                  {1}, PageSize);
+                  {1}, PageSize, 0, {}, Password);
     }
     // Fills the table with Count records, deleting every fifth one, so that
     // the copy renumbers what is left.
@@ -173,6 +173,8 @@ TEST_F(CursorOptimizeShapesTest, OptimizedTablesVerifyKeepTheKeyOrderAndFindEver
         const char *Shape;
         int32_t PageSize;
         int32_t Appended; // before every fifth record is deleted
+        const char *Password = "";
+        bool InMemory = false;
     } cases[] = {
         {"empty", 4096, 0},
         {"one record", 4096, 1},
@@ -180,10 +182,18 @@ TEST_F(CursorOptimizeShapesTest, OptimizedTablesVerifyKeepTheKeyOrderAndFindEver
         {"one key past a full leaf", 1024, AppendedFor(Leaf + 1)},
         {"many records on small pages", 1024, 3000},
         {"many records", 4096, 3000},
+        {"many records, encrypted", 4096, 3000, "segreto"},
+        // The index order scatters the records over more of the file than
+        // one read takes in.
+        {"many records far apart in the file", 4096, 21000},
+        {"many records in the in-memory database", 4096, 3000, "", true},
     };
+    TDataDirectory *const onDisk = FDirectory;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Shape);
-        MakeShapedTable(c.PageSize);
+        if (c.InMemory)
+            FDirectory = FSession->OpenDataDirectory("Memory", "Temp", false, false, false);
+        MakeShapedTable(c.PageSize, c.Password);
         std::vector<std::vector<TEntry>> before(IndexCount);
         {
             auto cursor = Open("FORME", true);
@@ -224,6 +234,10 @@ TEST_F(CursorOptimizeShapesTest, OptimizedTablesVerifyKeepTheKeyOrderAndFindEver
         }
         EXPECT_TRUE(Verified(closed)) << Findings();
         closed.DeleteTable();
+        if (c.InMemory) {
+            FSession->CloseDataDirectory(FDirectory, false);
+            FDirectory = onDisk;
+        }
     }
 }
 

@@ -1,10 +1,14 @@
 #include "cursor_fixture.h"
 #include "old_tables.h"
 
+#include "tables/storage/engine.h"
+#include "tables/storage/engine_file.h"
+#include "tables/storage/file_operations.h"
 #include "tables/storage/number_utils.h"
 
 #include "base/little_endian.h"
 
+#include <array>
 #include <cstring>
 #include <fstream>
 
@@ -20,13 +24,70 @@ void Collect(void *Client, const std::string &Message)
     static_cast<std::vector<std::string> *>(Client)->push_back(Message);
 }
 
+// The database an old table is put in: a folder on disk, or the in-memory
+// database, whose files are reached through the engine's file operations.
+struct THome {
+    const char *What;
+    TDataDirectory *Directory;
+
+    bool InMemory() const { return Directory->InMemory(); }
+    std::string FileName(const std::string &Name) const { return Directory->Directory() + Name; }
+    bool Exists(const std::string &Name) const
+    {
+        return TFileOperations(GetDataEngine()).FileExists(FileName(Name), InMemory(), false);
+    }
+    void WriteFile(const std::string &Name, const std::vector<uint8_t> &Bytes) const
+    {
+        TEngineFile file(GetDataEngine());
+        file.SetFileName(FileName(Name));
+        file.SetInMemory(InMemory());
+        file.CreateFile();
+        file.Write(Bytes.data(), static_cast<int32_t>(Bytes.size()));
+        file.CloseFile();
+    }
+    std::vector<uint8_t> ReadFile(const std::string &Name) const
+    {
+        TEngineFile file(GetDataEngine());
+        file.SetFileName(FileName(Name));
+        file.SetInMemory(InMemory());
+        file.OpenFile();
+        std::vector<uint8_t> bytes(static_cast<size_t>(file.GetSize()));
+        file.Seek(0, 0);
+        file.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
+        file.CloseFile();
+        return bytes;
+    }
+    void WriteOld(const OldTable &Table, const std::string &Name) const
+    {
+        WriteFile(Name + ".dat", Table.Data(false));
+        WriteFile(Name + ".idx", Table.Index());
+        WriteFile(Name + ".blb", Table.Blob());
+    }
+};
+
 class CursorUpgradeTest : public CursorTest
 {
 protected:
-    std::vector<std::string> Upgrade(const std::string &Name)
+    CursorUpgradeTest()
+        : FMemory(FSession->OpenDataDirectory("Memory", "Temp", false, false, false)),
+          FHomes{{{"on disk", FDirectory}, {"in memory", FMemory}}}
+    {
+    }
+    ~CursorUpgradeTest() override
+    {
+        // The in-memory database outlives the test: its files go with it.
+        std::vector<std::string> names;
+        TFileOperations operations(GetDataEngine());
+        operations.GetFileNames(true, FMemory->Directory() + "*", true, true, names);
+        for (const std::string &name : names)
+            operations.DeleteFile(name, true);
+        FSession->CloseDataDirectory(FMemory, false);
+    }
+    std::vector<std::string> Upgrade(const std::string &Name) { return Upgrade(FDirectory, Name); }
+    static std::vector<std::string> Upgrade(TDataDirectory *Directory, const std::string &Name)
     {
         std::vector<std::string> log;
-        TDataCursor cursor(FDirectory);
+        TDataCursor cursor(Directory);
         cursor.SetTableName(Name);
         cursor.SetExclusive(true);
         cursor.SetLogCallback(&log, Collect);
@@ -37,15 +98,19 @@ protected:
     {
         return std::find(Log.begin(), Log.end(), Line) != Log.end();
     }
+
+    TDataDirectory *FMemory;
+    std::array<THome, 2> FHomes;
 };
 
 TEST_F(CursorUpgradeTest, EveryOldVersionBecomesASoundCurrentTable)
 {
+    for (const THome &home : FHomes)
     for (uint8_t version = 0; version <= 5; ++version) {
-        SCOPED_TRACE("version " + std::to_string(version));
+        SCOPED_TRACE(std::string(home.What) + ", version " + std::to_string(version));
         const std::string name = "VECCHIA" + std::to_string(version);
-        OldTable(version).Write(FFolder.string(), name);
-        const std::vector<std::string> log = Upgrade(name);
+        home.WriteOld(OldTable(version), name);
+        const std::vector<std::string> log = Upgrade(home.Directory, name);
         EXPECT_EQ(log.front().rfind("Upgrade of table " + name + " to version 4.00 started at ", 0),
                   0u);
         EXPECT_EQ(log.back().rfind("Upgrade of table " + name + " to version 4.00 completed at ", 0),
@@ -55,10 +120,11 @@ TEST_F(CursorUpgradeTest, EveryOldVersionBecomesASoundCurrentTable)
         EXPECT_TRUE(Has(log, "3 records of " + name + " upgraded to latest table version 4.00"));
         EXPECT_TRUE(Has(log, "4 BLOB blocks of " + name + " upgraded to latest table version 4.00"));
         for (const char *ext : {".dup", ".iup", ".bup"})
-            EXPECT_TRUE(std::filesystem::exists(FFolder / (name + ext))) << ext;
+            EXPECT_TRUE(home.Exists(name + ext)) << ext;
+        EXPECT_EQ(home.ReadFile(name + ".dup"), OldTable(version).Data(false));
 
         {
-            TDataCursor verify(FDirectory);
+            TDataCursor verify(home.Directory);
             verify.SetTableName(name);
             verify.SetExclusive(true);
             std::vector<std::string> findings;
@@ -66,7 +132,9 @@ TEST_F(CursorUpgradeTest, EveryOldVersionBecomesASoundCurrentTable)
             EXPECT_TRUE(verify.RepairTable(true, false, false, false, false, false))
                 << findings[1];
         }
-        auto cursor = Open(name);
+        auto cursor = std::make_unique<TDataCursor>(home.Directory);
+        cursor->SetTableName(name);
+        cursor->OpenCursor();
         EXPECT_EQ(cursor->VersionNum(), "4.00");
         EXPECT_EQ(cursor->GetDescription(), "Vecchia");
         EXPECT_EQ(cursor->LastRecordID(), 3);
@@ -163,6 +231,36 @@ TEST_F(CursorUpgradeTest, AFailedSwapPutsBackWhatItSwapped)
     for (const char *name : {"INTERROTTA.dup", "INTERROTTA.iup", "INTERROTTA.dat.new",
                              "INTERROTTA.idx.new", "INTERROTTA.blb.new"})
         EXPECT_FALSE(std::filesystem::exists(FFolder / name)) << name;
+}
+
+TEST_F(CursorUpgradeTest, InMemoryEarlierUpgradeCopiesAreReplacedAndAFailedSwapIsPutBack)
+{
+    const THome &memory = FHomes[1];
+    OldTable table(5);
+    memory.WriteOld(table, "RIFATTA");
+    // Copies left by an earlier upgrade give way to the new ones.
+    for (const char *ext : {".dup", ".iup", ".bup"})
+        memory.WriteFile(std::string("RIFATTA") + ext, {1, 2, 3});
+    Upgrade(FMemory, "RIFATTA");
+    EXPECT_EQ(memory.ReadFile("RIFATTA.dup"), table.Data(false));
+    EXPECT_EQ(memory.ReadFile("RIFATTA.iup"), table.Index());
+    EXPECT_EQ(memory.ReadFile("RIFATTA.bup"), table.Blob());
+
+    memory.WriteOld(table, "INTERROTTA");
+    // The BLOB file's upgrade name is held open, so it will not go.
+    memory.WriteFile("INTERROTTA.bup", {1, 2, 3});
+    TEngineFile held(GetDataEngine());
+    held.SetFileName(memory.FileName("INTERROTTA.bup"));
+    held.SetInMemory(true);
+    held.OpenFile();
+    EXPECT_EQ(ErrorCodeOf([&] { Upgrade(FMemory, "INTERROTTA"); }), ARCA_OSEACCES);
+    held.CloseFile();
+    EXPECT_EQ(memory.ReadFile("INTERROTTA.dat"), table.Data(false));
+    EXPECT_EQ(memory.ReadFile("INTERROTTA.idx"), table.Index());
+    EXPECT_EQ(memory.ReadFile("INTERROTTA.blb"), table.Blob());
+    for (const char *name : {"INTERROTTA.dup", "INTERROTTA.iup", "INTERROTTA.dat.new",
+                             "INTERROTTA.idx.new", "INTERROTTA.blb.new"})
+        EXPECT_FALSE(memory.Exists(name)) << name;
 }
 
 } // namespace

@@ -125,6 +125,30 @@ TEST(MD5, MatchesOpenSSLOnRandomInputsFedInPieces)
     }
 }
 
+TEST(MD5, MessagesHashedSideBySideMatchOpenSSL)
+{
+    // Lengths at the padding boundaries, and counts that leave the last
+    // group of messages short or exactly full.
+    std::mt19937 Random(6);
+    for (size_t Length : {0u, 1u, 55u, 56u, 63u, 64u, 65u, 119u, 120u, 200u}) {
+        for (size_t Count : {1u, 7u, 8u, 9u, 17u}) {
+            const size_t Stride = Length + 3;
+            const std::vector<uint8_t> Data = RandomBytes(Random, Stride * Count);
+            std::vector<TMD5Digest> Digests(Count + 1);
+            const TMD5Digest Untouched = Digests[Count];
+            MD5DigestsOfBuffers(Data.data(), Stride, Length, Count, Digests.data());
+            for (size_t i = 0; i < Count; ++i) {
+                const std::vector<uint8_t> Message(Data.begin() + i * Stride,
+                                                   Data.begin() + i * Stride + Length);
+                EXPECT_EQ(std::vector<uint8_t>(Digests[i].Bytes.begin(), Digests[i].Bytes.end()),
+                          OpenSSLDigest(Message))
+                    << Length << " " << Count << " " << i;
+            }
+            EXPECT_EQ(Digests[Count], Untouched);
+        }
+    }
+}
+
 TEST(Blowfish, PublishedTestVectors)
 {
     struct TCase {
