@@ -140,8 +140,9 @@ protected:
                     << "index " << position << ", key " << KeyText(Cursor, record.data(), position);
                 EXPECT_EQ(KeyText(Cursor, found.data(), position),
                           KeyText(Cursor, record.data(), position));
-                if (position == 0 || position == 3)
+                if (position == 0 || position == 3) {
                     EXPECT_EQ(GetInt(Cursor, found.data(), "ID"), GetInt(Cursor, record.data(), "ID"));
+                }
             }
         }
     }
