@@ -406,15 +406,15 @@ bool TDataCursor::RepairTable(bool VerifyOnly, bool FixBlobSignatures, bool, boo
             DoSteppedProgress(Doing + " index data", Percent);
         });
         for (int Pos = 0; Pos <= IndexCount() && IndexesValid; ++Pos) {
-            if (Live == 0)
-                break;
             try {
                 SwitchIndex(static_cast<uint8_t>(Pos));
                 const int32_t Root = GetRootPageNumber();
-                IndexesValid = Root != 0 && VerifyIndexPage(Root, nullptr, Live);
+                // Without live records an index must hold no key at all,
+                // as when the records it points to were lost.
+                IndexesValid = Live == 0 || (Root != 0 && VerifyIndexPage(Root, nullptr, Live));
                 uint64_t Sum = 0;
                 int64_t Entries = 0;
-                if (IndexesValid)
+                if (IndexesValid && Root != 0)
                     WalkKeys(nullptr, [&](const uint8_t *Entry, int32_t Number) {
                         Sum += KeyHash(Entry, FKeySize, Number);
                         return ++Entries <= Live;

@@ -106,6 +106,14 @@ TEST_F(CursorRepairHeaderTest, DamagedRecordCountsAreReportedAndRepairedToTheRec
           "Indexes do not match record data and are invalid, starting to fix indexes",
           "Invalid indexes fixed", "Invalid total record count of 4, error fixed"},
          {1, 2, 3}},
+        {"a file cut right after its field definitions",
+         [this](std::vector<uint8_t> &File) { File.resize(FRecordsAt); },
+         {"Physical record count not correct", "Indexes do not match record data and are invalid",
+          "Invalid total record count of 4"},
+         {"Physical record count not correct, error fixed",
+          "Indexes do not match record data and are invalid, starting to fix indexes",
+          "Invalid indexes fixed", "Invalid total record count of 4, error fixed"},
+         {}},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.What);
