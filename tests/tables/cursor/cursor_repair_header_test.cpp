@@ -4,6 +4,7 @@
 
 #include "base/little_endian.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace storage::testing
@@ -87,6 +88,14 @@ TEST_F(CursorRepairHeaderTest, DamagedRecordCountsAreReportedAndRepairedToTheRec
          {"Physical record count not correct"},
          {"Physical record count not correct, error fixed"},
          {1, 2, 3, 4}},
+        {"an end of data below the records held",
+         put(NextEndingRecordAt, 3),
+         // Verification reads only the records the header admits: the
+         // two it leaves out show in the indexes and the count as well.
+         {"Physical record count not correct", "Indexes do not match record data and are invalid",
+          "Invalid total record count of 4"},
+         {"Physical record count not correct, error fixed"},
+         {1, 2, 3, 4}},
         {"both past the records held",
          [put](std::vector<uint8_t> &File) {
              put(RecordCountAt, 10)(File);
@@ -122,11 +131,13 @@ TEST_F(CursorRepairHeaderTest, DamagedRecordCountsAreReportedAndRepairedToTheRec
         std::vector<uint8_t> damaged = ReadWholeFile(DataPath());
         c.Damage(damaged);
         WriteWholeFile(DataPath(), damaged);
+        const std::vector<uint8_t> indexFile = ReadWholeFile(Path("NUMERI.idx"));
 
         const auto [verified, found] = Run(true);
         EXPECT_FALSE(verified);
         EXPECT_EQ(found, c.Found);
         EXPECT_EQ(ReadWholeFile(DataPath()), damaged) << "verification writes nothing";
+        EXPECT_EQ(ReadWholeFile(Path("NUMERI.idx")), indexFile);
 
         const auto [repaired, fixed] = Run(false);
         EXPECT_FALSE(repaired);
