@@ -29,6 +29,17 @@ std::string NowText()
     return FormatDateTime(Settings.ShortDateFormat + " " + Settings.LongTimeFormat, Now());
 }
 
+// The whole records the data file really holds. Verification leaves a
+// header that claims more as it is, and must not read past the file's end.
+int32_t RecordsInFile(TDataTable &Table)
+{
+    TDataFile &File = *Table.DataFile();
+    const int64_t Bytes = File.GetSize() - File.HeaderSize();
+    if (Bytes <= 0 || Table.RecordSize() <= 0)
+        return 0;
+    return static_cast<int32_t>(std::min<int64_t>(Bytes / Table.RecordSize(), MaxCounter));
+}
+
 bool IsAutoInc(const TFieldDefinition &Field)
 {
     return Field.DataType == ftInteger && Field.SubType == fstAutoInc;
@@ -290,7 +301,9 @@ bool TDataCursor::RepairTable(bool VerifyOnly, bool FixBlobSignatures, bool, boo
     });
     std::vector<uint8_t> Record(static_cast<size_t>(FRecordSize));
     TKeyBuffer Key{};
-    for (int32_t Number = 1; Number <= FDataTable->PhysicalRecordsUsed(); ++Number) {
+    const int32_t Held = RecordsInFile(*FDataTable);
+    const auto RecordsToVisit = [&] { return std::min(FDataTable->PhysicalRecordsUsed(), Held); };
+    for (int32_t Number = 1; Number <= RecordsToVisit(); ++Number) {
         TRecord *Stored = FetchRecord(Number);
         std::memcpy(Record.data(), Stored->Buffer(), Record.size());
         PutRecord(Stored);
@@ -384,7 +397,7 @@ bool TDataCursor::RepairTable(bool VerifyOnly, bool FixBlobSignatures, bool, boo
                 AddToFreeRecordChain(Stored);
             PutRecord(Stored);
         }
-        RecordPacer.Done(Number, FDataTable->PhysicalRecordsUsed());
+        RecordPacer.Done(Number, RecordsToVisit());
     }
     RecordPacer.Finish();
 
@@ -393,15 +406,15 @@ bool TDataCursor::RepairTable(bool VerifyOnly, bool FixBlobSignatures, bool, boo
             DoSteppedProgress(Doing + " index data", Percent);
         });
         for (int Pos = 0; Pos <= IndexCount() && IndexesValid; ++Pos) {
-            if (Live == 0)
-                break;
             try {
                 SwitchIndex(static_cast<uint8_t>(Pos));
                 const int32_t Root = GetRootPageNumber();
-                IndexesValid = Root != 0 && VerifyIndexPage(Root, nullptr, Live);
+                // Without live records an index must hold no key at all,
+                // as when the records it points to were lost.
+                IndexesValid = Live == 0 || (Root != 0 && VerifyIndexPage(Root, nullptr, Live));
                 uint64_t Sum = 0;
                 int64_t Entries = 0;
-                if (IndexesValid)
+                if (IndexesValid && Root != 0)
                     WalkKeys(nullptr, [&](const uint8_t *Entry, int32_t Number) {
                         Sum += KeyHash(Entry, FKeySize, Number);
                         return ++Entries <= Live;

@@ -596,7 +596,7 @@ bool TDataFile::VerifyHeader(StorageCursor *Cursor, bool VerifyOnly)
     }
     const int64_t fileSize = GetSize();
     const int64_t dataSize = fileSize - HeaderSize();
-    if (dataSize > 0 && FHeader.RecordLength > 0) {
+    if (dataSize >= 0 && FHeader.RecordLength > 0) {
         const int64_t records = dataSize / FHeader.RecordLength;
         if (dataSize % FHeader.RecordLength != 0) {
             finding("Physical records not aligned on even record size boundaries", true, [&] {

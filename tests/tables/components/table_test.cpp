@@ -10,6 +10,9 @@
 
 #include <QFile>
 
+#include <utility>
+#include <vector>
+
 namespace components_testing
 {
 namespace
@@ -633,19 +636,28 @@ namespace
 // real ones, the file stays as it was, and a repair brings the rows back.
 TEST_F(TableTest, AHeaderClaimingMoreRecordsThanTheFileHoldsIsRefused)
 {
+    // The data header's record count and the number the next appended
+    // record gets (the end of the data).
+    constexpr qint64 recordCount = 41;
+    constexpr qint64 endOfData = 29;
     const struct {
         const char *what;
-        int32_t claimed;
-    } cases[] = {{"more than the file holds", 1000}, {"a negative count", -1}};
+        std::vector<std::pair<qint64, int32_t>> claimed;
+    } cases[] = {{"more than the file holds", {{recordCount, 1000}}},
+                 {"a negative count", {{recordCount, -1}}},
+                 {"the end of the data past the file's end too",
+                  {{recordCount, 1000}, {endOfData, 1001}}}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         MakeNumbers({{1, "uno", 1}, {2, "due", 1}, {3, "tre", 2}});
         QFile data(Folder() + "/NUMERI.dat");
         ASSERT_TRUE(data.open(QIODevice::ReadWrite));
-        const char claimed[4] = {char(c.claimed), char(c.claimed >> 8), char(c.claimed >> 16),
-                                 char(c.claimed >> 24)};
-        data.seek(41); // the record count of the data header
-        data.write(claimed, 4);
+        for (const auto &[at, value] : c.claimed) {
+            const char claimed[4] = {char(value), char(value >> 8), char(value >> 16),
+                                     char(value >> 24)};
+            data.seek(at);
+            data.write(claimed, 4);
+        }
         data.close();
         ASSERT_TRUE(data.open(QIODevice::ReadOnly));
         const QByteArray damaged = data.readAll();
