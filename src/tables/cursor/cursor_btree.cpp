@@ -27,7 +27,7 @@ int TDataCursor::CompareKeys(const uint8_t *First, const uint8_t *Second, int Le
     // Field by field the comparison would give the same answer: every part
     // compares its bytes in ascending order.
     if (FKeyAllAscending && FLocaleID == 0)
-        return CompareBytes(First, Second, static_cast<size_t>(std::max(Length, 0)), false);
+        return CompareAscendingBytes(First, Second, static_cast<size_t>(std::max(Length, 0)));
     int p = 0;
     for (int i = 0; i < FKeyFieldCount && p < Length; ++i) {
         const TFieldDefinition *Field = FKeyFieldDefinitions[static_cast<size_t>(i)];
