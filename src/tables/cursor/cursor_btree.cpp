@@ -22,12 +22,9 @@ bool TDataCursor::KeyDescendingField(int KeyField) const
     return FKeyDescending || FKeyDescendingFields[static_cast<size_t>(KeyField)];
 }
 
-int TDataCursor::CompareKeys(const uint8_t *First, const uint8_t *Second, int Length) const
+int TDataCursor::CompareKeysByField(const uint8_t *First, const uint8_t *Second,
+                                    int Length) const
 {
-    // Field by field the comparison would give the same answer: every part
-    // compares its bytes in ascending order.
-    if (FKeyAllAscending && FLocaleID == 0)
-        return CompareAscendingBytes(First, Second, static_cast<size_t>(std::max(Length, 0)));
     int p = 0;
     for (int i = 0; i < FKeyFieldCount && p < Length; ++i) {
         const TFieldDefinition *Field = FKeyFieldDefinitions[static_cast<size_t>(i)];

@@ -58,19 +58,21 @@ public:
     TBuffer *Renumber(size_t At, int32_t Number)
     {
         TBuffer *buffer = FBuffers[At];
-        const size_t to = LowerBound(Number);
-        const auto move = [&](auto &List) {
-            const auto first = List.begin();
-            const auto at = static_cast<std::ptrdiff_t>(At);
-            if (to > At)
-                std::rotate(first + at, first + at + 1, first + static_cast<std::ptrdiff_t>(to));
-            else
-                std::rotate(first + static_cast<std::ptrdiff_t>(to), first + at, first + at + 1);
-        };
-        move(FBuffers);
-        move(FNumbers);
-        const size_t now = to > At ? to - 1 : to;
-        FNumbers[now] = Number;
+        size_t to = LowerBound(Number);
+        if (to > At) {
+            --to;
+            std::copy(FBuffers.begin() + Offset(At + 1), FBuffers.begin() + Offset(to + 1),
+                      FBuffers.begin() + Offset(At));
+            std::copy(FNumbers.begin() + Offset(At + 1), FNumbers.begin() + Offset(to + 1),
+                      FNumbers.begin() + Offset(At));
+        } else {
+            std::copy_backward(FBuffers.begin() + Offset(to), FBuffers.begin() + Offset(At),
+                               FBuffers.begin() + Offset(At + 1));
+            std::copy_backward(FNumbers.begin() + Offset(to), FNumbers.begin() + Offset(At),
+                               FNumbers.begin() + Offset(At + 1));
+        }
+        FBuffers[to] = buffer;
+        FNumbers[to] = Number;
         buffer->SetNumber(Number);
         return buffer;
     }
@@ -109,6 +111,8 @@ public:
     }
 
 private:
+    static std::ptrdiff_t Offset(size_t At) { return static_cast<std::ptrdiff_t>(At); }
+
     std::vector<TBuffer *> FBuffers;
     std::vector<int32_t> FNumbers;
 };
