@@ -54,6 +54,17 @@ void TPage::Copy(const TBuffer &BufferToCopy)
 void TPage::Initialize(int DefinitionPos)
 {
     TBuffer::Initialize(DefinitionPos);
+    TakeSettings(DefinitionPos);
+}
+
+void TPage::InitializeForRead(int DefinitionPos)
+{
+    ClearFlags();
+    TakeSettings(DefinitionPos);
+}
+
+void TPage::TakeSettings(int DefinitionPos)
+{
     FHeader = TPageHeader{};
     auto *owner = static_cast<TIndexFile *>(FBufferedFile);
     if (DefinitionPos < 0 || DefinitionPos >= TIndexHeader::SlotCount || !owner) {

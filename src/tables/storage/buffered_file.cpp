@@ -254,7 +254,7 @@ TBuffer *TBufferedFile::FindVictim() const
     return nullptr;
 }
 
-TBuffer *TBufferedFile::PlaceBuffer(int DefinitionPos, int32_t Number)
+TBuffer *TBufferedFile::PlaceBuffer(int DefinitionPos, int32_t Number, bool ForRead)
 {
     TBuffer *victim = nullptr;
     if (static_cast<int32_t>(FBuffers.size()) >= FMaxBuffers) {
@@ -277,7 +277,10 @@ TBuffer *TBufferedFile::PlaceBuffer(int DefinitionPos, int32_t Number)
         if (at >= FBuffers.size() || FBuffers[at] != victim)
             RaiseBuffersCorrupt();
         Unlink(victim);
-        victim->Initialize(DefinitionPos);
+        if (ForRead)
+            victim->InitializeForRead(DefinitionPos);
+        else
+            victim->Initialize(DefinitionPos);
         // Moving it to its new place shifts only the buffers in between.
         result = FBuffers.Renumber(at, Number);
     } else {
@@ -313,7 +316,7 @@ bool TBufferedFile::GetBuffer(StorageCursor *Cursor, int DefinitionPos, TBuffer 
         if (FindCached(BufferNum))
             RaiseBuffersCorrupt();
         CheckMaximumSize();
-        TBuffer *buffer = PlaceBuffer(DefinitionPos, BufferNum);
+        TBuffer *buffer = PlaceBuffer(DefinitionPos, BufferNum, false);
         buffer->IncUseCount();
         ++FCacheHits;
         IncIOBlocksUsed();
@@ -321,7 +324,8 @@ bool TBufferedFile::GetBuffer(StorageCursor *Cursor, int DefinitionPos, TBuffer 
         return true;
     }
     int32_t searched = 0;
-    for (TBuffer *buffer = FFirstBuffer; buffer && searched < MRUBuffers();
+    const int32_t recent = MRUBuffers();
+    for (TBuffer *buffer = FFirstBuffer; buffer && searched < recent;
          buffer = buffer->FNextBuffer, ++searched) {
         if (buffer->Number() == BufferNum) {
             MoveToFront(buffer);
@@ -393,7 +397,7 @@ void TBufferedFile::ReadRun(int DefinitionPos, int32_t BufferNum, int32_t Count,
             cached->Read(image);
             return;
         }
-        TBuffer *buffer = PlaceBuffer(DefinitionPos, number);
+        TBuffer *buffer = PlaceBuffer(DefinitionPos, number, true);
         try {
             // Making room may have written this very block and then dropped
             // it: the image read before is older than the disk now.

@@ -185,7 +185,8 @@ private:
     // A buffer for block Number at the front of the recency list and in
     // the sorted list (step 6 of a request): a new one, or the least
     // recently used one that may go, initialized and moved to its new place.
-    TBuffer *PlaceBuffer(int DefinitionPos, int32_t Number);
+    // ForRead: its block's image is read into it at once.
+    TBuffer *PlaceBuffer(int DefinitionPos, int32_t Number, bool ForRead);
     // Takes a buffer just placed out again: its block could not be read.
     void DiscardPlaced(TBuffer *Buffer);
     void ReadRun(int DefinitionPos, int32_t BufferNum, int32_t Count, int Direction);
