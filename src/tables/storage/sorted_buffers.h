@@ -36,8 +36,18 @@ public:
     // Position of block Number, or where it would go.
     size_t LowerBound(int32_t Number) const
     {
-        return static_cast<size_t>(std::lower_bound(FNumbers.begin(), FNumbers.end(), Number) -
-                                   FNumbers.begin());
+        // Without a branch per step: every cache miss searches here, and the
+        // outcome of each step is a coin toss the processor cannot guess.
+        if (FNumbers.empty())
+            return 0;
+        const int32_t *base = FNumbers.data();
+        size_t count = FNumbers.size();
+        while (count > 1) {
+            const size_t half = count / 2;
+            base = base[half] < Number ? base + half : base;
+            count -= half;
+        }
+        return static_cast<size_t>(base - FNumbers.data()) + (*base < Number ? 1 : 0);
     }
     TBuffer *Insert(size_t At, std::unique_ptr<TBuffer> Buffer)
     {
