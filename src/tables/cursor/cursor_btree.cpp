@@ -22,8 +22,7 @@ bool TDataCursor::KeyDescendingField(int KeyField) const
     return FKeyDescending || FKeyDescendingFields[static_cast<size_t>(KeyField)];
 }
 
-int TDataCursor::CompareKeysByField(const uint8_t *First, const uint8_t *Second,
-                                    int Length) const
+int TDataCursor::CompareKeysByField(const uint8_t *First, const uint8_t *Second, int Length) const
 {
     int p = 0;
     for (int i = 0; i < FKeyFieldCount && p < Length; ++i) {

@@ -153,8 +153,7 @@ int32_t TEngineFile::Read(void *Buffer, int32_t NumBytes, bool IgnoreLessBytes)
     return count;
 }
 
-int32_t TEngineFile::ReadAt(int64_t Position, void *Buffer, int32_t NumBytes,
-                            bool IgnoreLessBytes)
+int32_t TEngineFile::ReadAt(int64_t Position, void *Buffer, int32_t NumBytes, bool IgnoreLessBytes)
 {
     if (!FBaseFile)
         RaiseError(ARCA_READERR);

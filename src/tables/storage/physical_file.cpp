@@ -147,8 +147,7 @@ int32_t TPhysicalFile::Read(int32_t, void *Buffer, int32_t NumBytes)
     return count;
 }
 
-int32_t TPhysicalFile::ReadAt(int32_t FileHandle, int64_t Position, void *Buffer,
-                              int32_t NumBytes)
+int32_t TPhysicalFile::ReadAt(int32_t FileHandle, int64_t Position, void *Buffer, int32_t NumBytes)
 {
     std::lock_guard guard(FFileSection);
     if (FPhysicalHandle == InvalidFileHandle)

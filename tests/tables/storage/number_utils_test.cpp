@@ -228,9 +228,9 @@ TEST(NumberUtils, AscendingByteComparerOrdersAsUnsignedBytes)
         size_t Differs; // Length: equal runs
         uint8_t A;
         uint8_t B;
-    } Cases[] = {{0, 0, 0, 0},    {5, 5, 0, 0},      {5, 0, 1, 2},       {5, 4, 0x80, 0x7f},
-                 {8, 7, 0, 255},  {9, 8, 2, 1},      {16, 3, 0x01, 0x10}, {16, 15, 9, 8},
-                 {41, 40, 0, 1},  {41, 41, 0, 0},    {41, 23, 0xfe, 0xff}};
+    } Cases[] = {{0, 0, 0, 0},   {5, 5, 0, 0},   {5, 0, 1, 2},        {5, 4, 0x80, 0x7f},
+                 {8, 7, 0, 255}, {9, 8, 2, 1},   {16, 3, 0x01, 0x10}, {16, 15, 9, 8},
+                 {41, 40, 0, 1}, {41, 41, 0, 0}, {41, 23, 0xfe, 0xff}};
     for (const auto &Case : Cases) {
         // One byte more than compared, so that even an empty run is present.
         std::vector<uint8_t> A(Case.Length + 1, 'k');
