@@ -13,6 +13,13 @@ namespace base {
 template <typename T> inline T getLE(const uint8_t *p)
 {
     static_assert(std::is_unsigned_v<T>);
+    // One load where the machine's order is the file's: the byte loop is
+    // not always merged into one by the compiler.
+    if constexpr (std::endian::native == std::endian::little) {
+        T v;
+        std::memcpy(&v, p, sizeof(T));
+        return v;
+    }
     T v = 0;
     for (size_t i = 0; i < sizeof(T); ++i)
         v |= T(p[i]) << (8 * i);
@@ -22,6 +29,10 @@ template <typename T> inline T getLE(const uint8_t *p)
 template <typename T> inline void putLE(uint8_t *p, T v)
 {
     static_assert(std::is_unsigned_v<T>);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &v, sizeof(T));
+        return;
+    }
     for (size_t i = 0; i < sizeof(T); ++i)
         p[i] = uint8_t(v >> (8 * i));
 }

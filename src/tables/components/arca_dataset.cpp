@@ -458,21 +458,23 @@ void TArcaDataSet::moveCursorTo(int pos)
 void TArcaDataSet::fetch(int pos, CachedRow &into)
 {
     into.pos = pos;
-    into.record.assign(size_t(fHandle->RecordSize()), 0);
     // A scan steps to the neighbouring record; any other row is looked up.
-    uint16_t code;
+    uint16_t code = storage::ARCA_NONE;
     if (fCursorPos >= 0 && pos == fCursorPos && !fCursorRecord.empty()) {
+        // The search handed its record back: nothing to clear and read.
         into.record.swap(fCursorRecord);
-        code = storage::ARCA_NONE;
-    } else if (fCursorPos >= 0 && pos == fCursorPos)
-        code = fHandle->GetCurrentRecord(into.record.data(), false);
-    else if (fCursorPos >= 0 && pos == fCursorPos + 1)
-        code = fHandle->GetNextRecord(into.record.data());
-    else if (fCursorPos >= 0 && pos == fCursorPos - 1)
-        code = fHandle->GetPriorRecord(into.record.data());
-    else {
-        moveCursorTo(pos);
-        code = fHandle->GetCurrentRecord(into.record.data(), false);
+    } else {
+        into.record.assign(size_t(fHandle->RecordSize()), 0);
+        if (fCursorPos >= 0 && pos == fCursorPos)
+            code = fHandle->GetCurrentRecord(into.record.data(), false);
+        else if (fCursorPos >= 0 && pos == fCursorPos + 1)
+            code = fHandle->GetNextRecord(into.record.data());
+        else if (fCursorPos >= 0 && pos == fCursorPos - 1)
+            code = fHandle->GetPriorRecord(into.record.data());
+        else {
+            moveCursorTo(pos);
+            code = fHandle->GetCurrentRecord(into.record.data(), false);
+        }
     }
     fCursorPos = pos;
     fCursorRecord.clear();

@@ -500,7 +500,8 @@ std::vector<uint8_t> TArcaTable::keyOf(const KeyBuffer &key) const
         if (storage >= 0)
             WriteValue(record.data(), storage, key.values[k]);
     }
-    std::vector<uint8_t> keyBytes(storage::KeyBufferSize, 0);
+    // The cursor reads and writes the key's own size, not a whole key buffer.
+    std::vector<uint8_t> keyBytes(fHandle->KeySize());
     fHandle->GetKeyValues(record.data(), keyBytes.data());
     return keyBytes;
 }

@@ -22,12 +22,8 @@ bool TDataCursor::KeyDescendingField(int KeyField) const
     return FKeyDescending || FKeyDescendingFields[static_cast<size_t>(KeyField)];
 }
 
-int TDataCursor::CompareKeys(const uint8_t *First, const uint8_t *Second, int Length) const
+int TDataCursor::CompareKeysByField(const uint8_t *First, const uint8_t *Second, int Length) const
 {
-    // Field by field the comparison would give the same answer: every part
-    // compares its bytes in ascending order.
-    if (FKeyAllAscending && FLocaleID == 0)
-        return CompareBytes(First, Second, static_cast<size_t>(std::max(Length, 0)), false);
     int p = 0;
     for (int i = 0; i < FKeyFieldCount && p < Length; ++i) {
         const TFieldDefinition *Field = FKeyFieldDefinitions[static_cast<size_t>(i)];
@@ -59,32 +55,36 @@ int TDataCursor::CompareKeys(const uint8_t *First, const uint8_t *Second, int Le
     return 0;
 }
 
+// Both searches halve the page without a branch on each comparison's
+// outcome, which the processor cannot guess: the step picks its half by a
+// conditional move.
+
 int TDataCursor::FirstEntryNotBelow(const TPage &Page, const uint8_t *Key) const
 {
-    int Low = 1;
-    int High = Page.NumberOfKeys() + 1;
-    while (Low < High) {
-        const int Middle = (Low + High) / 2;
-        if (CompareKeys(Page.GetKey(Middle), Key, FKeySize) < 0)
-            Low = Middle + 1;
-        else
-            High = Middle;
+    int Count = Page.NumberOfKeys();
+    if (Count <= 0)
+        return 1;
+    int Base = 1;
+    while (Count > 1) {
+        const int Half = Count / 2;
+        Base = CompareKeys(Page.GetKey(Base + Half), Key, FKeySize) < 0 ? Base + Half : Base;
+        Count -= Half;
     }
-    return Low;
+    return Base + (CompareKeys(Page.GetKey(Base), Key, FKeySize) < 0 ? 1 : 0);
 }
 
 int TDataCursor::LastEntryNotAbove(const TPage &Page, const uint8_t *Key) const
 {
-    int Low = 0;
-    int High = Page.NumberOfKeys();
-    while (Low < High) {
-        const int Middle = (Low + High + 1) / 2;
-        if (CompareKeys(Page.GetKey(Middle), Key, FKeySize) <= 0)
-            Low = Middle;
-        else
-            High = Middle - 1;
+    int Count = Page.NumberOfKeys();
+    if (Count <= 0)
+        return 0;
+    int Base = 1;
+    while (Count > 1) {
+        const int Half = Count / 2;
+        Base = CompareKeys(Page.GetKey(Base + Half), Key, FKeySize) <= 0 ? Base + Half : Base;
+        Count -= Half;
     }
-    return Low;
+    return Base - (CompareKeys(Page.GetKey(Base), Key, FKeySize) <= 0 ? 0 : 1);
 }
 
 // ---- Descents

@@ -107,7 +107,8 @@ bool TDataCursor::FindKeyPosition(const uint8_t *Key, bool SoftSeek, bool KeepEn
 
 bool TDataCursor::CompareCurrentRecordToKey(const uint8_t *KeyBuffer, int CompareLength)
 {
-    TKeyBuffer Key{};
+    // GetKeyValues writes the key's FKeySize bytes, all that is compared.
+    TKeyBuffer Key;
     GetKeyValues(FCurrentRecord->Buffer(), Key.data());
     return CompareKeys(Key.data(), KeyBuffer, CompareLength) == 0;
 }
@@ -128,7 +129,9 @@ bool TDataCursor::Find(bool KeyProvided, const uint8_t *Buffer, int SearchFieldC
     if (!Buffer)
         return false;
     TCursorReadAccess Access(*this);
-    TKeyBuffer Key{};
+    // Only the key's FKeySize bytes are ever read: clearing the whole
+    // buffer cost a lookup more than its comparisons.
+    TKeyBuffer Key;
     if (KeyProvided)
         std::memcpy(Key.data(), Buffer, FKeySize);
     else

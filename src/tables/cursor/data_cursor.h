@@ -9,6 +9,7 @@
 // resets and detaches the cursors still registered with it; a detached
 // cursor no longer touches its directory.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <exception>
@@ -26,6 +27,7 @@
 #include "tables/storage/index_file.h"
 #include "tables/storage/locale_string_list.h"
 #include "tables/storage/md5.h"
+#include "tables/storage/number_utils.h"
 #include "tables/storage/storage_interfaces.h"
 #include "tables/storage/string_utils.h"
 
@@ -220,7 +222,14 @@ public:
     // ---- Keys and the B-trees (cursor_btree.cpp)
     // Negative, 0 or positive over Length bytes of two keys of the current
     // index.
-    int CompareKeys(const uint8_t *First, const uint8_t *Second, int Length) const;
+    int CompareKeys(const uint8_t *First, const uint8_t *Second, int Length) const
+    {
+        // Field by field the comparison would give the same answer: every
+        // part compares its bytes in ascending order.
+        if (FKeyAllAscending && FLocaleID == 0)
+            return CompareAscendingBytes(First, Second, static_cast<size_t>(std::max(Length, 0)));
+        return CompareKeysByField(First, Second, Length);
+    }
     void AddKey(const uint8_t *Key, int32_t RecordNumber);
     void RemoveKey(const uint8_t *Key);
     void ReplaceKey(const uint8_t *OldKey, const uint8_t *NewKey, int32_t RecordNumber);
@@ -629,6 +638,7 @@ public:
                                            const std::string &Words);
 
 private:
+    int CompareKeysByField(const uint8_t *First, const uint8_t *Second, int Length) const;
     friend class TCursorReadAccess;
     friend class TCursorWriteAccess;
 

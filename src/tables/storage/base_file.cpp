@@ -15,6 +15,14 @@ TBaseFile::TBaseFile(const std::string &FileName) : FFileName(FileName)
 
 TBaseFile::~TBaseFile() = default;
 
+int32_t TBaseFile::ReadAt(int32_t FileHandle, int64_t Position, void *Buffer, int32_t NumBytes)
+{
+    std::lock_guard guard(FFileSection);
+    if (Seek(FileHandle, 0, Position) < 0)
+        return -1;
+    return Read(FileHandle, Buffer, NumBytes);
+}
+
 int32_t TBaseFile::AddHandle()
 {
     std::lock_guard guard(FFileSection);

@@ -33,6 +33,9 @@ public:
     virtual int32_t Write(int32_t FileHandle, const void *Buffer, int32_t NumBytes) = 0;
     virtual bool Flush(int32_t FileHandle) = 0;
     virtual int64_t Seek(int32_t FileHandle, int From, int64_t Position) = 0;
+    // Seek from the start and Read as one step; the handle's position ends
+    // after what was read, as with the two calls.
+    virtual int32_t ReadAt(int32_t FileHandle, int64_t Position, void *Buffer, int32_t NumBytes);
     virtual bool Lock(int64_t LockLength, int64_t Offset) = 0;
     virtual bool Unlock(int64_t LockLength, int64_t Offset) = 0;
     virtual bool IsMemory() const = 0;

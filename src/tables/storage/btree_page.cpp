@@ -54,6 +54,17 @@ void TPage::Copy(const TBuffer &BufferToCopy)
 void TPage::Initialize(int DefinitionPos)
 {
     TBuffer::Initialize(DefinitionPos);
+    TakeSettings(DefinitionPos);
+}
+
+void TPage::InitializeForRead(int DefinitionPos)
+{
+    ClearFlags();
+    TakeSettings(DefinitionPos);
+}
+
+void TPage::TakeSettings(int DefinitionPos)
+{
     FHeader = TPageHeader{};
     auto *owner = static_cast<TIndexFile *>(FBufferedFile);
     if (DefinitionPos < 0 || DefinitionPos >= TIndexHeader::SlotCount || !owner) {
@@ -232,10 +243,15 @@ int64_t TPage::GetPageKeyCount(int n) const
     // counts without the per-key checks of GetLowerKeyCount.
     const int last = std::min(n - 1, NumberOfKeys());
     const uint8_t *count = FBuffer.data() + FKeySize + 4;
-    int64_t total = 0;
-    for (int i = 0; i < last; ++i, count += FStride)
-        total += getI32(count);
-    return total;
+    // Four sums at once: the loads do not wait on each other's additions.
+    int64_t sums[4] = {};
+    int i = 0;
+    for (; i + 4 <= last; i += 4, count += 4 * FStride)
+        for (int k = 0; k < 4; ++k)
+            sums[k] += getI32(count + k * FStride);
+    for (; i < last; ++i, count += FStride)
+        sums[0] += getI32(count);
+    return sums[0] + sums[1] + sums[2] + sums[3];
 }
 
 int TPage::GetMaximumKeys() const

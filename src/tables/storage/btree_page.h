@@ -40,6 +40,9 @@ public:
 
     void Copy(const TBuffer &BufferToCopy) override;
     void Initialize(int DefinitionPos) override;
+    // A page read sets its header and every byte up to its size; what lies
+    // beyond is cleared by whatever makes the page grow (Widen, InsertKey).
+    void InitializeForRead(int DefinitionPos) override;
     void Read(uint8_t *ReadBuffer) override;
     void Write(uint8_t *WriteBuffer) override;
 
@@ -97,6 +100,9 @@ public:
     int TrailingCount(int n) const;
 
 private:
+    // The index's key settings and an empty header: the part of
+    // Initialize that leaves the contents alone.
+    void TakeSettings(int DefinitionPos);
     int SlotSize() const { return FKeySize + SlotExtra; }
     // Bytes of one key in the image of an uncompressed page of this type.
     int ImageEntrySize() const;

@@ -50,9 +50,7 @@ void TBuffer::CopyToBuffer(void *Destination) const
 void TBuffer::Initialize(int)
 {
     std::fill(FBuffer.begin(), FBuffer.end(), 0);
-    FWriteFlag = false;
-    FReadFlag = false;
-    FIsDirty = false;
+    ClearFlags();
 }
 
 bool TBuffer::TakesRead()

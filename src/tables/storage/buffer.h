@@ -28,6 +28,9 @@ public:
     // Zero-fills the allocation and clears the flags. Pages take their
     // index's key settings from DefinitionPos.
     virtual void Initialize(int DefinitionPos);
+    // Initialize for a buffer its block's image is read into at once: a kind
+    // whose reading sets every byte it keeps may leave out the zero-fill.
+    virtual void InitializeForRead(int DefinitionPos) { Initialize(DefinitionPos); }
     // Refreshes from a block image just read, unless the memory contents are
     // newer (in use, dirty, or flagged by a write during the read).
     virtual void Read(uint8_t *ReadBuffer);
@@ -64,6 +67,12 @@ public:
     TBuffer *PrevBuffer() const { return FPrevBuffer; }
 
 protected:
+    void ClearFlags()
+    {
+        FWriteFlag = false;
+        FReadFlag = false;
+        FIsDirty = false;
+    }
     // Whether a block image just read may replace the memory contents; also
     // clears the read flag.
     bool TakesRead();

@@ -181,9 +181,7 @@ int32_t TBufferedFile::CheckedBlockSize(int32_t Size, int32_t Minimum, int32_t M
 
 void TBufferedFile::ReadArea(int64_t Position, uint8_t *Buffer, int32_t Size)
 {
-    TFileSectionGuard guard(*this);
-    Seek(0, Position);
-    Read(Buffer, Size, false);
+    ReadAt(Position, Buffer, Size, false);
 }
 
 void TBufferedFile::WriteArea(int64_t Position, const uint8_t *Buffer, int32_t Size)
@@ -256,11 +254,10 @@ TBuffer *TBufferedFile::FindVictim() const
     return nullptr;
 }
 
-std::unique_ptr<TBuffer> TBufferedFile::ObtainBuffer(int DefinitionPos, int32_t Number)
+TBuffer *TBufferedFile::PlaceBuffer(int DefinitionPos, int32_t Number, bool ForRead)
 {
-    std::unique_ptr<TBuffer> result;
+    TBuffer *victim = nullptr;
     if (static_cast<int32_t>(FBuffers.size()) >= FMaxBuffers) {
-        TBuffer *victim = nullptr;
         if (Exclusive()) {
             if (!FBufferAll) {
                 victim = FindVictim();
@@ -271,28 +268,38 @@ std::unique_ptr<TBuffer> TBufferedFile::ObtainBuffer(int DefinitionPos, int32_t 
                    static_cast<int64_t>(FBuffers.size())) {
             victim = FindVictim();
         }
-        if (victim) {
-            const size_t at = LowerBound(victim->Number());
-            if (at >= FBuffers.size() || FBuffers[at] != victim)
-                RaiseBuffersCorrupt();
-            result = FBuffers.Remove(at);
-            Unlink(victim);
-        } else {
+        if (!victim)
             FMaxBuffers += BufferExpand();
-        }
     }
-    if (!result)
-        result = CreateBuffer();
-    result->Initialize(DefinitionPos);
-    result->SetNumber(Number);
-    LinkFront(result.get());
+    TBuffer *result = nullptr;
+    if (victim) {
+        const size_t at = LowerBound(victim->Number());
+        if (at >= FBuffers.size() || FBuffers[at] != victim)
+            RaiseBuffersCorrupt();
+        Unlink(victim);
+        if (ForRead)
+            victim->InitializeForRead(DefinitionPos);
+        else
+            victim->Initialize(DefinitionPos);
+        // Moving it to its new place shifts only the buffers in between.
+        result = FBuffers.Renumber(at, Number);
+    } else {
+        std::unique_ptr<TBuffer> created = CreateBuffer();
+        created->Initialize(DefinitionPos);
+        created->SetNumber(Number);
+        result = FBuffers.Insert(LowerBound(Number), std::move(created));
+    }
+    LinkFront(result);
     return result;
 }
 
-TBuffer *TBufferedFile::InsertSorted(std::unique_ptr<TBuffer> Buffer)
+void TBufferedFile::DiscardPlaced(TBuffer *Buffer)
 {
     const size_t at = LowerBound(Buffer->Number());
-    return FBuffers.Insert(at, std::move(Buffer));
+    if (at < FBuffers.size() && FBuffers[at] == Buffer) {
+        Unlink(Buffer);
+        FBuffers.Remove(at);
+    }
 }
 
 bool TBufferedFile::GetBuffer(StorageCursor *Cursor, int DefinitionPos, TBuffer *&BufferToGet,
@@ -309,8 +316,7 @@ bool TBufferedFile::GetBuffer(StorageCursor *Cursor, int DefinitionPos, TBuffer 
         if (FindCached(BufferNum))
             RaiseBuffersCorrupt();
         CheckMaximumSize();
-        std::unique_ptr<TBuffer> created = ObtainBuffer(DefinitionPos, BufferNum);
-        TBuffer *buffer = InsertSorted(std::move(created));
+        TBuffer *buffer = PlaceBuffer(DefinitionPos, BufferNum, false);
         buffer->IncUseCount();
         ++FCacheHits;
         IncIOBlocksUsed();
@@ -318,7 +324,8 @@ bool TBufferedFile::GetBuffer(StorageCursor *Cursor, int DefinitionPos, TBuffer 
         return true;
     }
     int32_t searched = 0;
-    for (TBuffer *buffer = FFirstBuffer; buffer && searched < MRUBuffers();
+    const int32_t recent = MRUBuffers();
+    for (TBuffer *buffer = FFirstBuffer; buffer && searched < recent;
          buffer = buffer->FNextBuffer, ++searched) {
         if (buffer->Number() == BufferNum) {
             MoveToFront(buffer);
@@ -376,12 +383,7 @@ void TBufferedFile::ReadRun(int DefinitionPos, int32_t BufferNum, int32_t Count,
     FWrittenDuringRead.clear();
     if (FReadBuffer.size() < static_cast<size_t>(window))
         FReadBuffer.resize(static_cast<size_t>(window));
-    int32_t got = 0;
-    {
-        TFileSectionGuard guard(*this);
-        Seek(0, start);
-        got = Read(FReadBuffer.data(), static_cast<int32_t>(window), true);
-    }
+    const int32_t got = ReadAt(start, FReadBuffer.data(), static_cast<int32_t>(window), true);
     if (got < window &&
         !((Exclusive() || (FDataTable && FDataTable->InTransaction())) && TableWrittenTo()))
         RaiseError(ARCA_READERR);
@@ -395,17 +397,19 @@ void TBufferedFile::ReadRun(int DefinitionPos, int32_t BufferNum, int32_t Count,
             cached->Read(image);
             return;
         }
-        std::unique_ptr<TBuffer> buffer = ObtainBuffer(DefinitionPos, number);
-        // Making room may have written this very block and then dropped it:
-        // the image read before is older than the disk now.
-        if (std::find(FWrittenDuringRead.begin(), FWrittenDuringRead.end(), number) !=
-            FWrittenDuringRead.end()) {
-            TFileSectionGuard guard(*this);
-            Seek(0, start + static_cast<int64_t>(index) * blockSize);
-            Read(image, blockSize, false);
+        TBuffer *buffer = PlaceBuffer(DefinitionPos, number, true);
+        try {
+            // Making room may have written this very block and then dropped
+            // it: the image read before is older than the disk now.
+            if (std::find(FWrittenDuringRead.begin(), FWrittenDuringRead.end(), number) !=
+                FWrittenDuringRead.end())
+                ReadAt(start + static_cast<int64_t>(index) * blockSize, image, blockSize, false);
+            buffer->Read(image);
+        } catch (...) {
+            // An empty buffer left in the cache would stand for the block.
+            DiscardPlaced(buffer);
+            throw;
         }
-        TBuffer *raw = InsertSorted(std::move(buffer));
-        raw->Read(image);
     };
     if (backward) {
         for (int32_t index = 0; index < blocksRead; ++index)

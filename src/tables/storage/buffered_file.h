@@ -186,10 +186,13 @@ private:
     // Drops the least recently used buffers that are clean and unused until
     // at most Wanted remain, or none such is left.
     void DropVictims(int32_t Wanted);
-    // A buffer for block Number at the front of the recency list, not yet
-    // in the sorted list (step 6 of a request).
-    std::unique_ptr<TBuffer> ObtainBuffer(int DefinitionPos, int32_t Number);
-    TBuffer *InsertSorted(std::unique_ptr<TBuffer> Buffer);
+    // A buffer for block Number at the front of the recency list and in
+    // the sorted list (step 6 of a request): a new one, or the least
+    // recently used one that may go, initialized and moved to its new place.
+    // ForRead: its block's image is read into it at once.
+    TBuffer *PlaceBuffer(int DefinitionPos, int32_t Number, bool ForRead);
+    // Takes a buffer just placed out again: its block could not be read.
+    void DiscardPlaced(TBuffer *Buffer);
     void ReadRun(int DefinitionPos, int32_t BufferNum, int32_t Count, int Direction);
     void WriteRun(const std::vector<TBuffer *> &List, size_t First, size_t Count);
 

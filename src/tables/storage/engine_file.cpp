@@ -153,6 +153,16 @@ int32_t TEngineFile::Read(void *Buffer, int32_t NumBytes, bool IgnoreLessBytes)
     return count;
 }
 
+int32_t TEngineFile::ReadAt(int64_t Position, void *Buffer, int32_t NumBytes, bool IgnoreLessBytes)
+{
+    if (!FBaseFile)
+        RaiseError(ARCA_READERR);
+    const int32_t count = FBaseFile->ReadAt(FHandle, Position, Buffer, NumBytes);
+    if (count < 0 || (count < NumBytes && !IgnoreLessBytes))
+        RaiseError(ARCA_READERR);
+    return count;
+}
+
 int32_t TEngineFile::ReadString(std::string &Buffer, bool IgnoreLessBytes)
 {
     uint8_t length = 0;

@@ -45,6 +45,8 @@ public:
                           pCopyFileCallback CopyFileCallback, int64_t TotalBytes);
     virtual void SkipFrom(TEngineFile &EngineFile, int64_t TotalBytes);
     virtual int32_t Read(void *Buffer, int32_t NumBytes, bool IgnoreLessBytes = false);
+    // Seek(0, Position) and Read under one hold of the file section.
+    int32_t ReadAt(int64_t Position, void *Buffer, int32_t NumBytes, bool IgnoreLessBytes = false);
     virtual int32_t ReadString(std::string &Buffer, bool IgnoreLessBytes = false);
     virtual void Write(const void *Buffer, int32_t NumBytes);
     virtual void Flush();

@@ -5,6 +5,7 @@
 // engine's sorted lists, buffer helpers and the byte scramble of old headers.
 
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -89,6 +90,24 @@ uint8_t MinByte(uint8_t A, uint8_t B);
 // -1, 0 or 1 over unsigned bytes (1 when A is absent, -1 when only B is);
 // inverted when Descending.
 int CompareBytes(const void *A, const void *B, size_t Count, bool Descending = false);
+// CompareBytes of two present runs in ascending order, inline: the descents
+// of the B-trees compare short keys a dozen times per lookup.
+inline int CompareAscendingBytes(const uint8_t *A, const uint8_t *B, size_t Count)
+{
+    size_t i = 0;
+    for (; i + 8 <= Count; i += 8) {
+        uint64_t First;
+        uint64_t Second;
+        std::memcpy(&First, A + i, 8);
+        std::memcpy(&Second, B + i, 8);
+        if (First != Second)
+            break;
+    }
+    for (; i < Count; ++i)
+        if (A[i] != B[i])
+            return A[i] < B[i] ? -1 : 1;
+    return 0;
+}
 int CommonPrefixLength(const uint8_t *A, const uint8_t *B, int Count);
 // Zero bytes going backwards from P (P itself included).
 int TrailingZeroCount(const uint8_t *P, int Count);

@@ -107,6 +107,10 @@ using TFileRegions = std::map<int64_t, TLockedRegion>;
 // static object is gone, and their closing still looks them up.
 std::mutex RegionTableMutex;
 std::map<TFileKey, TFileRegions> &RegionTable = *new std::map<TFileKey, TFileRegions>;
+// Every read access locks and unlocks one region: the node of the last one
+// unlocked serves the next lock, and a file's entry stays until its last
+// descriptor closes, so neither costs an allocation.
+TFileRegions::node_type &SpareRegion = *new TFileRegions::node_type;
 
 // The regions a forked child inherits were locked through the parent's
 // descriptions: the child holds none of them, so its table starts empty.
@@ -221,10 +225,17 @@ TFileHandle OpenFileHandle(const std::string &FileName, bool ReadOnly, bool Excl
     if (!NameFits(FileName))
         return InvalidFileHandle;
     const int Flags = (ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | (Temporary ? O_NOFOLLOW : 0);
+    // Every read access reads a few small blocks: not stamping the access
+    // time spares each read some work; only the file's owner may ask it.
     int Handle;
     do {
-        Handle = open(FileName.c_str(), Flags);
+        Handle = open(FileName.c_str(), Flags | O_NOATIME);
     } while (Handle < 0 && errno == EINTR);
+    if (Handle < 0 && errno == EPERM) {
+        do {
+            Handle = open(FileName.c_str(), Flags);
+        } while (Handle < 0 && errno == EINTR);
+    }
     if (Handle < 0)
         return InvalidFileHandle;
     struct stat Info;
@@ -400,7 +411,14 @@ bool LockFileRegion(TFileHandle Handle, int64_t Length, int64_t Offset, uintptr_
             RegionTable.erase(Info.Key);
         return false;
     }
-    Regions.emplace(Offset, TLockedRegion{Offset, Length, Handle, Owner});
+    const TLockedRegion Locked{Offset, Length, Handle, Owner};
+    if (SpareRegion.empty()) {
+        Regions.emplace(Offset, Locked);
+    } else {
+        SpareRegion.key() = Offset;
+        SpareRegion.mapped() = Locked;
+        Regions.insert(std::move(SpareRegion));
+    }
     return true;
 }
 
@@ -424,9 +442,7 @@ bool UnlockFileRegion(TFileHandle Handle, int64_t Length, int64_t Offset, uintpt
     }
     if (!SetOFDLock(Handle, F_UNLCK, Offset, Length))
         return false;
-    Regions.erase(Region);
-    if (Regions.empty())
-        RegionTable.erase(Found);
+    SpareRegion = Regions.extract(Region);
     return true;
 }
 

@@ -147,6 +147,15 @@ int32_t TPhysicalFile::Read(int32_t, void *Buffer, int32_t NumBytes)
     return count;
 }
 
+int32_t TPhysicalFile::ReadAt(int32_t FileHandle, int64_t Position, void *Buffer, int32_t NumBytes)
+{
+    std::lock_guard guard(FFileSection);
+    if (FPhysicalHandle == InvalidFileHandle)
+        return -1;
+    FPosition = Position;
+    return Read(FileHandle, Buffer, NumBytes);
+}
+
 int32_t TPhysicalFile::Write(int32_t, const void *Buffer, int32_t NumBytes)
 {
     std::lock_guard guard(FFileSection);

@@ -25,6 +25,7 @@ public:
     int32_t Write(int32_t FileHandle, const void *Buffer, int32_t NumBytes) override;
     bool Flush(int32_t FileHandle) override;
     int64_t Seek(int32_t FileHandle, int From, int64_t Position) override;
+    int32_t ReadAt(int32_t FileHandle, int64_t Position, void *Buffer, int32_t NumBytes) override;
     bool Lock(int64_t LockLength, int64_t Offset) override;
     bool Unlock(int64_t LockLength, int64_t Offset) override;
     bool IsMemory() const override { return false; }

@@ -2,6 +2,9 @@
 
 #include "base/little_endian.h"
 
+#include <numeric>
+#include <random>
+
 namespace storage::testing
 {
 namespace
@@ -189,6 +192,40 @@ TEST_F(BufferCacheTest, ABlockWrittenDuringAReadKeepsItsNewerContents)
         EXPECT_EQ(base::getI32(buffer->Buffer() + 26), 200 + number);
         Table.Data.PutBuffer(buffer);
         EXPECT_EQ(OnDisk(number), 200 + number);
+    }
+}
+
+// A full cache hands each miss the least recently used buffer, which moves
+// to the place of its new block among the others, up or down the order:
+// every block asked for must come back with its own contents, and the ones
+// read last must still be found.
+TEST_F(BufferCacheTest, RandomReadsThroughAFullCacheGiveEachBlockItsOwnContents)
+{
+    Append(300);
+    for (bool exclusive : {true, false}) {
+        SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+        Reopen(exclusive);
+        SmallCache(16);
+        std::vector<int32_t> order(300);
+        std::iota(order.begin(), order.end(), 1);
+        std::mt19937 random(7);
+        for (int pass = 0; pass < 3; ++pass) {
+            std::shuffle(order.begin(), order.end(), random);
+            for (int32_t number : order) {
+                TBuffer *buffer = Get(number);
+                ASSERT_EQ(buffer->Number(), number);
+                ASSERT_EQ(base::getI32(buffer->Buffer() + 26), number);
+                Table.Data.PutBuffer(buffer);
+            }
+        }
+        EXPECT_EQ(Table.Data.BufferCount(), 16);
+        const int32_t misses = Table.Data.CacheMisses();
+        for (auto last = order.end() - 16; last != order.end(); ++last) {
+            TBuffer *buffer = Get(*last);
+            EXPECT_EQ(base::getI32(buffer->Buffer() + 26), *last);
+            Table.Data.PutBuffer(buffer);
+        }
+        EXPECT_EQ(Table.Data.CacheMisses(), misses);
     }
 }
 

@@ -28,6 +28,36 @@ protected:
     }
     void TearDown() override { Table.Close(); }
 
+    // Page 1 becomes the root leaf of a compressed index on NOME holding
+    // Keys keys "Aa", "Ba", ... with record numbers 1, 2, ...; the table is
+    // then flushed and closed.
+    void WriteRootLeaf(int Keys)
+    {
+        TIndexDefinition byName = Index("PerNome", {2});
+        byName.KeySize = 41 + 1 + 4;
+        byName.KeyCompressionType = kcFull;
+        Table.Index.AddSecondaryIndex(byName);
+        TestCursor cursor;
+        TBuffer *buffer = nullptr;
+        ASSERT_TRUE(Table.Index.GetBuffer(&cursor, 1, buffer, rdNone, false, 1));
+        auto *page = static_cast<TPage *>(buffer);
+        page->SetPageType(ptRootLeaf);
+        for (int i = 0; i < Keys; ++i) {
+            std::vector<uint8_t> key(46, 0);
+            key[0] = 1;
+            key[1] = static_cast<uint8_t>('A' + i % 26);
+            key[2] = static_cast<uint8_t>('a' + i / 26);
+            int position = i;
+            page->InsertKey(key.data(), position);
+            page->SetRecordNumber(position, i + 1);
+            page->AdjustCompressedSize(position, true, false);
+        }
+        Table.Index.SetRootPageNumber(1, 1);
+        Table.Index.PutBuffer(page);
+        Table.Flush();
+        Table.Close();
+    }
+
     ScratchFolder Folder;
     TestTable Table;
 };
@@ -174,38 +204,44 @@ TEST_F(IndexFileTest, RepairHeaderMendsDefinitions)
 
 TEST_F(IndexFileTest, PagesGoThroughTheCacheAndComeBackFromDisk)
 {
-    TIndexDefinition byName = Index("PerNome", {2});
-    byName.KeySize = 41 + 1 + 4;
-    byName.KeyCompressionType = kcFull;
-    Table.Index.AddSecondaryIndex(byName);
+    ASSERT_NO_FATAL_FAILURE(WriteRootLeaf(50));
     TestCursor cursor;
     TBuffer *buffer = nullptr;
-    ASSERT_TRUE(Table.Index.GetBuffer(&cursor, 1, buffer, rdNone, false, 1));
-    auto *page = static_cast<TPage *>(buffer);
-    page->SetPageType(ptRootLeaf);
-    for (int i = 0; i < 50; ++i) {
-        std::vector<uint8_t> key(46, 0);
-        key[0] = 1;
-        key[1] = static_cast<uint8_t>('A' + i % 26);
-        key[2] = static_cast<uint8_t>('a' + i / 26);
-        int position = i;
-        page->InsertKey(key.data(), position);
-        page->SetRecordNumber(position, i + 1);
-        page->AdjustCompressedSize(position, true, false);
-    }
-    Table.Index.SetRootPageNumber(1, 1);
-    Table.Index.PutBuffer(page);
-    Table.Flush();
-    Table.Close();
     TestTable reopened;
     reopened.Open(Folder.Root().string());
     EXPECT_EQ(reopened.Index.GetRootPageNumber(1), 1);
     ASSERT_TRUE(reopened.Index.GetBuffer(&cursor, 1, buffer, rdNone, false, 1));
-    page = static_cast<TPage *>(buffer);
+    auto *page = static_cast<TPage *>(buffer);
     EXPECT_EQ(page->NumberOfKeys(), 50);
     EXPECT_EQ(page->GetKey(27)[1], 'A' + 26 % 26);
     EXPECT_EQ(page->GetRecordNumber(50), 50);
     reopened.Index.PutBuffer(page);
+    reopened.Close();
+    Table.Open(Folder.Root().string());
+}
+
+// A page image that does not decode is damage every time it is asked for:
+// the buffer it was being read into does not stay in the cache to stand for
+// the page, empty or holding the block it held before.
+TEST_F(IndexFileTest, APageThatFailsToDecodeIsNotLeftInTheCache)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteRootLeaf(3));
+    const std::string name = Table.Index.FileName();
+    std::vector<uint8_t> bytes = ReadWholeFile(name);
+    bytes[IndexFileHeaderSize] = ptData + 1; // page 1's type
+    WriteWholeFile(name, bytes);
+    TestTable reopened;
+    reopened.Open(Folder.Root().string());
+    TestCursor cursor;
+    const int32_t cached = reopened.Index.BufferCount();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        TBuffer *buffer = nullptr;
+        EXPECT_EQ(
+            ErrorCodeOf([&] { reopened.Index.GetBuffer(&cursor, 1, buffer, rdNone, false, 1); }),
+            ARCA_INDEXCORRUPT);
+        EXPECT_EQ(reopened.Index.BufferCount(), cached);
+    }
     reopened.Close();
     Table.Open(Folder.Root().string());
 }

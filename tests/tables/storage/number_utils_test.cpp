@@ -218,6 +218,35 @@ TEST(NumberUtils, ScaledIntegersAndSmallRoutines)
         EXPECT_THROW(StrToInteger(Bad), EConvertError) << Bad;
 }
 
+// The inline comparer reads whole words while they agree: a difference in
+// any byte, before, across or after a word boundary, and in the high or low
+// bits of a byte, must order as unsigned bytes do.
+TEST(NumberUtils, AscendingByteComparerOrdersAsUnsignedBytes)
+{
+    const struct {
+        size_t Length;
+        size_t Differs; // Length: equal runs
+        uint8_t A;
+        uint8_t B;
+    } Cases[] = {{0, 0, 0, 0},   {5, 5, 0, 0},   {5, 0, 1, 2},        {5, 4, 0x80, 0x7f},
+                 {8, 7, 0, 255}, {9, 8, 2, 1},   {16, 3, 0x01, 0x10}, {16, 15, 9, 8},
+                 {41, 40, 0, 1}, {41, 41, 0, 0}, {41, 23, 0xfe, 0xff}};
+    for (const auto &Case : Cases) {
+        // One byte more than compared, so that even an empty run is present.
+        std::vector<uint8_t> A(Case.Length + 1, 'k');
+        std::vector<uint8_t> B = A;
+        if (Case.Differs < Case.Length) {
+            A[Case.Differs] = Case.A;
+            B[Case.Differs] = Case.B;
+        }
+        const int Expected = CompareBytes(A.data(), B.data(), Case.Length);
+        EXPECT_EQ(CompareAscendingBytes(A.data(), B.data(), Case.Length), Expected)
+            << Case.Length << " " << Case.Differs;
+        EXPECT_EQ(CompareAscendingBytes(B.data(), A.data(), Case.Length), -Expected)
+            << Case.Length << " " << Case.Differs;
+    }
+}
+
 TEST(NumberUtils, BuffersAndComparers)
 {
     const uint8_t A[] = {1, 2, 3};

@@ -176,6 +176,39 @@ TEST_F(OSWrappers, OwnersOfOneDescriptorExcludeEachOther)
     CloseFileHandle(Handle);
 }
 
+// The bookkeeping of an unlocked region serves the next lock, of whichever
+// file: each lock must still stand for its own file, range, descriptor and
+// owner, and nothing of the unlocked one may linger.
+TEST_F(OSWrappers, ARegionUnlockedLeavesNothingBehindWhenAnotherFileLocks)
+{
+    const std::string First = Write("a.dat", "");
+    const std::string Second = Write("b.dat", "");
+    const TFileHandle A = OpenFileHandle(First, false, false);
+    const TFileHandle OtherA = OpenFileHandle(First, false, false);
+    const TFileHandle B = OpenFileHandle(Second, false, false);
+    const TFileHandle OtherB = OpenFileHandle(Second, false, false);
+    for (int Round = 0; Round < 3; ++Round) {
+        SCOPED_TRACE(Round);
+        ASSERT_TRUE(LockFileRegion(A, 4, 100, 1));
+        ASSERT_TRUE(UnlockFileRegion(A, 4, 100, 1));
+        ASSERT_TRUE(LockFileRegion(B, 2, 300 + Round, 2));
+        EXPECT_TRUE(LockFileRegion(OtherA, 4, 100, 3));
+        EXPECT_TRUE(UnlockFileRegion(OtherA, 4, 100, 3));
+        EXPECT_FALSE(LockFileRegion(OtherB, 1, 301 + Round));
+        EXPECT_FALSE(UnlockFileRegion(B, 2, 300 + Round, 1));
+        EXPECT_EQ(InChild([&] {
+                      const TFileHandle C = OpenFileHandle(Second, false, false);
+                      return !LockFileRegion(C, 1, 300 + Round);
+                  }),
+                  0);
+        ASSERT_TRUE(UnlockFileRegion(B, 2, 300 + Round, 2));
+        EXPECT_TRUE(LockFileRegion(OtherB, 2, 300 + Round));
+        EXPECT_TRUE(UnlockFileRegion(OtherB, 2, 300 + Round));
+    }
+    for (TFileHandle Handle : {A, OtherA, B, OtherB})
+        CloseFileHandle(Handle);
+}
+
 TEST_F(OSWrappers, RegionsAmongManyLockedOnesMeetOnlyTheirNeighbours)
 {
     const std::string Name = Write("t.dat", "");
