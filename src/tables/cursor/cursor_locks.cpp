@@ -44,8 +44,10 @@ void TDataCursor::ReadLockTable()
         Changed = FDataTable->ReadLockTable(this);
         FReadLocked = true;
     }
-    // A callback filter may answer differently at any time.
-    if (Changed || PerformChangeDetection() || HasActiveCallbackFilter()) {
+    // A callback filter may answer differently at any time, except while
+    // it is being asked.
+    if (Changed || PerformChangeDetection() ||
+        (HasActiveCallbackFilter() && !FRefreshingFilters)) {
         SynchLastUpdateStamps();
         RefreshRangeAndFilters();
         RepositionCurrentRecord();

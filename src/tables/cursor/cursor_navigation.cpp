@@ -758,6 +758,12 @@ void TDataCursor::RefreshRangeAndFilterUpdate(int32_t RecordNumber, bool InUse)
 
 void TDataCursor::RefreshRangeAndFilters()
 {
+    struct TRestore {
+        bool &Flag;
+        const bool Was;
+        ~TRestore() { Flag = Was; }
+    } Restore{FRefreshingFilters, FRefreshingFilters};
+    FRefreshingFilters = true;
     RefreshRange();
     if (HasActiveFilters()) {
         UpdateAllFilterBitmaps();

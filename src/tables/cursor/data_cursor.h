@@ -966,6 +966,10 @@ private:
     int32_t FTotalReadAheads = 0;
     int32_t FTotalSizeReadAheads = 0;
     bool FNoCursorChangeDetection = false;
+    // Set while the range and filters are being brought up to date: a
+    // callback filter that reads a BLOB takes a read access of its own,
+    // which must not start the refresh again.
+    bool FRefreshingFilters = false;
     pSteppedProgressCallback FSteppedProgressCallback = nullptr;
     void *FSteppedProgressClientData = nullptr;
     pLogCallback FLogCallback = nullptr;

@@ -26,6 +26,9 @@ ComponentsTest::~ComponentsTest()
     session->SetLockWaitTime(100);
     session->SetLockProtocol(storage::lpPessimistic);
     session->DropConnections();
+    // Every test starts on a stopped engine with an empty in-memory
+    // database, as in a process of its own.
+    GetEngineInstance()->SetActive(false);
 }
 
 void ComponentsTest::MakeTable(const QString &database, const QString &name,

@@ -83,6 +83,7 @@ TEST(EngineComponent, AnActiveEngineRefusesItsSettingsButTheFilterCounts)
 
 TEST(EngineComponent, StartupAndShutdownEvents)
 {
+    engine().SetActive(false);
     QStringList events;
     engine().OnStartup = [&] { events << "startup"; };
     engine().OnShutdown = [&] { events << "shutdown"; };
@@ -92,6 +93,9 @@ TEST(EngineComponent, StartupAndShutdownEvents)
     engine().SetActive(false);
     EXPECT_EQ(events, QStringList({"startup", "session", "shutdown"}));
     EXPECT_FALSE(session->Active());
+    engine().OnStartup = nullptr;
+    engine().OnShutdown = nullptr;
+    session->OnShutdown = nullptr;
 }
 
 TEST(EngineComponent, SessionsAreFoundByNameWithoutRegardToCase)
@@ -116,6 +120,7 @@ TEST(EngineComponent, SessionsAreFoundByNameWithoutRegardToCase)
 
 TEST(EngineComponent, TheDefaultSessionStartsTheEngineAndNamesItsStorageSession)
 {
+    engine().SetActive(false);
     TArcaSession *main = GetDefaultSession();
     EXPECT_FALSE(main->Active());
     EXPECT_FALSE(engine().Active());

@@ -352,6 +352,38 @@ TEST_F(TableTest, OnFilterRecordReadsMemoFields)
     EXPECT_EQ(Column(*table, "N"), QStringList({"2"}));
 }
 
+TEST_F(TableTest, OnFilterRecordReadsMemoFieldsUnderEveryChangeDetection)
+{
+    MakeNumbers({{1, "uno", 1}, {2, "due", 2}, {3, "tre", 1}});
+    const struct {
+        storage::TLockProtocol protocol;
+        bool strict;
+    } casi[] = {{storage::lpPessimistic, true},
+                {storage::lpOptimistic, false},
+                {storage::lpOptimistic, true}};
+    for (const auto &caso : casi) {
+        SCOPED_TRACE(testing::Message() << "protocol " << int(caso.protocol) << ", strict "
+                                        << caso.strict);
+        TArcaSession *session = GetDefaultSession();
+        session->SetLockProtocol(caso.protocol);
+        session->SetStrictChangeDetection(caso.strict);
+        auto table = Table("NUMERI");
+        table->Open();
+        ASSERT_TRUE(table->Locate("N", 2));
+        table->Edit();
+        table->FieldByName("NOTE")->SetAsString("da rivedere");
+        table->Post();
+        table->SetOnFilterRecord([](TDataSet &d, bool &accept) {
+            accept = d.FieldByName("NOTE")->AsString().contains("rivedere");
+        });
+        table->SetFiltered(true);
+        EXPECT_EQ(Column(*table, "N"), QStringList({"2"}));
+        table->Close();
+        session->SetStrictChangeDetection(false);
+        session->SetLockProtocol(storage::lpPessimistic);
+    }
+}
+
 TEST_F(TableTest, LocateAndLookupLimits)
 {
     MakeNumbers({{1, "uno", 1}, {2, "due", 2}, {3, "Tre", 1}});
