@@ -19,8 +19,8 @@ int documentoDelCampo(TPratica &pratica, TField &sender)
 
 void FieldNUMEROPAGINEDOCChange(TPratica &pratica, TField &sender)
 {
+    // No computation is registered where the tax engine is not linked in.
     const auto &calcola = CalcoliPraticaRegistrati().CalcolaImpostePreliminare;
-    Q_ASSERT(calcola);
     if (calcola)
         calcola(pratica, documentoDelCampo(pratica, sender));
 }

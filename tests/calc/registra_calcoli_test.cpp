@@ -29,6 +29,12 @@ namespace
 class RegistraCalcoliTest : public TabelleSandbox
 {
 protected:
+    // Starts with nothing registered, whatever ran before in the process.
+    void SetUp() override
+    {
+        TabelleSandbox::SetUp();
+        RegistraCalcoliPratica({});
+    }
     void TearDown() override
     {
         RegistraCalcoliPratica({});

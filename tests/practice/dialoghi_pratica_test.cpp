@@ -100,8 +100,9 @@ TEST_F(DialoghiTest, JoinedParcelsAreAppendedAndDeletedAfterTheQuestion)
     EXPECT_EQ(d.RecordCount(), 2);
     logica.Eliminaparticella1Click();
     EXPECT_EQ(righeGraffati(d), QStringList{"2|20|"});
-    ASSERT_EQ(dialogs.messages().size(), 2);
-    const auto &domanda = dialogs.messages()[0].message;
+    const auto messaggi = dialogs.messages();
+    ASSERT_EQ(messaggi.size(), 2);
+    const auto &domanda = messaggi[0].message;
     EXPECT_EQ(domanda.text, QStringLiteral("Eliminare la particella selezionata?"));
     EXPECT_EQ(domanda.buttons, (QList<Button>{Button::OK, Button::Cancel}));
     EXPECT_EQ(domanda.effectiveDefault(), Button::Cancel);

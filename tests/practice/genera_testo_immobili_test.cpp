@@ -89,8 +89,9 @@ TEST_F(GeneraTestoTest, WritesTheNotesOfThePageShown)
     EXPECT_EQ(offered, (QStringList{kTerreno, kBox})); // in ORDINE
     EXPECT_TRUE(checks);
     EXPECT_EQ(caption, QStringLiteral("Selezione valore"));
-    ASSERT_EQ(dialogs.messages().size(), 1);
-    const platform::MessageRequest &asked = dialogs.messages().first().message;
+    const auto messages = dialogs.messages();
+    ASSERT_EQ(messages.size(), 1);
+    const platform::MessageRequest &asked = messages.first().message;
     EXPECT_EQ(asked.text, kDomanda);
     EXPECT_EQ(asked.defaultButton, Button::No);
     EXPECT_EQ(notes(p.ClientDataSetATTI, "NOTE2"),

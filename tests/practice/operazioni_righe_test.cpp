@@ -429,8 +429,9 @@ TEST_F(OperazioniRigheTest, OnlyAnArticleOfTheDocumentTextIsDeletedAfterOkOrCanc
     dialoghi.press(Button::OK);
     ActionEliminaExecute(pratica);
     EXPECT_EQ(doc.RecordCount(), nodi - 1);
-    ASSERT_EQ(dialoghi.messages().size(), 2);
-    const auto &domanda = dialoghi.messages().back().message;
+    const auto messaggi = dialoghi.messages();
+    ASSERT_EQ(messaggi.size(), 2);
+    const auto &domanda = messaggi.back().message;
     EXPECT_EQ(domanda.text, "Eliminare l'articolo selezionato?");
     EXPECT_EQ(domanda.buttons, (QList<Button>{Button::OK, Button::Cancel}));
     EXPECT_EQ(domanda.effectiveDefault(), Button::Cancel);

@@ -220,7 +220,7 @@ TEST(DxfReader, RefusesWhatIsNotAnAsciiDrawing)
         QByteArray data;
     } cases[] = {
         {"empty", QByteArray()},
-        {"binary DXF", QByteArray("AutoCAD Binary DXF\r\n\x1a\0\0\0", 26)},
+        {"binary DXF", QByteArray("AutoCAD Binary DXF\r\n\x1a\0\0\0", 24)},
         {"DWG", QByteArray("AC1027\0\0\0\0\0\x01\x02", 13)},
         {"long line", DxfFixture()
                           .beginEntities()

@@ -303,10 +303,11 @@ TEST_F(ReportTest, APageTakesTheOrientationSetBeforeItStarts)
         EXPECT_NEAR(box.urx - box.llx, widths[i], 0.5) << i;
         EXPECT_NEAR(box.ury - box.lly, shortSide + longSide - widths[i], 0.5) << i;
     }
-    const BboxWord *w = findWords(bboxWords(pdf, 2), {QStringLiteral("Orizzontale")});
+    const auto page2 = bboxWords(pdf, 2), page3 = bboxWords(pdf, 3);
+    const BboxWord *w = findWords(page2, {QStringLiteral("Orizzontale")});
     ASSERT_NE(w, nullptr);
     EXPECT_NEAR(w->xMin, 250, kTolerance);
-    w = findWords(bboxWords(pdf, 3), {QStringLiteral("Verticale")});
+    w = findWords(page3, {QStringLiteral("Verticale")});
     ASSERT_NE(w, nullptr);
     EXPECT_GT(w->yMax, 270);
 }
