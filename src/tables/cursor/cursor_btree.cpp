@@ -55,36 +55,40 @@ int TDataCursor::CompareKeysByField(const uint8_t *First, const uint8_t *Second,
     return 0;
 }
 
-// Both searches halve the page without a branch on each comparison's
-// outcome, which the processor cannot guess: the step picks its half by a
-// conditional move.
-
-int TDataCursor::FirstEntryNotBelow(const TPage &Page, const uint8_t *Key) const
+namespace
 {
-    int Count = Page.NumberOfKeys();
-    if (Count <= 0)
-        return 1;
-    int Base = 1;
-    while (Count > 1) {
-        const int Half = Count / 2;
-        Base = CompareKeys(Page.GetKey(Base + Half), Key, FKeySize) < 0 ? Base + Half : Base;
-        Count -= Half;
-    }
-    return Base + (CompareKeys(Page.GetKey(Base), Key, FKeySize) < 0 ? 1 : 0);
-}
 
-int TDataCursor::LastEntryNotAbove(const TPage &Page, const uint8_t *Key) const
+// The number of a page's first keys, entries 1 to Count in order, for
+// which Before holds. The search halves the page without a branch on each
+// comparison's outcome, which the processor cannot guess: the step picks
+// its half by a conditional move.
+template <class TBefore> int LeadingEntries(int Count, const TBefore &Before)
 {
-    int Count = Page.NumberOfKeys();
     if (Count <= 0)
         return 0;
     int Base = 1;
     while (Count > 1) {
         const int Half = Count / 2;
-        Base = CompareKeys(Page.GetKey(Base + Half), Key, FKeySize) <= 0 ? Base + Half : Base;
+        Base = Before(Base + Half) ? Base + Half : Base;
         Count -= Half;
     }
-    return Base - (CompareKeys(Page.GetKey(Base), Key, FKeySize) <= 0 ? 0 : 1);
+    return Base - 1 + (Before(Base) ? 1 : 0);
+}
+
+} // namespace
+
+int TDataCursor::FirstEntryNotBelow(const TPage &Page, const uint8_t *Key) const
+{
+    return 1 + LeadingEntries(Page.NumberOfKeys(), [&](int Entry) {
+               return CompareKeys(Page.GetKey(Entry), Key, FKeySize) < 0;
+           });
+}
+
+int TDataCursor::LastEntryNotAbove(const TPage &Page, const uint8_t *Key) const
+{
+    return LeadingEntries(Page.NumberOfKeys(), [&](int Entry) {
+        return CompareKeys(Page.GetKey(Entry), Key, FKeySize) <= 0;
+    });
 }
 
 // ---- Descents
