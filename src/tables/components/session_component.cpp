@@ -230,21 +230,19 @@ void TArcaSession::passNameToOwnerComponents()
     if (!parent())
         return;
     std::vector<std::function<void()>> undo;
+    const auto rename = [&](auto *component) {
+        const QString old = component->SessionName();
+        if (old == fSessionName)
+            return;
+        component->SetSessionName(fSessionName);
+        undo.push_back([component, old] { component->SetSessionName(old); });
+    };
     try {
         for (QObject *component : parent()->children()) {
-            if (auto *dataSet = dynamic_cast<TArcaDBDataSet *>(component)) {
-                const QString old = dataSet->SessionName();
-                if (old == fSessionName)
-                    continue;
-                dataSet->SetSessionName(fSessionName);
-                undo.push_back([dataSet, old] { dataSet->SetSessionName(old); });
-            } else if (auto *database = dynamic_cast<TArcaDatabase *>(component)) {
-                const QString old = database->SessionName();
-                if (old == fSessionName)
-                    continue;
-                database->SetSessionName(fSessionName);
-                undo.push_back([database, old] { database->SetSessionName(old); });
-            }
+            if (auto *dataSet = dynamic_cast<TArcaDBDataSet *>(component))
+                rename(dataSet);
+            else if (auto *database = dynamic_cast<TArcaDatabase *>(component))
+                rename(database);
         }
     } catch (...) {
         for (auto step = undo.rbegin(); step != undo.rend(); ++step)
