@@ -9,6 +9,7 @@
 #include "../practice/practice_fixture.h"
 #include "platform/archive/zip_writer.h"
 #include "tables/components/arca_table.h"
+#include "tables/components/database_component.h"
 
 #include <QDir>
 
@@ -264,6 +265,30 @@ TEST_F(RuvelTelematicoTest, AMissingFieldIsNamed)
     ZippaCartella(cartella, file);
     EXPECT_EQ(errore(file),
               PrefissoLetturaImpossibile + "manca il campo IDUNICO nella tabella NOTE");
+}
+
+TEST_F(RuvelTelematicoTest, ATableOfMoreRowsThanTheLimitIsRefused)
+{
+    const QString cartella = folder(QStringLiteral("troppe"));
+    CreaTabelleTelematico(cartella, tabelle, "NOTE");
+    TArcaTable note;
+    note.SetDatabaseName(cartella);
+    note.SetTableName("NOTE");
+    note.FieldDefs.Add("IDUNICO", ftInteger);
+    note.CreateTable();
+    note.Open();
+    note.Database()->StartTransaction();
+    for (int n = 1; n <= MassimoRigheTelematico + 1; ++n) {
+        note.Append();
+        note.FieldByName("IDUNICO")->SetAsInteger(n);
+        note.Post();
+    }
+    note.Database()->Commit();
+    note.Close();
+    const QString file = temp.filePath("troppe.RUVELX");
+    ZippaCartella(cartella, file);
+    EXPECT_EQ(errore(file), PrefissoLetturaImpossibile + "la tabella NOTE ha più di 100000 righe");
+    EXPECT_TRUE(restiInTempPath().isEmpty());
 }
 
 TEST_F(RuvelTelematicoTest, OnlyTheFourTablesAreUnpacked)
