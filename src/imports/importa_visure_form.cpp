@@ -20,23 +20,14 @@ TImportaVisureForm::TImportaVisureForm(TImportaVisure &importa, QWidget *parent)
     cxGridDATICATASTALI = new DataGrid(this);
     cxGridDATICATASTALI->setObjectName(QStringLiteral("cxGridDATICATASTALI"));
     const auto destra = Qt::AlignRight | Qt::AlignVCenter;
-    const auto colonna = [](const char *caption, const char *field, int width,
-                            Qt::Alignment alignment = {}) {
-        GridColumn c;
-        c.caption = QString::fromUtf8(caption);
-        c.fieldName = QString::fromLatin1(field);
-        c.width = width;
-        c.alignment = alignment;
-        return c;
-    };
     std::vector<GridColumn> colonne = {
-        colonna("", "IMPORT", 0),
-        colonna("Comune", "COMUNE", 200),
-        colonna("Catasto", "CATASTO", 60),
-        colonna("Foglio", "FOGLIO", 60, destra),
-        colonna("Mappale", "MAPPALE", 70, destra),
-        colonna("Sub.", "SUB", 50, destra),
-        colonna("Categoria", "CATEGORIA", 80),
+        {QString(), QStringLiteral("IMPORT")},
+        {QStringLiteral("Comune"), QStringLiteral("COMUNE"), 200},
+        {QStringLiteral("Catasto"), QStringLiteral("CATASTO"), 60},
+        {QStringLiteral("Foglio"), QStringLiteral("FOGLIO"), 60, destra},
+        {QStringLiteral("Mappale"), QStringLiteral("MAPPALE"), 70, destra},
+        {QStringLiteral("Sub."), QStringLiteral("SUB"), 50, destra},
+        {QStringLiteral("Categoria"), QStringLiteral("CATEGORIA"), 80},
     };
     colonne.front().editor = GridEditor::CheckBox;
     colonne.front().width = 30;

@@ -365,9 +365,10 @@ TEST_F(CorniceRelazioneTest, AHeadingMovesToTheNextPageWhenFourLinesOrFewerAreLe
             EXPECT_NEAR(p.at("2. SECONDO").yMm, p.at("1. PRIMO").yMm, 0.01);
             EXPECT_NEAR(c.aCapitoliOutlinePos[1], c.aCapitoliOutlinePos[0], 0.01);
         }
-        if (caso.lControlla || caso.lNuovaPagina)
+        if (caso.lControlla || caso.lNuovaPagina) {
             EXPECT_EQ(p.at("Testo del capitolo.").nPagina, caso.nPagina)
                 << "a checked heading keeps its first line with it";
+        }
     }
 }
 
@@ -445,8 +446,9 @@ TEST_F(CorniceRelazioneTest, ABreakAfterAFullPageLeavesNoBlankPage)
             EXPECT_EQ(ultimoRiempitivo(p).nPagina, 2);
             EXPECT_EQ(p.at("Dopo il salto").nPagina, 3);
             EXPECT_EQ(pdf::PdfDocument(cFile).PageCount(), 3);
-            if (lTitolo)
+            if (lTitolo) {
                 EXPECT_NEAR(p.at("2. SU UNA NUOVA PAGINA").yMm, p.at("1. PRIMO").yMm, 0.01);
+            }
         }
 }
 

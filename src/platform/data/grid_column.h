@@ -36,18 +36,18 @@ struct GridColumn {
     int width = 0;                // pixels; 0 leaves the view's width
     Qt::Alignment alignment = {}; // none: numbers right, the rest left
     // The cell's text when it is not the field's display text.
-    std::function<QString(const TField &field)> displayText;
+    std::function<QString(const TField &field)> displayText = {};
     // The cell shows the row's position (from 1) instead of the field.
     bool rowNumber = false;
     bool readOnly = false;
     bool focusable = true; // the cell cursor passes over unfocusable cells
     GridEditor editor = GridEditor::Text;
-    QStringList items; // of a drop-down list
+    QStringList items = {}; // of a drop-down list
     double minimum = 0;
     GridSummary summary = GridSummary::None;
     // The footer's text when it is none of the summaries: a total kept
     // outside the grid's rows. It only reads: painting never writes data.
-    std::function<QString()> footerText;
+    std::function<QString()> footerText = {};
     // Whether the user may show or hide the column: 0 yes, a positive tag
     // offers it with its state fixed, a negative one does not offer it.
     int tag = 0;
