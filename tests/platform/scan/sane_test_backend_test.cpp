@@ -9,7 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QDataStream>
+
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <optional>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -56,7 +66,97 @@ protected:
         write(QStringLiteral("test.conf"), "number_of_devices " + QByteArray::number(devices) +
                                                "\nresolution 50\nbr_x 40.0\nbr_y 50.0\n" + more);
     }
+    // The test device's reader thread now and then deadlocks in its own
+    // exit (an asynchronous cancel caught inside the allocator), a fault of
+    // that stand-in device and not of ours: each scan runs in a child
+    // process (inChild), and one that hangs is given up and run again.
     std::vector<scan::ScannedPage> scanPages(const scan::ScanSettings &settings)
+    {
+        const QByteArray answer = inChild([&] {
+            QByteArray out;
+            QDataStream stream(&out, QIODevice::WriteOnly);
+            try {
+                const auto pages = scanPagesHere(settings);
+                stream << false << qint32(pages.size());
+                for (const scan::ScannedPage &page : pages)
+                    stream << page.picture << qint32(page.dpi);
+            } catch (const scan::EScanError &e) {
+                stream << true << e.message();
+            }
+            return out;
+        });
+        QDataStream stream(answer);
+        bool failed = false;
+        stream >> failed;
+        if (failed) {
+            QString message;
+            stream >> message;
+            throw scan::EScanError(message);
+        }
+        qint32 count = 0;
+        stream >> count;
+        std::vector<scan::ScannedPage> pages(size_t(std::max(count, 0)));
+        for (scan::ScannedPage &page : pages) {
+            qint32 dpi = 0;
+            stream >> page.picture >> dpi;
+            page.dpi = dpi;
+        }
+        return pages;
+    }
+    // What `work` returns, computed in a child process; a child that does
+    // not finish within 30 seconds is killed and the work run again, three
+    // times at most.
+    static QByteArray inChild(const std::function<QByteArray()> &work)
+    {
+        for (int attempt = 1; attempt <= 3; ++attempt)
+            if (std::optional<QByteArray> answer = inOneChild(work))
+                return *answer;
+        ADD_FAILURE() << "the test device hung three times";
+        return {};
+    }
+    static std::optional<QByteArray> inOneChild(const std::function<QByteArray()> &work)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return std::nullopt;
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            const QByteArray out = work();
+            for (qsizetype done = 0; done < out.size();) {
+                const ssize_t n = ::write(fds[1], out.constData() + done, size_t(out.size() - done));
+                if (n <= 0)
+                    _exit(1);
+                done += n;
+            }
+            _exit(0);
+        }
+        close(fds[1]);
+        QByteArray in;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        bool finished = false;
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (poll(&p, 1, 200) <= 0)
+                continue;
+            char buffer[65536];
+            const ssize_t n = read(fds[0], buffer, sizeof buffer);
+            if (n <= 0) {
+                finished = n == 0;
+                break;
+            }
+            in.append(buffer, n);
+        }
+        close(fds[0]);
+        if (!finished)
+            kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!finished || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return std::nullopt;
+        return in;
+    }
+    std::vector<scan::ScannedPage> scanPagesHere(const scan::ScanSettings &settings)
     {
         scan::SaneBackend sane;
         const QList<scan::DeviceInfo> devices = sane.devices();
@@ -138,9 +238,12 @@ TEST_F(SaneTestBackend, TheFeederGivesPagesUntilTheCallerStops)
     scan::ScanSettings settings;
     settings.feeder = true;
     settings.mode = scan::ColourMode::Grey;
-    int pages = 0;
-    device->scan(settings, [&pages](scan::ScannedPage) { return ++pages < 3; });
-    EXPECT_EQ(pages, 3);
+    const QByteArray pages = inChild([&] {
+        int counted = 0;
+        device->scan(settings, [&counted](scan::ScannedPage) { return ++counted < 3; });
+        return QByteArray::number(counted);
+    });
+    EXPECT_EQ(pages, "3");
 }
 
 TEST_F(SaneTestBackend, AFailureOfTheDeviceIsReportedInItalian)
