@@ -114,22 +114,29 @@ QString RigaAtto(const TDataSet &atti)
     return cTesto;
 }
 
-QString RigaVincolo(const TDataSet &vincoli)
+namespace
 {
-    QString cTesto = QStringLiteral("- ") + campo(vincoli, "DESCRIZIONE");
-    const QString cNote = campo(vincoli, "NOTE");
+
+// "- description (note)", the note and its brackets left out when empty.
+QString rigaConNota(const TDataSet &righe, const char *cNota)
+{
+    QString cTesto = QStringLiteral("- ") + campo(righe, "DESCRIZIONE");
+    const QString cNote = campo(righe, cNota);
     if (!cNote.isEmpty())
         cTesto += QStringLiteral(" (") + cNote + u')';
     return cTesto;
 }
 
+} // namespace
+
+QString RigaVincolo(const TDataSet &vincoli)
+{
+    return rigaConNota(vincoli, "NOTE");
+}
+
 QString RigaServitu(const TDataSet &servitu)
 {
-    QString cTesto = QStringLiteral("- ") + campo(servitu, "DESCRIZIONE");
-    const QString cManutenzione = campo(servitu, "MANUTENZIONE");
-    if (!cManutenzione.isEmpty())
-        cTesto += QStringLiteral(" (") + cManutenzione + u')';
-    return cTesto;
+    return rigaConNota(servitu, "MANUTENZIONE");
 }
 
 QString RigaCertificazione(const TDataSet &certificazioni)
