@@ -117,7 +117,10 @@ double sharedLibraries(pid_t pid)
     return static_cast<double>(libraries.size());
 }
 
-void BM_StartToWindow(benchmark::State &state, Program program)
+// Starts the program once an iteration, timed to its window; `meanwhile`
+// looks at the running process before it is ended.
+template <class Meanwhile>
+void timedStarts(benchmark::State &state, const Program &program, Meanwhile meanwhile)
 {
     for (auto _ : state) {
         const Started started = startAndWait(program.path);
@@ -126,23 +129,22 @@ void BM_StartToWindow(benchmark::State &state, Program program)
             break;
         }
         state.SetIterationTime(started.milliseconds / 1000);
-        gStarts[program.name].push_back(started.milliseconds);
-        state.PauseTiming();
+        meanwhile(started);
         stop(started.pid);
-        state.ResumeTiming();
     }
+}
+
+void BM_StartToWindow(benchmark::State &state, Program program)
+{
+    timedStarts(state, program, [&](const Started &started) {
+        gStarts[program.name].push_back(started.milliseconds);
+    });
 }
 
 // Idle for two seconds after the window: what start-up left running.
 void BM_IdleFootprint(benchmark::State &state, Program program)
 {
-    for (auto _ : state) {
-        const Started started = startAndWait(program.path);
-        if (!started.pid) {
-            state.SkipWithError("the program did not show its window");
-            break;
-        }
-        state.SetIterationTime(started.milliseconds / 1000);
+    timedStarts(state, program, [&](const Started &started) {
         std::this_thread::sleep_for(std::chrono::seconds(2));
         const double pss = procField(started.pid, "smaps_rollup", "Pss") / 1024;
         gPss[program.name].push_back(pss);
@@ -150,8 +152,7 @@ void BM_IdleFootprint(benchmark::State &state, Program program)
         state.counters["RSS_MB"] = procField(started.pid, "status", "VmRSS") / 1024;
         state.counters["threads"] = procField(started.pid, "status", "Threads");
         state.counters["libraries"] = sharedLibraries(started.pid);
-        stop(started.pid);
-    }
+    });
 }
 
 double median(std::vector<double> values)
