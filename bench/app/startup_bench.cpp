@@ -6,6 +6,8 @@
 // Xvfb when there is none. Both programs share one home folder made for the
 // run, filled by an untimed first start.
 
+#include "interleaved.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -210,31 +212,26 @@ int main(int argc, char **argv)
         if (const Started started = startAndWait(program.path); started.pid)
             stop(started.pid);
 
-    for (const Program &program : kPrograms) {
-        benchmark::RegisterBenchmark((std::string("BM_StartToWindow/") + program.name).c_str(),
-                                     BM_StartToWindow, program)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(5)
-            ->Repetitions(4);
-        benchmark::RegisterBenchmark((std::string("BM_IdleFootprint/") + program.name).c_str(),
-                                     BM_IdleFootprint, program)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1)
-            ->Repetitions(2);
-    }
-    // Repetitions of the two programs interleaved, so that a change in the
+    // Many short starts timed, a few long idle ones measured.
+    const struct {
+        const char *name;
+        void (*function)(benchmark::State &, Program);
+        int iterations, repetitions;
+    } kinds[] = {{"BM_StartToWindow/", BM_StartToWindow, 5, 4},
+                 {"BM_IdleFootprint/", BM_IdleFootprint, 1, 2}};
+    for (const Program &program : kPrograms)
+        for (const auto &kind : kinds)
+            benchmark::RegisterBenchmark((std::string(kind.name) + program.name).c_str(),
+                                         kind.function, program)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(kind.iterations)
+                ->Repetitions(kind.repetitions);
+    // The two programs' repetitions interleaved, so that a change in the
     // machine's load falls on both.
-    std::vector<char *> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave.data());
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = RunInterleaved(argc, argv);
     printRatio("exec to main window (median)", gStarts, "ms");
     printRatio("idle PSS (median)", gPss, "MB");
     std::filesystem::remove_all(gHome);
-    return 0;
+    return result;
 }
