@@ -92,6 +92,24 @@ bool textToFloatItalian(const QString &text, double &value)
     return true;
 }
 
+bool textToAmountItalian(const QString &text, double &value)
+{
+    static const QRegularExpression thousands(QStringLiteral(R"(^[+-]?\d{1,3}(\.\d{3})+(,\d*)?$)"));
+    static const QRegularExpression plain(QStringLiteral(R"(^[+-]?\d+([.,]\d*)?$)"));
+    QString c = text.trimmed();
+    if (thousands.match(c).hasMatch())
+        c.remove(SeparatoreMigliaia);
+    else if (!plain.match(c).hasMatch())
+        return false;
+    c.replace(SeparatoreDecimale, u'.');
+    bool ok = false;
+    const double read = c.toDouble(&ok);
+    if (!ok || !std::isfinite(read))
+        return false;
+    value = read;
+    return true;
+}
+
 QString dateToTextItalian(const QDate &date)
 {
     return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
