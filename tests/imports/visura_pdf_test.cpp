@@ -1,8 +1,11 @@
 // Surveys written as PDF, read back through the pdf layer's text runs.
 
+#include "../support/peer_files.h"
+#include "imports/righe_soggetti.h"
 #include "imports/righe_visura.h"
 #include "platform/pdf/pdf_document.h"
 #include "visura_sintetica.h"
+
 
 #include <QTemporaryDir>
 
@@ -11,13 +14,18 @@
 namespace
 {
 
-QList<RigaVisura> leggiPDF(const QString &path)
+QStringList lineePDF(const QString &path)
 {
     pdf::PdfDocument pdf(path);
     QStringList pagine;
     for (int p = 1; p <= pdf.PageCount(); ++p)
         pagine << pdf.GetPageText(p);
-    return LeggiRigheVisura(LineeVisura(pagine), OpzioniVisura{});
+    return LineeVisura(pagine);
+}
+
+QList<RigaVisura> leggiPDF(const QString &path)
+{
+    return LeggiRigheVisura(lineePDF(path), OpzioniVisura{});
 }
 
 TEST(VisuraPdfTest, ASurveyOfBuildingsAndLandReadsBackFromItsPdf)
@@ -77,6 +85,38 @@ TEST(VisuraPdfTest, ASurveyOfBuildingsAndLandReadsBackFromItsPdf)
     EXPECT_EQ(terreno.PORZIONE2, "AB");
     EXPECT_EQ(terreno.CONSISTENZA2, "000.05.00");
     EXPECT_DOUBLE_EQ(terreno.RENDITA2.value_or(0), 2.0);
+}
+
+// The same survey printed by reportlab (a text operation per cell) and by
+// cairo (a line's cells in one operation, moved apart by offsets): the
+// same rows and the same owners, field by field. The building row ends at
+// the land heading, so the land's class at x 240 is no census zone.
+TEST(VisuraPdfTest, ASurveyReadsTheSameWhoeverPrintedIt)
+{
+    const std::vector<std::string> righeAttese = {
+        "CF|PESARO||12|400|3|1|A/2|3|5,5 vani|VIA ROMA n. 10 piano T-1|0||1022.80|-",
+        "CF|PESARO||13|9|||C/6|U|18 m2|VIA MOLINO n. 2 piano S1|0||98.50|-",
+        "CT|PESARO||7|88|||||001.23.45|PRATO|0||12.30|4.50",
+    };
+    const std::vector<std::string> soggettiAttesi = {
+        "BIANCHI|LUCIA|PESARO|1970-04-03|BNCLCU70D43G479X",
+        "ROSSI|MARIO|URBINO|1960-02-01|RSSMRA60B01L500K",
+    };
+    for (const char *nome : {"visura_reportlab.pdf", "visura_cairo.pdf"}) {
+        SCOPED_TRACE(nome);
+        const QStringList linee =
+            lineePDF(peers::file(QStringLiteral("visure_pdf.py"), QString::fromLatin1(nome)));
+        std::vector<std::string> righe, soggetti;
+        for (const RigaVisura &r : LeggiRigheVisura(linee, OpzioniVisura{}))
+            righe.push_back(RiassuntoRigaVisura(r));
+        for (const SoggettoVisura &s : LeggiSoggettiVisura(linee))
+            soggetti.push_back(QStringList{s.COGNOME, s.NOME, s.LDINAS,
+                                           s.DDINAS.toString(Qt::ISODate), s.CODICEFISCALE}
+                                   .join(u'|')
+                                   .toStdString());
+        EXPECT_EQ(righe, righeAttese);
+        EXPECT_EQ(soggetti, soggettiAttesi);
+    }
 }
 
 } // namespace
