@@ -252,4 +252,23 @@ TEST_F(PdfPicturesTest, HostilePdfsStayWithinTheirBounds)
     EXPECT_EQ(huge.width(), huge.height());
 }
 
+// A page whose content unpacks to far more than any drawing: refused
+// quickly with the reason, before the renderer unpacks it.
+TEST_F(PdfPicturesTest, APageThatUnpacksWithoutEndIsRefusedWithItsReason)
+{
+    PaginaFixture bomba{{immagineJpeg(64, 48, Qt::red)}};
+    bomba.contenutoFlate = flateRipetuto("0 0 m 10 10 l S\n", size_t(160) << 20);
+    const QString file = pdf("bomba.pdf", {bomba});
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(EseguiExtractImagesFromPDF(field, file));
+    EXPECT_LT(timer.elapsed(), 10000);
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages()[0].message.text,
+              QString::fromUtf8("Il file PDF \"%1\" contiene più testo e grafica di quanto si "
+                                "possa leggere.")
+                  .arg(QDir::toNativeSeparators(file)));
+    EXPECT_TRUE(field->IsNull());
+}
+
 } // namespace
