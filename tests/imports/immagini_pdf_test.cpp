@@ -1,5 +1,7 @@
 #include "pdf_immagini_fixture.h"
 
+#include "../support/peer_files.h"
+
 #include "common/immagini.h"
 #include "common/messaggi.h"
 #include "imports/immagini_pdf.h"
@@ -173,6 +175,33 @@ TEST_F(PdfPicturesTest, OnePageStoresItsOnlyPictureOrThePageWithoutTheDialog)
     EXPECT_TRUE(vicino(page.pixel(100, 50), Qt::white));
     EXPECT_EQ(QDir(dir.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden), QStringList());
     EXPECT_TRUE(script.asked().isEmpty());
+}
+
+// Scans whose photo is a JPEG behind a chain of filters, as reportlab and
+// some scanners write it: the photo is offered with its size, and a
+// one-page scan stores the photo itself rather than the page drawn at
+// 200 dpi around it.
+TEST_F(PdfPicturesTest, AJpegBehindAFilterChainIsOfferedAsTheJpegItIs)
+{
+    for (const char *name : {"foto_reportlab.pdf", "foto_flate.pdf"}) {
+        SCOPED_TRACE(name);
+        const QString path = peers::file(QStringLiteral("foto_pdf.py"), QString::fromUtf8(name));
+        {
+            pdf::PdfDocument doc(path);
+            const auto listed = pdf::ListImages(doc);
+            ASSERT_EQ(listed.size(), 1u);
+            EXPECT_EQ(listed[0].kind, pdf::PdfImageKind::Jpeg);
+            EXPECT_EQ(QSize(listed[0].width, listed[0].height), QSize(64, 48));
+        }
+        TExtractImagesFromPDF logica(nullptr, path);
+        ASSERT_TRUE(logica.CaricaContenutoPDF());
+        ASSERT_EQ(logica.NumeroImmagini(), 1);
+        EXPECT_EQ(logica.Immagine(0).size(), QSize(64, 48));
+        ASSERT_TRUE(AllegaImmagine(path, field));
+        EXPECT_EQ(inCampo().size(), QSize(64, 48));
+        EXPECT_TRUE(vicino(inCampo().pixel(30, 20), QColor(200, 20, 20)));
+        EXPECT_TRUE(script.asked().isEmpty());
+    }
 }
 
 TEST_F(PdfPicturesTest, NothingUsableIsSaidAndNothingStored)
