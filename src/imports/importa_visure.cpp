@@ -155,16 +155,11 @@ bool TImportaVisure::LeggiVisuraPDF()
     OpzioniVisura opzioni;
     opzioni.lDividiPorzioni = lDividiPorzioni;
     opzioni.SiglaSezione = [this](const QString &cNome) { return siglaSezione(cNome); };
-    ProgressoLettura progresso(QStringLiteral("Lettura della visura"));
-    const TestiVisuraPDF testi = LeggiTestiVisuraPDF(cFileName, std::ref(progresso));
-    if (testi.annullata)
+    const std::optional<QStringList> pagine = LeggiPagineVisura(cFileName);
+    if (!pagine)
         return false;
-    if (!testi.errore.isEmpty()) {
-        MessaggioErrore(testi.errore);
-        return false;
-    }
     TArcaTable &tabella = ArcaTableIMMOBILIVISURA;
-    for (const RigaVisura &riga : LeggiRigheVisura(LineeVisura(testi.pagine), opzioni))
+    for (const RigaVisura &riga : LeggiRigheVisura(LineeVisura(*pagine), opzioni))
         aggiungiRiga(tabella, riga);
     if (tabella.IsEmpty()) {
         Messaggio(kNessunDato);

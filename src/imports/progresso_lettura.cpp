@@ -1,5 +1,8 @@
 #include "imports/progresso_lettura.h"
 
+#include "common/messaggi.h"
+#include "imports/limite_visure.h"
+
 #include <QApplication>
 #include <QProgressDialog>
 
@@ -23,4 +26,20 @@ bool ProgressoLettura::operator()(int nPagina, int nPagine)
     // A modal window handles its events here: the button can be pressed.
     fFinestra->setValue(nPagina - 1);
     return !fFinestra->wasCanceled();
+}
+
+std::optional<QStringList> LeggiPagineVisura(const QString &cFile)
+{
+    TestiVisuraPDF testi;
+    {
+        ProgressoLettura progresso(QStringLiteral("Lettura della visura"));
+        testi = LeggiTestiVisuraPDF(cFile, std::ref(progresso));
+    }
+    if (testi.annullata)
+        return std::nullopt;
+    if (!testi.errore.isEmpty()) {
+        MessaggioErrore(testi.errore);
+        return std::nullopt;
+    }
+    return testi.pagine;
 }

@@ -4,8 +4,10 @@
 // small file reads without it.
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QProgressDialog;
 
@@ -24,3 +26,9 @@ public:
 private:
     std::unique_ptr<QProgressDialog> fFinestra;
 };
+
+// The pages' runs of a survey PDF (LeggiTestiVisuraPDF) read under this
+// window, which closes before anything else is shown. Nothing when the
+// user stopped the reading, or when the file was refused: then the reason
+// has been shown.
+std::optional<QStringList> LeggiPagineVisura(const QString &cFile);

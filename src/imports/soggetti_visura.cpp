@@ -74,18 +74,13 @@ bool TImportaSoggettiVisure::LeggiSoggetti()
         return false;
     }
     CreaListaSoggetti();
-    ProgressoLettura progresso(QStringLiteral("Lettura della visura"));
-    TestiVisuraPDF testi = LeggiTestiVisuraPDF(cFileName, std::ref(progresso));
-    if (testi.annullata)
+    std::optional<QStringList> pagine = LeggiPagineVisura(cFileName);
+    if (!pagine)
         return false;
-    if (!testi.errore.isEmpty()) {
-        MessaggioErrore(testi.errore);
-        return false;
-    }
-    for (QString &pagina : testi.pagine)
+    for (QString &pagina : *pagine)
         pagina.replace(u'`', u'\'');
     TClientDataSet &lista = ClientDataSetSOGGETTIVISURA;
-    for (const SoggettoVisura &s : LeggiSoggettiVisura(LineeVisura(testi.pagine))) {
+    for (const SoggettoVisura &s : LeggiSoggettiVisura(LineeVisura(*pagine))) {
         lista.Append();
         Scrivi(lista, "TIPO", 1);
         Scrivi(lista, "COGNOME", s.COGNOME);
