@@ -29,13 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (qint64(picture.width()) * picture.height() > pdf::kMaxImagePixels)
                 __builtin_trap();
         }
-        // Pages are rendered small: the bound, not the drawing, is tested.
+        // Pages are rendered small and from little content: the bounds, not
+        // the drawing, are tested.
         pdf::PageRenderer renderer(path);
         for (int p = 1; p <= renderer.PageCount() && p <= 2; ++p) {
-            constexpr qint64 kContent = 64LL << 20;
+            constexpr qint64 kContent = 1 << 20;
             if (doc.ContentSize(p, kContent) > kContent)
                 continue;
-            const QImage page = renderer.Render(p, 200, 250'000);
+            const QImage page = renderer.Render(p, 200, 250'000, 2000);
             if (qint64(page.width()) * page.height() > 250'000)
                 __builtin_trap();
         }

@@ -298,6 +298,17 @@ TEST_F(PdfPicturesTest, APageThatUnpacksWithoutEndIsRefusedWithItsReason)
                                 "possa leggere.")
                   .arg(QDir::toNativeSeparators(file)));
     EXPECT_TRUE(field->IsNull());
+
+    // Content within the bound whose drawing outlasts its time bound (the
+    // renderer repairs damaged files its own way, so measuring cannot
+    // catch every such page): the drawing stops and says why.
+    PaginaFixture lenta;
+    lenta.contenutoFlate = flateRipetuto("0 0 m 200 100 l S\n", size_t(4) << 20);
+    const QString piena = pdf("lenta.pdf", {lenta});
+    timer.restart();
+    EXPECT_THROW(pdf::PageRenderer(piena).Render(1, 200, pdf::kMaxImagePixels, 1),
+                 pdf::EPdfTooLarge);
+    EXPECT_LT(timer.elapsed(), 5000);
 }
 
 } // namespace

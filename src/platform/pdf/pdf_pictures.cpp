@@ -7,6 +7,7 @@
 #include <poppler/qt6/poppler-qt6.h>
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -399,7 +400,7 @@ int PageRenderer::PageCount() const
     return fDoc->poppler->numPages();
 }
 
-QImage PageRenderer::Render(int page, double dpi, qint64 maxPixels) const
+QImage PageRenderer::Render(int page, double dpi, qint64 maxPixels, int maxMillis) const
 {
     if (page < 1 || page > PageCount())
         throw EPdfError(
@@ -419,7 +420,26 @@ QImage PageRenderer::Render(int page, double dpi, qint64 maxPixels) const
         while (dpi > 0 && pixels(dpi) > double(maxPixels))
             dpi *= 0.999;
     }
-    QImage image = p->renderToImage(dpi, dpi);
+    // The renderer repairs damaged files on its own terms, so content that
+    // measured small may still draw without end: the drawing stops at its
+    // time bound, and a page cut short is no picture.
+    QElapsedTimer clock;
+    clock.start();
+    bool stopped = false;
+    struct Deadline {
+        QElapsedTimer *clock;
+        int maxMillis;
+        bool *stopped;
+    } deadline{&clock, maxMillis, &stopped};
+    const auto abort = [](const QVariant &payload) {
+        const auto *d = static_cast<const Deadline *>(payload.value<void *>());
+        *d->stopped = d->clock->elapsed() > d->maxMillis;
+        return *d->stopped;
+    };
+    QImage image = p->renderToImage(dpi, dpi, -1, -1, -1, -1, Poppler::Page::Rotate0, nullptr,
+                                    nullptr, abort, QVariant::fromValue<void *>(&deadline));
+    if (stopped)
+        throw EPdfTooLarge(tooLargeMessage(fPath));
     if (image.isNull())
         throw EPdfError(damagedMessage(fPath));
     return image;
