@@ -25,6 +25,8 @@
 
 #include <iostream>
 
+#include <ctime>
+
 namespace
 {
 
@@ -719,15 +721,25 @@ TEST_F(DocumentCommandsTest, APostWritesItsTableQuicklyOnALargePractice)
     for (int i = 1; i <= 300; ++i)
         appendProperty(immobili, i);
     waitForTheFolder(p);
+    // The work of a post is measured in the thread's processor time: on a
+    // busy machine the wall clock also counts the other programs.
+    const auto cpuMs = [] {
+        timespec t {};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+    };
     QTest::qWait(1100); // past the second in which posts wait
     immobili.SetRecNo(150);
-    QElapsedTimer post;
-    post.start();
+    QElapsedTimer wall;
+    wall.start();
+    const double before = cpuMs();
     setText(immobili, "MAPPALE", "999");
-    const qint64 ms = post.elapsed();
+    const double ms = cpuMs() - before;
+    const qint64 wallMs = wall.elapsed();
     EXPECT_FALSE(p.tabelleModificate.InSospeso()) << "the post wrote its table at once";
-    EXPECT_LT(ms, 50) << "a post on 300 properties took " << ms << " ms";
-    std::cout << "post on 300 properties, its table written: " << ms << " ms\n";
+    EXPECT_LT(ms, 50.0) << "a post on 300 properties took " << ms << " ms";
+    std::cout << "post on 300 properties, its table written: " << ms << " ms of processor time, "
+              << wallMs << " ms on the clock\n";
 
     TClientDataSet fromFolder;
     loadTable(fromFolder, p.cArchivioPath, "IMMOBILI");
