@@ -243,12 +243,32 @@ void TPratica::SalvaTutto()
         const QString file = FileTabella(cArchivioPath, QLatin1String(tabelle[i].first));
         scriviTabella(file, pacchetti[i].get());
         tabelle[i].second->FileName = file;
+        tabelleModificate.Scritta(QLatin1String(tabelle[i].first));
     }
+}
+
+bool TPratica::ScriviTabella(const QString &cTabella)
+{
+    TClientDataSet *dataSet = DataSet(cTabella);
+    if (!dataSet || !dataSet->Active() || dataSet->State() != dsBrowse || cArchivioPath.isEmpty())
+        return false;
+    // A crash leaves the page cache to the system: without a sync each post
+    // costs a few milliseconds, and the rename keeps the file whole.
+    try {
+        scriviTabella(FileTabella(cArchivioPath, cTabella), dataSet->SaveToBytes(dfBinary));
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
 }
 
 void TPratica::ClientDataSetAfterPost(TDataSet &dataSet)
 {
     lPraticaModificata = true;
+    for (const auto &[name, saved] : fSalvati) {
+        if (saved == &dataSet)
+            tabelleModificate.Segna(QLatin1String(name));
+    }
     if (AggiornaDettaglio)
         AggiornaDettaglio(dataSet);
 }
