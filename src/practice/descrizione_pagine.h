@@ -18,6 +18,9 @@ enum class TEditoreCampo {
     Intero,      // a whole number
     Spunta,      // a check box; its label is the box's text
     Elenco,      // a drop-down list of the items, editable text
+    Scelta,      // a list limited to its items ("value=caption" or "value")
+    Comune,      // a municipality's name, completed from the municipalities
+    Ufficio,     // a registration office's town, completed from the offices
     Tipo,        // the kind of practice: the list position is the value - 1
     SolaLettura, // text shown, not typed (filled by a dialog or a macro)
 };
@@ -29,7 +32,9 @@ struct TCampoPagina {
     const char *etichetta;
     TEditoreCampo editore = TEditoreCampo::Testo;
     const char *voci = nullptr; // items of a list, separated by "|"
-    const char *hint = nullptr; // field macro run when the editor is left
+    // Field macro run when the editor is left; "#" stands for the number of
+    // the document as in the field's name.
+    const char *hint = nullptr;
     bool largo = false;         // spans the whole width of its group
 };
 

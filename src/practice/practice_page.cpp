@@ -7,6 +7,7 @@
 #include "practice/editori_pagina.h"
 #include "practice/genera_testo_immobili.h"
 #include "practice/gruppo_allegati.h"
+#include "practice/lookup_line_edit.h"
 #include "practice/macro_campo.h"
 #include "practice/menu_testo_documento.h"
 #include "practice/pagina_lotti.h"
@@ -529,29 +530,48 @@ QWidget *PracticePage::creaEditore(const TCampoPagina &campo, const QString &tab
     case E::Spunta:
         editor = new QCheckBox(QString::fromUtf8(campo.etichetta), parent);
         break;
-    case E::Elenco: {
-        auto *combo = new QComboBox(parent);
-        combo->setEditable(true);
-        combo->setInsertPolicy(QComboBox::NoInsert);
+    case E::Elenco:
+    case E::Scelta: {
+        QStringList voci;
         if (campo.voci)
-            combo->addItems(QString::fromUtf8(campo.voci).split(u'|'));
+            voci = QString::fromUtf8(campo.voci).split(u'|');
+        QComboBox *combo;
+        if (campo.editore == E::Scelta) {
+            combo = new ElencoLimitato(parent);
+        } else {
+            combo = new QComboBox(parent);
+            combo->setEditable(true);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+        }
         const QString nome = tabella + u'.' + nomeOggetto(QLatin1String(campo.campo));
         for (const ElencoCampo &e : kElenchiCampi) {
             if (nome != QLatin1String(e.campo))
                 continue;
             if (e.voci)
-                combo->addItems(e.voci());
+                voci += e.voci();
             // Only the user's choice runs the handler: a move to another
             // row shows the row's value without changing the row.
             if (e.scelta)
                 connect(combo, &QComboBox::textActivated, this,
                         [this, scelta = e.scelta] { scelta(fPratica); });
         }
+        if (auto *scelta = qobject_cast<ElencoLimitato *>(combo))
+            scelta->setVoci(ElencoLimitato::leggiVoci(voci));
+        else
+            combo->addItems(voci);
         combo->setMinimumContentsLength(8);
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         editor = combo;
         break;
     }
+    case E::Comune:
+        editor = new LookupLineEdit(archiviCondivisi().ClientDataSetCOMUNI,
+                                    QStringLiteral("COMUNE"), parent);
+        break;
+    case E::Ufficio:
+        editor = new LookupLineEdit(archiviCondivisi().ClientDataSetUFFICI,
+                                    QStringLiteral("CITTA"), parent);
+        break;
     case E::Tipo:
         editor = new TipoContrattoBox(parent);
         break;
@@ -562,13 +582,14 @@ QWidget *PracticePage::creaEditore(const TCampoPagina &campo, const QString &tab
     const QString name = nomeOggetto(QLatin1String(campo.campo));
     editor->setObjectName(name);
     if (campo.hint)
-        ImpostaHint(editor, QLatin1String(campo.hint));
+        ImpostaHint(editor, QString::fromUtf8(campo.hint));
     fEditori.insert(name, editor);
     if (!fPrimoEditore && campo.editore != E::SolaLettura)
         fPrimoEditore = editor;
     auto *binder = new FieldBinder(editor, nullptr, editor);
     connect(binder, &FieldBinder::editRefused, this, &PracticePage::editRefused);
-    fLegami.push_back({binder, tabella, QLatin1String(campo.campo)});
+    fLegami.push_back({binder, tabella, QLatin1String(campo.campo),
+                       campo.hint ? QString::fromUtf8(campo.hint) : QString()});
     return editor;
 }
 
@@ -774,6 +795,10 @@ void PracticePage::collega(int nDocumento)
             d && d->Active() ? d->FindField(nomeCampo(legame.campo, nDocumento)) : nullptr;
         if (legame.binder->field() != field)
             legame.binder->bind(field);
+        // The macro of a document's editor names the fields of that document.
+        if (legame.hint.contains(u'#'))
+            ImpostaHint(legame.binder->editor(), QString(legame.hint).replace(
+                                                     u'#', QString::number(nDocumento)));
         if (auto *amount = qobject_cast<AmountEdit *>(legame.binder->editor()); amount && field)
             amount->setDecimals(field->Size());
         if (auto *label = qobject_cast<FieldLabel *>(legame.binder->editor()); label && field) {

@@ -301,15 +301,11 @@ void TPraticaForm::applicaElementi(const QList<ElementoLayout> &elementi)
 
 void TPraticaForm::aggiornaAgevolazioni(const QStringList &aVoci, bool lAbilitato)
 {
-    auto *combo =
-        qobject_cast<QComboBox *>(pagina(P::Immobili)->editoreCampo(QStringLiteral("IMMOBILI.AGEVOLAZIONI")));
+    auto *combo = qobject_cast<ElencoLimitato *>(
+        pagina(P::Immobili)->editoreCampo(QStringLiteral("IMMOBILI.AGEVOLAZIONI")));
     if (!combo)
         return;
-    const QSignalBlocker blocker(combo);
-    const QString testo = combo->currentText();
-    combo->clear();
-    combo->addItems(aVoci);
-    combo->setEditText(testo);
+    combo->setVoci(ElencoLimitato::leggiVoci(aVoci));
     combo->setEnabled(lAbilitato);
 }
 
