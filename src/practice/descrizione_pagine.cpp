@@ -480,14 +480,14 @@ const TCampoPagina kRegistrazioneCaparra[] = {
     {"CAPARRAIMPOSTA#", "Imposta sulla caparra:", E::Importo},
     {"NUMEROPAGINEDOC#", "Pagine del documento:", E::Intero},
     {"NUMEROCOPIEDOC#", "Copie del documento:", E::Intero},
-    {"UFFICIO#", "Ufficio:", E::Ufficio, nullptr, "TROVACODICEUFFICIO;UFFICIO#;CODICEUFFICIO#"},
+    // The page switch gives these two their macros, on the document shown.
+    {"UFFICIO#", "Ufficio:", E::Ufficio},
     {"CODICEUFFICIO#", "Codice:"},
 };
 const TCampoPagina kF23[] = {
     {"CONCESSIONARIOF23#", "Concessionario di:"},
     {"DELEGAF23#", "Delega irrevocabile a:"},
-    {"AGENZIAF23#", "Agenzia delle entrate:", E::Comune, nullptr,
-     "TROVAPROVINCIA;AGENZIAF23#;PROVINCIAF23#"},
+    {"AGENZIAF23#", "Agenzia delle entrate:", E::Comune},
     {"PROVINCIAF23#", "Provincia:"},
     {"CCBANCARIOF23#", "C/C bancario:"},
     {"ABIF23#", "A.B.I.:"},
@@ -504,16 +504,23 @@ const TCampoPagina kImposteRegistrazione[] = {
     {"IMPOSTAREGTOT#", "Imposta di registro totale:", E::Importo},
 };
 const TCampoPagina kRavvedimento[] = {
+    // Typed in the correction's dialog, which its button opens.
+    {"RAVVOPEDDIVER#", "Data di versamento:", E::SolaLettura},
     {"RAVVOPESANZIONI#", "Sanzioni:", E::Importo},
     {"RAVVOPESANZIONIBOLLO#", "Sanzioni sul bollo:", E::Importo},
     {"RAVVOPEINTERESSI#", "Interessi:", E::Importo},
     {"RAVVOPEINTERESSIBOLLO#", "Interessi sul bollo:", E::Importo},
+};
+const TCampoPagina kTotaliRegistrazione[] = {
+    {"cxTextEditBOLLO", "Imposta su numero di pagine del documento:", E::Risultato},
+    {"cxTextEditTOTALE", "Totale imposte per la registrazione:", E::Risultato},
 };
 const TGruppoPagina kGruppiRegistrazione[] = {
     {"GroupREGISTRAZIONE", "Registrazione", "DATI", kRegistrazioneCaparra},
     {"GroupF23", "Versamento con modello F23", "DATI", kF23},
     {"GroupIMPOSTEREGISTRAZIONE", "Imposte", "DATI", kImposteRegistrazione},
     {"GroupRAVVEDIMENTO", "Ravvedimento operoso", "DATI", kRavvedimento},
+    {"GroupTOTALIREGISTRAZIONE", "Totali", "DATI", kTotaliRegistrazione, 1},
 };
 
 const TCampoPagina kOpzioni[] = {

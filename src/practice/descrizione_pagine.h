@@ -23,6 +23,7 @@ enum class TEditoreCampo {
     Ufficio,     // a registration office's town, completed from the offices
     Tipo,        // the kind of practice: the list position is the value - 1
     SolaLettura, // text shown, not typed (filled by a dialog or a macro)
+    Risultato,   // an amount that no field holds, shown by its computation
 };
 
 struct TCampoPagina {
@@ -32,9 +33,7 @@ struct TCampoPagina {
     const char *etichetta;
     TEditoreCampo editore = TEditoreCampo::Testo;
     const char *voci = nullptr; // items of a list, separated by "|"
-    // Field macro run when the editor is left; "#" stands for the number of
-    // the document as in the field's name.
-    const char *hint = nullptr;
+    const char *hint = nullptr; // field macro run when the editor is left
     bool largo = false;         // spans the whole width of its group
 };
 

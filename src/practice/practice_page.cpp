@@ -16,6 +16,7 @@
 #include "practice/pratica.h"
 #include "practice/pulsante_gruppo.h"
 #include "practice/pulsanti_editor.h"
+#include "practice/ravvedimento_operoso_hook.h"
 #include "practice/testi_campi.h"
 #include "practice/tipologie.h"
 
@@ -27,6 +28,7 @@
 #include "platform/data/field_editors.h"
 #include "platform/data/rtf_field_binder.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -150,6 +152,9 @@ const PulsanteCampo kPulsanti[] = {
      [] { return bool(DialoghiPraticaRegistrati().EseguiEstremiDocumento); }},
     {"ATTI.NOTE2", "format-justify-fill", "Genera testo da elenco immobili",
      cxDBBlobEditNOTE2PropertiesButtonClick, [] { return true; }},
+    {"DATI.RAVVOPEDDIVER", "accessories-calculator", "Calcola ravvedimento operoso",
+     [](TPratica &p) { cxButtonRAVVOPEClick(p, QApplication::activeWindow()); },
+     RavvedimentoOperosoRegistrato},
 };
 
 // The land qualities of the system folder, in their look-up order.
@@ -576,6 +581,7 @@ QWidget *PracticePage::creaEditore(const TCampoPagina &campo, const QString &tab
         editor = new TipoContrattoBox(parent);
         break;
     case E::SolaLettura:
+    case E::Risultato:
         editor = new FieldLabel(parent);
         break;
     }
@@ -584,12 +590,15 @@ QWidget *PracticePage::creaEditore(const TCampoPagina &campo, const QString &tab
     if (campo.hint)
         ImpostaHint(editor, QString::fromUtf8(campo.hint));
     fEditori.insert(name, editor);
+    if (campo.editore == E::Risultato) {
+        static_cast<FieldLabel *>(editor)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return editor;
+    }
     if (!fPrimoEditore && campo.editore != E::SolaLettura)
         fPrimoEditore = editor;
     auto *binder = new FieldBinder(editor, nullptr, editor);
     connect(binder, &FieldBinder::editRefused, this, &PracticePage::editRefused);
-    fLegami.push_back({binder, tabella, QLatin1String(campo.campo),
-                       campo.hint ? QString::fromUtf8(campo.hint) : QString()});
+    fLegami.push_back({binder, tabella, QLatin1String(campo.campo)});
     return editor;
 }
 
@@ -795,10 +804,6 @@ void PracticePage::collega(int nDocumento)
             d && d->Active() ? d->FindField(nomeCampo(legame.campo, nDocumento)) : nullptr;
         if (legame.binder->field() != field)
             legame.binder->bind(field);
-        // The macro of a document's editor names the fields of that document.
-        if (legame.hint.contains(u'#'))
-            ImpostaHint(legame.binder->editor(), QString(legame.hint).replace(
-                                                     u'#', QString::number(nDocumento)));
         if (auto *amount = qobject_cast<AmountEdit *>(legame.binder->editor()); amount && field)
             amount->setDecimals(field->Size());
         if (auto *label = qobject_cast<FieldLabel *>(legame.binder->editor()); label && field) {

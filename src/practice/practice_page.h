@@ -92,7 +92,6 @@ private:
         FieldBinder *binder;
         QString tabella;
         QString campo; // "#" at the end: numbered
-        QString hint;  // its field macro, "#" for the document's number
     };
     QWidget *creaElenco(const TElencoPagina &elenco);
     QWidget *creaImmagineFrontespizio();

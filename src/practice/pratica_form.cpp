@@ -157,6 +157,7 @@ TPraticaForm::~TPraticaForm()
     pratica.Vista = VistaPratica();
     pratica.AggiornaDettaglio = nullptr;
     pratica.OnScriviEditor = nullptr;
+    pratica.MostraTotaliRegistrazione = nullptr;
     m_commands.FormDestroy(pratica);
     // The pages go before the datasets their editors are bound to.
     fPerPagina.clear();
@@ -200,6 +201,14 @@ void TPraticaForm::collegaVista()
         aggiornaAgevolazioni(aVoci, lAbilitato);
     };
     vista.ChiudiGruppo = [this](const QString &cGruppo) { fBarra->chiudiGruppo(cGruppo); };
+    pratica.MostraTotaliRegistrazione = [this](const TTotaliRegistrazione &totali) {
+        PracticePage *page = pagina(totali.nTipo == 1 ? P::RegistrazioneProposta
+                                                      : P::RegistrazionePreliminare);
+        for (const auto &[nome, testo] : {std::pair{"cxTextEditBOLLO", totali.cxTextEditBOLLO},
+                                          std::pair{"cxTextEditTOTALE", totali.cxTextEditTOTALE}})
+            if (auto *box = qobject_cast<FieldLabel *>(page->editore(QLatin1String(nome))))
+                box->setValue(testo);
+    };
     vista.AggiornamentoInCorso = [this](bool lInizio) { fPagine->setUpdatesEnabled(!lInizio); };
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (now && isAncestorOf(now))

@@ -1,5 +1,6 @@
 #include "practice/ravvedimento_operoso_hook.h"
 
+#include "practice/calcoli_pratica.h"
 #include "practice/pratica.h"
 
 namespace
@@ -18,9 +19,18 @@ void RegistraRavvedimentoOperoso(RavvedimentoOperosoHook hook)
     registrato() = std::move(hook);
 }
 
+bool RavvedimentoOperosoRegistrato()
+{
+    return bool(registrato());
+}
+
 void cxButtonRAVVOPEClick(TPratica &pratica, QWidget *parent)
 {
     Q_ASSERT(registrato());
-    if (registrato())
-        registrato()(pratica, pratica.TagRIEPILOGOACCONTI + 1, true, parent);
+    if (!registrato())
+        return;
+    const int n = pratica.TagRIEPILOGOACCONTI + 1;
+    registrato()(pratica, n, true, parent);
+    if (const auto &calcola = CalcoliPraticaRegistrati().CalcolaImpostePreliminare)
+        calcola(pratica, n);
 }

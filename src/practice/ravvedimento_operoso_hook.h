@@ -14,7 +14,9 @@ using RavvedimentoOperosoHook =
     std::function<void(TPratica &pratica, int nTipo, bool lInterattivo, QWidget *parent)>;
 
 void RegistraRavvedimentoOperoso(RavvedimentoOperosoHook hook);
+bool RavvedimentoOperosoRegistrato();
 
 // "Calcola ravvedimento operoso" of the registration page: the dialog of the
-// document the page shows.
+// document the page shows; its registration taxes and totals are computed
+// again once the dialog is closed.
 void cxButtonRAVVOPEClick(TPratica &pratica, QWidget *parent);

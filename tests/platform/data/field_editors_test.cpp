@@ -55,6 +55,9 @@ TEST(NullableDateEditTest, ReadsTheItalianShapesOfADate)
         {"2/3", QDate(year, 3, 2)},        {"31/02/2026", QDate()},
         {"2/3/26", QDate(2026, 3, 2)},     {"12", QDate()},
         {"29/2/2024", QDate(2024, 2, 29)}, {"1/13/2026", QDate()},
+        // The digits alone, as a date is often typed.
+        {"15031960", QDate(1960, 3, 15)},  {"150326", QDate(2026, 3, 15)},
+        {"31022026", QDate()},             {"1503196", QDate()},
     };
     for (const auto &c : cases) {
         QDate date;
@@ -87,6 +90,21 @@ TEST(NullableDateEditTest, EmptyingTheEditorEmptiesTheFieldAndAHalfDateChangesNo
     ds->Post();
     EXPECT_EQ(edit.text(), "");
     EXPECT_FALSE(edit.date().isValid());
+}
+
+TEST(NullableDateEditTest, EightDigitsTypedReachTheFieldAndShowTheirSlashes)
+{
+    auto ds = makeTable();
+    NullableDateEdit edit;
+    FieldBinder binder(&edit, ds->FieldByName("DATA"));
+    clear(&edit);
+    type(&edit, "150319");
+    EXPECT_TRUE(ds->FieldByName("DATA")->IsNull()); // six digits may go on to eight
+    type(&edit, "60");
+    EXPECT_EQ(edit.text(), "15031960");
+    EXPECT_EQ(ds->FieldByName("DATA")->AsDate(), QDate(1960, 3, 15));
+    edit.commit();
+    EXPECT_EQ(edit.text(), "15/03/1960");
 }
 
 TEST(NullableDateEditTest, LeavingTheEditorTakesADateOrNothingAndKeepsTheDateForNoDate)
