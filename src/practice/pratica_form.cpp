@@ -402,6 +402,10 @@ void TPraticaForm::dxNavBar1LinkClick(TPaginaPratica p)
     fPagina = p;
     page->collega(nDocumentoPagina());
     applicaLayout(layout, *page);
+    // The switch may have filled the page's list (the deals are rebuilt
+    // without a post): its detail follows what the list holds now.
+    if (TDataSet *elenco = DataSetPagina(pratica, p))
+        aggiornaDettaglio(*elenco);
     fPagine->setCurrentWidget(page);
     fBarra->segnaPagina(p);
     if (p == P::RegistroDocumenti && pratica.Vista.CaricaDocumentazione)
