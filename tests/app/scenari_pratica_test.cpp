@@ -297,3 +297,65 @@ TEST_F(ScenariPraticaTest, WholePracticesTypedInGiveTheProfessionalTheRightFigur
         QTest::qWait(50);
     }
 }
+
+TEST_F(ScenariPraticaTest, ListsStoreTheValuesTheRulesReadAndKeepAnyOtherText)
+{
+    nuova(3);
+    TPratica &p = pratica()->pratica;
+    appendi(P::AventiCausa);
+    appendi(P::Immobili);
+    appendi(P::Servitu);
+    const struct {
+        P pagina;
+        const char *campo;
+        const char *caption;
+        TClientDataSet *dataSet;
+        const char *memorizzato;
+        bool limitato;
+    } casi[] = {
+        {P::AventiCausa, "SESSO", "FEMMINILE", &p.ClientDataSetSOGGETTI, "FEMMINILE", true},
+        {P::AventiCausa, "PARENTELA", "Fratello o sorella", &p.ClientDataSetSOGGETTI, "1", true},
+        {P::AventiCausa, "AGEVOLAZIONE", "GIOVANE IMPRENDITORE AGRICOLO",
+         &p.ClientDataSetSOGGETTI, "GIOVANE IMPRENDITORE AGRICOLO", true},
+        // Last: a company's detail shows its own tab.
+        {P::AventiCausa, "NATURA", "PERSONA GIURIDICA", &p.ClientDataSetSOGGETTI,
+         "PERSONA GIURIDICA", true},
+        {P::Immobili, "CATASTO", "CT", &p.ClientDataSetIMMOBILI, "CT", true},
+        {P::Immobili, "CATASTO", "CF", &p.ClientDataSetIMMOBILI, "CF", true},
+        {P::Immobili, "TIPOLOGIA", "TERRENO EDIFICABILE", &p.ClientDataSetIMMOBILI,
+         "TERRENO EDIFICABILE", true},
+        {P::Immobili, "AGEVOLAZIONI", "PIANI DI RECUPERO", &p.ClientDataSetIMMOBILI,
+         "PIANI DI RECUPERO", true},
+        // A right of the list, or one typed by hand.
+        {P::Immobili, "DIRITTO", "NUDA PROPRIETA'", &p.ClientDataSetIMMOBILI, "NUDA PROPRIETA'",
+         false},
+        {P::Servitu, "TIPOLOGIA", "Da costituire", &p.ClientDataSetSERVITU, "Da costituire", true},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.campo);
+        mostra(c.pagina);
+        scegli(c.pagina, c.campo, QString::fromUtf8(c.caption));
+        EXPECT_EQ(valore(*c.dataSet, c.campo), QString::fromUtf8(c.memorizzato));
+        auto *combo = qobject_cast<QComboBox *>(pagina(c.pagina).editore(QLatin1String(c.campo)));
+        EXPECT_EQ(combo && !combo->isEditable(), c.limitato);
+    }
+
+    // A kinship or an easement stored by another program shows as it is and
+    // stays while the rows are walked.
+    mostra(P::Servitu);
+    TClientDataSet &servitu = p.ClientDataSetSERVITU;
+    servitu.Edit();
+    servitu.FieldByName("TIPOLOGIA")->SetAsString("Attiva");
+    servitu.Post();
+    appendi(P::Servitu);
+    servitu.First();
+    auto *tipologia = qobject_cast<QComboBox *>(pagina(P::Servitu).editore("TIPOLOGIA"));
+    EXPECT_EQ(tipologia->currentText(), "Attiva");
+    servitu.Last();
+    servitu.First();
+    EXPECT_EQ(valore(servitu, "TIPOLOGIA"), "Attiva");
+    EXPECT_EQ(tipologia->findText("Attiva"), tipologia->currentIndex());
+    servitu.Last();
+    EXPECT_EQ(tipologia->findText("Attiva"), -1); // not offered to other rows
+    p.lPraticaModificata = false;
+}
