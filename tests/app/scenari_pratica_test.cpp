@@ -16,6 +16,8 @@
 #include "practice/pratica.h"
 #include "practice/pratica_form.h"
 
+#include "calc/ravvedimento_operoso_form.h"
+#include "common/formato_italiano.h"
 #include "platform/data/field_editors.h"
 
 #include <QApplication>
@@ -23,7 +25,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <functional>
 #include <map>
@@ -141,6 +146,8 @@ public:
     {
         const QString documento = DataPath + u'/' + nome + QStringLiteral(".QV1");
         script.choose(documento);
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
         QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
         ASSERT_TRUE(QFileInfo(documento).isFile());
         voce({"&File", "&Chiudi documento"})->trigger();
@@ -158,7 +165,8 @@ public:
         std::map<QString, QStringList> result;
         TPratica &p = pratica()->pratica;
         for (auto [nome, d] : {std::pair{"SOGGETTI", &p.ClientDataSetSOGGETTI},
-                                std::pair{"IMMOBILI", &p.ClientDataSetIMMOBILI}}) {
+                                std::pair{"IMMOBILI", &p.ClientDataSetIMMOBILI},
+                                std::pair{"DATI", &p.ClientDataSetDATI}}) {
             TClientDataSet copia;
             copia.CloneCursor(d, true);
             copia.CancelRange();
@@ -166,7 +174,10 @@ public:
                 for (const char *campo : {"COGNOME-RAGSOC", "NOME", "SESSO", "LDINAS", "PDINAS",
                                           "DDINAS", "CODFIS", "AGEVOLAZIONE", "PARENTELA",
                                           "CATEGORIA", "RENDITA", "TIPOLOGIA", "AGEVOLAZIONI",
-                                          "DIRITTO", "VALORECATASTALE"})
+                                          "DIRITTO", "VALORECATASTALE", "CAPARRAIMPOSTA2",
+                                          "NUMEROPAGINEDOC2", "NUMEROCOPIEDOC2",
+                                          "RAVVOPEDDISCA2", "RAVVOPEDDIVER2", "RAVVOPESANZIONI2",
+                                          "RAVVOPEINTERESSI2", "IMPOSTAREGTOT2"})
                     if (TField *f = copia.FindField(QLatin1String(campo)))
                         result[QLatin1String(nome)] << f->AsString();
         }
@@ -284,6 +295,58 @@ TEST_F(ScenariPraticaTest, WholePracticesTypedInGiveTheProfessionalTheRightFigur
                  t.mostra(P::CalcoloImposte);
                  EXPECT_EQ(t.imposta("REGISTRO"), g.imposta) << g.parentela;
              }
+         }},
+        {"Preliminare registrato tardi", 1,
+         [&](ScenariPraticaTest &t) {
+             const P r = P::RegistrazionePreliminare;
+             t.mostra(r);
+             t.scrivi(r, "CAPARRAIMPOSTA", "50");
+             t.scrivi(r, "NUMEROPAGINEDOC", "6");
+             t.scrivi(r, "NUMEROCOPIEDOC", "2");
+             // 6 pages make 2 sheets of 16,00 a copy; 50,00 + the fixed
+             // 200,00 + two copies' stamp duty.
+             EXPECT_EQ(t.testo(r, "cxTextEditBOLLO"), "32,00");
+             EXPECT_EQ(t.testo(r, "cxTextEditTOTALE"), "314,00");
+
+             QToolButton *calcola = nullptr;
+             for (auto *b : t.pagina(r).findChildren<QToolButton *>())
+                 if (b->toolTip() == QLatin1String("Calcola ravvedimento operoso"))
+                     calcola = b;
+             ASSERT_TRUE(calcola && calcola->isEnabled());
+             // The dialog is answered once it shows.
+             bool aperto = false;
+             QTimer attesa;
+             attesa.setInterval(20);
+             QObject::connect(&attesa, &QTimer::timeout, [&] {
+                 auto *d = qobject_cast<TRavvedimentoOperosoForm *>(
+                     QApplication::activeModalWidget());
+                 if (!d)
+                     return;
+                 attesa.stop();
+                 aperto = true;
+                 for (auto [editor, data] : {std::pair{d->cxDBDateEditRAVVOPEDDISCA, "01/03/2026"},
+                                             std::pair{d->cxDBDateEditRAVVOPEDDIVER, "31/03/2026"}}) {
+                     editor->setFocus();
+                     editor->selectAll();
+                     QTest::keyClicks(editor, data);
+                     QTest::keyClick(editor, Qt::Key_Tab);
+                 }
+                 d->cxButtonCHIUDI->click();
+             });
+             attesa.start();
+             calcola->click();
+             attesa.stop();
+             EXPECT_TRUE(aperto);
+             TClientDataSet &dati = t.pratica()->pratica.ClientDataSetDATI;
+             EXPECT_EQ(t.testo(r, "RAVVOPEDDIVER"), "31/03/2026");
+             double correzione = 0;
+             for (const char *c : {"RAVVOPESANZIONI2", "RAVVOPEINTERESSI2",
+                                   "RAVVOPESANZIONIBOLLO2", "RAVVOPEINTERESSIBOLLO2"})
+                 correzione += dati.FieldByName(QLatin1String(c))->AsFloat();
+             EXPECT_GT(correzione, 0);
+             EXPECT_EQ(t.testo(r, "RAVVOPESANZIONI"),
+                       formatFloatItalian(dati.FieldByName("RAVVOPESANZIONI2")->AsFloat(), 2, true));
+             EXPECT_EQ(t.testo(r, "cxTextEditTOTALE"), formatFloatItalian(314 + correzione, 2, true));
          }},
     };
     for (const Scenario &s : scenari) {
