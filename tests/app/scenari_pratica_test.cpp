@@ -296,6 +296,21 @@ TEST_F(ScenariPraticaTest, WholePracticesTypedInGiveTheProfessionalTheRightFigur
                  EXPECT_EQ(t.imposta("REGISTRO"), g.imposta) << g.parentela;
              }
          }},
+        {"Divisione", 4,
+         [&](ScenariPraticaTest &t) {
+             for (const char *nome : {"GIALLI", "VIOLA"}) {
+                 t.appendi(P::Soggetti);
+                 t.scrivi(P::Soggetti, "COGNOME-RAGSOC", QString::fromUtf8(nome));
+             }
+             // No typology in a division: the value of the whole property.
+             t.appendi(P::Immobili);
+             t.scrivi(P::Immobili, "CATEGORIA", "A/2");
+             t.scrivi(P::Immobili, "RENDITA", "987,65");
+             EXPECT_EQ(t.testo(P::Immobili, "VALORECATASTALE"), "124.443,90");
+             t.mostra(P::Valutazione);
+             EXPECT_EQ(t.valore(t.pratica()->pratica.ClientDataSetIMMOBILI, "VALORECATASTALE"),
+                       "124443,9");
+         }},
         {"Preliminare registrato tardi", 1,
          [&](ScenariPraticaTest &t) {
              const P r = P::RegistrazionePreliminare;
