@@ -496,8 +496,11 @@ const TCampoPagina kF23[] = {
     {"AZIENDA#", "Azienda:"},
     {"AZIENDACAB#", "C.A.B. azienda:"},
 };
+// The two totals that no field holds sit in the second column, where their
+// long captions leave the first column's editors their width.
 const TCampoPagina kImposteRegistrazione[] = {
     {"IMPOSTADIBOLLOALLEGATI#", "Bollo sugli allegati:", E::Importo},
+    {"cxTextEditBOLLO", "Imposta su numero di pagine del documento:", E::Risultato},
     {"IMPOSTADIBOLLO#", "Imposta di bollo:", E::Importo},
     {"IMPOSTAFISSA#", "Imposta fissa:", E::Importo},
     {"ACCCAPIMPOSTA#", "Imposta su acconti e caparra:", E::Importo},
@@ -510,9 +513,6 @@ const TCampoPagina kRavvedimento[] = {
     {"RAVVOPESANZIONIBOLLO#", "Sanzioni sul bollo:", E::Importo},
     {"RAVVOPEINTERESSI#", "Interessi:", E::Importo},
     {"RAVVOPEINTERESSIBOLLO#", "Interessi sul bollo:", E::Importo},
-};
-const TCampoPagina kTotaliRegistrazione[] = {
-    {"cxTextEditBOLLO", "Imposta su numero di pagine del documento:", E::Risultato},
     {"cxTextEditTOTALE", "Totale imposte per la registrazione:", E::Risultato},
 };
 const TGruppoPagina kGruppiRegistrazione[] = {
@@ -520,7 +520,6 @@ const TGruppoPagina kGruppiRegistrazione[] = {
     {"GroupF23", "Versamento con modello F23", "DATI", kF23},
     {"GroupIMPOSTEREGISTRAZIONE", "Imposte", "DATI", kImposteRegistrazione},
     {"GroupRAVVEDIMENTO", "Ravvedimento operoso", "DATI", kRavvedimento},
-    {"GroupTOTALIREGISTRAZIONE", "Totali", "DATI", kTotaliRegistrazione, 1},
 };
 
 const TCampoPagina kOpzioni[] = {

@@ -177,7 +177,7 @@ TEST_F(PraticaFormTest, PageSwitchesAndRowMovesReachTheHandlers)
     QStringList voci;
     for (int k = 0; k < agevolazioni->count(); ++k)
         voci << agevolazioni->itemText(k);
-    EXPECT_EQ(voci, AgevolazioniTipologia("Abitazione"));
+    EXPECT_EQ(voci, AgevolazioniTipologia("IMMOBILE ABITATIVO"));
 
     // A text editor takes the focus from the list.
     QWidget *foglio = immobili->editore("FOGLIO");
