@@ -21,6 +21,7 @@
 #include "practice/routine_griglia.h"
 
 #include "base/database_error.h"
+#include "common/messaggi.h"
 #include "platform/data/data_grid.h"
 #include "platform/data/data_tree.h"
 #include "platform/data/field_editors.h"
@@ -103,6 +104,9 @@ TPraticaForm::TPraticaForm(DocumentCommands &commands, QWidget *parent)
         fPerPagina[d.pagina] = page;
         connect(page, &PracticePage::menuGruppo, this,
                 [this](QAbstractItemView *view, const QPoint &at) { mostraMenu(view, at); });
+        // What a field refuses is told, and the editor shows the field again.
+        connect(page, &PracticePage::editRefused, this,
+                [](const QString &messaggio) { MessaggioErrore(messaggio); });
         for (QAbstractItemView *view : page->elenchi()) {
             connect(view, &QWidget::customContextMenuRequested, this, [this, view](QPoint at) {
                 mostraMenu(view, view->viewport()->mapToGlobal(at));

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QSyntaxHighlighter>
 #include <QTextEdit>
 
@@ -146,6 +148,30 @@ TEST(NullableDateEditTest, AShortYearIsCompletedWhenTheEditorIsLeft)
     QApplication::sendEvent(&edit, &leave);
     EXPECT_EQ(ds->FieldByName("DATA")->AsDate(), QDate(2027, 6, 5));
     EXPECT_EQ(edit.text(), "05/06/2027");
+}
+
+TEST(FieldBinderTest, ATextOfSeveralLinesKeepsToItsFieldsSizeAndSaysSo)
+{
+    TClientDataSet ds;
+    ds.FieldDefs.Add("DESCRIZIONE", ftWideString, 10);
+    ds.FieldDefs.Add("NOTE", ftWideMemo);
+    ds.CreateDataSet();
+    ds.Append();
+    ds.Post();
+    QPlainTextEdit descrizione, note;
+    FieldBinder limitato(&descrizione, ds.FieldByName("DESCRIZIONE"));
+    FieldBinder libero(&note, ds.FieldByName("NOTE"));
+    QSignalSpy rifiuti(&limitato, &FieldBinder::editRefused);
+
+    type(&descrizione, "Villetta a schiera");
+    EXPECT_EQ(ds.FieldByName("DESCRIZIONE")->AsString(), "Villetta a");
+    EXPECT_EQ(descrizione.toPlainText(), "Villetta a");
+    ASSERT_FALSE(rifiuti.isEmpty());
+    EXPECT_TRUE(rifiuti.first().first().toString().contains("10 caratteri"));
+    // A memo has no size to keep to.
+    const QString lungo(300, u'x');
+    type(&note, lungo);
+    EXPECT_EQ(ds.FieldByName("NOTE")->AsString(), lungo);
 }
 
 TEST(AmountEditTest, ShowsThousandsAndReadsTheDecimalComma)
