@@ -153,7 +153,12 @@ const PulsanteCampo kPulsanti[] = {
     {"ATTI.NOTE2", "format-justify-fill", "Genera testo da elenco immobili",
      cxDBBlobEditNOTE2PropertiesButtonClick, [] { return true; }},
     {"DATI.RAVVOPEDDIVER", "accessories-calculator", "Calcola ravvedimento operoso",
-     [](TPratica &p) { cxButtonRAVVOPEClick(p, QApplication::activeWindow()); },
+     [](TPratica &p) {
+         cxButtonRAVVOPEClick(p, QApplication::activeWindow());
+         // The page's totals take the correction in.
+         if (const auto &calcola = CalcoliPraticaRegistrati().CalcolaImpostePreliminare)
+             calcola(p, p.TagRIEPILOGOACCONTI + 1);
+     },
      RavvedimentoOperosoRegistrato},
 };
 

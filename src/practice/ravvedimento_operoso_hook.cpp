@@ -1,6 +1,5 @@
 #include "practice/ravvedimento_operoso_hook.h"
 
-#include "practice/calcoli_pratica.h"
 #include "practice/pratica.h"
 
 namespace
@@ -29,8 +28,5 @@ void cxButtonRAVVOPEClick(TPratica &pratica, QWidget *parent)
     Q_ASSERT(registrato());
     if (!registrato())
         return;
-    const int n = pratica.TagRIEPILOGOACCONTI + 1;
-    registrato()(pratica, n, true, parent);
-    if (const auto &calcola = CalcoliPraticaRegistrati().CalcolaImpostePreliminare)
-        calcola(pratica, n);
+    registrato()(pratica, pratica.TagRIEPILOGOACCONTI + 1, true, parent);
 }

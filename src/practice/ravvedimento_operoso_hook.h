@@ -17,6 +17,5 @@ void RegistraRavvedimentoOperoso(RavvedimentoOperosoHook hook);
 bool RavvedimentoOperosoRegistrato();
 
 // "Calcola ravvedimento operoso" of the registration page: the dialog of the
-// document the page shows; its registration taxes and totals are computed
-// again once the dialog is closed.
+// document the page shows.
 void cxButtonRAVVOPEClick(TPratica &pratica, QWidget *parent);

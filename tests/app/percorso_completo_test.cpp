@@ -110,18 +110,8 @@ TEST_F(PercorsoCompletoTest, ASaleMadePrintedSavedAndOpenedAgainKeepsItsValues)
     EXPECT_TRUE(QFileInfo(opener.files[0]).isFile());
     EXPECT_FALSE(pratica()->pratica.lCongelato);
 
-    const QString documento = DataPath + "/Vendita Asolo.QV1";
-    script.choose(documento);
-    QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(QFileInfo(documento).isFile());
-    voce({"&File", "&Chiudi documento"})->trigger();
-    ASSERT_FALSE(pratica());
-
-    // The closed window goes with the next turn of the event loop.
-    QTest::qWait(50);
-    ASSERT_TRUE(DocumentMenu::of(form.get())->commands.ApriDocumento(documento));
+    salvaChiudiRiapri(DataPath + "/Vendita Asolo.QV1");
     EXPECT_TRUE(script.messages().isEmpty());
-    ASSERT_TRUE(pratica());
     EXPECT_EQ(pratica()->pratica.ClientDataSetDATI.FieldByName("COMUNE")->AsString(), "ASOLO");
     TClientDataSet &soggetti = pratica()->pratica.ClientDataSetSOGGETTI;
     soggetti.CancelRange();

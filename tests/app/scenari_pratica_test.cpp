@@ -141,22 +141,6 @@ public:
     // The tax page's box for the current deal, as the professional reads it.
     QString imposta(const char *campo) const { return testo(P::CalcoloImposte, campo); }
 
-    // Saves under `nome`, closes, opens again.
-    void salvaChiudiRiapri(const QString &nome)
-    {
-        const QString documento = DataPath + u'/' + nome + QStringLiteral(".QV1");
-        script.choose(documento);
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
-        ASSERT_TRUE(QFileInfo(documento).isFile());
-        voce({"&File", "&Chiudi documento"})->trigger();
-        ASSERT_FALSE(pratica());
-        QTest::qWait(50);
-        ASSERT_TRUE(DocumentMenu::of(form.get())->commands.ApriDocumento(documento));
-        ASSERT_TRUE(pratica());
-    }
-
     TPraticaForm *pratica() const { return PercorsoPraticaTest::pratica(); }
 
     // Every stored field of every row of the tables a scenario fills.
@@ -369,7 +353,7 @@ TEST_F(ScenariPraticaTest, WholePracticesTypedInGiveTheProfessionalTheRightFigur
         nuova(s.nTipo);
         s.prova(*this);
         const auto prima = righe();
-        salvaChiudiRiapri(QString::fromUtf8(s.nome));
+        salvaChiudiRiapri(DataPath + u'/' + QString::fromUtf8(s.nome) + QStringLiteral(".QV1"));
         EXPECT_EQ(righe(), prima);
         voce({"&File", "&Chiudi documento"})->trigger();
         QTest::qWait(50);
