@@ -172,7 +172,8 @@ const TCampoPagina kValoriImmobile[] = {
     {"QUOTETESTO", "Quota trasferita:", E::SolaLettura},
     {"ETA", "Età dell'usufruttuario:", E::Intero, nullptr, kValoreCatastale},
     {"VALORECATASTALE", "Valore catastale:", E::Importo, nullptr, kValoreCatastale},
-    {"CALVALORECATASTALE", "Calcola il valore catastale", E::Spunta, nullptr, kValoreCatastale},
+    // A check box runs no macro: the value follows the next editor left.
+    {"CALVALORECATASTALE", "Calcola il valore catastale", E::Spunta},
     {"OMIVALORE", "Valore OMI:", E::Importo},
     {"VALOREDICHIARATO", "Valore dichiarato:", E::Importo},
     {"USAVALOREDICHIARATO", "Usa sempre valore dichiarato", E::Spunta},
