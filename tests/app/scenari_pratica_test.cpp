@@ -421,3 +421,21 @@ TEST_F(ScenariPraticaTest, ListsStoreTheValuesTheRulesReadAndKeepAnyOtherText)
     EXPECT_EQ(tipologia->findText("Attiva"), -1); // not offered to other rows
     p.lPraticaModificata = false;
 }
+
+TEST_F(ScenariPraticaTest, InsertOnAnEmptyListMakesItsFirstRow)
+{
+    nuova(1);
+    TPratica &p = pratica()->pratica;
+    const std::pair<P, TClientDataSet *> elenchi[] = {
+        {P::DantiCausa, &p.ClientDataSetSOGGETTI}, {P::Immobili, &p.ClientDataSetIMMOBILI},
+        {P::Atti, &p.ClientDataSetATTI},           {P::Vincoli, &p.ClientDataSetVINCOLI},
+        {P::Servitu, &p.ClientDataSetSERVITU},
+    };
+    for (const auto &[pagina, dataSet] : elenchi) {
+        mostra(pagina);
+        ASSERT_EQ(dataSet->RecordCount(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert, Qt::ShiftModifier);
+        EXPECT_EQ(dataSet->RecordCount(), 1) << int(pagina);
+    }
+    p.lPraticaModificata = false;
+}
