@@ -5,6 +5,7 @@
 
 #include "percorso_fixture.h"
 
+#include "app/impostazioni.h"
 #include "imports/registra_importazioni.h"
 #include "platform/ui/qt_dialog_service.h"
 #include "practice/servizi_comandi.h"
@@ -12,6 +13,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
@@ -148,6 +150,32 @@ TEST_F(DialoghiFileTest, EveryFileDialogOfTheMenusClosesByATypedPathAndByEsc)
             ASSERT_TRUE(pratica());
         }
     }
+}
+
+// The folder the settings choose for the practices is where the File menu's
+// Open and Save start.
+TEST_F(PercorsoPraticaTest, TheFileMenuOpensAndSavesInThePracticesFolderTheSettingsChose)
+{
+    start();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const QString cartella = sandbox.path("studio/pratiche");
+    ASSERT_TRUE(QDir().mkpath(cartella));
+    FinestreImpostazioniPrincipali(*form).ImpostaCartellaDialoghi(cartella);
+    script.cancel();
+    voce({"&File", "&Apri documento ..."})->trigger();
+    QTest::keyClick(form.get(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(pratica());
+    QAction *salvaConNome = voce({"&File", "Salva con &nome ..."});
+    ASSERT_TRUE(salvaConNome && salvaConNome->isEnabled());
+    script.cancel();
+    salvaConNome->trigger();
+    QStringList cartelle;
+    for (const auto &chiesto : script.asked())
+        if (chiesto.kind == platform::ScriptedDialogService::Asked::OpenFile ||
+            chiesto.kind == platform::ScriptedDialogService::Asked::SaveFile)
+            cartelle << chiesto.file.folder;
+    EXPECT_EQ(cartelle, (QStringList{cartella, cartella}));
 }
 
 } // namespace
