@@ -273,7 +273,7 @@ void TMainForm::creaComandiFinestre()
                                                      bool(prima & Qt::WindowMaximized));
                          });
     });
-    btnWindows = new QMenu(QStringLiteral("Windows aperte"), this);
+    btnWindows = new QMenu(QStringLiteral("Finestre aperte"), this);
     connect(btnWindows, &QMenu::aboutToShow, this, &TMainForm::btnWindowsGetData);
 
     MenuFinestra = menuBar()->addMenu(QStringLiteral("Fi&nestra"));

@@ -58,8 +58,9 @@ protected:
         QAction *trovata = nullptr;
         for (const QString &caption : percorso) {
             trovata = nullptr;
+            // The menus' access letters are no part of what the user reads.
             for (QAction *a : livello) {
-                if (a->text() == caption)
+                if (QString(a->text()).remove(u'&') == QString(caption).remove(u'&'))
                     trovata = a;
             }
             if (!trovata)
