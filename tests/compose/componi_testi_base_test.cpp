@@ -97,7 +97,10 @@ TEST_F(TestiBaseTest, APracticeWithoutTransferorsCannotCompose)
         edit(p.ClientDataSetDATI, {{"TIPOCONTRATTO", caso.tipoContratto}});
         platform::ScriptedDialogService s;
         platform::ScopedDialogService guard(s);
-        auto c = composizione(lettera);
+        auto c = std::make_unique<TComponiTestiBase>();
+        c->cFileName = lettera;
+        c->fPraticaForm = &p;
+        EXPECT_FALSE(c->FormShow());
         EXPECT_FALSE(c->lStampaAbilitata);
         ASSERT_EQ(s.messages().size(), 1);
         EXPECT_EQ(s.messages()[0].message.text, caso.messaggio);
