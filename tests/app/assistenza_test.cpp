@@ -159,7 +159,8 @@ TEST_F(AssistenzaTest, IdentificationLeadsToTheLoginOrPastIt)
         SCOPED_TRACE(c.nome);
         servizi.cCodiceCliente = c.cliente;
         const std::string nome = c.nome;
-        servizi.cServizioTicket = nome == "refused"      ? QStringLiteral("https://127.0.0.1:%1").arg(portaChiusa)
+        servizi.cServizioTicket = nome == "refused"
+                                      ? QStringLiteral("https://127.0.0.1:%1").arg(portaChiusa)
                                   : nome == "no service" ? QString()
                                                          : server.url("").toString();
         server.requests.clear();

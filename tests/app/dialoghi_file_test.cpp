@@ -39,22 +39,9 @@ private:
 
 enum class Chiusura { Invio, Esc };
 
-class DialoghiFileTest : public PercorsoPraticaTest
+class DialoghiFileTest : public PercorsoImportazioniTest
 {
 protected:
-    void SetUp() override
-    {
-        AzzeraServiziComandi();
-        PercorsoPraticaTest::SetUp();
-        RegistraImportazioni();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        AzzeraServiziComandi();
-        PercorsoPraticaTest::TearDown();
-    }
-
     // Until the item's command returns, every file dialog that comes up is
     // closed the way asked; any other dialog it leads to is cancelled.
     void chiudiOgniDialogo(QAction *voce, Chiusura chiusura, const QString &percorso)

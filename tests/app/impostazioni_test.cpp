@@ -4,12 +4,12 @@
 #include "../platform/system/test_files.h"
 #include "base/database_error.h"
 #include "common/global_settings.h"
+#include "platform/data/field_editors.h"
 #include "platform/system/settings.h"
 #include "platform/ui/scripted_dialog_service.h"
 #include "practice/archivi_condivisi.h"
 #include "practice/lookup_combo_box.h"
 #include "practice/macro_campo.h"
-#include "platform/data/field_editors.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -316,7 +316,8 @@ TEST_F(ImpostazioniTest, ARefusedLogoSaysWhyAndKeepsTheOneStored)
         const char *motivo;
     } casi[] = {
         {danneggiato, "Impossibile leggere l'immagine"},
-        {scriviImmagine(sandbox.path("logo.png"), 20, 20, "PNG"), "Formato dell'immagine non accettato"},
+        {scriviImmagine(sandbox.path("logo.png"), 20, 20, "PNG"),
+         "Formato dell'immagine non accettato"},
     };
     for (const auto &caso : casi) {
         SCOPED_TRACE(caso.file.toStdString());
@@ -324,7 +325,8 @@ TEST_F(ImpostazioniTest, ARefusedLogoSaysWhyAndKeepsTheOneStored)
         script.choose(caso.file);
         dati->InserisciImmagine();
         ASSERT_EQ(script.messages().size(), prima + 1);
-        EXPECT_TRUE(script.messages().last().message.text.startsWith(QString::fromUtf8(caso.motivo)))
+        EXPECT_TRUE(
+            script.messages().last().message.text.startsWith(QString::fromUtf8(caso.motivo)))
             << script.messages().last().message.text.toStdString();
         EXPECT_EQ(figura->AsBytes(), buono);
     }

@@ -22,21 +22,9 @@
 namespace
 {
 
-class PercorsoVisureTest : public PercorsoPraticaTest
+class PercorsoVisureTest : public PercorsoImportazioniTest
 {
 protected:
-    void SetUp() override
-    {
-        AzzeraServiziComandi();
-        PercorsoPraticaTest::SetUp();
-        RegistraImportazioni();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        AzzeraServiziComandi();
-        PercorsoPraticaTest::TearDown();
-    }
     // Clicks OK in the dialog of that class once it is up, after `prima`.
     template <typename Form> void premiOK(std::function<void(Form &)> prima = {})
     {

@@ -5,8 +5,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QPushButton>
 #include <QKeyEvent>
+#include <QPushButton>
 
 enum class ModoChiusura { Chiudi, Esc, Titolo };
 

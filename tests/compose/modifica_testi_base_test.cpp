@@ -5,8 +5,8 @@
 #include "compose/modifica_testi_base.h"
 #include "compose/pannello_testo.h"
 
-#include "testi_base_fixture.h"
 #include "../common/chiusura_editor.h"
+#include "testi_base_fixture.h"
 
 #include <QApplication>
 #include <QClipboard>

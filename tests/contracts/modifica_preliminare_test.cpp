@@ -1,8 +1,8 @@
 #include "contracts/modifica_preliminare.h"
 
+#include "../common/chiusura_editor.h"
 #include "contracts/modifica_preliminare_form.h"
 #include "modelli_editor_fixture.h"
-#include "../common/chiusura_editor.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -135,7 +135,8 @@ TEST_F(ModificaPreliminareTest, EveryWayOfClosingAsksAndSavesOnlyWhenAnsweredYes
     const QByteArray prima = contenuto(preliminare);
     for (ModoChiusura modo : kModiChiusura) {
         for (Button risposta : {Button::No, Button::Yes}) {
-            SCOPED_TRACE(std::string(nomeChiusura(modo)) + (risposta == Button::Yes ? " Yes" : " No"));
+            SCOPED_TRACE(std::string(nomeChiusura(modo)) +
+                         (risposta == Button::Yes ? " Yes" : " No"));
             ASSERT_TRUE(QFile::remove(preliminare));
             scriviModello(2, QStringLiteral("PROVA"));
             const qsizetype chieste = dialoghi.messages().size();
@@ -165,7 +166,8 @@ TEST_F(ModificaPreliminareTest, EveryWayOfClosingAsksAndSavesOnlyWhenAnsweredYes
                       (std::pair<QString, int>{"PRIMO", 2}));
             EXPECT_EQ(ordine(riletto.ClientDataSetPRELIMINARE)[3],
                       (std::pair<QString, int>{"ART 2", 3}));
-            EXPECT_TRUE(QDir(CartellaModelli(2)).entryList({"*.part", "*~*"}, QDir::Files).isEmpty());
+            EXPECT_TRUE(
+                QDir(CartellaModelli(2)).entryList({"*.part", "*~*"}, QDir::Files).isEmpty());
         }
     }
 
@@ -203,7 +205,8 @@ TEST_F(ModificaPreliminareTest, TheDaStampareBoxSwitchesAnArticleOnAndIsSaved)
     TModificaPreliminare riletto(preliminare);
     ASSERT_TRUE(riletto.FormShow());
     vaiA(riletto.ClientDataSetPRELIMINARE, QStringLiteral("ART 4"));
-    EXPECT_TRUE(riletto.ClientDataSetPRELIMINARE.FieldByName(QStringLiteral("DASTAMPARE"))->AsBoolean());
+    EXPECT_TRUE(
+        riletto.ClientDataSetPRELIMINARE.FieldByName(QStringLiteral("DASTAMPARE"))->AsBoolean());
 }
 
 TEST_F(ModificaPreliminareTest, SaveAsKeepsTheModelInItsOwnLibrary)

@@ -732,8 +732,7 @@ TEST_F(PraticaFormTest, TheDaStampareBoxShowsAndSetsWhetherTheArticleIsPrinted)
 {
     TPraticaForm &form = apri(1);
     form.dxNavBar1LinkClick(P::TestoProposta);
-    auto *box =
-        form.pagina(P::TestoProposta)->findChild<QCheckBox *>("cxDBCheckBoxDASTAMPARE");
+    auto *box = form.pagina(P::TestoProposta)->findChild<QCheckBox *>("cxDBCheckBoxDASTAMPARE");
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), "Da stampare");
     EXPECT_TRUE(box->isVisibleTo(form.pagina(P::TestoProposta)));
