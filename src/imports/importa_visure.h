@@ -38,8 +38,8 @@ public:
     // lSilent; that it found none, in any case.
     bool LeggiVisuraPDF();
     // Reads the XML survey cFileName into the work table; true when it
-    // found a row. No closing message and no spreadsheet, whatever lSilent
-    // and lXLS say; a file that cannot be read is told why.
+    // found a row. No spreadsheet, whatever lXLS says; a file that cannot
+    // be read is told why.
     bool LeggiVisuraXML();
     // "Seleziona tutti" (true) and "Deseleziona tutti" (false).
     void SelezionaTuttiClick(bool lSeleziona);
