@@ -57,11 +57,7 @@ TEST_F(TestiBaseTest, ThePrivacyNoticeDialogHasNoPartyList)
 
 TEST_F(TestiBaseTest, WithoutTransferorsTheCompositionSaysSoAndOpensNoDialog)
 {
-    for (p.ClientDataSetSOGGETTI.First(); !p.ClientDataSetSOGGETTI.Eof();)
-        if (p.ClientDataSetSOGGETTI.FieldByName(QStringLiteral("TIPO"))->AsInteger() == 1)
-            p.ClientDataSetSOGGETTI.Delete();
-        else
-            p.ClientDataSetSOGGETTI.Next();
+    togliDantiCausa();
     const QString lettera = testo(QStringLiteral("Lettera.rtf"), QStringLiteral("x"));
     bool aperto = false;
     QTimer guardia;

@@ -85,11 +85,7 @@ TEST_F(TestiBaseTest, APracticeWithoutTransferorsCannotCompose)
         int tipoContratto;
         QString messaggio;
     } casi[] = {{1, kPrimoSoggetto + QStringLiteral(" dante causa.")}, {4, kPrimoSoggetto + u'.'}};
-    for (p.ClientDataSetSOGGETTI.First(); !p.ClientDataSetSOGGETTI.Eof();)
-        if (p.ClientDataSetSOGGETTI.FieldByName(QStringLiteral("TIPO"))->AsInteger() == 1)
-            p.ClientDataSetSOGGETTI.Delete();
-        else
-            p.ClientDataSetSOGGETTI.Next();
+    togliDantiCausa();
     const QString lettera = testo(QStringLiteral("Lettera.rtf"), QStringLiteral("x"));
     const QStringList prima = QDir(p.cArchivioPath).entryList(QDir::Files);
     for (const auto &caso : casi) {
