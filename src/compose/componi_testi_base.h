@@ -72,8 +72,8 @@ public:
     QTextDocument cxRichEditTESTOBASE;
 
     // The letterhead, today's date, the party list and how it is chosen.
-    // False when the letterhead cannot be read (shown): nothing can be
-    // composed then.
+    // False when the letterhead cannot be read or the practice has none of
+    // the parties the text needs (shown): nothing can be composed then.
     bool FormShow();
     void CaricaSoggetti();
     bool SoggettoSelezionato() const;
