@@ -66,7 +66,7 @@ void pettine(ValoriModulo &v, bool lEditabile, const QString &cTesto, int n)
 }
 
 struct RigaTributo {
-    const char *codice;
+    const QString &codice;
     double importo;
 };
 
@@ -124,12 +124,14 @@ QStringList ValoriModelloF24(TPratica &Pratica, int /*nDocumento*/, bool lEditab
     // A line is due when its whole amount is not 0: a proportional tax with
     // no fixed tax, or interest on the stamp duty alone, is still paid.
     const double proporzionale = importo("ACCCAPIMPOSTA");
+    const CodiciTributoRegistro &codici = CodiciTributoF24();
     const RigaTributo tributi[] = {
-        {"1550", importo("IMPOSTAFISSA") + (proporzionale > 0 ? proporzionale : 0)},
-        {"1551", importo("RAVVOPESANZIONI")},
-        {"1552", lBollo ? importo("IMPOSTADIBOLLO") : 0},
-        {"1553", lBollo ? importo("RAVVOPESANZIONIBOLLO") : 0},
-        {"1554", importo("RAVVOPEINTERESSI") + (lBollo ? importo("RAVVOPEINTERESSIBOLLO") : 0)},
+        {codici.impostaFissa, importo("IMPOSTAFISSA") + (proporzionale > 0 ? proporzionale : 0)},
+        {codici.sanzioni, importo("RAVVOPESANZIONI")},
+        {codici.bollo, lBollo ? importo("IMPOSTADIBOLLO") : 0},
+        {codici.sanzioniBollo, lBollo ? importo("RAVVOPESANZIONIBOLLO") : 0},
+        {codici.interessi,
+         importo("RAVVOPEINTERESSI") + (lBollo ? importo("RAVVOPEINTERESSIBOLLO") : 0)},
     };
     const QString anno = DataDocumento(Pratica, "DATASTIPULA", n).right(4);
     const int posizioniRiga = 2 + 1 + 2 * importi.posizioni();
@@ -139,7 +141,7 @@ QStringList ValoriModelloF24(TPratica &Pratica, int /*nDocumento*/, bool lEditab
         const double dovuto = Arrotonda(2, t.importo);
         if (dovuto == 0)
             continue;
-        v.uno(QLatin1String(t.codice));
+        v.uno(t.codice);
         v.vuoti(1);
         v.uno(anno);
         importi.importo(dovuto);
