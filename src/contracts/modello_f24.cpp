@@ -4,6 +4,7 @@
 #include "contracts/moduli_tributi.h"
 
 #include "common/formato_italiano.h"
+#include "common/iban.h"
 #include "common/numeri_lettere.h"
 #include "practice/pratica.h"
 
@@ -12,6 +13,7 @@ namespace
 
 constexpr int kDocumento = 2;
 constexpr int kRigheErario = 6;
+constexpr int kCaratteriIban = 27; // an Italian IBAN
 // The code that tells the co-obligated party in the deed.
 const QString kCodiceCoobbligato = QStringLiteral("63");
 
@@ -171,8 +173,13 @@ QStringList ValoriModelloF24(TPratica &Pratica, int /*nDocumento*/, bool lEditab
         importi.importo(totale);
     else
         importi.vuoto();
+    // The payment's date and bank, then the IBAN of the debit
+    // authorisation: the model in force has no account, ABI and CAB boxes.
     pettine(v, lEditabile, DataDocumento(Pratica, "DATAVERSAMENTO", n), 8);
-    ScriviBancaPagamento(v, Pratica, n);
+    v.uno(dato("AZIENDA"));
+    v.uno(dato("AZIENDACAB"));
+    pettine(v, lEditabile, IbanDelConto(dato("CCBANCARIOF23"), dato("ABIF23"), dato("CABF23")),
+            kCaratteriIban);
     return valori;
 }
 
