@@ -85,7 +85,7 @@ bool TComponiTestiBase::leggiTesto()
                             .arg(nativo(file), platform::fileErrorReason(file, errno, false)));
         return false;
     }
-    richtext::readRtf(&cxRichEditRTF, stream.readAll());
+    paginaTesto = richtext::readRtf(&cxRichEditRTF, stream.readAll()).page;
     return true;
 }
 
@@ -149,7 +149,12 @@ QString TComponiTestiBase::ComponiDocumento(bool lApri)
                                                     QStringLiteral("RTF"), true);
     ApplicaMacroMaiuscole(&cxRichEditTESTOBASE);
 
-    if (!salva(cFile, richtext::writeRtf(&cxRichEditTESTOBASE)))
+    // The base text's own page, A4 with the word processors' usual 2 cm
+    // margins when it sets none: without one the file opens as US Letter.
+    const richtext::RtfPageSetup pagina =
+        paginaTesto.paperWidth > 0 && paginaTesto.paperHeight > 0 ? paginaTesto
+                                                                  : richtext::a4Page(20, 20, 20, 20);
+    if (!salva(cFile, richtext::writeRtf(&cxRichEditTESTOBASE, &pagina)))
         return {};
     // The working folder is the practice's document: it has to be saved.
     pratica.lPraticaModificata = true;

@@ -125,6 +125,41 @@ TEST_F(UscitaContrattoTest, RtfSpacesEveryParagraphAndLeavesTheWordPardInTheText
     }
 }
 
+// The RTF is A4 with the stamp paper's text area as its margins, for our
+// reader and for LibreOffice, which would open a file without a paper size
+// as US Letter.
+TEST_F(UscitaContrattoTest, RtfIsA4WithTheStampPapersMargins)
+{
+    albero({"Riga 1"});
+    const QString cFile = componi(2);
+    QFile f(cFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QTextDocument nostro;
+    const richtext::RtfPageSetup pagina = richtext::readRtf(&nostro, f.readAll()).page;
+    const auto mm = [](int twips) { return twips * 25.4 / 1440; };
+    EXPECT_NEAR(mm(pagina.paperWidth), 210, 0.05);
+    EXPECT_NEAR(mm(pagina.paperHeight), 297, 0.05);
+    EXPECT_NEAR(mm(pagina.marginLeft), 25.5, 0.05);
+    EXPECT_NEAR(mm(pagina.marginRight), 53, 0.05);
+
+    RICHIEDE_LIBREOFFICE();
+    QTemporaryDir lavoro;
+    const QString cFODT = lavoro.filePath("contratto.fodt");
+    ASSERT_TRUE(office::convertDocument(cFile, cFODT));
+    QFile fodt(cFODT);
+    ASSERT_TRUE(fodt.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(fodt.readAll());
+    // The page layout that sets a paper size (the first may set the grid only).
+    const auto misure = QRegularExpression(R"(<style:page-layout-properties[^>]*fo:page-width[^>]*>)")
+                            .match(xml);
+    ASSERT_TRUE(misure.hasMatch());
+    const QString layout = misure.captured(0);
+    EXPECT_NEAR(millimetri(layout, "fo:page-width"), 210, 0.1);
+    EXPECT_NEAR(millimetri(layout, "fo:page-height"), 297, 0.1);
+    EXPECT_NEAR(millimetri(layout, "fo:margin-left"), 25.5, 0.1);
+    EXPECT_NEAR(millimetri(layout, "fo:margin-right"), 53, 0.1);
+}
+
 TEST_F(UscitaContrattoTest, DocA3FillsWholeSheetsAndA4IsNotPadded)
 {
     RICHIEDE_LIBREOFFICE();
