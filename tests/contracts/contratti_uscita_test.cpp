@@ -172,12 +172,16 @@ TEST_F(UscitaContrattoTest, DocA3FillsWholeSheetsAndA4IsNotPadded)
         albero(righe(caso.nRighe));
         dialoghi.press(platform::Button::No);
         const QString cFile = componi(caso.nFormato);
-        EXPECT_EQ(cFile, QDir(pratica.cArchivioPath).filePath("2026.04.15.PRELIMINARE.DOC"));
+        // One name for each sheet, so that neither replaces the other.
+        EXPECT_EQ(cFile, QDir(pratica.cArchivioPath)
+                             .filePath(caso.nFormato == 3 ? "2026.04.15.PRELIMINARE A3.DOC"
+                                                          : "2026.04.15.PRELIMINARE A4.DOC"));
         EXPECT_EQ(office::documentPageCount(cFile), caso.nPagine) << caso.nRighe;
         EXPECT_EQ(dialoghi.messages().last().message.text,
                   "Si desidera aprire il documento Word appena creato?");
     }
     EXPECT_TRUE(opener.files.isEmpty());
+    EXPECT_EQ(QDir(pratica.cArchivioPath).entryList({"*.DOC"}, QDir::Files).size(), 2);
 }
 
 TEST_F(UscitaContrattoTest, DocJustifiesLeftParagraphsAndKeepsTheHeadingCentred)
