@@ -186,7 +186,10 @@ private:
 
 void EseguiStampaLiquidazioneImposte(TPratica &pratica, int nTipo)
 {
-    const QString intestazione = RagioneSocialeIntestazione();
+    const std::optional<QString> letta = RagioneSocialePerStampa();
+    if (!letta)
+        return;
+    const QString intestazione = *letta;
     const QString titolo = nTipo == 1
                                ? QStringLiteral("CALCOLO IMPOSTE - PROPOSTA DI ACQUISTO")
                                : QStringLiteral("CALCOLO IMPOSTE - PRELIMINARE DI COMPRAVENDITA");
