@@ -167,3 +167,27 @@ TEST_F(TestiBaseTest, TheComposedFileIsA4OrTheBaseTextsOwnPage)
         EXPECT_EQ(mm(pagina.marginRight), c.destro);
     }
 }
+
+// Placeholders the practice cannot fill stay in the document, and the user
+// is told which and what they wait for before it opens; a complete
+// composition opens without a word.
+TEST_F(TestiBaseTest, UnresolvedPlaceholdersAreNamedBeforeTheDocumentOpens)
+{
+    const QString cFile = scrivi(QStringLiteral("Richiesta.rtf"),
+                                 QByteArrayLiteral("{\\rtf1\\ansi Immobile sito in $COMUNE-IMMOBILE$, "
+                                                   "$INDIRIZZO-IMMOBILE$\\par}"));
+    const QString composto = composizione(cFile)->ComponiDocumento(true);
+    EXPECT_EQ(opener.files, QStringList{composto});
+    EXPECT_TRUE(script.messages().isEmpty());
+
+    edit(p.ClientDataSetDATI, {{"COMUNE", ""}});
+    opener.files.clear();
+    const QString incompleto = composizione(cFile)->ComponiDocumento(true);
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages().last().message.text,
+              "Nel documento sono rimasti segnaposto senza valore:\r\n$COMUNE-IMMOBILE$ (dato "
+              "mancante: il comune degli immobili nei dati generali)\r\n\r\nCompletare il "
+              "documento oppure inserire i dati mancanti e comporlo di nuovo.");
+    EXPECT_EQ(opener.files, QStringList{incompleto});
+    EXPECT_TRUE(letto(incompleto).contains("$COMUNE-IMMOBILE$"));
+}
