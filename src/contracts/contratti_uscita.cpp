@@ -86,7 +86,7 @@ void TStampaPreliminare::ComponiContratto()
         return;
     }
     QTextDocument documento;
-    ComponiDocumentoRichEdit(documento, ElencoSegnaposto());
+    ComponiDocumentoRichEdit(documento);
     QTextCursor tutto(&documento);
     tutto.select(QTextCursor::Document);
     QTextCharFormat carattere;

@@ -160,6 +160,45 @@ TEST_F(UscitaContrattoTest, RtfIsA4WithTheStampPapersMargins)
     EXPECT_NEAR(millimetri(layout, "fo:margin-right"), 53, 0.1);
 }
 
+// The parties' names are bold in every format, as in the PDF: read back by
+// our reader from the RTF, and through LibreOffice from the RTF, DOC and ODT.
+TEST_F(UscitaContrattoTest, ThePartiesNamesStayBoldInEveryFormat)
+{
+    aggiungi(pratica.ClientDataSetSOGGETTI, {{"TIPO", 1},
+                                             {"NATURA", "PERSONA FISICA"},
+                                             {"COGNOME-RAGSOC", "ROSSI"},
+                                             {"NOME", "MARIO"},
+                                             {"SESSO", "MASCHILE"}});
+    albero({"Parte venditrice: $DANTICAUSA$"});
+    const auto grassetto = [](const QTextDocument &documento) {
+        for (QTextBlock b = documento.begin(); b.isValid(); b = b.next())
+            for (auto f = b.begin(); !f.atEnd(); ++f)
+                if (f.fragment().text().contains("ROSSI MARIO"))
+                    return f.fragment().charFormat().fontWeight() >= QFont::Bold;
+        ADD_FAILURE() << "no name in " << documento.toPlainText().toStdString();
+        return false;
+    };
+    const QString cRTF = componi(2);
+    QFile f(cRTF);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QTextDocument nostro;
+    richtext::readRtf(&nostro, f.readAll());
+    EXPECT_TRUE(grassetto(nostro));
+    // The text around the name stays plain.
+    EXPECT_EQ(nostro.findBlockByNumber(2).begin().fragment().charFormat().fontWeight(),
+              QFont::Normal);
+
+    RICHIEDE_LIBREOFFICE();
+    for (int nFormato : {2, 5, 4}) {
+        SCOPED_TRACE(nFormato);
+        if (nFormato == 5)
+            dialoghi.press(platform::Button::No); // not opened in Word
+        QTextDocument suo;
+        rileggi(componi(nFormato), suo);
+        EXPECT_TRUE(grassetto(suo));
+    }
+}
+
 TEST_F(UscitaContrattoTest, DocA3FillsWholeSheetsAndA4IsNotPadded)
 {
     RICHIEDE_LIBREOFFICE();
