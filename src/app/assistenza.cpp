@@ -131,7 +131,9 @@ void AssistenzaDati::Identificazione()
         lIndietroAbilitato = false;
         vaiA(2);
     };
-    if (fServizi.cCodiceCliente.isEmpty()) {
+    // Without a ticket service there is nobody to log in to: the wizard
+    // says so before it asks for anything.
+    if (fServizi.cCodiceCliente.isEmpty() && !indirizzo(QString()).isEmpty()) {
         login();
         return;
     }

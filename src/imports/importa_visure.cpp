@@ -144,6 +144,17 @@ QString TImportaVisure::siglaSezione(const QString &cNome)
     return sigla.isNull() ? QString() : sigla.toString();
 }
 
+namespace
+{
+
+void MessaggioImportati(int nImmobili)
+{
+    Messaggio(QStringLiteral("Operazione terminata. Sono stati importati n. ") +
+              QString::number(nImmobili) + QStringLiteral(" immobili"));
+}
+
+} // namespace
+
 bool TImportaVisure::LeggiVisuraPDF()
 {
     const Clessidra clessidra;
@@ -165,14 +176,15 @@ bool TImportaVisure::LeggiVisuraPDF()
         Messaggio(kNessunDato);
         return false;
     }
-    if (!lSilent) {
+    // Into a practice the user still chooses what to import: the count comes
+    // after the import.
+    if (!lSilent && !fPraticaForm) {
         tabella.SetFilter(QStringLiteral("GRAFFATO=0"));
         tabella.SetFiltered(true);
         const int immobili = tabella.RecordCount();
         tabella.SetFiltered(false);
         tabella.SetFilter(QString());
-        Messaggio(QStringLiteral("Operazione terminata. Sono stati importati n. ") +
-                  QString::number(immobili) + QStringLiteral(" immobili"));
+        MessaggioImportati(immobili);
     }
     if (lXLS)
         EsportaVisureXLS(tabella);
@@ -229,8 +241,12 @@ void TImportaVisure::SelezionaTuttiClick(bool lSeleziona)
 
 void TImportaVisure::ButtonINSERISCIClick()
 {
-    if (fPraticaForm)
+    if (!fPraticaForm)
+        return;
+    const int nImportati =
         ::ButtonINSERISCIClick(ArcaTableIMMOBILIVISURA, *fPraticaForm, lDividiPorzioni);
+    if (!lSilent)
+        MessaggioImportati(nImportati);
 }
 
 bool EseguiImportaVisure(const QString &cFile, TPratica *pratica, bool lSilent, bool lXLS)

@@ -155,13 +155,16 @@ TEST_F(AssistenzaTest, IdentificationLeadsToTheLoginOrPastIt)
         {"error status", "7", respond(500), 1, "&Connetti", "Connessione non disponibile", true, 1},
         {"another status", "7", respond(204), 1, "&Connetti", "Connessione in corso...", false, 1},
         {"refused", "7", respond(200), 1, "&Connetti", "Connessione non disponibile", true, 0},
+        {"no service", "", respond(200), 1, "&Connetti", "Connessione non disponibile", true, 0},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
         servizi.cCodiceCliente = c.cliente;
-        servizi.cServizioTicket = std::string(c.nome) == "refused"
+        const std::string nome = c.nome;
+        servizi.cServizioTicket = nome == "refused"
                                       ? QStringLiteral("https://127.0.0.1:%1").arg(portaChiusa)
-                                      : server.url("").toString();
+                                  : nome == "no service" ? QString()
+                                                         : server.url("").toString();
         server.requests.clear();
         server.handler = [&c](const FakeRequest &) { return c.risposta; };
         auto d = wizard();

@@ -52,22 +52,38 @@ protected:
 
 TEST_F(ImportaVisureTest, TheSurveyFillsTheWorkTableAndTellsHowManyPropertiesItHolds)
 {
-    TImportaVisure importa;
-    importa.cFileName = survey;
-    ASSERT_TRUE(importa.LeggiVisuraPDF());
-    EXPECT_EQ(importa.ArcaTableIMMOBILIVISURA.RecordCount(), 3);
+    // Read for a conversion, without a practice: what was found. The work
+    // table is one of its name, so the reader goes before the next.
+    {
+        TImportaVisure conversione;
+        conversione.cFileName = survey;
+        ASSERT_TRUE(conversione.LeggiVisuraPDF());
+        EXPECT_EQ(conversione.ArcaTableIMMOBILIVISURA.RecordCount(), 3);
+    }
     ASSERT_EQ(dialogs.messages().size(), 1);
     // The joined parcel is no property of its own.
     EXPECT_EQ(dialogs.messages()[0].message.text,
               "Operazione terminata. Sono stati importati n. 2 immobili.");
-    importa.SelezionaTuttiClick(false);
+
+    // Into a practice: nothing is said before the user chooses, and what
+    // was imported after.
+    TImportaVisure importa;
+    importa.cFileName = survey;
     importa.fPraticaForm = &pratica;
+    ASSERT_TRUE(importa.LeggiVisuraPDF());
+    EXPECT_EQ(dialogs.messages().size(), 1);
+    importa.SelezionaTuttiClick(false);
     const int prima = pratica.ClientDataSetIMMOBILI.RecordCount();
     importa.ButtonINSERISCIClick();
     EXPECT_EQ(pratica.ClientDataSetIMMOBILI.RecordCount(), prima);
     importa.SelezionaTuttiClick(true);
     importa.ButtonINSERISCIClick();
     EXPECT_EQ(pratica.ClientDataSetIMMOBILI.RecordCount(), prima + 2);
+    ASSERT_EQ(dialogs.messages().size(), 3);
+    EXPECT_EQ(dialogs.messages()[1].message.text,
+              "Operazione terminata. Sono stati importati n. 0 immobili.");
+    EXPECT_EQ(dialogs.messages()[2].message.text,
+              "Operazione terminata. Sono stati importati n. 2 immobili.");
 }
 
 TEST_F(ImportaVisureTest, AFileWithoutRowsSaysSoEvenWhenSilentAndShowsNoDialog)

@@ -196,8 +196,11 @@ TEST_F(ImportaVisuraXMLTest, TheSurveyGoesThroughTheDialogIntoThePracticeWithIts
     const int prima = pratica.ClientDataSetIMMOBILI.RecordCount();
     ASSERT_TRUE(EseguiImportaVisure(file, &pratica, false, true));
     EXPECT_EQ(titolo, "Importa dati da visura per soggetto (formato XML)");
-    // No closing message and no spreadsheet, whatever the flags say.
-    EXPECT_TRUE(dialogs.messages().isEmpty());
+    // No spreadsheet, whatever the flags say; once the properties are in
+    // the practice, how many they are.
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0].message.text,
+              "Operazione terminata. Sono stati importati n. 3 immobili.");
     EXPECT_FALSE(QFile::exists(QDir(TempPath).filePath("Visure.XLSX")));
 
     TClientDataSet &immobili = pratica.ClientDataSetIMMOBILI;
