@@ -4,9 +4,11 @@
 
 #include "tables/storage/data_directory.h"
 #include "tables/storage/data_session.h"
+#include "tables/storage/disk_names.h"
 #include "tables/storage/engine.h"
 #include "tables/storage/exclusive_files.h"
 #include "tables/storage/file_operations.h"
+#include "tables/storage/os_wrappers.h"
 #include "tables/storage/string_utils.h"
 
 namespace storage
@@ -251,6 +253,9 @@ void TDataTable::CloseTable(bool FreeIfTemporary, bool SystemOpen)
         FBlobFile.CloseFile();
     if (FDataFile.IsOpen())
         FDataFile.CloseFile();
+    // Another process may be using the empty journal of a shared table.
+    FJournal.Close(FExclusive);
+    FJournalPath.clear();
     FMissingIndex = false;
     FWrittenTo = false;
     FJournalWrites = false;
@@ -604,12 +609,18 @@ void TDataTable::FinishJournal(bool Sync)
         if (HasBlobs() && FBlobFile.IsOpen())
             FBlobFile.Flush();
     }
-    FJournal.Finish();
+    FJournal.Finish(Sync);
 }
 
 bool TDataTable::RollBackLeftJournal()
 {
     if (FDataDirectory->InMemory() || FJournal.Active())
+        return false;
+    // Asked at every lock: one look at the file's size, by the path found
+    // once.
+    if (FJournalPath.empty())
+        FJournalPath = ToSystemPath(JournalName());
+    if (FileNameSize(FJournalPath) <= 0)
         return false;
     return TRollbackJournal::RollBack(
         GetDataEngine(), JournalName(),
@@ -618,6 +629,8 @@ bool TDataTable::RollBackLeftJournal()
 
 void TDataTable::DeleteLeftJournal()
 {
+    FJournal.Close(false);
+    FJournalPath.clear();
     TEngineFile Journal(GetDataEngine());
     Journal.SetFileName(JournalName());
     if (Journal.Exists())
