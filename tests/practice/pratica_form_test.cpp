@@ -36,6 +36,7 @@
 #include <QMimeData>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QWheelEvent>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -177,7 +178,7 @@ TEST_F(PraticaFormTest, PageSwitchesAndRowMovesReachTheHandlers)
     QStringList voci;
     for (int k = 0; k < agevolazioni->count(); ++k)
         voci << agevolazioni->itemText(k);
-    EXPECT_EQ(voci, AgevolazioniTipologia("Abitazione"));
+    EXPECT_EQ(voci, AgevolazioniTipologia("IMMOBILE ABITATIVO"));
 
     // A text editor takes the focus from the list.
     QWidget *foglio = immobili->editore("FOGLIO");
@@ -728,6 +729,28 @@ TEST_F(PraticaFormTest, TheArticleTextKeepsItsFormattingWhenTyped)
     EXPECT_TRUE(testo->toPlainText().endsWith("finale.!"));
 }
 
+TEST_F(PraticaFormTest, TheDaStampareBoxShowsAndSetsWhetherTheArticleIsPrinted)
+{
+    TPraticaForm &form = apri(1);
+    form.dxNavBar1LinkClick(P::TestoProposta);
+    auto *box = form.pagina(P::TestoProposta)->findChild<QCheckBox *>("cxDBCheckBoxDASTAMPARE");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Da stampare");
+    EXPECT_TRUE(box->isVisibleTo(form.pagina(P::TestoProposta)));
+    TClientDataSet &proposta = form.pratica.ClientDataSetPROPOSTA;
+    TField *stampa = proposta.FieldByName("DASTAMPARE");
+    proposta.Last();
+    proposta.Edit();
+    stampa->SetAsBoolean(false);
+    proposta.Post();
+    EXPECT_FALSE(box->isChecked());
+    box->click();
+    EXPECT_TRUE(stampa->AsBoolean());
+    proposta.First();
+    EXPECT_EQ(box->isChecked(), stampa->AsBoolean());
+    form.pratica.lPraticaModificata = false;
+}
+
 TEST_F(PraticaFormTest, AListWithoutRowsHidesItsDetailUntilTheFirstRowIsPosted)
 {
     menu->btnNuovo[0]->trigger();
@@ -989,3 +1012,18 @@ TEST_F(PraticaFormTest, FilesDroppedOnThePagesLandWhereThePageSays)
 }
 
 } // namespace
+
+TEST_F(PraticaFormTest, TheWheelOnTheNavigationBarScrollsWithoutMovingTheHighlight)
+{
+    TPraticaForm &form = apri(1);
+    NavigationBar *barra = form.barraNavigazione();
+    QTreeWidgetItem *prima = barra->currentItem();
+    ASSERT_TRUE(prima);
+    const QPointF pos(5, 5);
+    QWheelEvent giu(pos, barra->viewport()->mapToGlobal(pos), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(barra->viewport(), &giu);
+    EXPECT_EQ(barra->currentItem(), prima);
+    EXPECT_EQ(form.pratica.Vista.cPagina, "cxTabSheetDATI");
+    form.pratica.lPraticaModificata = false;
+}
