@@ -16,7 +16,8 @@ namespace storage
 
 TDataTable::TDataTable(TDataDirectory *Owner)
     : FDataDirectory(Owner), FDataFile(GetDataEngine(), this), FIndexFile(GetDataEngine(), this),
-      FBlobFile(GetDataEngine(), this), FJournal(GetDataEngine()), FDataPassword(Owner->DataSession(), GetDataEngine())
+      FBlobFile(GetDataEngine(), this), FJournal(GetDataEngine()),
+      FDataPassword(Owner->DataSession(), GetDataEngine())
 {
     FRecordLocks.SetBitCount(InitialRecordLockBits);
     FTransactionRecordLocks.SetBitCount(InitialRecordLockBits);
@@ -238,7 +239,11 @@ void TDataTable::CloseTable(bool FreeIfTemporary, bool SystemOpen)
         else
             FlushBuffers(true, false, false, false, false);
     }
-    if (!FReadOnly)
+    // What was written since the last whole flush is kept, unless a write
+    // of it failed.
+    if (FWriteFailed)
+        UndoFailedChange();
+    else if (!FReadOnly)
         FinishJournal(ForceBufferFlush());
     UnlockAll(false);
     UnlockAllSemaphores();
