@@ -65,13 +65,14 @@ TEST_F(CursorFilterScanTest, LongListsAndFlatChainsAreFilteredWhole)
     auto Cursor = Open("LISTE");
     Fill(*Cursor, 600);
     // A hundred thousand items, every other ID: the list is read and
-    // applied in well under a second.
+    // applied in well under a second on an idle machine; a list built in
+    // quadratic time took minutes, so the bound leaves room for a busy one.
     std::string List = "ID IN (0";
     for (int i = 2; i < 200000; i += 2)
         List += ", " + std::to_string(i);
     const auto Started = std::chrono::steady_clock::now();
     EXPECT_EQ(Count(*Cursor, List + ")"), 300);
-    EXPECT_LT(std::chrono::steady_clock::now() - Started, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - Started, std::chrono::seconds(5));
 
     // Chains of one operator thousands of terms long are flat, not deep.
     struct TChain {
