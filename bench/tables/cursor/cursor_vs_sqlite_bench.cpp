@@ -380,6 +380,22 @@ void SqliteAppendInTransaction(benchmark::State &State)
     }
 }
 
+// The same appends against SQLite's usual safe setting: a commit that
+// survives the process, not necessarily a power loss.
+void SqliteAppendInTransactionSyncNormal(benchmark::State &State)
+{
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto table = std::make_unique<TSqliteTable>();
+        table->Exec("PRAGMA synchronous=NORMAL");
+        State.ResumeTiming();
+        table->Fill();
+        State.PauseTiming();
+        table.reset();
+        State.ResumeTiming();
+    }
+}
+
 TSqliteTable &FilledSqlite()
 {
     static TSqliteTable *table = [] {
@@ -497,6 +513,11 @@ void SqliteFilterNameLike(benchmark::State &State)
 
 LANTICA_PAIR(EngineAppendEachPosted, SqliteAppendEachPosted);
 LANTICA_PAIR(EngineAppendInTransaction, SqliteAppendInTransaction);
+BENCHMARK(SqliteAppendInTransactionSyncNormal)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 LANTICA_PAIR(EngineLookups, SqliteLookups);
 LANTICA_PAIR(EngineScanByName, SqliteScanByName);
 LANTICA_PAIR(EngineNameRanges, SqliteNameRanges);
