@@ -184,5 +184,8 @@ void EseguiImportaRuvel(TPratica &pratica, const QString &cFile)
         Messaggio(kNessunDato);
         return;
     }
+    if (const QStringList avvisi = importa.Tabelle.Avvisi(); !avvisi.isEmpty())
+        MessaggioPulsanti(avvisi.join(u'\n'), platform::MessageKind::Warning,
+                          {platform::Button::OK}, QString(), {}, {});
     EseguiImportaRuvelForm(importa);
 }
