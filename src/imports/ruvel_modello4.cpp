@@ -2,11 +2,10 @@
 
 #include "imports/ruvel_immobili.h"
 #include "imports/ruvel_tabelle.h"
+#include "imports/superficie_terreno.h"
 
 #include "base/codepages.h"
-#include "common/versione.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace
@@ -108,9 +107,9 @@ void soggetto(const Riga &r, TabelleRuvel &t)
 // (hectares, ares, centiares) too. A text that is neither stays in hectares.
 QString superficieDaEttari(const QString &cEttari)
 {
-    static const QRegularExpression ettariAreCentiare(QStringLiteral("^\\d+\\.\\d+\\.\\d+$"));
-    if (ettariAreCentiare.match(cEttari).hasMatch())
-        return QString::number(VersioneInNumero(cEttari));
+    bool lConvertita = false;
+    if (const QString mq = SuperficieInMetriQuadri(cEttari, &lConvertita); lConvertita)
+        return mq;
     bool ok = false;
     const double ettari = QString(cEttari).replace(u',', u'.').toDouble(&ok);
     if (!ok || ettari < 0)
