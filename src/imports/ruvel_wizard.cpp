@@ -109,6 +109,7 @@ void TImportaRuvel::ImportaDati()
     GestoriCampiStaccati gestori;
     gestori.stacca(immobiliPratica, QStringLiteral("CATASTO"));
     gestori.stacca(immobiliPratica, QStringLiteral("CALVALORECATASTALE"));
+    const ScorrimentoFinale finale(immobiliPratica);
     const EventoStaccato scorrimento(immobiliPratica.AfterScroll);
     const ControlliDisabilitati c1(soggettiPratica), c2(immobiliPratica), c3(soggetti),
         c4(immobili);

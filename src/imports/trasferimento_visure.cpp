@@ -221,6 +221,7 @@ int ButtonINSERISCIClick(TDataSet &visure, TPratica &pratica, bool lDividiPorzio
     GestoriCampiStaccati gestori;
     gestori.stacca(immobili, QStringLiteral("CATASTO"));
     gestori.stacca(immobili, QStringLiteral("CALVALORECATASTALE"));
+    const ScorrimentoFinale finale(immobili);
     const EventoStaccato scorrimento(immobili.AfterScroll);
     const ControlliDisabilitati controlli(immobili);
     const UltimoImmobile ultimo(immobili);

@@ -371,4 +371,18 @@ TEST_F(RuvelWizardTest, ANegativeIncomeIsWarnedAboutBeforeTheWizardAndKeptAsRead
     EXPECT_EQ(rendita, "-0,5") << "the wizard still shows the amount as read";
 }
 
+TEST_F(RuvelWizardTest, AfterTheImportThePropertyListScrollsOnceToTheRowLeftCurrent)
+{
+    // The page lays its property detail out by the current row's kind from
+    // the list's scroll handler: it must run on the row the import left.
+    TImportaRuvel importa;
+    leggi(importa);
+    QStringList visti;
+    pratica.ClientDataSetIMMOBILI.AfterScroll = [&visti](TDataSet &d) {
+        visti << d.FieldByName("MAPPALE")->AsString() + u'|' + d.FieldByName("CATASTO")->AsString();
+    };
+    importa.ImportaDati();
+    EXPECT_EQ(visti, QStringList{"77|CT"}) << "once, on the land appended last";
+}
+
 } // namespace
