@@ -95,7 +95,13 @@ void aggiungiQuota(TClientDataSet &quoteImmobile, const TDataSet &soggetto, int 
 bool CreaNegozi(TPratica &pratica)
 {
     TClientDataSet &negozi = pratica.ClientDataSetNEGOZI;
-    TClientDataSet &immobili = pratica.ClientDataSetIMMOBILI;
+    // The properties are walked on a cursor of their own, in the same order,
+    // so the page's property and its row handlers stay where they are; what
+    // is being typed is posted first, as a move would post it.
+    if (TDataSet &d = pratica.ClientDataSetIMMOBILI; d.State() == dsEdit || d.State() == dsInsert)
+        d.Post();
+    TClientDataSet immobili;
+    immobili.CloneCursor(&pratica.ClientDataSetIMMOBILI, false, true);
     ControlliDisattivati controlli(negozi);
     AfterScrollStaccato staccato(negozi);
     bool lResult = true;

@@ -66,7 +66,7 @@ bool personaFisica(const TDataSet &soggetti)
 bool donna(TDataSet &soggetti)
 {
     return !soggetti.IsEmpty() && personaFisica(soggetti) &&
-           testo(soggetti, "SESSO") == QLatin1String("FEMMINILE");
+           SessoFemminile(testo(soggetti, "SESSO"));
 }
 
 // Appends prefix + value when the value is not empty.
@@ -310,7 +310,7 @@ QString TComponiTestiBase::RisolviVariabile(const QString &cTesto)
 
     if (cTesto == u"$ILSOTTOSCRITTOPROFESSIONISTA$")
         return !intestazione("CODFIS").isEmpty() &&
-                       intestazione("SESSO") == QLatin1String("FEMMINILE")
+                       SessoFemminile(intestazione("SESSO"))
                    ? QStringLiteral("La sottoscritta")
                    : QStringLiteral("Il sottoscritto");
     if (cTesto == u"$DATI-PROFESSIONISTA$")
@@ -333,7 +333,7 @@ QString TComponiTestiBase::RisolviVariabile(const QString &cTesto)
         const auto voce = std::find_if(cxCheckListBoxSOGGETTI.begin(), cxCheckListBoxSOGGETTI.end(),
                                        [](const VoceSoggetto &v) { return v.lSpuntato; });
         const bool trovato = soggetti.Locate(QStringLiteral("IDUNICO"), voce->nTag);
-        return trovato && testo(soggetti, "SESSO") == QLatin1String("MASCHILE")
+        return trovato && !SessoFemminile(testo(soggetti, "SESSO"))
                    ? QStringLiteral("quale intestatario")
                    : QStringLiteral("quale intestataria");
     }

@@ -225,9 +225,11 @@ FogliModello69 CompilaFogliModello69(TPratica &Pratica, int nDocumento, bool lDa
         fogli.push_back({nPagina, {}});
         return ValoriModulo(fogli.back().valori);
     };
+    const QString codiceUfficio = testo(dati, QStringLiteral("CODICEUFFICIO%1").arg(nDocumento));
     const auto testataSeguente = [&](ValoriModulo &v) {
         v.caratteri(cRichiedente, 16);
-        v.vuoti(9);
+        v.vuoti(8); // the deed's date
+        v.uno(codiceUfficio);
         v.uno(QString::number(fogli.size()));
         v.uno(QString::number(T));
         v.uno(tipoAtto);
@@ -240,7 +242,7 @@ FogliModello69 CompilaFogliModello69(TPratica &Pratica, int nDocumento, bool lDa
         v.uno(QString::number(fogli.size()));
         v.uno(QString::number(T));
         v.uno(testo(dati, QStringLiteral("UFFICIO%1").arg(nDocumento)));
-        v.vuoti(1);
+        v.uno(codiceUfficio);
         v.caratteri(cRichiedente, 16);
         v.vuoti(16);
         v.uno(tipoAtto);

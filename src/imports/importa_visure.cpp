@@ -3,6 +3,7 @@
 #include "imports/esporta_visure_xls.h"
 #include "imports/importa_visure_form.h"
 #include "imports/limite_visure.h"
+#include "imports/progresso_lettura.h"
 #include "imports/righe_visura.h"
 #include "imports/trasferimento_visure.h"
 #include "imports/visura_xml.h"
@@ -78,20 +79,6 @@ void aggiungiRiga(TDataSet &tabella, const RigaVisura &r)
     for (const auto &[campo, valore] : valori)
         scrivi(tabella, campo, valore);
     tabella.Post();
-}
-
-// The text runs of every page; empty when the file does not read as PDF.
-QStringList testiPagine(const QString &cFile)
-{
-    QStringList pagine;
-    try {
-        pdf::PdfDocument documento(cFile);
-        for (int p = 1; p <= documento.PageCount(); ++p)
-            pagine << documento.GetPageText(p);
-    } catch (const std::exception &) {
-        return {};
-    }
-    return pagine;
 }
 
 // The name of the municipality with that cadastral code in the main
@@ -179,8 +166,11 @@ bool TImportaVisure::LeggiVisuraPDF()
     OpzioniVisura opzioni;
     opzioni.lDividiPorzioni = lDividiPorzioni;
     opzioni.SiglaSezione = [this](const QString &cNome) { return siglaSezione(cNome); };
+    const std::optional<QStringList> pagine = LeggiPagineVisura(cFileName);
+    if (!pagine)
+        return false;
     TArcaTable &tabella = ArcaTableIMMOBILIVISURA;
-    for (const RigaVisura &riga : LeggiRigheVisura(LineeVisura(testiPagine(cFileName)), opzioni))
+    for (const RigaVisura &riga : LeggiRigheVisura(LineeVisura(*pagine), opzioni))
         aggiungiRiga(tabella, riga);
     if (tabella.IsEmpty()) {
         Messaggio(kNessunDato);

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <span>
 #include <vector>
 
 namespace
@@ -418,6 +419,67 @@ void AggiornaPraticaLEI(const QString &cPath)
     aggiungiCampi(cPath, "SOGGETTI", "LEI", {{"LEI", ftString, 20}});
 }
 
+namespace
+{
+
+struct VoceRiletta {
+    const char *scritta; // as an earlier release of the pages stored it
+    const char *valore;  // what the rules read
+};
+
+// Rewrites the values of a field that earlier pages stored in their own
+// spelling; any other text stays as it was typed. The file is written only
+// when a row changed.
+void rileggiVoci(const QString &cPath, const char *tabella, const char *nomeCampo,
+                 std::span<const VoceRiletta> voci)
+{
+    if (!esiste(cPath, tabella))
+        return;
+    TClientDataSet d;
+    const QString file = fileDi(cPath, tabella);
+    CaricaTabella(d, file);
+    TField *f = d.FindField(QLatin1String(nomeCampo));
+    if (!f)
+        return;
+    bool modificata = false;
+    for (d.First(); !d.Eof(); d.Next()) {
+        const QString testo = f->AsString().trimmed();
+        for (const VoceRiletta &v : voci) {
+            if (testo.compare(QString::fromUtf8(v.scritta), Qt::CaseInsensitive) != 0 ||
+                f->AsString() == QLatin1String(v.valore))
+                continue;
+            d.Edit();
+            f->SetAsString(QLatin1String(v.valore));
+            d.Post();
+            modificata = true;
+            break;
+        }
+    }
+    if (!modificata)
+        return;
+    d.MergeChangeLog();
+    d.SaveToFile(file, dfXMLUTF8);
+}
+
+const VoceRiletta kSessi[] = {
+    {"Maschio", "MASCHILE"}, {"Femmina", "FEMMINILE"},
+    {"MASCHILE", "MASCHILE"}, {"FEMMINILE", "FEMMINILE"},
+};
+const VoceRiletta kDiritti[] = {
+    {"Piena proprietà", "PIENA PROPRIETA'"},   {"Nuda proprietà", "NUDA PROPRIETA'"},
+    {"PIENA PROPRIETA'", "PIENA PROPRIETA'"},  {"NUDA PROPRIETA'", "NUDA PROPRIETA'"},
+    {"Usufrutto", "USUFRUTTO"},                {"Diritto di superficie", "SUPERFICIE"},
+    {"Diritto di abitazione", "USO/ABITAZIONE"},
+};
+
+} // namespace
+
+void AggiornaPraticaVociElenchi(const QString &cPath)
+{
+    rileggiVoci(cPath, "SOGGETTI", "SESSO", kSessi);
+    rileggiVoci(cPath, "IMMOBILI", "DIRITTO", kDiritti);
+}
+
 void AggiornaPratica(const QString &cPath)
 {
     AggiornaPraticaNote(cPath);
@@ -442,4 +504,5 @@ void AggiornaPratica(const QString &cPath)
     AggiornaPraticaLottiNascosti(cPath);
     AggiornaPraticaRavvedimento(cPath);
     AggiornaPraticaLEI(cPath);
+    AggiornaPraticaVociElenchi(cPath);
 }

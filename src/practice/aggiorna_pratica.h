@@ -29,7 +29,11 @@ void AggiornaPraticaUnitaMisura(const QString &cPath);
 void AggiornaPraticaLottiNascosti(const QString &cPath);
 void AggiornaPraticaRavvedimento(const QString &cPath);
 void AggiornaPraticaLEI(const QString &cPath);
+// The values that earlier releases of the pages stored in a spelling of
+// their own ("Maschio", "Piena proprietà") become those the rules read
+// ("MASCHILE", "PIENA PROPRIETA'"); a text typed by hand stays.
+void AggiornaPraticaVociElenchi(const QString &cPath);
 
-// The 22 routines in the order in which a load runs them. The first missing
+// The routines in the order in which a load runs them. The first missing
 // table that a routine needs raises EDatabaseError and stops the sequence.
 void AggiornaPratica(const QString &cPath);

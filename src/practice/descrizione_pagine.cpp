@@ -8,13 +8,28 @@ namespace
 using E = TEditoreCampo;
 using P = TPaginaPratica;
 
+// The cadastral-value macro: the fields it reads, the value it writes and
+// its gate; every editor of a field it reads carries it, so leaving any of
+// them computes the value again.
+constexpr const char *kValoreCatastale =
+    "CALCOLAVALOREIMMOBILE;CATASTO;CATEGORIA;RENDITA;DIRITTO;DIVENDO;DIVORE;ETA;AGEVOLAZIONI;"
+    "VALORECATASTALE;CALVALORECATASTALE";
+
+// The reliefs a party may claim, after the empty item; the tax rating tells
+// them apart by these texts.
+constexpr const char *kAgevolazioniSoggetto =
+    "|REQUISITI PER AGEVOLAZIONI PRIMA CASA|IMPRENDITORE AGRICOLO (COLTIVATORE DIRETTO)|"
+    "IMPRENDITORE AGRICOLO (NON COLTIVATORE DIRETTO)|"
+    "COLTIVATORE DIRETTO O I.A.P. (CON AGEVOLAZIONI P.P.C.)|"
+    "COLTIVATORE DIRETTO O I.A.P. (SENZA AGEVOLAZIONI P.P.C.)|GIOVANE IMPRENDITORE AGRICOLO";
+
 // General data of the practice.
 const TCampoPagina kPratica[] = {
     {"TIPOCONTRATTO", "Tipo di pratica:", E::Tipo},
     {"DESCRIZIONEFASCICOLO", "Descrizione fascicolo:", E::Testo, nullptr, nullptr, true},
 };
 const TCampoPagina kUbicazionePratica[] = {
-    {"COMUNE", "Comune:", E::Testo, nullptr, "TROVAPROVINCIA;COMUNE;PROVINCIA"},
+    {"COMUNE", "Comune:", E::Comune, nullptr, "TROVAPROVINCIA;COMUNE;PROVINCIA"},
     {"PROVINCIA", "Provincia:", E::Testo, nullptr, "TROVACAP;COMUNE;CAP"},
     {"CAP", "C.A.P.:"},
     {"CODICECOMUNE", "Codice catastale:"},
@@ -56,11 +71,11 @@ const TColonnaElenco kColonneSoggetti[] = {
 const TElencoPagina kElenchiSoggetti[] = {
     {"cxGridSOGGETTI", "Elenco dei soggetti", "SOGGETTI", kColonneSoggetti}};
 const TCampoPagina kAnagrafica[] = {
-    {"NATURA", "Natura:", E::Elenco, "PERSONA FISICA|PERSONA GIURIDICA"},
-    {"SESSO", "Sesso:", E::Elenco, "Maschio|Femmina"},
+    {"NATURA", "Natura:", E::Scelta, "PERSONA FISICA|PERSONA GIURIDICA"},
+    {"SESSO", "Sesso:", E::Scelta, "MASCHILE|FEMMINILE"},
     {"COGNOME-RAGSOC", "Cognome / Rag. sociale:"},
     {"NOME", "Nome:"},
-    {"LDINAS", "Luogo di nascita:", E::Testo, nullptr, "TROVAPROVINCIA;LDINAS;PDINAS"},
+    {"LDINAS", "Luogo di nascita:", E::Comune, nullptr, "TROVAPROVINCIA;LDINAS;PDINAS"},
     {"PDINAS", "Provincia:"},
     {"DDINAS", "Data di nascita:", E::Data},
     {"SCIVILE", "Stato civile:"},
@@ -71,8 +86,11 @@ const TCampoPagina kAnagrafica[] = {
     {"TIPODOCCCF", "Documento:", E::SolaLettura},
     {"TELEFONO", "Telefono:"},
     {"EMAIL", "E-mail:"},
-    {"AGEVOLAZIONE", "Agevolazione:", E::Elenco},
-    {"PARENTELA", "Grado di parentela:", E::Elenco, "1|2|3|4|5|6"},
+    {"AGEVOLAZIONE", "Agevolazione:", E::Scelta, kAgevolazioniSoggetto},
+    {"PARENTELA", "Grado di parentela:", E::Scelta,
+     "=|0=Coniuge o parente in linea retta|1=Fratello o sorella|"
+     "2=Altro parente fino al 4° grado, affine in linea retta o affine in linea collaterale "
+     "fino al 3° grado|3=Altro soggetto"},
     {"RICHIEDENTE", "Richiedente/firmatario", E::Spunta},
     {"COMMITTENTE", "Committente/affidatario", E::Spunta},
 };
@@ -80,7 +98,7 @@ const TGruppoPagina kGruppiSoggetto[] = {
     {"GroupANAGRAFICA", "Dati anagrafici", nullptr, kAnagrafica},
 };
 const TCampoPagina kResidenza[] = {
-    {"LDIRES", "Comune:", E::Testo, nullptr, "TROVAPROVINCIA;LDIRES;PDIRES"},
+    {"LDIRES", "Comune:", E::Comune, nullptr, "TROVAPROVINCIA;LDIRES;PDIRES"},
     {"PDIRES", "Provincia:", E::Testo, nullptr, "TROVACAP;LDIRES;CAPDIRES"},
     {"CAPDIRES", "C.A.P.:"},
     {"NAZIONEDIRES", "Nazione:"},
@@ -88,7 +106,7 @@ const TCampoPagina kResidenza[] = {
     {"NCIVICODIRES", "N. civico:"},
 };
 const TCampoPagina kSede[] = {
-    {"LSEDELEG", "Sede legale:", E::Testo, nullptr, "TROVAPROVINCIA;LSEDELEG;PSEDELEG"},
+    {"LSEDELEG", "Sede legale:", E::Comune, nullptr, "TROVAPROVINCIA;LSEDELEG;PSEDELEG"},
     {"PSEDELEG", "Provincia:", E::Testo, nullptr, "TROVACAP;LSEDELEG;CAPSEDELEG"},
     {"CAPSEDELEG", "C.A.P.:"},
     {"NAZIONESEDELEG", "Nazione:"},
@@ -99,7 +117,7 @@ const TCampoPagina kSede[] = {
     {"REA", "R.E.A.:"},
     {"CAPSOC", "Capitale sociale:", E::Importo},
     {"CAPSOCINTVERS", "Capitale interamente versato", E::Spunta},
-    {"AGEVOLAZIONE_2", "Agevolazione:", E::Elenco},
+    {"AGEVOLAZIONE_2", "Agevolazione:", E::Scelta, kAgevolazioniSoggetto},
 };
 const TCampoPagina kNoteSoggetto[] = {
     {"LEGALI", "Legali rappresentanti:", E::Memo},
@@ -123,17 +141,17 @@ const TColonnaElenco kColonneImmobili[] = {
 const TElencoPagina kElenchiImmobili[] = {
     {"cxGridIMMOBILI", "Elenco degli immobili", "IMMOBILI", kColonneImmobili}};
 const TCampoPagina kCatasto[] = {
-    {"CATASTO", "Catasto:", E::Elenco, "CF|CT"},
+    {"CATASTO", "Catasto:", E::Scelta, "CF|CT", kValoreCatastale},
     {"SEZIONE", "Sezione:"},
     {"FOGLIO", "Foglio:"},
     {"MAPPALE", "Mappale:"},
     {"SUB", "Sub:"},
     {"GRAFFATITESTO", "Particelle graffate:", E::SolaLettura},
-    {"CATEGORIA", "Categoria:", E::Elenco},
+    {"CATEGORIA", "Categoria:", E::Elenco, nullptr, kValoreCatastale},
     {"CLASSE", "Classe:"},
     {"CONSISTENZA", "Consistenza:"},
     {"ZONA", "Zona censuaria:"},
-    {"RENDITA", "Rendita:", E::Importo},
+    {"RENDITA", "Rendita:", E::Importo, nullptr, kValoreCatastale},
     {"RDL", "Reddito dominicale:", E::Importo},
     {"RAL", "Reddito agrario:", E::Importo},
     {"ZONATESTO", "Zona urbanistica:", E::SolaLettura},
@@ -143,23 +161,25 @@ const TCampoPagina kCatasto[] = {
     {"UBICAZIONE_QUALITA", "Qualità:", E::Elenco},
 };
 const TCampoPagina kTipologiaImmobile[] = {
-    {"TIPOLOGIA", "Tipologia immobile:", E::Elenco},
-    {"AGEVOLAZIONI", "Agevolazioni:", E::Elenco},
+    {"TIPOLOGIA", "Tipologia immobile:", E::Scelta},
+    {"AGEVOLAZIONI", "Agevolazioni:", E::Scelta, nullptr, kValoreCatastale},
 };
 const TCampoPagina kValoriImmobile[] = {
+    // A right of the list or a free right typed by hand.
     {"DIRITTO", "Diritto trasferito:", E::Elenco,
-     "Piena proprietà|Nuda proprietà|Usufrutto|Diritto di superficie|Diritto di abitazione"},
+     "PIENA PROPRIETA'|NUDA PROPRIETA'|USUFRUTTO|COSTRUZIONE|USO/ABITAZIONE|SUPERFICIE|ENFITEUSI",
+     kValoreCatastale},
     {"QUOTETESTO", "Quota trasferita:", E::SolaLettura},
-    {"ETA", "Età dell'usufruttuario:", E::Intero},
-    {"VALORECATASTALE", "Valore catastale:", E::Importo, nullptr,
-     "CALCOLAVALOREIMMOBILE;CATEGORIA;RENDITA;RDL;VALORECATASTALE"},
+    {"ETA", "Età dell'usufruttuario:", E::Intero, nullptr, kValoreCatastale},
+    {"VALORECATASTALE", "Valore catastale:", E::Importo, nullptr, kValoreCatastale},
+    // A check box runs no macro: the value follows the next editor left.
     {"CALVALORECATASTALE", "Calcola il valore catastale", E::Spunta},
     {"OMIVALORE", "Valore OMI:", E::Importo},
     {"VALOREDICHIARATO", "Valore dichiarato:", E::Importo},
     {"USAVALOREDICHIARATO", "Usa sempre valore dichiarato", E::Spunta},
 };
 const TCampoPagina kLuogoImmobile[] = {
-    {"COMUNE", "Comune:", E::Testo, nullptr, "TROVAPROVINCIA;COMUNE;PROVINCIA"},
+    {"COMUNE", "Comune:", E::Comune, nullptr, "TROVAPROVINCIA;COMUNE;PROVINCIA"},
     {"PROVINCIA", "Provincia:", E::Testo, nullptr, "TROVACAP;COMUNE;CAP"},
     {"CAP", "C.A.P.:"},
     {"FRAZIONE", "Frazione:"},
@@ -345,7 +365,7 @@ const TColonnaElenco kColonneServitu[] = {{"TIPOLOGIA", "Tipologia", 120},
                                           {"MANUTENZIONE", "Manutenzione", 200}};
 const TElencoPagina kElenchiServitu[] = {{"cxGridSERVITU", "Servitù", "SERVITU", kColonneServitu}};
 const TCampoPagina kServitu[] = {
-    {"TIPOLOGIA", "Tipologia:", E::Elenco, "Attiva|Passiva"},
+    {"TIPOLOGIA", "Tipologia:", E::Scelta, "Da costituire|Esistente"},
     {"DESCRIZIONE", "Descrizione:", E::Memo, nullptr, nullptr, true},
     {"MANUTENZIONE", "Manutenzione:", E::Memo, nullptr, nullptr, true},
 };
@@ -461,13 +481,14 @@ const TCampoPagina kRegistrazioneCaparra[] = {
     {"CAPARRAIMPOSTA#", "Imposta sulla caparra:", E::Importo},
     {"NUMEROPAGINEDOC#", "Pagine del documento:", E::Intero},
     {"NUMEROCOPIEDOC#", "Copie del documento:", E::Intero},
-    {"UFFICIO#", "Ufficio:"},
+    // The page switch gives these two their macros, on the document shown.
+    {"UFFICIO#", "Ufficio:", E::Ufficio},
     {"CODICEUFFICIO#", "Codice:"},
 };
 const TCampoPagina kF23[] = {
     {"CONCESSIONARIOF23#", "Concessionario di:"},
     {"DELEGAF23#", "Delega irrevocabile a:"},
-    {"AGENZIAF23#", "Agenzia delle entrate:"},
+    {"AGENZIAF23#", "Agenzia delle entrate:", E::Comune},
     {"PROVINCIAF23#", "Provincia:"},
     {"CCBANCARIOF23#", "C/C bancario:"},
     {"ABIF23#", "A.B.I.:"},
@@ -476,18 +497,24 @@ const TCampoPagina kF23[] = {
     {"AZIENDA#", "Azienda:"},
     {"AZIENDACAB#", "C.A.B. azienda:"},
 };
+// The two totals that no field holds sit in the second column, where their
+// long captions leave the first column's editors their width.
 const TCampoPagina kImposteRegistrazione[] = {
     {"IMPOSTADIBOLLOALLEGATI#", "Bollo sugli allegati:", E::Importo},
+    {"cxTextEditBOLLO", "Imposta su numero di pagine del documento:", E::Risultato},
     {"IMPOSTADIBOLLO#", "Imposta di bollo:", E::Importo},
     {"IMPOSTAFISSA#", "Imposta fissa:", E::Importo},
     {"ACCCAPIMPOSTA#", "Imposta su acconti e caparra:", E::Importo},
     {"IMPOSTAREGTOT#", "Imposta di registro totale:", E::Importo},
 };
 const TCampoPagina kRavvedimento[] = {
+    // Typed in the correction's dialog, which its button opens.
+    {"RAVVOPEDDIVER#", "Data di versamento:", E::SolaLettura},
     {"RAVVOPESANZIONI#", "Sanzioni:", E::Importo},
     {"RAVVOPESANZIONIBOLLO#", "Sanzioni sul bollo:", E::Importo},
     {"RAVVOPEINTERESSI#", "Interessi:", E::Importo},
     {"RAVVOPEINTERESSIBOLLO#", "Interessi sul bollo:", E::Importo},
+    {"cxTextEditTOTALE", "Totale imposte per la registrazione:", E::Risultato},
 };
 const TGruppoPagina kGruppiRegistrazione[] = {
     {"GroupREGISTRAZIONE", "Registrazione", "DATI", kRegistrazioneCaparra},

@@ -18,8 +18,12 @@ enum class TEditoreCampo {
     Intero,      // a whole number
     Spunta,      // a check box; its label is the box's text
     Elenco,      // a drop-down list of the items, editable text
+    Scelta,      // a list limited to its items ("value=caption" or "value")
+    Comune,      // a municipality's name, completed from the municipalities
+    Ufficio,     // a registration office's town, completed from the offices
     Tipo,        // the kind of practice: the list position is the value - 1
     SolaLettura, // text shown, not typed (filled by a dialog or a macro)
+    Risultato,   // an amount that no field holds, shown by its computation
 };
 
 struct TCampoPagina {

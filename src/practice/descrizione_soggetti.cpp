@@ -43,7 +43,7 @@ public:
     QString operator[](const char *name) const { return fieldText(fD, QLatin1String(name)); }
     QDate data(const char *name) const { return fieldDate(fD, QLatin1String(name)); }
     bool personaFisica() const { return (*this)["NATURA"] == NaturaPersonaFisica; }
-    bool femmina() const { return (*this)["SESSO"] != QLatin1String("MASCHILE"); }
+    bool femmina() const { return SessoFemminile((*this)["SESSO"]); }
     QString nome() const
     {
         return personaFisica() ? (*this)["COGNOME-RAGSOC"] + u' ' + (*this)["NOME"]
@@ -222,13 +222,17 @@ QString NomiSoggetti(TPratica &pratica, bool lAventiCausa, bool Discorsivo)
     return testo;
 }
 
+bool SessoFemminile(const QString &cSesso)
+{
+    return cSesso.trimmed().compare(QLatin1String("FEMMINILE"), Qt::CaseInsensitive) == 0;
+}
+
 QString GenereSoggetti(TPratica &pratica, bool lAventiCausa)
 {
     Clessidra clessidra;
     int femmine = 0, altri = 0;
     perOgniSoggetto(pratica, lAventiCausa, [&] {
-        if (fieldText(pratica.ClientDataSetSOGGETTI, QStringLiteral("SESSO")) ==
-            QLatin1String("FEMMINILE"))
+        if (SessoFemminile(fieldText(pratica.ClientDataSetSOGGETTI, QStringLiteral("SESSO"))))
             ++femmine;
         else
             ++altri;

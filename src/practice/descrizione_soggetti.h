@@ -24,6 +24,9 @@ QString ElencoSoggetti(TPratica &pratica, bool lAventiCausa, bool RichText, bool
 QString NomiSoggetti(TPratica &pratica, bool lAventiCausa, bool Discorsivo);
 // "SM", "SF", "PM" or "PF": one or more parties, all women or not.
 QString GenereSoggetti(TPratica &pratica, bool lAventiCausa);
+// The one reading of a party's SESSO for every text: a woman is "FEMMINILE"
+// in any case; anything else (empty included) is written as a man.
+bool SessoFemminile(const QString &cSesso);
 // The registered office of the current party, else its residence, cleaned
 // and in proper case.
 QString LuogoSoggetto(const TDataSet &soggetti);

@@ -10,6 +10,53 @@ TipoContrattoBox::TipoContrattoBox(QWidget *parent) : QComboBox(parent)
     connect(this, &QComboBox::currentIndexChanged, this, &TipoContrattoBox::tipoChanged);
 }
 
+ElencoLimitato::ElencoLimitato(QWidget *parent) : QComboBox(parent)
+{
+    connect(this, &QComboBox::currentIndexChanged, this, &ElencoLimitato::valoreChanged);
+}
+
+QList<ElencoLimitato::Voce> ElencoLimitato::leggiVoci(const QStringList &voci)
+{
+    QList<Voce> result;
+    for (const QString &v : voci) {
+        const qsizetype uguale = v.indexOf(u'=');
+        result.append(uguale < 0 ? Voce{v, v} : Voce{v.left(uguale), v.mid(uguale + 1)});
+    }
+    return result;
+}
+
+void ElencoLimitato::setVoci(const QList<Voce> &voci)
+{
+    const QSignalBlocker blocker(this);
+    const QString attuale = valore();
+    clear();
+    fEstranea = -1;
+    for (const Voce &v : voci)
+        addItem(v.caption, v.valore);
+    setValore(attuale);
+}
+
+QString ElencoLimitato::valore() const
+{
+    return currentIndex() < 0 ? QString() : currentData().toString();
+}
+
+void ElencoLimitato::setValore(const QString &valore)
+{
+    if (fEstranea >= 0 && itemData(fEstranea).toString() != valore) {
+        const QSignalBlocker blocker(this);
+        removeItem(fEstranea);
+        fEstranea = -1;
+    }
+    int at = findData(valore);
+    if (at < 0 && !valore.isEmpty()) {
+        const QSignalBlocker blocker(this);
+        addItem(valore, valore);
+        at = fEstranea = count() - 1;
+    }
+    setCurrentIndex(at);
+}
+
 FieldLabel::FieldLabel(QWidget *parent) : QLabel(parent)
 {
     // It looks like the other editors, read-only.

@@ -3,6 +3,7 @@
 #include "common/formato_italiano.h"
 #include "platform/data/dataset_model.h"
 #include "platform/data/field_binder.h"
+#include "practice/barra_navigazione.h"
 #include "practice/macro_campo.h"
 #include "practice/routine_griglia.h"
 
@@ -223,6 +224,10 @@ private:
     {
         bool handled = false;
         const QAbstractItemView *view = vistaDi(w);
+        // On the navigation bar the wheel scrolls: a highlight moved by it
+        // would stand for a page that is not shown.
+        if (qobject_cast<const NavigationBar *>(view))
+            return false;
         if (qobject_cast<const QTreeView *>(view))
             RotellaAlbero(w, delta, handled);
         else if (view && qobject_cast<const DataSetModel *>(view->model()))

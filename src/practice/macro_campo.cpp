@@ -6,6 +6,7 @@
 #include "practice/archivi_condivisi.h"
 #include "practice/dataset_guards.h"
 #include "practice/lookup_combo_box.h"
+#include "practice/lookup_line_edit.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -26,7 +27,8 @@ enum class TipoEditor { TestoDB, RicercaDB, ComboDB, Testo, Altro };
 TipoEditor tipoEditor(const QWidget *editor)
 {
     const bool bound = BinderDiEditor(editor) != nullptr;
-    if (qobject_cast<const LookupComboBox *>(editor))
+    // A line that completes from a table is that table's look-up box.
+    if (qobject_cast<const LookupComboBox *>(editor) || qobject_cast<const LookupLineEdit *>(editor))
         return bound ? TipoEditor::RicercaDB : TipoEditor::Altro;
     if (qobject_cast<const QComboBox *>(editor))
         return bound ? TipoEditor::ComboDB : TipoEditor::Altro;

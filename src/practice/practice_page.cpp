@@ -7,6 +7,7 @@
 #include "practice/editori_pagina.h"
 #include "practice/genera_testo_immobili.h"
 #include "practice/gruppo_allegati.h"
+#include "practice/lookup_line_edit.h"
 #include "practice/macro_campo.h"
 #include "practice/menu_testo_documento.h"
 #include "practice/pagina_lotti.h"
@@ -15,6 +16,7 @@
 #include "practice/pratica.h"
 #include "practice/pulsante_gruppo.h"
 #include "practice/pulsanti_editor.h"
+#include "practice/ravvedimento_operoso_hook.h"
 #include "practice/testi_campi.h"
 #include "practice/tipologie.h"
 
@@ -26,6 +28,7 @@
 #include "platform/data/field_editors.h"
 #include "platform/data/rtf_field_binder.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -149,6 +152,14 @@ const PulsanteCampo kPulsanti[] = {
      [] { return bool(DialoghiPraticaRegistrati().EseguiEstremiDocumento); }},
     {"ATTI.NOTE2", "format-justify-fill", "Genera testo da elenco immobili",
      cxDBBlobEditNOTE2PropertiesButtonClick, [] { return true; }},
+    {"DATI.RAVVOPEDDIVER", "accessories-calculator", "Calcola ravvedimento operoso",
+     [](TPratica &p) {
+         cxButtonRAVVOPEClick(p, QApplication::activeWindow());
+         // The page's totals take the correction in.
+         if (const auto &calcola = CalcoliPraticaRegistrati().CalcolaImpostePreliminare)
+             calcola(p, p.TagRIEPILOGOACCONTI + 1);
+     },
+     RavvedimentoOperosoRegistrato},
 };
 
 // The land qualities of the system folder, in their look-up order.
@@ -529,41 +540,65 @@ QWidget *PracticePage::creaEditore(const TCampoPagina &campo, const QString &tab
     case E::Spunta:
         editor = new QCheckBox(QString::fromUtf8(campo.etichetta), parent);
         break;
-    case E::Elenco: {
-        auto *combo = new QComboBox(parent);
-        combo->setEditable(true);
-        combo->setInsertPolicy(QComboBox::NoInsert);
+    case E::Elenco:
+    case E::Scelta: {
+        QStringList voci;
         if (campo.voci)
-            combo->addItems(QString::fromUtf8(campo.voci).split(u'|'));
+            voci = QString::fromUtf8(campo.voci).split(u'|');
+        QComboBox *combo;
+        if (campo.editore == E::Scelta) {
+            combo = new ElencoLimitato(parent);
+        } else {
+            combo = new QComboBox(parent);
+            combo->setEditable(true);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+        }
         const QString nome = tabella + u'.' + nomeOggetto(QLatin1String(campo.campo));
         for (const ElencoCampo &e : kElenchiCampi) {
             if (nome != QLatin1String(e.campo))
                 continue;
             if (e.voci)
-                combo->addItems(e.voci());
+                voci += e.voci();
             // Only the user's choice runs the handler: a move to another
             // row shows the row's value without changing the row.
             if (e.scelta)
                 connect(combo, &QComboBox::textActivated, this,
                         [this, scelta = e.scelta] { scelta(fPratica); });
         }
+        if (auto *scelta = qobject_cast<ElencoLimitato *>(combo))
+            scelta->setVoci(ElencoLimitato::leggiVoci(voci));
+        else
+            combo->addItems(voci);
         combo->setMinimumContentsLength(8);
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         editor = combo;
         break;
     }
+    case E::Comune:
+        editor = new LookupLineEdit(archiviCondivisi().ClientDataSetCOMUNI,
+                                    QStringLiteral("COMUNE"), parent);
+        break;
+    case E::Ufficio:
+        editor = new LookupLineEdit(archiviCondivisi().ClientDataSetUFFICI,
+                                    QStringLiteral("CITTA"), parent);
+        break;
     case E::Tipo:
         editor = new TipoContrattoBox(parent);
         break;
     case E::SolaLettura:
+    case E::Risultato:
         editor = new FieldLabel(parent);
         break;
     }
     const QString name = nomeOggetto(QLatin1String(campo.campo));
     editor->setObjectName(name);
     if (campo.hint)
-        ImpostaHint(editor, QLatin1String(campo.hint));
+        ImpostaHint(editor, QString::fromUtf8(campo.hint));
     fEditori.insert(name, editor);
+    if (campo.editore == E::Risultato) {
+        static_cast<FieldLabel *>(editor)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return editor;
+    }
     if (!fPrimoEditore && campo.editore != E::SolaLettura)
         fPrimoEditore = editor;
     auto *binder = new FieldBinder(editor, nullptr, editor);

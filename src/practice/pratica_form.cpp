@@ -21,6 +21,7 @@
 #include "practice/routine_griglia.h"
 
 #include "base/database_error.h"
+#include "common/messaggi.h"
 #include "platform/data/data_grid.h"
 #include "platform/data/data_tree.h"
 #include "platform/data/field_editors.h"
@@ -103,6 +104,9 @@ TPraticaForm::TPraticaForm(DocumentCommands &commands, QWidget *parent)
         fPerPagina[d.pagina] = page;
         connect(page, &PracticePage::menuGruppo, this,
                 [this](QAbstractItemView *view, const QPoint &at) { mostraMenu(view, at); });
+        // What a field refuses is told, and the editor shows the field again.
+        connect(page, &PracticePage::editRefused, this,
+                [](const QString &messaggio) { MessaggioErrore(messaggio); });
         for (QAbstractItemView *view : page->elenchi()) {
             connect(view, &QWidget::customContextMenuRequested, this, [this, view](QPoint at) {
                 mostraMenu(view, view->viewport()->mapToGlobal(at));
@@ -157,6 +161,7 @@ TPraticaForm::~TPraticaForm()
     pratica.Vista = VistaPratica();
     pratica.AggiornaDettaglio = nullptr;
     pratica.OnScriviEditor = nullptr;
+    pratica.MostraTotaliRegistrazione = nullptr;
     m_commands.FormDestroy(pratica);
     // The pages go before the datasets their editors are bound to.
     fPerPagina.clear();
@@ -200,6 +205,14 @@ void TPraticaForm::collegaVista()
         aggiornaAgevolazioni(aVoci, lAbilitato);
     };
     vista.ChiudiGruppo = [this](const QString &cGruppo) { fBarra->chiudiGruppo(cGruppo); };
+    pratica.MostraTotaliRegistrazione = [this](const TTotaliRegistrazione &totali) {
+        PracticePage *page = pagina(totali.nTipo == 1 ? P::RegistrazioneProposta
+                                                      : P::RegistrazionePreliminare);
+        for (const auto &[nome, testo] : {std::pair{"cxTextEditBOLLO", totali.cxTextEditBOLLO},
+                                          std::pair{"cxTextEditTOTALE", totali.cxTextEditTOTALE}})
+            if (auto *box = qobject_cast<FieldLabel *>(page->editore(QLatin1String(nome))))
+                box->setValue(testo);
+    };
     vista.AggiornamentoInCorso = [this](bool lInizio) { fPagine->setUpdatesEnabled(!lInizio); };
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (now && isAncestorOf(now))
@@ -301,15 +314,11 @@ void TPraticaForm::applicaElementi(const QList<ElementoLayout> &elementi)
 
 void TPraticaForm::aggiornaAgevolazioni(const QStringList &aVoci, bool lAbilitato)
 {
-    auto *combo =
-        qobject_cast<QComboBox *>(pagina(P::Immobili)->editoreCampo(QStringLiteral("IMMOBILI.AGEVOLAZIONI")));
+    auto *combo = qobject_cast<ElencoLimitato *>(
+        pagina(P::Immobili)->editoreCampo(QStringLiteral("IMMOBILI.AGEVOLAZIONI")));
     if (!combo)
         return;
-    const QSignalBlocker blocker(combo);
-    const QString testo = combo->currentText();
-    combo->clear();
-    combo->addItems(aVoci);
-    combo->setEditText(testo);
+    combo->setVoci(ElencoLimitato::leggiVoci(aVoci));
     combo->setEnabled(lAbilitato);
 }
 
@@ -397,6 +406,10 @@ void TPraticaForm::dxNavBar1LinkClick(TPaginaPratica p)
     fPagina = p;
     page->collega(nDocumentoPagina());
     applicaLayout(layout, *page);
+    // The switch may have filled the page's list (the deals are rebuilt
+    // without a post): its detail follows what the list holds now.
+    if (TDataSet *elenco = DataSetPagina(pratica, p))
+        aggiornaDettaglio(*elenco);
     fPagine->setCurrentWidget(page);
     fBarra->segnaPagina(p);
     if (p == P::RegistroDocumenti && pratica.Vista.CaricaDocumentazione)

@@ -18,9 +18,15 @@ void RegistraRavvedimentoOperoso(RavvedimentoOperosoHook hook)
     registrato() = std::move(hook);
 }
 
+bool RavvedimentoOperosoRegistrato()
+{
+    return bool(registrato());
+}
+
 void cxButtonRAVVOPEClick(TPratica &pratica, QWidget *parent)
 {
     Q_ASSERT(registrato());
-    if (registrato())
-        registrato()(pratica, pratica.TagRIEPILOGOACCONTI + 1, true, parent);
+    if (!registrato())
+        return;
+    registrato()(pratica, pratica.TagRIEPILOGOACCONTI + 1, true, parent);
 }

@@ -14,6 +14,7 @@ using RavvedimentoOperosoHook =
     std::function<void(TPratica &pratica, int nTipo, bool lInterattivo, QWidget *parent)>;
 
 void RegistraRavvedimentoOperoso(RavvedimentoOperosoHook hook);
+bool RavvedimentoOperosoRegistrato();
 
 // "Calcola ravvedimento operoso" of the registration page: the dialog of the
 // document the page shows.

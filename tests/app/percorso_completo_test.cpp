@@ -14,6 +14,7 @@
 #include "practice/pratica_form.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -43,7 +44,8 @@ protected:
         QTest::keyClick(elenco, Qt::Key_Insert, Qt::ControlModifier);
     }
     // Tabs on to the field's editor and types there, closing with Enter; in
-    // a list editor the text is the keys that pick the entry.
+    // a list editor the text is the keys that pick the entry (typed after
+    // the pause that starts a new search, as a user's hand makes it).
     void scrivi(TPaginaPratica pagina, const char *campo, const QString &testo) const
     {
         QWidget *editore = pratica()->pagina(pagina)->editore(campo);
@@ -51,6 +53,8 @@ protected:
         for (int k = 0; k < 30 && QApplication::focusWidget() != editore; ++k)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), editore) << campo;
+        if (auto *elenco = qobject_cast<QComboBox *>(editore); elenco && !elenco->isEditable())
+            QTest::qWait(QApplication::keyboardInputInterval() + 50);
         QTest::keyClicks(editore, testo);
         QTest::keyClick(editore, Qt::Key_Return);
     }
@@ -88,7 +92,7 @@ TEST_F(PercorsoCompletoTest, ASaleMadePrintedSavedAndOpenedAgainKeepsItsValues)
     for (const char *foglio : {"27", "31"}) {
         appendiRiga(TPaginaPratica::Immobili);
         scrivi(TPaginaPratica::Immobili, "FOGLIO", foglio);
-        scrivi(TPaginaPratica::Immobili, "TIPOLOGIA", "IMMOBILE A");
+        scrivi(TPaginaPratica::Immobili, "TIPOLOGIA", "IMMOBILE");
     }
     finestra->pratica.SalvaDataSetForm();
     EXPECT_EQ(finestra->pratica.ClientDataSetIMMOBILI.RecordCount(), 2);
@@ -106,18 +110,8 @@ TEST_F(PercorsoCompletoTest, ASaleMadePrintedSavedAndOpenedAgainKeepsItsValues)
     EXPECT_TRUE(QFileInfo(opener.files[0]).isFile());
     EXPECT_FALSE(pratica()->pratica.lCongelato);
 
-    const QString documento = DataPath + "/Vendita Asolo.QV1";
-    script.choose(documento);
-    QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(QFileInfo(documento).isFile());
-    voce({"&File", "&Chiudi documento"})->trigger();
-    ASSERT_FALSE(pratica());
-
-    // The closed window goes with the next turn of the event loop.
-    QTest::qWait(50);
-    ASSERT_TRUE(DocumentMenu::of(form.get())->commands.ApriDocumento(documento));
+    salvaChiudiRiapri(DataPath + "/Vendita Asolo.QV1");
     EXPECT_TRUE(script.messages().isEmpty());
-    ASSERT_TRUE(pratica());
     EXPECT_EQ(pratica()->pratica.ClientDataSetDATI.FieldByName("COMUNE")->AsString(), "ASOLO");
     TClientDataSet &soggetti = pratica()->pratica.ClientDataSetSOGGETTI;
     soggetti.CancelRange();

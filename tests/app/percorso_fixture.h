@@ -13,6 +13,8 @@
 #include "practice/pratica_form.h"
 #include "practice/servizi_comandi.h"
 
+#include <QTest>
+
 class PercorsoPraticaTest : public MainFormTest
 {
 protected:
@@ -34,6 +36,22 @@ protected:
         MainFormTest::TearDown();
     }
     TPraticaForm *pratica() const { return DocumentMenu::of(form.get())->activeForm(); }
+    // Saves the practice as `documento` with Ctrl+S, closes it and opens the
+    // file again.
+    void salvaChiudiRiapri(const QString &documento)
+    {
+        script.choose(documento);
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(QFileInfo(documento).isFile());
+        voce({"&File", "&Chiudi documento"})->trigger();
+        ASSERT_FALSE(pratica());
+        // The closed window goes with the next turn of the event loop.
+        QTest::qWait(50);
+        ASSERT_TRUE(DocumentMenu::of(form.get())->commands.ApriDocumento(documento));
+        ASSERT_TRUE(pratica());
+    }
 };
 
 // The same, with the import commands of the practice registered.

@@ -461,14 +461,23 @@ TEST_F(CalcolaImposteTest, OwnMovesStartNoComputation)
     EXPECT_EQ(nScroll, 1);
 
     // A failure while the deals are rebuilt starts no computation either,
-    // and leaves the handler attached.
+    // and leaves the handler attached. The properties are walked on a
+    // cursor of their own: the page's property and its handlers stay put.
     nScroll = 0;
-    immobili.AfterScroll = [](TDataSet &d) {
-        if (d.RecNo() == 2)
+    int nMosse = 0;
+    immobili.AfterScroll = [&](TDataSet &) { ++nMosse; };
+    immobili.Last();
+    nMosse = 0;
+    TField *descrizione = negozi.FieldByName("DESCRIZIONE");
+    descrizione->OnChange = [](TField &f) {
+        if (f.AsString().startsWith("Negozio n. 2"))
             throw std::runtime_error("fallito");
     };
     EXPECT_THROW(CreaNegozi(p), std::runtime_error);
+    descrizione->OnChange = nullptr;
     immobili.AfterScroll = nullptr;
+    EXPECT_EQ(nMosse, 0);
+    EXPECT_EQ(immobili.RecNo(), 3);
     EXPECT_EQ(nScroll, 0);
     EXPECT_FALSE(negozi.ControlsDisabled());
     EXPECT_EQ(negozi.RecNo(), 1);

@@ -353,3 +353,27 @@ TEST_F(Modello69Test, TheProposalReadsItsOwnDocument)
     EXPECT_EQ(f.fogli[1].valori.value(kQuadroC + 5), "1.000,00");
     EXPECT_EQ(f.fogli[2].valori.value(27), "PROPOSTA DI ACQUISTO");
 }
+
+TEST_F(Modello69Test, TheOfficeCodeGoesInItsBoxOnEverySheet)
+{
+    soggetto(1, {{"RICHIEDENTE", true}, {"CODFIS", QStringLiteral("RSSMRA80A01F205X")}});
+    immobile();
+    const struct {
+        int documento;
+        const char *ufficio, *codice;
+    } casi[] = {{2, "Milano 1", "TFT"}, {1, "Roma 2", "TJN"}, {2, "Milano 1", ""}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.documento);
+        dati({{"UFFICIO1", QStringLiteral("Roma 2")},
+              {"CODICEUFFICIO1", c.documento == 1 ? QString::fromLatin1(c.codice) : QString()},
+              {"CODICEUFFICIO2", c.documento == 2 ? QString::fromLatin1(c.codice) : QString()}});
+        const FogliModello69 f = CompilaFogliModello69(p, c.documento, true, true, "5106");
+        ASSERT_EQ(f.fogli.size(), 3u);
+        // Page 1: the office, then its code; pages 2 and 3: the requesting
+        // party's code, the deed's date left blank, then the office code.
+        EXPECT_EQ(parte(f.fogli[0].valori, 2, 2), (QStringList{c.ufficio, c.codice}));
+        for (int s = 1; s <= 2; ++s)
+            EXPECT_EQ(parte(f.fogli[s].valori, 16, 9), vuoti(8) + QStringList{c.codice})
+                << "sheet " << s + 1;
+    }
+}

@@ -3,6 +3,7 @@
 
 #include "imports/importa_visure.h"
 #include "imports/importa_visure_form.h"
+#include "pdf_immagini_fixture.h"
 #include "visura_sintetica.h"
 
 #include "../platform/sheet/xlsx_readback.h"
@@ -102,6 +103,25 @@ TEST_F(ImportaVisureTest, AFileWithoutRowsSaysSoEvenWhenSilentAndShowsNoDialog)
     const qsizetype prima = dialogs.messages().size();
     EXPECT_TRUE(EseguiImportaVisure(survey, nullptr, true, false));
     EXPECT_EQ(dialogs.messages().size(), prima);
+}
+
+// A file whose pages unpack beyond any survey: the user reads why, no
+// dialog opens and the practice gains nothing.
+TEST_F(ImportaVisureTest, AFileThatUnpacksBeyondAnySurveyIsRefusedWithTheReason)
+{
+    const QString file = temp.filePath("bomba.pdf");
+    PaginaFixture pagina;
+    pagina.contenutoFlate = flateRipetuto("BT /F1 8 Tf 118 40 Td (12) Tj ET\n", size_t(40) << 20);
+    scriviPdfImmagini(file, {pagina});
+    const int prima = pratica.ClientDataSetIMMOBILI.RecordCount();
+    const qsizetype messaggi = dialogs.messages().size();
+    EXPECT_FALSE(EseguiImportaVisure(file, &pratica, false, false));
+    ASSERT_EQ(dialogs.messages().size(), messaggi + 1);
+    EXPECT_EQ(dialogs.messages().last().message.text,
+              QString::fromUtf8("Il file PDF \"%1\" contiene più testo e grafica di quanto si "
+                                "possa leggere.")
+                  .arg(QDir::toNativeSeparators(file)));
+    EXPECT_EQ(pratica.ClientDataSetIMMOBILI.RecordCount(), prima);
 }
 
 TEST_F(ImportaVisureTest, TheDialogShowsTheRowsAndOkTransfersThemWithoutTheSecondPortions)

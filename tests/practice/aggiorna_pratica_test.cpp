@@ -6,6 +6,8 @@
 
 #include "base/database_error.h"
 
+#include <map>
+
 namespace
 {
 
@@ -436,3 +438,47 @@ TEST_F(AggiornaPraticaTest, MissingCoreTableStopsTheSequence)
 }
 
 } // namespace
+
+TEST_F(AggiornaPraticaTest, ValuesOfEarlierListsAreReadAsWhatTheyMeantAndTypedTextStays)
+{
+    const QString f = currentFolder();
+    const struct {
+        const char *tabella;
+        const char *campo;
+        const char *scritto;
+        const char *letto;
+    } casi[] = {
+        {"SOGGETTI", "SESSO", "Maschio", "MASCHILE"},
+        {"SOGGETTI", "SESSO", "Femmina", "FEMMINILE"},
+        {"SOGGETTI", "SESSO", "femminile", "FEMMINILE"},
+        {"SOGGETTI", "SESSO", "", ""},
+        {"IMMOBILI", "DIRITTO", "Piena proprietà", "PIENA PROPRIETA'"},
+        {"IMMOBILI", "DIRITTO", "Nuda proprietà", "NUDA PROPRIETA'"},
+        {"IMMOBILI", "DIRITTO", "Usufrutto", "USUFRUTTO"},
+        {"IMMOBILI", "DIRITTO", "Diritto di superficie", "SUPERFICIE"},
+        {"IMMOBILI", "DIRITTO", "Diritto di abitazione", "USO/ABITAZIONE"},
+        // A right typed by hand is the user's text.
+        {"IMMOBILI", "DIRITTO", "Servitù di passo", "Servitù di passo"},
+    };
+    for (const auto &c : casi)
+        appendRows(f, QLatin1String(c.tabella), {[&c](TDataSet &d) {
+                       d.FieldByName(QLatin1String(c.campo))->SetAsString(QString::fromUtf8(c.scritto));
+                   }});
+    AggiornaPratica(f);
+    std::map<QString, QStringList> letti, attesi;
+    for (const auto &c : casi)
+        attesi[QLatin1String(c.tabella)] << QString::fromUtf8(c.letto);
+    for (const char *tabella : {"SOGGETTI", "IMMOBILI"}) {
+        TClientDataSet d;
+        loadTable(d, f, QLatin1String(tabella));
+        const char *campo = QLatin1String(tabella) == QLatin1String("SOGGETTI") ? "SESSO" : "DIRITTO";
+        for (d.First(); !d.Eof(); d.Next())
+            letti[QLatin1String(tabella)] << d.FieldByName(QLatin1String(campo))->AsString();
+    }
+    EXPECT_EQ(letti, attesi);
+
+    // Read once, the folder is left alone by the next load.
+    const auto before = inodesOf(f);
+    AggiornaPratica(f);
+    EXPECT_EQ(inodesOf(f), before);
+}

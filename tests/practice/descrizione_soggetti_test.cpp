@@ -133,12 +133,19 @@ TEST_F(DescrizioneSoggettiTest, NaturalPersons)
          {},
          "ROSSI MARIO, nato a Genova (GE) il giorno 1° maggio 1960, residente in Svizzera, "
          "codice fiscale RSSMRA60E01D969"},
-        // Feminine forms, but no document words without DatiDocumento.
+        // Only "FEMMINILE" is a woman, as in the compositions: an empty or
+        // an older spelling is written as a man; no document words without
+        // DatiDocumento.
         {"empty SESSO",
          with(passaporto, {{"SESSO", ""}, {"LEGALI", "VERDI LUCA"}}),
          {},
+         "ROSSI MARIO, nato a Genova (GE) il giorno 1° maggio 1960, codice fiscale "
+         "RSSMRA60E01D969, rappresentato da VERDI LUCA"},
+        {"SESSO in lower case",
+         with(passaporto, {{"SESSO", "femminile"}}),
+         {},
          "ROSSI MARIO, nata a Genova (GE) il giorno 1° maggio 1960, codice fiscale "
-         "RSSMRA60E01D969, rappresentata da VERDI LUCA"},
+         "RSSMRA60E01D969"},
         {"passport",
          passaporto,
          {.datiDocumento = true},

@@ -68,7 +68,7 @@ inline void compilaPratica(TPratica &p, int nImmobili = 4)
                                            {"COGNOME-RAGSOC", "Rossi"},
                                            {"NOME", "Mario"},
                                            {"NATURA", "PERSONA FISICA"},
-                                           {"SESSO", "Maschio"},
+                                           {"SESSO", "MASCHILE"},
                                            {"LDINAS", "Lucca"},
                                            {"PDINAS", "LU"},
                                            {"DDINAS", QDate(1961, 5, 14)},
@@ -82,15 +82,15 @@ inline void compilaPratica(TPratica &p, int nImmobili = 4)
                                            {"COGNOME-RAGSOC", "Verdi"},
                                            {"NOME", "Anna"},
                                            {"NATURA", "PERSONA FISICA"},
-                                           {"SESSO", "Femmina"},
+                                           {"SESSO", "FEMMINILE"},
                                            {"LDIRES", "Pisa"}});
     aggiungiRiga(p.ClientDataSetSOGGETTI, {{"TIPO", 2},
                                            {"COGNOME-RAGSOC", "Bianchi"},
                                            {"NOME", "Luca"},
                                            {"NATURA", "PERSONA FISICA"},
-                                           {"SESSO", "Maschio"},
+                                           {"SESSO", "MASCHILE"},
                                            {"LDIRES", "Viareggio"},
-                                           {"AGEVOLAZIONE", "Prima casa"}});
+                                           {"AGEVOLAZIONE", "REQUISITI PER AGEVOLAZIONI PRIMA CASA"}});
     aggiungiRiga(p.ClientDataSetSOGGETTI, {{"TIPO", 2},
                                            {"COGNOME-RAGSOC", "Immobiliare Serchio S.r.l."},
                                            {"NATURA", "PERSONA GIURIDICA"},
@@ -109,11 +109,11 @@ inline void compilaPratica(TPratica &p, int nImmobili = 4)
                                                {"RENDITA", 726.38 + k},
                                                {"VALORECATASTALE", 91523.88 + k},
                                                {"VALORESTIMATO", 180000.0 + k},
-                                               {"DIRITTO", "Piena proprietà"},
+                                               {"DIRITTO", "PIENA PROPRIETA'"},
                                                {"COMUNE", "Lucca"},
                                                {"PROVINCIA", "LU"},
                                                {"UBICAZIONE", "Via del Fosso"},
-                                               {"TIPOLOGIA", "Abitazione"}});
+                                               {"TIPOLOGIA", "IMMOBILE ABITATIVO"}});
     }
     p.ClientDataSetIMMOBILI.First();
     const int idImmobile = p.ClientDataSetIMMOBILI.FieldByName("IDUNICO")->AsInteger();
@@ -163,7 +163,7 @@ inline void compilaPratica(TPratica &p, int nImmobili = 4)
                  {{"ORDINE", 1}, {"DESCRIZIONE", "Regolamento condominiale"}});
     aggiungiRiga(p.ClientDataSetVINCOLI, {{"ORDINE", 1}, {"DESCRIZIONE", "Vincolo paesaggistico"}});
     aggiungiRiga(p.ClientDataSetSERVITU,
-                 {{"ORDINE", 1}, {"TIPOLOGIA", "Passiva"}, {"DESCRIZIONE", "Servitù di passo"}});
+                 {{"ORDINE", 1}, {"TIPOLOGIA", "Esistente"}, {"DESCRIZIONE", "Servitù di passo"}});
     aggiungiRiga(p.ClientDataSetDICHIARAZIONEPARTI,
                  {{"ORDINE", 1}, {"DESCRIZIONE", "Le parti dichiarano che l'immobile è libero."}});
     aggiungiRiga(p.ClientDataSetDOCFOTO, {{"ORDINE", 1},

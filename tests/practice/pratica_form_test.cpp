@@ -36,6 +36,7 @@
 #include <QMimeData>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QWheelEvent>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -177,7 +178,7 @@ TEST_F(PraticaFormTest, PageSwitchesAndRowMovesReachTheHandlers)
     QStringList voci;
     for (int k = 0; k < agevolazioni->count(); ++k)
         voci << agevolazioni->itemText(k);
-    EXPECT_EQ(voci, AgevolazioniTipologia("Abitazione"));
+    EXPECT_EQ(voci, AgevolazioniTipologia("IMMOBILE ABITATIVO"));
 
     // A text editor takes the focus from the list.
     QWidget *foglio = immobili->editore("FOGLIO");
@@ -1011,3 +1012,18 @@ TEST_F(PraticaFormTest, FilesDroppedOnThePagesLandWhereThePageSays)
 }
 
 } // namespace
+
+TEST_F(PraticaFormTest, TheWheelOnTheNavigationBarScrollsWithoutMovingTheHighlight)
+{
+    TPraticaForm &form = apri(1);
+    NavigationBar *barra = form.barraNavigazione();
+    QTreeWidgetItem *prima = barra->currentItem();
+    ASSERT_TRUE(prima);
+    const QPointF pos(5, 5);
+    QWheelEvent giu(pos, barra->viewport()->mapToGlobal(pos), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(barra->viewport(), &giu);
+    EXPECT_EQ(barra->currentItem(), prima);
+    EXPECT_EQ(form.pratica.Vista.cPagina, "cxTabSheetDATI");
+    form.pratica.lPraticaModificata = false;
+}

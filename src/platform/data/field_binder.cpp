@@ -6,6 +6,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QMetaMethod>
 
 namespace
@@ -68,6 +70,9 @@ void FieldBinder::bind(TField *field)
     if (line)
         line->setMaxLength(lunghezzaFissa && field->Size() > 0 ? field->Size()
                                                                : kLunghezzaLineaQt);
+    // A plain text of several lines has no limit of its own: the binder
+    // keeps it to the field's size.
+    fLunghezzaMassima = !line && lunghezzaFissa ? field->Size() : 0;
     refresh();
 }
 
@@ -109,7 +114,21 @@ void FieldBinder::editorChanged()
 {
     if (fUpdating || !fField || !fEditor || !fDataSet->Active())
         return;
-    const QVariant value = fProperty.read(fEditor);
+    QVariant value = fProperty.read(fEditor);
+    if (fLunghezzaMassima > 0 && value.toString().size() > fLunghezzaMassima) {
+        // What would be cut off on the next load stays out of the field: the
+        // editor keeps what fits and says why.
+        value = value.toString().left(fLunghezzaMassima);
+        fUpdating = true;
+        if (auto *memo = qobject_cast<QPlainTextEdit *>(fEditor)) {
+            memo->setPlainText(value.toString());
+            memo->moveCursor(QTextCursor::End);
+        }
+        fUpdating = false;
+        emit editRefused(QStringLiteral("Il campo accetta al massimo %1 caratteri: il testo "
+                                        "oltre questa lunghezza non è stato inserito.")
+                             .arg(fLunghezzaMassima));
+    }
     // What the user types must not come back into the editor while typing.
     fUpdating = true;
     try {

@@ -45,4 +45,5 @@ private:
     TField *fField = nullptr;
     TDataSet *fDataSet = nullptr;
     bool fUpdating = false;
+    int fLunghezzaMassima = 0; // characters a plain text may hold; 0 any
 };

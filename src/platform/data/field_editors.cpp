@@ -21,6 +21,15 @@ bool hasNoDigits(const QString &text)
     return std::none_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
 }
 
+// "15031960" and "150360" are typed for 15/03/1960 and 15/03/60.
+QString withSlashes(const QString &text)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{6}([0-9]{2})?$"));
+    if (!digits.match(text).hasMatch())
+        return text;
+    return text.left(2) + u'/' + text.mid(2, 2) + u'/' + text.mid(4);
+}
+
 QString dateText(const QDate &date)
 {
     return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
@@ -39,7 +48,8 @@ QSize editorSize(const QLineEdit *edit, const QString &sample, int extra)
 NullableDateEdit::NullableDateEdit(QWidget *parent) : QLineEdit(parent)
 {
     setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]{0,2}(/[0-9]{0,2}(/[0-9]{0,4})?)?")), this));
+        QRegularExpression(QStringLiteral("[0-9]{0,8}|[0-9]{0,2}(/[0-9]{0,2}(/[0-9]{0,4})?)?")),
+        this));
     setPlaceholderText(QStringLiteral("gg/mm/aaaa"));
     QAction *calendar =
         addAction(QIcon::fromTheme(QStringLiteral("x-office-calendar"),
@@ -52,7 +62,7 @@ NullableDateEdit::NullableDateEdit(QWidget *parent) : QLineEdit(parent)
 
 bool NullableDateEdit::parse(const QString &text, QDate &date)
 {
-    const QStringList parts = text.trimmed().split(u'/');
+    const QStringList parts = withSlashes(text.trimmed()).split(u'/');
     if (parts.size() < 2 || parts.size() > 3)
         return false;
     bool okDay = false, okMonth = false, okYear = true;
@@ -85,7 +95,7 @@ void NullableDateEdit::textTyped(const QString &text)
     QDate date;
     if (text.trimmed().isEmpty())
         date = QDate();
-    else if (!parse(text, date) || text.section(u'/', 2).size() < 4)
+    else if (!parse(text, date) || withSlashes(text.trimmed()).section(u'/', 2).size() < 4)
         return; // not yet a whole date: the field keeps its value
     if (date == fDate)
         return;

@@ -20,7 +20,8 @@ public:
     QDate date() const { return fDate; }
     void setDate(const QDate &date);
     // Reads "d/M/yyyy", "d/M/yy" (the hundred years that begin fifty years
-    // ago) and "d/M" (this year); false for anything else.
+    // ago), "d/M" (this year) and the same digits without slashes,
+    // "ddMMyyyy" and "ddMMyy"; false for anything else.
     static bool parse(const QString &text, QDate &date);
     // Takes what is typed as the date, as leaving the editor does (a short
     // or missing year is complete then; a text without digits is no date).

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QSyntaxHighlighter>
 #include <QTextEdit>
 
@@ -55,6 +57,9 @@ TEST(NullableDateEditTest, ReadsTheItalianShapesOfADate)
         {"2/3", QDate(year, 3, 2)},        {"31/02/2026", QDate()},
         {"2/3/26", QDate(2026, 3, 2)},     {"12", QDate()},
         {"29/2/2024", QDate(2024, 2, 29)}, {"1/13/2026", QDate()},
+        // The digits alone, as a date is often typed.
+        {"15031960", QDate(1960, 3, 15)},  {"150326", QDate(2026, 3, 15)},
+        {"31022026", QDate()},             {"1503196", QDate()},
     };
     for (const auto &c : cases) {
         QDate date;
@@ -87,6 +92,21 @@ TEST(NullableDateEditTest, EmptyingTheEditorEmptiesTheFieldAndAHalfDateChangesNo
     ds->Post();
     EXPECT_EQ(edit.text(), "");
     EXPECT_FALSE(edit.date().isValid());
+}
+
+TEST(NullableDateEditTest, EightDigitsTypedReachTheFieldAndShowTheirSlashes)
+{
+    auto ds = makeTable();
+    NullableDateEdit edit;
+    FieldBinder binder(&edit, ds->FieldByName("DATA"));
+    clear(&edit);
+    type(&edit, "150319");
+    EXPECT_TRUE(ds->FieldByName("DATA")->IsNull()); // six digits may go on to eight
+    type(&edit, "60");
+    EXPECT_EQ(edit.text(), "15031960");
+    EXPECT_EQ(ds->FieldByName("DATA")->AsDate(), QDate(1960, 3, 15));
+    edit.commit();
+    EXPECT_EQ(edit.text(), "15/03/1960");
 }
 
 TEST(NullableDateEditTest, LeavingTheEditorTakesADateOrNothingAndKeepsTheDateForNoDate)
@@ -128,6 +148,30 @@ TEST(NullableDateEditTest, AShortYearIsCompletedWhenTheEditorIsLeft)
     QApplication::sendEvent(&edit, &leave);
     EXPECT_EQ(ds->FieldByName("DATA")->AsDate(), QDate(2027, 6, 5));
     EXPECT_EQ(edit.text(), "05/06/2027");
+}
+
+TEST(FieldBinderTest, ATextOfSeveralLinesKeepsToItsFieldsSizeAndSaysSo)
+{
+    TClientDataSet ds;
+    ds.FieldDefs.Add("DESCRIZIONE", ftWideString, 10);
+    ds.FieldDefs.Add("NOTE", ftWideMemo);
+    ds.CreateDataSet();
+    ds.Append();
+    ds.Post();
+    QPlainTextEdit descrizione, note;
+    FieldBinder limitato(&descrizione, ds.FieldByName("DESCRIZIONE"));
+    FieldBinder libero(&note, ds.FieldByName("NOTE"));
+    QSignalSpy rifiuti(&limitato, &FieldBinder::editRefused);
+
+    type(&descrizione, "Villetta a schiera");
+    EXPECT_EQ(ds.FieldByName("DESCRIZIONE")->AsString(), "Villetta a");
+    EXPECT_EQ(descrizione.toPlainText(), "Villetta a");
+    ASSERT_FALSE(rifiuti.isEmpty());
+    EXPECT_TRUE(rifiuti.first().first().toString().contains("10 caratteri"));
+    // A memo has no size to keep to.
+    const QString lungo(300, u'x');
+    type(&note, lungo);
+    EXPECT_EQ(ds.FieldByName("NOTE")->AsString(), lungo);
 }
 
 TEST(AmountEditTest, ShowsThousandsAndReadsTheDecimalComma)
