@@ -11,20 +11,26 @@
 #include "practice/document_commands.h"
 #include "practice/document_menu.h"
 #include "practice/editori_pagina.h"
+#include "practice/albero_lotti.h"
+#include "practice/pagina_lotti.h"
 #include "practice/pagine_pratica.h"
 #include "practice/practice_page.h"
 #include "practice/pratica.h"
 #include "practice/pratica_form.h"
 
 #include "calc/ravvedimento_operoso_form.h"
+#include "contracts/assegnazione_lotti.h"
 #include "common/formato_italiano.h"
 #include "platform/data/field_editors.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -137,6 +143,32 @@ public:
     QString valore(TDataSet &d, const char *campo) const
     {
         return d.FieldByName(QLatin1String(campo))->AsString();
+    }
+    // Runs the item of the page's operations menu at `percorso` (a
+    // submenu's captions, then the item's).
+    void operazione(const QStringList &percorso) const
+    {
+        QMenu menu;
+        pratica()->PopupMenuOPERAZIONIPopup(menu, nullptr);
+        QMenu *livello = &menu;
+        for (int k = 0; k < percorso.size(); ++k) {
+            QAction *trovata = nullptr;
+            QStringList voci;
+            for (QAction *a : livello->actions()) {
+                voci << a->text();
+                // A party without first name shows its surname and a blank.
+                if (a->text().trimmed() == percorso[k])
+                    trovata = a;
+            }
+            ASSERT_TRUE(trovata && trovata->isEnabled())
+                << percorso[k].toStdString() << " not among " << voci.join('|').toStdString();
+            if (k + 1 == percorso.size())
+                trovata->trigger();
+            else
+                livello = trovata->menu();
+            ASSERT_TRUE(livello);
+        }
+        QApplication::processEvents();
     }
     // The tax page's box for the current deal, as the professional reads it.
     QString imposta(const char *campo) const { return testo(P::CalcoloImposte, campo); }
@@ -287,13 +319,55 @@ TEST_F(ScenariPraticaTest, WholePracticesTypedInGiveTheProfessionalTheRightFigur
                  t.scrivi(P::Soggetti, "COGNOME-RAGSOC", QString::fromUtf8(nome));
              }
              // No typology in a division: the value of the whole property.
-             t.appendi(P::Immobili);
-             t.scrivi(P::Immobili, "CATEGORIA", "A/2");
-             t.scrivi(P::Immobili, "RENDITA", "987,65");
-             EXPECT_EQ(t.testo(P::Immobili, "VALORECATASTALE"), "124.443,90");
+             // A house and a garage, each to a lot of its own co-owner.
+             const struct {
+                 const char *categoria, *rendita, *valore, *soggetto;
+             } beni[] = {{"A/2", "987,65", "124.443,90", "GIALLI"},
+                         {"C/6", "80", "10.080,00", "VIOLA"}};
+             for (const auto &b : beni) {
+                 t.appendi(P::Immobili);
+                 t.scrivi(P::Immobili, "CATEGORIA", b.categoria);
+                 t.scrivi(P::Immobili, "RENDITA", b.rendita);
+                 EXPECT_EQ(t.testo(P::Immobili, "VALORECATASTALE"), b.valore);
+             }
+             TPratica &p = t.pratica()->pratica;
+             // The estimates from the cadastral values, every property.
              t.mostra(P::Valutazione);
-             EXPECT_EQ(t.valore(t.pratica()->pratica.ClientDataSetIMMOBILI, "VALORECATASTALE"),
-                       "124443,9");
+             script.press(platform::Button::Yes);
+             t.operazione({"Assegnazione valore catastale a valore stimato"});
+             // The lots page makes the tree the properties page assigns to.
+             t.mostra(P::Lotti);
+             t.mostra(P::Immobili);
+             TClientDataSet &immobili = p.ClientDataSetIMMOBILI;
+             // Each row picked in the list with the arrow keys.
+             QAbstractItemView *elenco = t.pagina(P::Immobili).elencoPrincipale();
+             for (const auto &b : beni) {
+                 elenco->setFocus();
+                 for (int k = 0; k < 2 && t.valore(immobili, "CATEGORIA") != b.categoria; ++k)
+                     QTest::keyClick(elenco, Qt::Key_Up);
+                 for (int k = 0; k < 2 && t.valore(immobili, "CATEGORIA") != b.categoria; ++k)
+                     QTest::keyClick(elenco, Qt::Key_Down);
+                 ASSERT_EQ(t.valore(immobili, "CATEGORIA"), b.categoria);
+                 t.operazione({"Attribuisci immobile selezionato a",
+                               QString::fromUtf8(b.soggetto), "Nuovo lotto"});
+             }
+             // Each co-owner is entitled to half of 134.523,90 and holds a
+             // lot of its property's value: the house's owner pays the
+             // garage's owner the balance of 57.181,95.
+             t.mostra(P::Lotti);
+             auto *lotti = t.pratica()->findChild<PaginaLotti *>();
+             ASSERT_TRUE(lotti);
+             lotti->cxCheckBoxRIEPILOGO()->click();
+             EXPECT_EQ(lotti->riepilogo()->piedeValore()->text(), "134.523,90");
+             TStampaAssegnazioneLottiForm assegnazione(p, 1);
+             assegnazione.FormShow();
+             std::map<QString, std::pair<qint64, qint64>> spettanze;
+             for (const RigaAssegnazioneLotti &r : assegnazione.ClientDataSetLOTTISTAMPA)
+                 if (r.IDSOGGETTO)
+                     spettanze[r.SOGGETTO.trimmed()] = {r.QUOTA, r.VALORE};
+             const std::map<QString, std::pair<qint64, qint64>> attese{
+                 {"GIALLI", {6726195, 12444390}}, {"VIOLA", {6726195, 1008000}}};
+             EXPECT_EQ(spettanze, attese);
          }},
         {"Preliminare registrato tardi", 1,
          [&](ScenariPraticaTest &t) {
