@@ -20,6 +20,7 @@
 
 #include "calc/ravvedimento_operoso_form.h"
 #include "contracts/assegnazione_lotti.h"
+#include "contracts/modello_f24.h"
 #include "common/formato_italiano.h"
 #include "platform/data/field_editors.h"
 
@@ -420,6 +421,29 @@ TEST_F(ScenariPraticaTest, WholePracticesTypedInGiveTheProfessionalTheRightFigur
              EXPECT_EQ(t.testo(r, "RAVVOPESANZIONI"),
                        formatFloatItalian(dati.FieldByName("RAVVOPESANZIONI2")->AsFloat(), 2, true));
              EXPECT_EQ(t.testo(r, "cxTextEditTOTALE"), formatFloatItalian(314 + correzione, 2, true));
+             // The F24 pays the same: its lines by tribute code (each code's
+             // first amount after it), and the page's total as its balance.
+             const QStringList f24 = ValoriModelloF24(t.pratica()->pratica, 2, true, true);
+             const auto riga = [&](const char *codice) {
+                 const qsizetype at = f24.indexOf(QLatin1String(codice));
+                 for (qsizetype k = at + 1; at >= 0 && k < f24.size(); ++k)
+                     if (f24[k].contains(u','))
+                         return f24[k];
+                 return QString();
+             };
+             const auto importo = [&](const char *campo) {
+                 return formatFloatItalian(dati.FieldByName(QLatin1String(campo))->AsFloat(), 2);
+             };
+             EXPECT_EQ(riga("1550"), "250,00");
+             EXPECT_EQ(riga("1551"), importo("RAVVOPESANZIONI2"));
+             EXPECT_EQ(riga("1552"), "64,00");
+             EXPECT_EQ(riga("1553"), importo("RAVVOPESANZIONIBOLLO2"));
+             EXPECT_EQ(riga("1554"),
+                       formatFloatItalian(dati.FieldByName("RAVVOPEINTERESSI2")->AsFloat() +
+                                              dati.FieldByName("RAVVOPEINTERESSIBOLLO2")->AsFloat(),
+                                          2));
+             EXPECT_TRUE(f24.contains(formatFloatItalian(314 + correzione, 2)))
+                 << f24.join(u'|').toStdString();
          }},
     };
     for (const Scenario &s : scenari) {
