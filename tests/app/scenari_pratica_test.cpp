@@ -6,12 +6,12 @@
 
 #include "percorso_fixture.h"
 
+#include "practice/albero_lotti.h"
 #include "practice/barra_navigazione.h"
 #include "practice/descrizione_soggetti.h"
 #include "practice/document_commands.h"
 #include "practice/document_menu.h"
 #include "practice/editori_pagina.h"
-#include "practice/albero_lotti.h"
 #include "practice/pagina_lotti.h"
 #include "practice/pagine_pratica.h"
 #include "practice/practice_page.h"
@@ -19,9 +19,9 @@
 #include "practice/pratica_form.h"
 
 #include "calc/ravvedimento_operoso_form.h"
+#include "common/formato_italiano.h"
 #include "contracts/assegnazione_lotti.h"
 #include "contracts/modello_f24.h"
-#include "common/formato_italiano.h"
 #include "platform/data/field_editors.h"
 
 #include <QAbstractItemView>
@@ -33,6 +33,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -182,19 +185,35 @@ public:
         std::map<QString, QStringList> result;
         TPratica &p = pratica()->pratica;
         for (auto [nome, d] : {std::pair{"SOGGETTI", &p.ClientDataSetSOGGETTI},
-                                std::pair{"IMMOBILI", &p.ClientDataSetIMMOBILI},
-                                std::pair{"DATI", &p.ClientDataSetDATI}}) {
+                               std::pair{"IMMOBILI", &p.ClientDataSetIMMOBILI},
+                               std::pair{"DATI", &p.ClientDataSetDATI}}) {
             TClientDataSet copia;
             copia.CloneCursor(d, true);
             copia.CancelRange();
             for (copia.First(); !copia.Eof(); copia.Next())
-                for (const char *campo : {"COGNOME-RAGSOC", "NOME", "SESSO", "LDINAS", "PDINAS",
-                                          "DDINAS", "CODFIS", "AGEVOLAZIONE", "PARENTELA",
-                                          "CATEGORIA", "RENDITA", "TIPOLOGIA", "AGEVOLAZIONI",
-                                          "DIRITTO", "VALORECATASTALE", "CAPARRAIMPOSTA2",
-                                          "NUMEROPAGINEDOC2", "NUMEROCOPIEDOC2",
-                                          "RAVVOPEDDISCA2", "RAVVOPEDDIVER2", "RAVVOPESANZIONI2",
-                                          "RAVVOPEINTERESSI2", "IMPOSTAREGTOT2"})
+                for (const char *campo : {"COGNOME-RAGSOC",
+                                          "NOME",
+                                          "SESSO",
+                                          "LDINAS",
+                                          "PDINAS",
+                                          "DDINAS",
+                                          "CODFIS",
+                                          "AGEVOLAZIONE",
+                                          "PARENTELA",
+                                          "CATEGORIA",
+                                          "RENDITA",
+                                          "TIPOLOGIA",
+                                          "AGEVOLAZIONI",
+                                          "DIRITTO",
+                                          "VALORECATASTALE",
+                                          "CAPARRAIMPOSTA2",
+                                          "NUMEROPAGINEDOC2",
+                                          "NUMEROCOPIEDOC2",
+                                          "RAVVOPEDDISCA2",
+                                          "RAVVOPEDDIVER2",
+                                          "RAVVOPESANZIONI2",
+                                          "RAVVOPEINTERESSI2",
+                                          "IMPOSTAREGTOT2"})
                     if (TField *f = copia.FindField(QLatin1String(campo)))
                         result[QLatin1String(nome)] << f->AsString();
         }
@@ -229,8 +248,7 @@ TEST_F(ScenariPraticaTest, WholePracticesTypedInGiveTheProfessionalTheRightFigur
                 t.scegli(P::Immobili, "AGEVOLAZIONI", QString::fromUtf8(i.agevolazione));
             t.scrivi(P::Immobili, "CATEGORIA", QString::fromUtf8(i.categoria));
             t.scrivi(P::Immobili, "RENDITA", QString::fromUtf8(i.rendita));
-            EXPECT_EQ(t.testo(P::Immobili, "VALORECATASTALE"), i.valoreCatastale)
-                << i.categoria;
+            EXPECT_EQ(t.testo(P::Immobili, "VALORECATASTALE"), i.valoreCatastale) << i.categoria;
         }
     };
     const Scenario scenari[] = {
@@ -264,9 +282,9 @@ TEST_F(ScenariPraticaTest, WholePracticesTypedInGiveTheProfessionalTheRightFigur
                              .contains("VERDI ANNA, nata a Roma (RM)"))
                  << ElencoSoggetti(p, true, false, false, false).toStdString();
 
-             immobili(t, {{"A/2", "987,65", "IMMOBILE ABITATIVO", "PRIMA CASA", "114.073,58"},
-                          {"C/6", "80", "PERTINENZA DI IMMOBILE ABITATIVO", "PRIMA CASA",
-                           "9.240,00"}});
+             immobili(
+                 t, {{"A/2", "987,65", "IMMOBILE ABITATIVO", "PRIMA CASA", "114.073,58"},
+                     {"C/6", "80", "PERTINENZA DI IMMOBILE ABITATIVO", "PRIMA CASA", "9.240,00"}});
              EXPECT_EQ(t.testo(P::Immobili, "DIRITTO"), "PIENA PROPRIETA'");
 
              // One buyer with the first-home requirements, one without:
@@ -349,8 +367,8 @@ TEST_F(ScenariPraticaTest, WholePracticesTypedInGiveTheProfessionalTheRightFigur
                  for (int k = 0; k < 2 && t.valore(immobili, "CATEGORIA") != b.categoria; ++k)
                      QTest::keyClick(elenco, Qt::Key_Down);
                  ASSERT_EQ(t.valore(immobili, "CATEGORIA"), b.categoria);
-                 t.operazione({"Attribuisci immobile selezionato a",
-                               QString::fromUtf8(b.soggetto), "Nuovo lotto"});
+                 t.operazione({"Attribuisci immobile selezionato a", QString::fromUtf8(b.soggetto),
+                               "Nuovo lotto"});
              }
              // Each co-owner is entitled to half of 134.523,90 and holds a
              // lot of its property's value: the house's owner pays the
@@ -392,14 +410,15 @@ TEST_F(ScenariPraticaTest, WholePracticesTypedInGiveTheProfessionalTheRightFigur
              QTimer attesa;
              attesa.setInterval(20);
              QObject::connect(&attesa, &QTimer::timeout, [&] {
-                 auto *d = qobject_cast<TRavvedimentoOperosoForm *>(
-                     QApplication::activeModalWidget());
+                 auto *d =
+                     qobject_cast<TRavvedimentoOperosoForm *>(QApplication::activeModalWidget());
                  if (!d)
                      return;
                  attesa.stop();
                  aperto = true;
-                 for (auto [editor, data] : {std::pair{d->cxDBDateEditRAVVOPEDDISCA, "01/03/2026"},
-                                             std::pair{d->cxDBDateEditRAVVOPEDDIVER, "31/03/2026"}}) {
+                 for (auto [editor, data] :
+                      {std::pair{d->cxDBDateEditRAVVOPEDDISCA, "01/03/2026"},
+                       std::pair{d->cxDBDateEditRAVVOPEDDIVER, "31/03/2026"}}) {
                      editor->setFocus();
                      editor->selectAll();
                      QTest::keyClicks(editor, data);
@@ -414,13 +433,15 @@ TEST_F(ScenariPraticaTest, WholePracticesTypedInGiveTheProfessionalTheRightFigur
              TClientDataSet &dati = t.pratica()->pratica.ClientDataSetDATI;
              EXPECT_EQ(t.testo(r, "RAVVOPEDDIVER"), "31/03/2026");
              double correzione = 0;
-             for (const char *c : {"RAVVOPESANZIONI2", "RAVVOPEINTERESSI2",
-                                   "RAVVOPESANZIONIBOLLO2", "RAVVOPEINTERESSIBOLLO2"})
+             for (const char *c : {"RAVVOPESANZIONI2", "RAVVOPEINTERESSI2", "RAVVOPESANZIONIBOLLO2",
+                                   "RAVVOPEINTERESSIBOLLO2"})
                  correzione += dati.FieldByName(QLatin1String(c))->AsFloat();
              EXPECT_GT(correzione, 0);
-             EXPECT_EQ(t.testo(r, "RAVVOPESANZIONI"),
-                       formatFloatItalian(dati.FieldByName("RAVVOPESANZIONI2")->AsFloat(), 2, true));
-             EXPECT_EQ(t.testo(r, "cxTextEditTOTALE"), formatFloatItalian(314 + correzione, 2, true));
+             EXPECT_EQ(
+                 t.testo(r, "RAVVOPESANZIONI"),
+                 formatFloatItalian(dati.FieldByName("RAVVOPESANZIONI2")->AsFloat(), 2, true));
+             EXPECT_EQ(t.testo(r, "cxTextEditTOTALE"),
+                       formatFloatItalian(314 + correzione, 2, true));
              // The F24 pays the same: its lines by tribute code (each code's
              // first amount after it), and the page's total as its balance.
              const QStringList f24 = ValoriModelloF24(t.pratica()->pratica, 2, true, true);
@@ -475,8 +496,8 @@ TEST_F(ScenariPraticaTest, ListsStoreTheValuesTheRulesReadAndKeepAnyOtherText)
     } casi[] = {
         {P::AventiCausa, "SESSO", "FEMMINILE", &p.ClientDataSetSOGGETTI, "FEMMINILE", true},
         {P::AventiCausa, "PARENTELA", "Fratello o sorella", &p.ClientDataSetSOGGETTI, "1", true},
-        {P::AventiCausa, "AGEVOLAZIONE", "GIOVANE IMPRENDITORE AGRICOLO",
-         &p.ClientDataSetSOGGETTI, "GIOVANE IMPRENDITORE AGRICOLO", true},
+        {P::AventiCausa, "AGEVOLAZIONE", "GIOVANE IMPRENDITORE AGRICOLO", &p.ClientDataSetSOGGETTI,
+         "GIOVANE IMPRENDITORE AGRICOLO", true},
         // Last: a company's detail shows its own tab.
         {P::AventiCausa, "NATURA", "PERSONA GIURIDICA", &p.ClientDataSetSOGGETTI,
          "PERSONA GIURIDICA", true},
@@ -536,4 +557,25 @@ TEST_F(ScenariPraticaTest, InsertOnAnEmptyListMakesItsFirstRow)
         EXPECT_EQ(dataSet->RecordCount(), 1) << int(pagina);
     }
     p.lPraticaModificata = false;
+}
+
+TEST_F(ScenariPraticaTest, ThePartyDetailShowsItsFirstTabWholeAt1024x768)
+{
+    form->resize(1024, 768 - 30);
+    const std::pair<int, P> pagine[] = {{1, P::DantiCausa}, {3, P::AventiCausa}, {4, P::Soggetti}};
+    for (const auto &[nTipo, p] : pagine) {
+        SCOPED_TRACE(int(p));
+        nuova(nTipo);
+        appendi(p);
+        QTabWidget *dettaglio = pagina(p).dettaglio();
+        dettaglio->setCurrentIndex(0);
+        QApplication::processEvents();
+        auto *area = qobject_cast<QScrollArea *>(dettaglio->widget(0));
+        ASSERT_TRUE(area);
+        EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+        EXPECT_GT(pagina(p).elencoPrincipale()->height(), 60);
+        pratica()->pratica.lPraticaModificata = false;
+        voce({"&File", "&Chiudi documento"})->trigger();
+        QTest::qWait(50);
+    }
 }
