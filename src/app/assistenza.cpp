@@ -79,6 +79,12 @@ AssistenzaDati::AssistenzaDati(const ServiziProduttore &servizi, const QString &
 {
 }
 
+AssistenzaDati::~AssistenzaDati()
+{
+    if (!cArchivio.isEmpty())
+        QFile::remove(cArchivio);
+}
+
 void AssistenzaDati::cambiato()
 {
     if (OnCambiato)
@@ -125,7 +131,9 @@ void AssistenzaDati::Identificazione()
         lIndietroAbilitato = false;
         vaiA(2);
     };
-    if (fServizi.cCodiceCliente.isEmpty()) {
+    // Without a ticket service there is nobody to log in to: the wizard
+    // says so before it asks for anything.
+    if (fServizi.cCodiceCliente.isEmpty() && !indirizzo(QString()).isEmpty()) {
         login();
         return;
     }
@@ -253,6 +261,7 @@ bool AssistenzaDati::creaArchivio()
     const QString cStaging = QDir(TempPath).filePath(kTicket);
     EliminaCartella(cStaging);
     QDir().mkpath(cStaging);
+    QFile::setPermissions(cStaging, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QSet<QString> copiati;
     for (const QString &cFile : aFile) {
         const QString cNome = QFileInfo(cFile).fileName();
@@ -270,6 +279,8 @@ bool AssistenzaDati::creaArchivio()
     for (const QString &cNome : QDir(cStaging).entryList(QDir::Files, QDir::Name))
         ok = ok && zip.addFile(cNome, QDir(cStaging).filePath(cNome));
     ok = ok && zip.commit();
+    // The user's attachments are for the support only.
+    ok = ok && QFile::setPermissions(cArchivio, QFile::ReadOwner | QFile::WriteOwner);
     EliminaCartella(cStaging);
     if (!ok)
         MessaggioErrore(QStringLiteral("Impossibile creare l'archivio dei file allegati: ") +

@@ -19,6 +19,11 @@ public:
     static constexpr qint64 kDimensioneMassima = 16777216;
 
     AssistenzaDati(const ServiziProduttore &servizi, const QString &cEmailAssistenza);
+    // The ticket's archive, with copies of the user's files, goes with the
+    // wizard whether it was sent or not.
+    ~AssistenzaDati();
+    AssistenzaDati(const AssistenzaDati &) = delete;
+    AssistenzaDati &operator=(const AssistenzaDati &) = delete;
 
     // The wizard's fields.
     QString cEmail;

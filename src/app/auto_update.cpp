@@ -18,9 +18,13 @@
 namespace
 {
 
-QString kilobyte(qint64 bytes)
+// A size as the page shows it: kilobytes ("292 Kb."), and bytes for a file
+// below one kilobyte, which would otherwise read "0 Kb.".
+QString dimensione(qint64 bytes)
 {
-    return formatFloatItalian(double(bytes / 1024), 0, true);
+    if (bytes < 1024)
+        return QString::number(std::max<qint64>(bytes, 0)) + QStringLiteral(" byte");
+    return formatFloatItalian(double(bytes / 1024), 0, true) + QStringLiteral(" Kb.");
 }
 
 // A file name that a link may give as it is: letters, digits, points,
@@ -169,7 +173,7 @@ void AutoUpdateDati::CheckUpdate()
             throw platform::net::NetFailure(testa.error);
         fDimensione = testa.status == 200 ? testa.contentLength : -1;
         cStato2 = fDimensione >= 0
-                      ? QStringLiteral("Dimensione del file: ") + kilobyte(fDimensione) + " Kb."
+                      ? QStringLiteral("Dimensione del file: ") + dimensione(fDimensione)
                       : QString();
         lAvantiAbilitato = true;
         lNovitaVisibile = true;
@@ -232,8 +236,8 @@ void AutoUpdateDati::Download()
         if (totale > 0)
             nMassimo = totale;
         nPosizione = ricevuti;
-        cDownload = QStringLiteral("Download in corso (") + kilobyte(ricevuti) + " Kb. di " +
-                    kilobyte(nMassimo) + " Kb.) - " +
+        cDownload = QStringLiteral("Download in corso (") + dimensione(ricevuti) + " di " +
+                    dimensione(nMassimo) + ") - " +
                     tempoResiduo(dTime.msecsTo(platform::Clock::now()), ricevuti, nMassimo) +
                     " al termine";
         cambiato();
@@ -255,8 +259,8 @@ void AutoUpdateDati::Download()
     }
     const qint64 totale = QFileInfo(cFileName).size();
     nMassimo = nPosizione = totale;
-    cDownload = QStringLiteral("Download in corso (") + kilobyte(totale) + " Kb. di " +
-                kilobyte(totale) + " Kb.) - 00:00:00 al termine";
+    cDownload = QStringLiteral("Download in corso (") + dimensione(totale) + " di " +
+                dimensione(totale) + ") - 00:00:00 al termine";
     cFileSalvato = QStringLiteral("Il file è stato salvato in: ") + cFileName;
     lAvantiAbilitato = true;
     lDownloadInCorso = false;

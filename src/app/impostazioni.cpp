@@ -7,11 +7,13 @@
 #include "common/maiuscole.h"
 #include "common/messaggi.h"
 #include "platform/data/field_binder.h"
+#include "platform/data/field_editors.h"
 #include "platform/system/file_helpers.h"
 #include "platform/system/settings.h"
 #include "platform/ui/dialog_service.h"
 #include "practice/applica_skin.h"
 #include "practice/archivi_condivisi.h"
+#include "practice/document_menu.h"
 #include "practice/gestori_form.h"
 #include "practice/lookup_combo_box.h"
 #include "practice/macro_campo.h"
@@ -21,7 +23,6 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -115,8 +116,10 @@ QByteArray LogoDaFile(const QString &cFile)
 {
     const QString cEstensione = QFileInfo(cFile).suffix().toUpper();
     if (cEstensione == QLatin1String("BMP")) {
+        // The bitmap is stored as it is, once it is known to be one.
         QFile file(cFile);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const QByteArray bitmap = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return QImage::fromData(bitmap, "BMP").isNull() ? QByteArray() : bitmap;
     }
     if (cEstensione != QLatin1String("JPG") && cEstensione != QLatin1String("JPEG"))
         return {};
@@ -175,6 +178,14 @@ void ImpostazioniDati::InserisciImmagine()
     const QString cFile = platform::dialogs().openFile(request);
     if (cFile.isEmpty() || !QFileInfo::exists(cFile))
         return;
+    const QString cEstensione = QFileInfo(cFile).suffix().toUpper();
+    if (!QStringList{QStringLiteral("JPG"), QStringLiteral("JPEG"), QStringLiteral("BMP")}.contains(
+            cEstensione)) {
+        Messaggio(QStringLiteral("Formato dell'immagine non accettato: il logo può essere "
+                                 "un file JPG o BMP.\r\n") +
+                  cFile);
+        return;
+    }
     const QByteArray logo = LogoDaFile(cFile);
     if (logo.isEmpty()) {
         MessaggioErrore(QStringLiteral("Impossibile leggere l'immagine ") + cFile);
@@ -206,6 +217,16 @@ void ImpostazioniDati::Chiudi()
     // Two folders that differ only in letter case are two folders here.
     if (!Amministratore || cCartellaPratiche == DataPath)
         return;
+    // The practices go into a folder that is there: one that is not is
+    // created, and a folder that cannot be made leaves the old one in use.
+    const QString cCartella = QDir::fromNativeSeparators(cCartellaPratiche.trimmed());
+    if (cCartella.isEmpty() || (!QFileInfo(cCartella).isDir() && !QDir().mkpath(cCartella))) {
+        Messaggio(QStringLiteral("Impossibile creare la cartella di salvataggio delle pratiche "
+                                 "\"%1\": le pratiche restano nella cartella \"%2\".")
+                      .arg(cCartellaPratiche, QDir::toNativeSeparators(DataPath)));
+        cCartellaPratiche = DataPath;
+        return;
+    }
     const QString cChiave = QLatin1String(platform::registry::ProgramKey);
     platform::Settings settings;
     if (settings.keyExists(cChiave))
@@ -260,26 +281,11 @@ public:
         return edit;
     }
 
-    // A date, or none: the empty text stands for the lowest date.
-    QDateEdit *data(const QString &cCaption, const char *campo)
+    // A date, or none, typed as on the practice pages.
+    NullableDateEdit *data(const QString &cCaption, const char *campo)
     {
-        static const QDate kNessunaData(1899, 12, 30);
-        auto *edit = new QDateEdit;
-        edit->setObjectName(QStringLiteral("Edit") + QLatin1String(campo));
-        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        edit->setCalendarPopup(true);
-        edit->setMinimumDate(kNessunaData);
-        edit->setSpecialValueText(QStringLiteral(" "));
-        TField *field = m_tabella.FieldByName(QLatin1String(campo));
-        edit->setDate(field->IsNull() ? kNessunaData : field->AsDate());
-        TDataSet *tabella = &m_tabella;
-        QObject::connect(edit, &QDateEdit::dateChanged, edit, [field, tabella](const QDate &d) {
-            modificaRecord(*tabella);
-            if (d == kNessunaData)
-                field->Clear();
-            else
-                field->SetAsVariant(d);
-        });
+        auto *edit = new NullableDateEdit;
+        lega(edit, campo);
         riga(cCaption, edit);
         return edit;
     }
@@ -580,6 +586,11 @@ FinestreImpostazioni FinestreImpostazioniPrincipali(TMainForm &mainForm)
     finestre.ImpostaCartellaDialoghi = [&mainForm](const QString &cCartella) {
         mainForm.OpenDialogMAIN.folder = cCartella;
         mainForm.SaveDialogMAIN.folder = cCartella;
+        // The File menu's Open and Save are the document menu's own.
+        if (DocumentMenu *documenti = DocumentMenu::of(&mainForm)) {
+            documenti->commands.OpenDialogMAIN.folder = cCartella;
+            documenti->commands.SaveDialogMAIN.folder = cCartella;
+        }
     };
     finestre.ApplicaSkin = [] { ::ApplicaSkin(); };
     finestre.VisualizzaImmagine = [](const QImage &immagine) { EseguiViewImg(immagine); };

@@ -133,10 +133,10 @@ TMainForm::TMainForm(const QString &cCartellaProgramma, const QStringList &aPara
     // The File menu came with the recent files; the toolbar holds some of
     // its items.
     creaBarraStrumenti();
-    connect(qApp, &QApplication::focusChanged, this, &TMainForm::UpdateItems);
-    connect(mdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateItems);
+    connect(qApp, &QApplication::focusChanged, this, &TMainForm::PianificaUpdateItems);
+    connect(mdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::PianificaUpdateItems);
     if (DocumentMenu *documenti = DocumentMenu::of(this))
-        connect(documenti, &DocumentMenu::itemsUpdated, this, &TMainForm::UpdateItems);
+        connect(documenti, &DocumentMenu::itemsUpdated, this, &TMainForm::PianificaUpdateItems);
     UpdateItems();
 }
 
@@ -144,10 +144,10 @@ TMainForm::~TMainForm()
 {
     // The menus go before the practice windows: their state is no longer
     // followed.
-    disconnect(qApp, &QApplication::focusChanged, this, &TMainForm::UpdateItems);
-    disconnect(mdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateItems);
+    disconnect(qApp, &QApplication::focusChanged, this, &TMainForm::PianificaUpdateItems);
+    disconnect(mdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::PianificaUpdateItems);
     if (DocumentMenu *documenti = DocumentMenu::of(this))
-        disconnect(documenti, &DocumentMenu::itemsUpdated, this, &TMainForm::UpdateItems);
+        disconnect(documenti, &DocumentMenu::itemsUpdated, this, &TMainForm::PianificaUpdateItems);
     RegistraAggiornaMenuCartella({});
     StartupContext context = contestoAvvio();
     eseguiPasso(StartupStep::ScriviFileRecenti, context);
@@ -273,7 +273,7 @@ void TMainForm::creaComandiFinestre()
                                                      bool(prima & Qt::WindowMaximized));
                          });
     });
-    btnWindows = new QMenu(QStringLiteral("Windows aperte"), this);
+    btnWindows = new QMenu(QStringLiteral("Finestre aperte"), this);
     connect(btnWindows, &QMenu::aboutToShow, this, &TMainForm::btnWindowsGetData);
 
     MenuFinestra = menuBar()->addMenu(QStringLiteral("Fi&nestra"));

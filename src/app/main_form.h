@@ -118,6 +118,9 @@ public slots:
     // Sends the item's command code (and parameter) to the active practice.
     void btnCallTrafficatorClick(QAction *Sender);
     void UpdateItems();
+    // UpdateItems once, from the event loop: the focus also moves while a
+    // window is being destroyed, when its children are no longer whole.
+    void PianificaUpdateItems();
     void btnImpostazioniClick();
     void btnCalcolaValoreOMIClick();
     void btnDatabaseBrowserClick();
@@ -166,5 +169,6 @@ private:
     QStringList m_parametri;
     QString cFileNameParametro;
     bool m_mostrata = false;
+    bool m_updateItemsPianificato = false;
     std::unique_ptr<PackTextsTranslator> m_testiInterfaccia;
 };

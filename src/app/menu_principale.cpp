@@ -102,7 +102,7 @@ void TMainForm::creaMenu()
     btnSpostaSu = voce(MenuModifica, QStringLiteral("Sposta su"), 8);
     btnSpostaGiu = voce(MenuModifica, QStringLiteral("Sposta giù"), 9);
 
-    MenuOperazioni = nuovoMenu(QStringLiteral("Operazioni"));
+    MenuOperazioni = nuovoMenu(QStringLiteral("&Operazioni"));
     voce(MenuOperazioni, QStringLiteral("Importazione dati da altra pratica ..."), 32);
     voce(MenuOperazioni, QStringLiteral("Importazione dati da Telmor ..."), 48);
     voce(MenuOperazioni, QStringLiteral("Importazione dati da Basquen ..."), 56);
@@ -175,7 +175,8 @@ void TMainForm::creaMenu()
                            QStringLiteral("Composizione riepilogo immobili non assegnati a lotti"),
                            50);
 
-    MenuStrumenti = nuovoMenu(QStringLiteral("Strumenti"));
+    // Alt+S is Stampe's.
+    MenuStrumenti = nuovoMenu(QStringLiteral("S&trumenti"));
     comando(
         MenuStrumenti, QStringLiteral("Impostazioni generali ..."),
         [] { return bool(dialoghi().EseguiImpostazioni); }, [this] { btnImpostazioniClick(); });

@@ -98,6 +98,20 @@ void TMainForm::btnCallTrafficatorClick(QAction *Sender)
         pratica->Trafficator(nCodice, Sender->property(Parametro).toString());
 }
 
+void TMainForm::PianificaUpdateItems()
+{
+    if (m_updateItemsPianificato)
+        return;
+    m_updateItemsPianificato = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_updateItemsPianificato = false;
+            UpdateItems();
+        },
+        Qt::QueuedConnection);
+}
+
 void TMainForm::UpdateItems()
 {
     TPratica *pratica = praticaAttiva();

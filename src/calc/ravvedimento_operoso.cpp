@@ -1,10 +1,9 @@
 #include "calc/ravvedimento_operoso.h"
 
+#include "calc/fasce_ravvedimento.h"
 #include "calc/interessi_legali.h"
 #include "common/formato_italiano.h"
 #include "practice/pratica.h"
-
-#include <optional>
 
 namespace
 {
@@ -19,56 +18,17 @@ const char *const kRisultati[] = {
     "RAVVOPESANZIONI", "RAVVOPEINTERESSI", "RAVVOPESANZIONIBOLLO", "RAVVOPEINTERESSIBOLLO",
     "DESCSANZIONI",    "DESCINTERESSI",    "DESCSANZIONIBOLLO",    "DESCINTERESSIBOLLO"};
 
-// The registration-tax sanction is T / denominatore x percentuale %.
-struct FasciaRegistro {
-    int denominatore;
-    int percentuale;
-};
-
-// A missing date counts as the earliest of all.
-bool prima(const QDate &data, const QDate &limite)
+// A band's percentage as the descriptions write it: "60", "12,5", "11,11".
+QString percentuale(double valore)
 {
-    return data.isNull() || data < limite;
-}
-
-std::optional<FasciaRegistro> fasciaRegistro(int gg, int anno, int dueAnni, const QDate &scadenza,
-                                             const QDate &versamento)
-{
-    const bool versatoPrimaDel2015 = prima(versamento, QDate(2015, 1, 1));
-    const bool scadutoEntroGennaio2011 = prima(scadenza, QDate(2011, 2, 1));
-    if (gg <= 30)
-        return FasciaRegistro{10, 60};
-    if (gg <= 90)
-        return FasciaRegistro{versatoPrimaDel2015 && scadutoEntroGennaio2011 ? 12 : 10, 120};
-    if (gg <= anno)
-        return FasciaRegistro{scadutoEntroGennaio2011 ? 10 : 8, 120};
-    if (versatoPrimaDel2015)
-        return std::nullopt;
-    return FasciaRegistro{gg <= dueAnni ? 7 : 6, 120};
-}
-
-struct SanzioneBollo {
-    double importo;
-    QString suffisso;
-};
-
-SanzioneBollo sanzioneBollo(double b, int gg, int anno, int dueAnni)
-{
-    if (gg <= 14)
-        return {b * 0.66 * gg / 100, QStringLiteral(" x 0,66% x %1 giorni").arg(gg)};
-    const struct {
-        int finoA;
-        double percentuale;
-        const char16_t *suffisso;
-    } fasce[] = {{30, 10, u" x 10%"},
-                 {90, 11.11, u" x 11,11%"},
-                 {anno, 12.5, u" x 12,5%"},
-                 {dueAnni, 14.28, u" x 14,28%"}};
-    for (const auto &f : fasce) {
-        if (gg <= f.finoA)
-            return {b * f.percentuale / 100, QString::fromUtf16(f.suffisso)};
-    }
-    return {b * 16.66 / 100, QStringLiteral(" x 16,66%")};
+    QString testo = formatFloatItalian(valore, 2);
+    if (testo.endsWith(QLatin1Char('0')))
+        testo.chop(1);
+    if (testo.endsWith(QLatin1Char('0')))
+        testo.chop(1);
+    if (testo.endsWith(QLatin1Char(',')))
+        testo.chop(1);
+    return testo;
 }
 
 QString importoInTesto(double importo)
@@ -179,27 +139,40 @@ void TRavvedimentoOperoso::calcola()
     if (gg <= 0)
         return;
 
-    if (const auto fascia = fasciaRegistro(gg, anno, dueAnni, scadenza, versamento)) {
+    const std::vector<FasciaRavvedimento> fasce = LeggiFasceRavvedimento();
+    const auto fasciaDi = [&](TributoRavvedimento tributo) {
+        const FasciaRavvedimento *f =
+            FasciaDelRitardo(fasce, tributo, gg, anno, dueAnni, scadenza, versamento);
+        return f && f->denominatore > 0 ? f : nullptr;
+    };
+    if (const FasciaRavvedimento *fascia = fasciaDi(TributoRavvedimento::Registro)) {
         TField *sanzione = Campo(QStringLiteral("RAVVOPESANZIONI"));
         TField *descrizione = Campo(QStringLiteral("DESCSANZIONI"));
         sanzione->SetAsFloat(t / fascia->denominatore * fascia->percentuale / 100);
-        descrizione->SetAsString(
-            importoInTesto(t) +
-            QStringLiteral(" x (1/%1 x %2%) ").arg(fascia->denominatore).arg(fascia->percentuale));
-        // Up to 30 days the sanction is at least a tenth of the 200.00
-        // minimum, whatever the tax.
-        const qint64 minimo = 20 * 10000;
-        if (gg <= 30 && sanzione->AsDecimalUnits() < minimo) {
+        descrizione->SetAsString(importoInTesto(t) + QStringLiteral(" x (1/%1 x %2%) ")
+                                                         .arg(fascia->denominatore)
+                                                         .arg(percentuale(fascia->percentuale)));
+        // The band's least sanction is the reduced share of the law's
+        // minimum, which the description names.
+        const qint64 minimo = qRound64(fascia->minimo * 100) * 100;
+        if (minimo > 0 && sanzione->AsDecimalUnits() < minimo) {
             sanzione->SetAsDecimalUnits(minimo);
-            descrizione->SetAsString(QStringLiteral("€ 200 (Sanzione minima) x 1/10"));
+            descrizione->SetAsString(QStringLiteral("€ %1 (Sanzione minima) x 1/%2")
+                                         .arg(percentuale(fascia->minimo * fascia->denominatore))
+                                         .arg(fascia->denominatore));
         }
     }
 
     if (b > 0) {
-        const SanzioneBollo sanzione = sanzioneBollo(b, gg, anno, dueAnni);
-        Campo(QStringLiteral("RAVVOPESANZIONIBOLLO"))->SetAsFloat(sanzione.importo);
-        Campo(QStringLiteral("DESCSANZIONIBOLLO"))
-            ->SetAsString(importoInTesto(b) + sanzione.suffisso);
+        if (const FasciaRavvedimento *fascia = fasciaDi(TributoRavvedimento::Bollo)) {
+            const double quota = fascia->percentuale / fascia->denominatore;
+            Campo(QStringLiteral("RAVVOPESANZIONIBOLLO"))
+                ->SetAsFloat(b * quota * (fascia->perGiorno ? gg : 1) / 100);
+            QString suffisso = QStringLiteral(" x %1%").arg(percentuale(quota));
+            if (fascia->perGiorno)
+                suffisso += QStringLiteral(" x %1 giorni").arg(gg);
+            Campo(QStringLiteral("DESCSANZIONIBOLLO"))->SetAsString(importoInTesto(b) + suffisso);
+        }
     }
 
     const std::vector<PeriodoInteresseLegale> periodi = LeggiInteressiLegali();

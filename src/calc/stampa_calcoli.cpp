@@ -376,7 +376,10 @@ private:
 
 void EseguiStampaCalcoli(TPratica &pratica, bool lDettaglioCalcoli)
 {
-    const QString intestazione = RagioneSocialeIntestazione();
+    const std::optional<QString> letta = RagioneSocialePerStampa();
+    if (!letta)
+        return;
+    const QString intestazione = *letta;
     StampaCalcoli stampa(pratica, lDettaglioCalcoli);
     // The footer names both sides; read once, so that no page break moves
     // the parties under the report.

@@ -45,6 +45,16 @@ QString RagioneSocialeIntestazione()
                : intestazione.FieldByName(QStringLiteral("RAGIONESOCIALE"))->AsString();
 }
 
+std::optional<QString> RagioneSocialePerStampa()
+{
+    try {
+        return RagioneSocialeIntestazione();
+    } catch (const EDatabaseError &e) {
+        MessaggioErrore(QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+}
+
 void StampaBandaRiquadro(TBaseReport &r, int nLinea, int nShade, double nLarghezza)
 {
     r.SetFontSize(2);

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include <vector>
 
 class TClientDataSet;
@@ -21,6 +23,9 @@ report::DocumentInfo InformazioniReportImposte();
 
 // RAGIONESOCIALE of the professional's letterhead in the system folder.
 QString RagioneSocialeIntestazione();
+// The same for a print that needs it: a letterhead that is missing or cannot
+// be read is shown with its reason, and the print does not start.
+std::optional<QString> RagioneSocialePerStampa();
 
 // A box around a centred bold text at the given size: thin bands above and
 // below, all three with the shade; the font is left at 10 points.

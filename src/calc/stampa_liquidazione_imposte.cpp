@@ -4,6 +4,7 @@
 #include "calc/stampa_imposte_comune.h"
 #include "platform/data/client_dataset.h"
 #include "practice/pratica.h"
+#include "practice/versamento_registro.h"
 
 using namespace report;
 
@@ -75,6 +76,11 @@ public:
         // is printed nor counted.
         const bool conSanzioni = ravvedimento && sanzioni > 0;
         const bool conSanzioniBollo = ravvedimento && sanzioniBollo > 0;
+        // The codes of the form the deed's taxes are paid with on its date.
+        const bool f24 = VersamentoConF24(fPratica, n);
+        const CodiciTributoRegistro &codici = f24 ? CodiciTributoF24() : CodiciTributoF23();
+        const QString codiceProporzionale =
+            f24 ? codici.impostaProporzionale : CodiceCaparra(fPratica.ClientDataSetIMMOBILI);
 
         StampaTitoloRiquadro(r, QStringLiteral("RIEPILOGO DATI CONTRATTUALI"), 10, 10);
         TabellaRiquadrata contratto(r, {{70, Justify::Left}, {110, Justify::Left}});
@@ -91,31 +97,31 @@ public:
             r, {{15, Justify::Left}, {135, Justify::Left}, {30, Justify::Right}});
         double totale = importo("IMPOSTAFISSA") + importo("ACCCAPIMPOSTA") + importo("IMPOSTADIBOLLO");
         versamenti.Vuota();
-        versamenti.Riga({QStringLiteral("109T"), QStringLiteral("Imposta di registro fissa"),
+        versamenti.Riga({codici.impostaFissa, QStringLiteral("Imposta di registro fissa"),
                          EuroImporto(importo("IMPOSTAFISSA"))});
-        versamenti.Riga({CodiceCaparra(fPratica.ClientDataSetIMMOBILI),
+        versamenti.Riga({codiceProporzionale,
                          QStringLiteral("Imposta di registro su caparra confirmatoria e acconti"),
                          EuroImporto(importo("ACCCAPIMPOSTA"))});
         if (conSanzioni) {
-            versamenti.Riga({QStringLiteral("671T"), QStringLiteral("Sanzioni imposta di registro"),
+            versamenti.Riga({codici.sanzioni, QStringLiteral("Sanzioni imposta di registro"),
                              EuroImporto(sanzioni)});
             totale += sanzioni;
             if (interessi > 0) {
-                versamenti.Riga({QStringLiteral("731T"),
+                versamenti.Riga({codici.interessi,
                                  QStringLiteral("Interessi imposta di registro"),
                                  EuroImporto(interessi)});
                 totale += interessi;
             }
             versamenti.Vuota();
         }
-        versamenti.Riga({QStringLiteral("456T"), QStringLiteral("Imposta di bollo"),
+        versamenti.Riga({codici.bollo, QStringLiteral("Imposta di bollo"),
                          EuroImporto(importo("IMPOSTADIBOLLO"))});
         if (conSanzioniBollo) {
-            versamenti.Riga({QStringLiteral("675T"), QStringLiteral("Sanzioni imposta di bollo"),
+            versamenti.Riga({codici.sanzioniBollo, QStringLiteral("Sanzioni imposta di bollo"),
                              EuroImporto(sanzioniBollo)});
             totale += sanzioniBollo;
             if (interessiBollo > 0) {
-                versamenti.Riga({QStringLiteral("731T"), QStringLiteral("Interessi imposta di bollo"),
+                versamenti.Riga({codici.interessiBollo, QStringLiteral("Interessi imposta di bollo"),
                                  EuroImporto(interessiBollo)});
                 totale += interessiBollo;
             }
@@ -180,7 +186,10 @@ private:
 
 void EseguiStampaLiquidazioneImposte(TPratica &pratica, int nTipo)
 {
-    const QString intestazione = RagioneSocialeIntestazione();
+    const std::optional<QString> letta = RagioneSocialePerStampa();
+    if (!letta)
+        return;
+    const QString intestazione = *letta;
     const QString titolo = nTipo == 1
                                ? QStringLiteral("CALCOLO IMPOSTE - PROPOSTA DI ACQUISTO")
                                : QStringLiteral("CALCOLO IMPOSTE - PRELIMINARE DI COMPRAVENDITA");

@@ -153,13 +153,10 @@ void rigaCoppia(sheet::TSpreadSheet &s, int nRiga, const QString &didascalia, co
 void StampaWizardCalcoloPDF(const WizardCalcolo &wizard)
 {
     Clessidra clessidra;
-    QString intestazione;
-    try {
-        intestazione = RagioneSocialeIntestazione();
-    } catch (const EDatabaseError &e) {
-        MessaggioErrore(QString::fromUtf8(e.what()));
+    const std::optional<QString> letta = RagioneSocialePerStampa();
+    if (!letta)
         return;
-    }
+    const QString intestazione = *letta;
     TRvSystem rv;
     rv.info.title = QStringLiteral("Calcolo imposte");
     rv.info.creator = QStringLiteral("Lantica");

@@ -4,6 +4,7 @@
 #include "common/messaggi.h"
 #include "platform/system/file_opener.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -48,8 +49,22 @@ void ApriFile(const QString &cFile)
     const platform::OpenOutcome esito =
         indirizzo(cFile) ? opener.openUrl(QUrl(cFile)) : opener.openFile(cFile);
     const QString spiegazione = motivo(esito, cFile);
-    if (!spiegazione.isEmpty())
-        MessaggioErrore(QStringLiteral("Impossibile avviare il file\r\n") + spiegazione);
+    if (spiegazione.isEmpty())
+        return;
+    MessaggioErrore(QStringLiteral("Impossibile avviare il file\r\n") + spiegazione);
+    // The file is there, but nothing shows it: the user is told where it is
+    // (often a working folder he would never find) and may open the folder.
+    if (esito != platform::OpenOutcome::NoAssociation || indirizzo(cFile))
+        return;
+    const QFileInfo file(cFile);
+    const QString cartella = file.absolutePath();
+    if (DomandaSiNo(QStringLiteral("Il file \"%1\" si trova nella cartella\r\n%2\r\n\r\n"
+                                   "Aprire la cartella?")
+                        .arg(file.fileName(), QDir::toNativeSeparators(cartella)),
+                    platform::Button::Yes) &&
+        opener.openUrl(QUrl::fromLocalFile(cartella)) != platform::OpenOutcome::Opened)
+        MessaggioErrore(QStringLiteral("Impossibile aprire la cartella %1")
+                            .arg(QDir::toNativeSeparators(cartella)));
 }
 
 QString VerificaProgrammaAssociato(const QString &cEstensione)

@@ -106,27 +106,29 @@ void TCodiceFiscale::SetDatadiNascita(const QString &cValore)
     platform::dialogs().message(errore);
 }
 
-QChar TCodiceFiscale::carattereDiControllo(const QString &cCodice)
+QChar CarattereDiControlloAlterno(const QString &cTesto)
 {
-    // Odd positions (1st, 3rd, ... 15th) by the standard's table, for 0-9 and
-    // A-J alike, then K to Z; even positions by their place in 0-9 or A-Z.
+    // Odd positions (1st, 3rd, ...) by the standard's table, for 0-9 and A-J
+    // alike, then K to Z; even positions by their place in 0-9 or A-Z.
     static constexpr std::array<int, 26> dispari = {1,  0,  5,  7,  9,  13, 15, 17, 19,
                                                     21, 2,  4,  18, 20, 11, 3,  6,  8,
                                                     12, 14, 16, 10, 22, 25, 24, 23};
-    QString codice = cCodice;
-    qsizetype inizio = 0;
-    while (inizio < codice.size() && codice[inizio] == u' ')
-        ++inizio;
-    codice = codice.mid(inizio, 15);
-
     int somma = 0;
-    for (qsizetype i = 0; i < codice.size(); ++i) {
-        const int p = posizione(codice[i]);
+    for (qsizetype i = 0; i < cTesto.size(); ++i) {
+        const int p = posizione(cTesto[i]);
         if (p < 0)
             continue;
         somma += (i % 2 == 0) ? dispari[size_t(p)] : p;
     }
     return QChar(u'A' + somma % 26);
+}
+
+QChar TCodiceFiscale::carattereDiControllo(const QString &cCodice)
+{
+    qsizetype inizio = 0;
+    while (inizio < cCodice.size() && cCodice[inizio] == u' ')
+        ++inizio;
+    return CarattereDiControlloAlterno(cCodice.mid(inizio, 15));
 }
 
 QString TCodiceFiscale::Calcola()

@@ -9,6 +9,11 @@
 
 class TDataSet;
 
+// The check character of the tax code's rule over a text of digits and
+// capitals: odd places by the rule's table, even places by their value. The
+// tax code and the Italian bank account's CIN both end with it.
+QChar CarattereDiControlloAlterno(const QString &cTesto);
+
 class TCodiceFiscale : public QObject
 {
     Q_OBJECT

@@ -75,14 +75,13 @@ QString floatToTextItalian(double value)
     return value < 0 ? u'-' + text : text;
 }
 
-bool textToFloatItalian(const QString &text, double &value)
+namespace
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^[+-]?(\\d+,?\\d*|,\\d+)([eE][+-]?\\d+)?$"));
-    const QString trimmed = text.trimmed();
-    if (!pattern.match(trimmed).hasMatch())
-        return false;
-    QString c = trimmed;
+
+// A number already without thousands separators, its decimal mark a comma
+// or a point, as a finite value.
+bool finiteValue(QString c, double &value)
+{
     c.replace(SeparatoreDecimale, u'.');
     bool ok = false;
     const double read = c.toDouble(&ok);
@@ -90,6 +89,28 @@ bool textToFloatItalian(const QString &text, double &value)
         return false;
     value = read;
     return true;
+}
+
+} // namespace
+
+bool textToFloatItalian(const QString &text, double &value)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[+-]?(\\d+,?\\d*|,\\d+)([eE][+-]?\\d+)?$"));
+    const QString trimmed = text.trimmed();
+    return pattern.match(trimmed).hasMatch() && finiteValue(trimmed, value);
+}
+
+bool textToAmountItalian(const QString &text, double &value)
+{
+    static const QRegularExpression thousands(QStringLiteral(R"(^[+-]?\d{1,3}(\.\d{3})+(,\d*)?$)"));
+    static const QRegularExpression plain(QStringLiteral(R"(^[+-]?\d+([.,]\d*)?$)"));
+    QString c = text.trimmed();
+    if (thousands.match(c).hasMatch())
+        c.remove(SeparatoreMigliaia);
+    else if (!plain.match(c).hasMatch())
+        return false;
+    return finiteValue(c, value);
 }
 
 QString dateToTextItalian(const QDate &date)

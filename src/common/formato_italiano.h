@@ -24,6 +24,13 @@ QString floatToTextItalian(double value);
 // with an optional sign and exponent, blanks around it allowed.
 bool textToFloatItalian(const QString &text, double &value);
 
+// Reads an amount as other programs write one into the files we import:
+// points that group the digits by three are thousands ("1.650",
+// "1.022,80"), a comma is the decimal mark, and a point that does not group
+// thousands is a decimal point as machines and English spreadsheets write
+// it ("1022.80"); an optional sign, blanks around it allowed.
+bool textToAmountItalian(const QString &text, double &value);
+
 // "dd/MM/yyyy"; the empty text for a null date.
 QString dateToTextItalian(const QDate &date);
 

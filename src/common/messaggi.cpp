@@ -64,10 +64,18 @@ int MessaggioPulsanti(const QString &cMessaggio, MessageKind nTipo, const QList<
     request.title = cTitolo;
     request.text = cMessaggio;
     request.buttons = aPulsanti;
+    // A button is named as its standard caption, without the access letter's
+    // mark and with or without its accent ("Si" is "&Sì").
+    const auto nome = [](const QString &caption) {
+        QString base = caption.normalized(QString::NormalizationForm_D);
+        base.remove(QLatin1Char('&'));
+        base.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
+        return base.toUpper();
+    };
     for (Button button : aPulsanti) {
-        const QString standard = standardCaption(button).remove(QLatin1Char('&')).toUpper();
+        const QString standard = nome(standardCaption(button));
         for (qsizetype i = 0; i < qMin(aNomi.size(), aCaption.size()); ++i) {
-            if (standard == aNomi.at(i).toUpper())
+            if (standard == nome(aNomi.at(i)))
                 request.captions[button] = aCaption.at(i);
         }
     }

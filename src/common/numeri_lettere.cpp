@@ -93,8 +93,10 @@ QString ImportoInLettere(bool lCentesimi, bool lSpaziato, double nImporto)
     testo = testo.trimmed();
     if (testo.startsWith(u'/'))
         testo = QStringLiteral("zero") + testo;
+    // An amount with its cents reads "zero/00" when it is nothing, as a
+    // contract's "(Euro zero/00)"; without cents nothing is written.
     if (testo == u"/00" || testo == u"zero/00")
-        return {};
+        return lCentesimi ? QStringLiteral("zero/00") : QString();
     return testo;
 }
 

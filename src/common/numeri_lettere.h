@@ -12,7 +12,8 @@ QString CentinaiaInLettere(int nNumero);
 // The amount (0 to 999.999.999.999,99, rounded to the cent first) in words
 // with its cents after "/": 1234,50 gives "milleduecentotrentaquattro/50".
 // With lCentesimi a whole amount ends in "/00"; lSpaziato puts blanks after
-// the thousands, millions and billions. An amount of 0 gives the empty text.
+// the thousands, millions and billions. An amount of 0 gives "zero/00" with
+// lCentesimi, the empty text without.
 QString ImportoInLettere(bool lCentesimi, bool lSpaziato, double nImporto);
 
 // The value rounded to nDecimali decimals, halves away from zero, on its

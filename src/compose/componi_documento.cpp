@@ -69,6 +69,48 @@ bool salva(const QString &cFile, const QByteArray &contenuto)
     return false;
 }
 
+// What a placeholder left in the document waits for, as the user is told.
+QString datoMancante(const QString &cSegnaposto)
+{
+    static const std::pair<const char *, const char *> dati[] = {
+        {"$DATI-PROFESSIONISTA$", "i dati del professionista nell'intestazione dello studio"},
+        {"$LUOGOSTUDIO$", "la sede nell'intestazione dello studio"},
+        {"$COMUNE-IMMOBILE$", "il comune degli immobili nei dati generali"},
+        {"$DATI-CATASTALI$", "gli immobili al catasto fabbricati"},
+        {"$DATI-CATASTALI-CT$", "gli immobili al catasto terreni"},
+        {"$LUOGOSTAMPA$", "il richiedente tra i danti causa"},
+        {"$DATASTAMPA$", "la data di stampa"},
+        {"$INTESTA-IMMOBILE$", "i soggetti scelti"},
+    };
+    for (const auto &[segnaposto, dato] : dati)
+        if (cSegnaposto == QLatin1String(segnaposto))
+            return QString::fromUtf8(dato);
+    if (cSegnaposto.startsWith(QLatin1String("$INTESTAZIONE-")))
+        return QStringLiteral("l'intestazione dello studio");
+    return {};
+}
+
+// The placeholders the composition could not resolve, each with what it
+// waits for, shown before the document opens: the document keeps them, so
+// that the user sees where to complete it.
+void avvisaSegnapostoIrrisolti(const QTextDocument &documento)
+{
+    const QString testo = documento.toPlainText();
+    QStringList righe;
+    for (const QString &nome : VariabiliTestiBase()) {
+        if (!testo.contains(nome))
+            continue;
+        const QString dato = datoMancante(nome);
+        righe << (dato.isEmpty() ? nome : nome + QStringLiteral(" (dato mancante: ") + dato + u')');
+    }
+    if (righe.isEmpty())
+        return;
+    Messaggio(QStringLiteral("Nel documento sono rimasti segnaposto senza valore:\r\n") +
+              righe.join(QStringLiteral("\r\n")) +
+              QStringLiteral("\r\n\r\nCompletare il documento oppure inserire i dati "
+                             "mancanti e comporlo di nuovo"));
+}
+
 } // namespace
 
 bool TComponiTestiBase::leggiTesto()
@@ -85,7 +127,7 @@ bool TComponiTestiBase::leggiTesto()
                             .arg(nativo(file), platform::fileErrorReason(file, errno, false)));
         return false;
     }
-    richtext::readRtf(&cxRichEditRTF, stream.readAll());
+    paginaTesto = richtext::readRtf(&cxRichEditRTF, stream.readAll()).page;
     return true;
 }
 
@@ -149,12 +191,19 @@ QString TComponiTestiBase::ComponiDocumento(bool lApri)
                                                     QStringLiteral("RTF"), true);
     ApplicaMacroMaiuscole(&cxRichEditTESTOBASE);
 
-    if (!salva(cFile, richtext::writeRtf(&cxRichEditTESTOBASE)))
+    // The base text's own page, A4 with the word processors' usual 2 cm
+    // margins when it sets none: without one the file opens as US Letter.
+    const richtext::RtfPageSetup pagina =
+        paginaTesto.paperWidth > 0 && paginaTesto.paperHeight > 0 ? paginaTesto
+                                                                  : richtext::a4Page(20, 20, 20, 20);
+    if (!salva(cFile, richtext::writeRtf(&cxRichEditTESTOBASE, &pagina)))
         return {};
     // The working folder is the practice's document: it has to be saved.
     pratica.lPraticaModificata = true;
     cFileName = cFile;
-    if (lApri)
+    if (lApri) {
+        avvisaSegnapostoIrrisolti(cxRichEditTESTOBASE);
         ApriFile(cFile);
+    }
     return cFile;
 }

@@ -50,6 +50,9 @@ bool TComponiTestiBase::FormShow()
         return true;
     }
     CaricaSoggetti();
+    // Without the parties it was told that they are needed: nothing to show.
+    if (cxCheckListBoxSOGGETTI.empty())
+        return false;
     if (nome == QStringView(kRichiestaCDU)) {
         cCaptionSoggetti = QStringLiteral("Selezione soggetto richiedente");
         lSceltaSingola = true;

@@ -6,6 +6,7 @@
 // shows this; the technical report uses it without any window.
 
 #include "platform/data/client_dataset.h"
+#include "platform/richtext/rtf_reader.h"
 
 #include <QDate>
 #include <QString>
@@ -70,10 +71,12 @@ public:
     // The work copy of the base text and the composed document.
     QTextDocument cxRichEditRTF;
     QTextDocument cxRichEditTESTOBASE;
+    // The page of the base text as read, which the composed file keeps.
+    richtext::RtfPageSetup paginaTesto;
 
     // The letterhead, today's date, the party list and how it is chosen.
-    // False when the letterhead cannot be read (shown): nothing can be
-    // composed then.
+    // False when the letterhead cannot be read or the practice has none of
+    // the parties the text needs (shown): nothing can be composed then.
     bool FormShow();
     void CaricaSoggetti();
     bool SoggettoSelezionato() const;

@@ -47,18 +47,24 @@ TComponiTestiBaseForm::TComponiTestiBaseForm(QWidget *parent)
     connect(cxButtonANNULLA, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TComponiTestiBaseForm::showEvent(QShowEvent *event)
+bool TComponiTestiBaseForm::Prepara()
 {
-    QDialog::showEvent(event);
-    if (fMostrando)
-        return;
-    fMostrando = true;
+    fPreparata = true;
     logica.lVisibile = true;
-    logica.FormShow();
+    if (!logica.FormShow())
+        return false;
     dxLayoutControlTESTIBASEGroupSOGGETTI->setTitle(logica.cCaptionSoggetti);
     dxLayoutControlTESTIBASEGroupSOGGETTI->setVisible(logica.lSoggettiVisibili);
     cxDateEditDATASTAMPA->setDate(logica.cxDateEditDATASTAMPA);
     mostraSoggetti();
+    return true;
+}
+
+void TComponiTestiBaseForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!fPreparata && !Prepara())
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
 }
 
 void TComponiTestiBaseForm::mostraSoggetti()
@@ -101,5 +107,8 @@ void EseguiComponiTestiBase(TPratica &pratica, const QString &cFileName)
     TComponiTestiBaseForm form;
     form.logica.cFileName = cFileName;
     form.logica.fPraticaForm = &pratica;
-    form.exec();
+    // What stops the composition (no party, no studio heading) was told:
+    // the dialog does not open.
+    if (form.Prepara())
+        form.exec();
 }

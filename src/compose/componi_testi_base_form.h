@@ -25,6 +25,10 @@ public:
     QPushButton *cxButtonSTAMPA;
     QPushButton *cxButtonANNULLA;
 
+    // Reads the studio's heading and the parties into the dialog; false
+    // (told) when the composition cannot go on.
+    bool Prepara();
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -34,7 +38,7 @@ private:
     void spuntaCambiata(QListWidgetItem *item);
     void cxButtonSTAMPAClick();
 
-    bool fMostrando = false;
+    bool fPreparata = false;
 };
 
 // Shows the dialog for the base text cFileName and the practice.

@@ -19,7 +19,7 @@
 #include <cerrno>
 
 TModificaTestiBaseForm::TModificaTestiBaseForm(QWidget *parent)
-    : QDialog(parent), PannelloTESTO(new TPannelloTesto(this)),
+    : EditorConModifiche(parent), PannelloTESTO(new TPannelloTesto(this)),
       cxButtonSALVA(new QPushButton(QStringLiteral("Salva"), this)),
       cxButtonCHIUDI(new QPushButton(QStringLiteral("Chiudi"), this))
 {
@@ -78,12 +78,9 @@ bool TModificaTestiBaseForm::cxButtonSALVAClick()
     return false;
 }
 
-void TModificaTestiBaseForm::cxButtonCHIUDIClick()
+bool TModificaTestiBaseForm::modificato() const
 {
-    if (DomandaSiNo(QStringLiteral("Salvare le modifiche?"), platform::Button::Yes) &&
-        !cxButtonSALVAClick())
-        return; // the text is not lost: the editor stays open
-    accept();
+    return PannelloTESTO->cxDBRichEditTESTO->document()->isModified();
 }
 
 void EseguiModificaTestiBase(const QString &cFileName)

@@ -1,14 +1,15 @@
 #pragma once
 // "Modifica testi base": a base text in the rich-text panel, saved back to
-// its file with "Salva" or when "Chiudi" is answered yes.
+// its file with "Salva" or when the question on closing is answered yes.
 
-#include <QDialog>
+#include "common/editor_con_modifiche.h"
+
 #include <QString>
 
 class QPushButton;
 class TPannelloTesto;
 
-class TModificaTestiBaseForm : public QDialog
+class TModificaTestiBaseForm : public EditorConModifiche
 {
     Q_OBJECT
 public:
@@ -25,7 +26,11 @@ public:
     bool FormShow();
     // False (shown) when the file cannot be written.
     bool cxButtonSALVAClick();
-    void cxButtonCHIUDIClick();
+    void cxButtonCHIUDIClick() { chiudiChiedendo(); }
+
+protected:
+    bool modificato() const override;
+    bool salvaModifiche() override { return cxButtonSALVAClick(); }
 };
 
 void EseguiModificaTestiBase(const QString &cFileName);

@@ -58,8 +58,7 @@ void TStampaPreliminare::ImpostaCarattereStampa()
     albero.Post();
 }
 
-void TStampaPreliminare::ComponiDocumentoRichEdit(QTextDocument &documento,
-                                                  const QStringList &segnaposto)
+void TStampaPreliminare::ComponiDocumentoRichEdit(QTextDocument &documento)
 {
     TClientDataSet &albero = *fPraticaForm->DataSourceDOCUMENTO;
     int nArticolo = 0;
@@ -77,26 +76,14 @@ void TStampaPreliminare::ComponiDocumentoRichEdit(QTextDocument &documento,
                               grassetto);
             centra(titolo);
         }
-        // The node's text is worked on in a copy: the practice keeps its
-        // placeholders.
+        // The node's text is resolved as the PDF resolves it, in its RTF,
+        // so that the values keep their weights (the parties' names in
+        // bold); the practice keeps its placeholders.
+        QString cRisolto;
+        SostituisciSegnaposto(albero.FieldByName(QStringLiteral("TESTO"))->AsString(), nArticolo,
+                              cRisolto, true);
         QTextDocument editor;
-        richtext::readRtf(&editor,
-                          BytesRTF(albero.FieldByName(QStringLiteral("TESTO"))->AsString()));
-        for (const QString &nome : segnaposto) {
-            // The search goes on after each value, so a value holding its
-            // own name, or a name the resolver leaves as it is (written in
-            // lower case), is passed over.
-            int da = 0;
-            for (;;) {
-                QTextCursor trovato = editor.find(nome, da);
-                if (trovato.isNull())
-                    break;
-                QString cValore;
-                SostituisciSegnaposto(trovato.selectedText(), nArticolo, cValore, false);
-                trovato.insertText(cValore.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-                da = trovato.position();
-            }
-        }
+        richtext::readRtf(&editor, BytesRTF(cRisolto));
         if (lIntestazione) {
             QTextCursor tutto(&editor);
             tutto.select(QTextCursor::Document);

@@ -8,6 +8,7 @@
 #include "common/clessidra.h"
 #include "common/file_output.h"
 #include "common/messaggi.h"
+#include "contracts/foglio_bollo.h"
 #include "contracts/modelli_contratto.h"
 #include "platform/office/office_converter.h"
 #include "platform/richtext/rtf_writer.h"
@@ -85,7 +86,7 @@ void TStampaPreliminare::ComponiContratto()
         return;
     }
     QTextDocument documento;
-    ComponiDocumentoRichEdit(documento, ElencoSegnaposto());
+    ComponiDocumentoRichEdit(documento);
     QTextCursor tutto(&documento);
     tutto.select(QTextCursor::Document);
     QTextCharFormat carattere;
@@ -114,8 +115,12 @@ void TStampaPreliminare::componiRTF(QTextDocument &documento)
     perOgniParagrafo(documento, [](QTextBlockFormat &formato, int) {
         formato.setLineHeight(kInterlineaMinimaRTF, QTextBlockFormat::MinimumHeight);
     });
+    // A4 with the text area of the stamp paper's odd pages, so that the word
+    // processor lays out the text as the PDF does.
+    const richtext::RtfPageSetup pagina =
+        richtext::a4Page(foglio_bollo::kTestoSinistro[0], 25, 210 - foglio_bollo::kTestoDestro[0], 20);
     const QString cFile = fileUscita(QStringLiteral("RTF"));
-    if (!scriviFile(cFile, richtext::writeRtf(&documento)))
+    if (!scriviFile(cFile, richtext::writeRtf(&documento, &pagina)))
         return;
     fFileStampato = cFile;
     ApriFile(cFile);

@@ -225,34 +225,39 @@ FogliModello69 CompilaFogliModello69(TPratica &Pratica, int nDocumento, bool lDa
         fogli.push_back({nPagina, {}});
         return ValoriModulo(fogli.back().valori);
     };
+    const QString codiceUfficio = testo(dati, QStringLiteral("CODICEUFFICIO%1").arg(nDocumento));
     const auto testataSeguente = [&](ValoriModulo &v) {
         v.caratteri(cRichiedente, 16);
-        v.vuoti(9);
+        v.vuoti(8); // the deed's date
+        v.uno(codiceUfficio);
         v.uno(QString::number(fogli.size()));
         v.uno(QString::number(T));
         v.uno(tipoAtto);
     };
 
-    // Page 1: six parties a sheet.
+    // Page 1: six parties a sheet; a practice without parties still has
+    // its first sheet, headed.
+    const auto primoFoglio = [&] {
+        ValoriModulo v = nuovoFoglio(1);
+        v.uno(QString::number(fogli.size()));
+        v.uno(QString::number(T));
+        v.uno(testo(dati, QStringLiteral("UFFICIO%1").arg(nDocumento)));
+        v.uno(codiceUfficio);
+        v.caratteri(cRichiedente, 16);
+        v.vuoti(16);
+        v.uno(tipoAtto);
+        v.uno(QStringLiteral("X"));
+        v.vuoti(4);
+    };
     int k = 0;
     for (soggetti.First(); !soggetti.Eof(); soggetti.Next()) {
-        if (k++ % kSoggettiPerFoglio == 0) {
-            ValoriModulo v = nuovoFoglio(1);
-            v.uno(QString::number(fogli.size()));
-            v.uno(QString::number(T));
-            v.uno(testo(dati, QStringLiteral("UFFICIO%1").arg(nDocumento)));
-            v.vuoti(1);
-            v.caratteri(cRichiedente, 16);
-            v.vuoti(16);
-            v.uno(tipoAtto);
-            v.uno(QStringLiteral("X"));
-            v.vuoti(4);
-        }
+        if (k++ % kSoggettiPerFoglio == 0)
+            primoFoglio();
         ValoriModulo v(fogli.back().valori);
         scriviSoggetto(v, k, soggetti);
     }
     if (P == 0)
-        nuovoFoglio(1);
+        primoFoglio();
 
     // Page 2: the transactions on the first sheet, twelve properties a sheet.
     const bool iva = dati.FieldByName(QStringLiteral("TIPOCONTRATTO"))->AsInteger() == 2;
@@ -301,8 +306,13 @@ FogliModello69 CompilaFogliModello69(TPratica &Pratica, int nDocumento, bool lDa
             scriviImmobile(v, k, immobili, comune);
         }
     }
-    if (Q == 0)
-        nuovoFoglio(2);
+    // Without properties the sheet still carries its heading and the
+    // transactions.
+    if (Q == 0) {
+        ValoriModulo v = nuovoFoglio(2);
+        testataSeguente(v);
+        quadroC(v);
+    }
 
     ValoriModulo v = nuovoFoglio(3);
     testataSeguente(v);

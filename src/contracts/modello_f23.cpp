@@ -115,7 +115,8 @@ QStringList ValoriModelloF23(TPratica &Pratica, int n, bool lBollo)
     // Line 1 always; line 2 in its place, written or blank; then the stamp
     // duty and the late-payment amounts that are due, and blank lines up to
     // eight.
-    std::vector<RigaTributo> righe{{QStringLiteral("109T"), importo("IMPOSTAFISSA")}};
+    const CodiciTributoRegistro &codici = CodiciTributoF23();
+    std::vector<RigaTributo> righe{{codici.impostaFissa, importo("IMPOSTAFISSA")}};
     scriviRiga(v, righe.back());
     const double proporzionale = importo("ACCCAPIMPOSTA");
     if (proporzionale > 0) {
@@ -131,19 +132,20 @@ QStringList ValoriModelloF23(TPratica &Pratica, int n, bool lBollo)
         importo("RAVVOPEINTERESSI") > 0 || (lBollo && importo("RAVVOPEINTERESSIBOLLO") > 0);
     const struct {
         bool dovuta;
-        const char *codice;
+        const QString &codice;
         double importo;
     } altre[] = {
-        {lBollo, "456T", importo("IMPOSTADIBOLLO")},
-        {ravvedimento && importo("RAVVOPESANZIONI") > 0, "671T", importo("RAVVOPESANZIONI")},
-        {lBollo && ravvedimento && importo("RAVVOPESANZIONIBOLLO") > 0, "675T",
+        {lBollo, codici.bollo, importo("IMPOSTADIBOLLO")},
+        {ravvedimento && importo("RAVVOPESANZIONI") > 0, codici.sanzioni,
+         importo("RAVVOPESANZIONI")},
+        {lBollo && ravvedimento && importo("RAVVOPESANZIONIBOLLO") > 0, codici.sanzioniBollo,
          importo("RAVVOPESANZIONIBOLLO")},
-        {ravvedimento && interessiDovuti, "731T", interessi},
+        {ravvedimento && interessiDovuti, codici.interessi, interessi},
     };
     int scritte = 2;
     for (const auto &r : altre)
         if (r.dovuta) {
-            righe.push_back({QLatin1String(r.codice), r.importo});
+            righe.push_back({r.codice, r.importo});
             scriviRiga(v, righe.back());
             ++scritte;
         }

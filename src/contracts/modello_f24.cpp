@@ -4,6 +4,7 @@
 #include "contracts/moduli_tributi.h"
 
 #include "common/formato_italiano.h"
+#include "common/iban.h"
 #include "common/numeri_lettere.h"
 #include "practice/pratica.h"
 
@@ -12,6 +13,7 @@ namespace
 
 constexpr int kDocumento = 2;
 constexpr int kRigheErario = 6;
+constexpr int kCaratteriIban = 27; // an Italian IBAN
 // The code that tells the co-obligated party in the deed.
 const QString kCodiceCoobbligato = QStringLiteral("63");
 
@@ -66,7 +68,7 @@ void pettine(ValoriModulo &v, bool lEditabile, const QString &cTesto, int n)
 }
 
 struct RigaTributo {
-    const char *codice;
+    const QString &codice;
     double importo;
 };
 
@@ -124,12 +126,14 @@ QStringList ValoriModelloF24(TPratica &Pratica, int /*nDocumento*/, bool lEditab
     // A line is due when its whole amount is not 0: a proportional tax with
     // no fixed tax, or interest on the stamp duty alone, is still paid.
     const double proporzionale = importo("ACCCAPIMPOSTA");
+    const CodiciTributoRegistro &codici = CodiciTributoF24();
     const RigaTributo tributi[] = {
-        {"1550", importo("IMPOSTAFISSA") + (proporzionale > 0 ? proporzionale : 0)},
-        {"1551", importo("RAVVOPESANZIONI")},
-        {"1552", lBollo ? importo("IMPOSTADIBOLLO") : 0},
-        {"1553", lBollo ? importo("RAVVOPESANZIONIBOLLO") : 0},
-        {"1554", importo("RAVVOPEINTERESSI") + (lBollo ? importo("RAVVOPEINTERESSIBOLLO") : 0)},
+        {codici.impostaFissa, importo("IMPOSTAFISSA") + (proporzionale > 0 ? proporzionale : 0)},
+        {codici.sanzioni, importo("RAVVOPESANZIONI")},
+        {codici.bollo, lBollo ? importo("IMPOSTADIBOLLO") : 0},
+        {codici.sanzioniBollo, lBollo ? importo("RAVVOPESANZIONIBOLLO") : 0},
+        {codici.interessi,
+         importo("RAVVOPEINTERESSI") + (lBollo ? importo("RAVVOPEINTERESSIBOLLO") : 0)},
     };
     const QString anno = DataDocumento(Pratica, "DATASTIPULA", n).right(4);
     const int posizioniRiga = 2 + 1 + 2 * importi.posizioni();
@@ -139,7 +143,7 @@ QStringList ValoriModelloF24(TPratica &Pratica, int /*nDocumento*/, bool lEditab
         const double dovuto = Arrotonda(2, t.importo);
         if (dovuto == 0)
             continue;
-        v.uno(QLatin1String(t.codice));
+        v.uno(t.codice);
         v.vuoti(1);
         v.uno(anno);
         importi.importo(dovuto);
@@ -169,8 +173,13 @@ QStringList ValoriModelloF24(TPratica &Pratica, int /*nDocumento*/, bool lEditab
         importi.importo(totale);
     else
         importi.vuoto();
+    // The payment's date and bank, then the IBAN of the debit
+    // authorisation: the model in force has no account, ABI and CAB boxes.
     pettine(v, lEditabile, DataDocumento(Pratica, "DATAVERSAMENTO", n), 8);
-    ScriviBancaPagamento(v, Pratica, n);
+    v.uno(dato("AZIENDA"));
+    v.uno(dato("AZIENDACAB"));
+    pettine(v, lEditabile, IbanDelConto(dato("CCBANCARIOF23"), dato("ABIF23"), dato("CABF23")),
+            kCaratteriIban);
     return valori;
 }
 

@@ -67,6 +67,9 @@ void TModificaPreliminare::nuovoArticolo(int nOrdine)
     albero.Append();
     albero.FieldByName(QStringLiteral("PADRE"))->SetAsInteger(kIntestazione);
     albero.FieldByName(QStringLiteral("TIPONODO"))->SetAsInteger(kArticolo);
+    // A new article is printed; a model of before the field has none.
+    if (TField *stampa = albero.FindField(QStringLiteral("DASTAMPARE")))
+        stampa->SetAsBoolean(true);
     if (nOrdine > 0)
         albero.FieldByName(QStringLiteral("ORDINE"))->SetAsInteger(nOrdine);
     albero.Post();
@@ -140,11 +143,10 @@ bool TModificaPreliminare::SalvaClick()
     return salvaIn(cFileName);
 }
 
-bool TModificaPreliminare::ChiudiClick()
+bool TModificaPreliminare::Modificato() const
 {
-    // A model that cannot be written stays in the editor, not lost.
-    return !DomandaSiNo(QStringLiteral("Salvare le modifiche?"), platform::Button::Yes) ||
-           SalvaClick();
+    const TClientDataSet &albero = ClientDataSetPRELIMINARE;
+    return albero.State() == dsEdit || albero.State() == dsInsert || albero.ChangeCount() > 0;
 }
 
 bool TModificaPreliminare::SalvaConNomeClick()

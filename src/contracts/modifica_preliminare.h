@@ -34,9 +34,8 @@ public:
     void SpostaClick(bool lSu);
     // False (shown) when the file cannot be written.
     bool SalvaClick();
-    // True when the editor closes: after "Salvare le modifiche?" answered
-    // No, or Yes and saved.
-    bool ChiudiClick();
+    // An article or the tree changed since the model was read or saved.
+    bool Modificato() const;
     // True when the editor closes: the model was saved under the new name
     // in its own library.
     bool SalvaConNomeClick();

@@ -10,6 +10,7 @@
 #include "practice/gestori_form.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -37,7 +38,7 @@ QIcon iconaNodo(TDataSet &albero)
 } // namespace
 
 TModificaPreliminareForm::TModificaPreliminareForm(TModificaPreliminare &modifica, QWidget *parent)
-    : QDialog(parent), fModifica(modifica)
+    : EditorConModifiche(parent), fModifica(modifica)
 {
     setObjectName(QStringLiteral("ModificaPreliminareForm"));
     setWindowTitle(modifica.Caption());
@@ -68,6 +69,9 @@ TModificaPreliminareForm::TModificaPreliminareForm(TModificaPreliminare &modific
     cxDBTextEdit41 = new QLineEdit(gruppoTesto);
     cxDBTextEdit41->setObjectName(QStringLiteral("cxDBTextEdit41"));
     campi->addRow(QStringLiteral("Titolo:"), cxDBTextEdit41);
+    cxDBCheckBoxDASTAMPARE = new QCheckBox(QStringLiteral("Da stampare"), gruppoTesto);
+    cxDBCheckBoxDASTAMPARE->setObjectName(QStringLiteral("cxDBCheckBoxDASTAMPARE"));
+    campi->addRow(QString(), cxDBCheckBoxDASTAMPARE);
     testoLayout->addLayout(campi);
     PannelloTESTO = new TPannelloTesto(gruppoTesto);
     QToolButton *editor = PannelloTESTO->AggiungiPulsante(
@@ -79,6 +83,11 @@ TModificaPreliminareForm::TModificaPreliminareForm(TModificaPreliminare &modific
     testoLayout->addWidget(PannelloTESTO, 1);
     fLegameTitolo =
         new FieldBinder(cxDBTextEdit41, albero.FieldByName(QStringLiteral("DESCRIZIONE")), this);
+    // A model written before the field has none: its articles all print.
+    if (TField *stampa = albero.FindField(QStringLiteral("DASTAMPARE")))
+        new FieldBinder(cxDBCheckBoxDASTAMPARE, stampa, this);
+    else
+        cxDBCheckBoxDASTAMPARE->hide();
     LegameTESTO = new RtfFieldBinder(PannelloTESTO->cxDBRichEditTESTO,
                                      albero.FieldByName(QStringLiteral("TESTO")), this);
 
@@ -103,10 +112,8 @@ TModificaPreliminareForm::TModificaPreliminareForm(TModificaPreliminare &modific
     resize(980, 640);
 
     connect(cxButtonSALVA, &QPushButton::clicked, this, [this] { fModifica.SalvaClick(); });
-    connect(cxButtonCHIUDI, &QPushButton::clicked, this, [this] {
-        if (fModifica.ChiudiClick())
-            accept();
-    });
+    connect(cxButtonCHIUDI, &QPushButton::clicked, this,
+            &TModificaPreliminareForm::chiudiChiedendo);
     creaOperazioni();
     // The tree moves by the wheel a row at a time, as the practice's do.
     InstallaGestoriForm(this);
@@ -117,6 +124,16 @@ TModificaPreliminareForm::~TModificaPreliminareForm()
     // The panel's spelling goes with it and repaints the text: that is no
     // edit of the article.
     delete LegameTESTO;
+}
+
+bool TModificaPreliminareForm::modificato() const
+{
+    return fModifica.Modificato();
+}
+
+bool TModificaPreliminareForm::salvaModifiche()
+{
+    return fModifica.SalvaClick();
 }
 
 void TModificaPreliminareForm::creaOperazioni()

@@ -1,12 +1,13 @@
 #pragma once
 // The window of the contract model editor: the article tree with its
-// operations, the selected article's title and text in the rich-text
-// panel, "Salva" and "Chiudi".
+// operations, the selected article's title, whether it is printed and its
+// text in the rich-text panel, "Salva" and "Chiudi".
 
-#include <QDialog>
+#include "common/editor_con_modifiche.h"
 
 class DataTree;
 class FieldBinder;
+class QCheckBox;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -14,7 +15,7 @@ class RtfFieldBinder;
 class TModificaPreliminare;
 class TPannelloTesto;
 
-class TModificaPreliminareForm : public QDialog
+class TModificaPreliminareForm : public EditorConModifiche
 {
     Q_OBJECT
 public:
@@ -24,10 +25,15 @@ public:
     DataTree *cxDBTreeListCONTRATTO;
     QMenu *PopupMenuALBERO;
     QLineEdit *cxDBTextEdit41;
+    QCheckBox *cxDBCheckBoxDASTAMPARE;
     TPannelloTesto *PannelloTESTO;
     RtfFieldBinder *LegameTESTO;
     QPushButton *cxButtonSALVA;
     QPushButton *cxButtonCHIUDI;
+
+protected:
+    bool modificato() const override;
+    bool salvaModifiche() override;
 
 private:
     void creaOperazioni();

@@ -15,24 +15,6 @@ QString nomeCampo(const char *cCampo, int nDocumento)
 
 } // namespace
 
-bool SoggettoDelLato(TPratica &Pratica, int nTipo, const std::function<void(TDataSet &)> &Scrivi)
-{
-    TClientDataSet &soggetti = Pratica.ClientDataSetSOGGETTI;
-    soggetti.SetRange({nTipo}, {nTipo});
-    soggetti.First();
-    const bool presente = !soggetti.Eof();
-    if (presente) {
-        const TBookmark primo = soggetti.GetBookmark();
-        while (!soggetti.Eof() && !soggetti.FieldByName(QStringLiteral("RICHIEDENTE"))->AsBoolean())
-            soggetti.Next();
-        if (soggetti.Eof())
-            soggetti.GotoBookmark(primo);
-        Scrivi(soggetti);
-    }
-    soggetti.CancelRange();
-    return presente;
-}
-
 double ImportoDocumento(TPratica &Pratica, const char *cCampo, int nDocumento)
 {
     return Pratica.ClientDataSetDATI.FieldByName(nomeCampo(cCampo, nDocumento))->AsFloat();

@@ -1,20 +1,14 @@
 #pragma once
 // What the payment forms F23 and F24 read alike from the practice: the
-// party that pays for a side, and the amounts and dates of a document.
+// amounts and dates of a document, and the bank of the payment.
+
+#include "practice/versamento_registro.h"
 
 #include <QString>
-
-#include <functional>
 
 class TDataSet;
 class ValoriModulo;
 class TPratica;
-
-// Puts the party of side nTipo (1 transferors, 2 transferees) that pays,
-// its requesting party or else its first, under the cursor of the parties
-// and gives it to Scrivi; false, without calling it, for a side without
-// parties. The parties are left without a range.
-bool SoggettoDelLato(TPratica &Pratica, int nTipo, const std::function<void(TDataSet &)> &Scrivi);
 
 // Field cCampo of document nDocumento ("IMPOSTAFISSA" + 2) in DATI.
 double ImportoDocumento(TPratica &Pratica, const char *cCampo, int nDocumento);

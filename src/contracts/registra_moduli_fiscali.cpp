@@ -11,7 +11,7 @@ void RegistraModuliFiscali()
     ServiziComandi servizi;
     servizi.EseguiStampaPDFModificabile = [](int nTipo, OpzioniModello &opzioni) {
         return EseguiStampaPDFModificabile(opzioni.lDatiCatastali, opzioni.lQuadroC, opzioni.lBollo,
-                                           opzioni.cCodiceDeposito, nTipo);
+                                           opzioni.cCodiceDeposito, nTipo, opzioni.cPagante);
     };
     servizi.StampaModello69 = [](TPratica &pratica, int nDocumento, bool lModificabile,
                                  const OpzioniModello &opzioni) {

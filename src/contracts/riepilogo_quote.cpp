@@ -351,7 +351,10 @@ void stampaRighe(TStampaQuoteForm &form, TBaseReport &r)
 void TStampaQuoteForm::StampaRiepilogoQuote()
 {
     Clessidra clessidra;
-    const QString cRagioneSociale = RagioneSocialeIntestazione();
+    const std::optional<QString> letta = RagioneSocialePerStampa();
+    if (!letta)
+        return;
+    const QString cRagioneSociale = *letta;
     const QString file = VerificaRegistroDocumenti(
         QDir(TempPath).filePath(QStringLiteral("RIEPILOGO QUOTE")), QStringLiteral("PDF"), true);
     TRvSystem rv;

@@ -48,6 +48,10 @@ TStampaPDFModificabileForm::TStampaPDFModificabileForm(QWidget *parent) : QDialo
     dxLayoutItemPDFQUADROC = riga(layout, {cxCheckBoxPDFQUADROC});
     dxLayoutItemCODICECAPARRA = riga(layout, {cxLabelCODICECAPARRA, cxSpinEditCODICECAPARRA});
     dxLayoutItemPDFDATICATASTALI = riga(layout, {cxCheckBoxPDFDATICATASTALI});
+    cxLabelPAGANTE = new QLabel;
+    cxLabelPAGANTE->setWordWrap(true);
+    cxLabelPAGANTE->setMinimumWidth(360);
+    dxLayoutItemPAGANTE = riga(layout, {cxLabelPAGANTE});
 
     cxButtonOK = new QPushButton(QStringLiteral("OK"));
     cxButtonOK->setDefault(true);
@@ -74,6 +78,8 @@ void TStampaPDFModificabileForm::FormShow()
     dxLayoutItemPDFQUADROC->setVisible(modello69);
     dxLayoutItemCODICECAPARRA->setVisible(modello69);
     dxLayoutItemBOLLO->setVisible(!modello69);
+    cxLabelPAGANTE->setText(cPagante);
+    dxLayoutItemPAGANTE->setVisible(nTipo == 3 && !cPagante.isEmpty());
     setWindowTitle(modello69    ? QStringLiteral("Stampa Modello 69")
                    : nTipo == 2 ? QStringLiteral("Stampa Modello F23")
                                 : QStringLiteral("Stampa Modello F24"));
@@ -103,7 +109,7 @@ void TStampaPDFModificabileForm::cxButtonANNULLAClick()
 }
 
 int EseguiStampaPDFModificabile(bool &lDatiCatastali, bool &lQuadroC, bool &lBollo,
-                                QString &cCodiceCaparra, int nTipo)
+                                QString &cCodiceCaparra, int nTipo, const QString &cPagante)
 {
     const auto form = std::make_unique<TStampaPDFModificabileForm>();
     struct CopiaScelte {
@@ -119,6 +125,7 @@ int EseguiStampaPDFModificabile(bool &lDatiCatastali, bool &lQuadroC, bool &lBol
         }
     } copia{*form, lDatiCatastali, lQuadroC, lBollo, cCodiceCaparra};
     form->nTipo = nTipo;
+    form->cPagante = cPagante;
     form->exec();
     return form->nResult;
 }

@@ -21,6 +21,8 @@ public:
     int nTipo = 1;
     // 0 cancelled, 1 printable PDF, 2 editable PDF.
     int nResult = 0;
+    // Who pays the F24 and how to change it; shown for the F24 only.
+    QString cPagante;
 
     QCheckBox *cxCheckBoxPDFMOD;
     QCheckBox *cxCheckBoxBOLLO;
@@ -28,6 +30,7 @@ public:
     QLabel *cxLabelCODICECAPARRA;
     QSpinBox *cxSpinEditCODICECAPARRA;
     QCheckBox *cxCheckBoxPDFDATICATASTALI;
+    QLabel *cxLabelPAGANTE;
     QPushButton *cxButtonOK;
     QPushButton *cxButtonANNULLA;
 
@@ -37,6 +40,7 @@ public:
     QWidget *dxLayoutItemPDFQUADROC;
     QWidget *dxLayoutItemCODICECAPARRA;
     QWidget *dxLayoutItemPDFDATICATASTALI;
+    QWidget *dxLayoutItemPAGANTE;
 
     // Shows the items of the form nTipo and its caption.
     void FormShow();
@@ -49,6 +53,8 @@ protected:
 };
 
 // Shows the dialog for form nTipo and returns its result; the choices are
-// copied out whatever the result.
+// copied out whatever the result. cPagante is the F24's payer as the dialog
+// tells it.
 int EseguiStampaPDFModificabile(bool &lDatiCatastali, bool &lQuadroC, bool &lBollo,
-                                QString &cCodiceCaparra, int nTipo);
+                                QString &cCodiceCaparra, int nTipo,
+                                const QString &cPagante = QString());

@@ -76,8 +76,10 @@ QString TStampaPreliminare::fileUscita(const QString &cEstensione) const
     const TField *stipula = fPraticaForm->ClientDataSetDATI.FieldByName(
         nTipo == 1 ? QStringLiteral("DATASTIPULA1") : QStringLiteral("DATASTIPULA2"));
     const QString cData = stipula->IsNull() ? QString() : DataPerNomeFile(stipula->AsDate());
-    const QString cDocumento =
-        nTipo == 1 ? QStringLiteral("PROPOSTA") : QStringLiteral("PRELIMINARE");
+    QString cDocumento = nTipo == 1 ? QStringLiteral("PROPOSTA") : QStringLiteral("PRELIMINARE");
+    // The DOC on A3 and on A4 of one contract live side by side.
+    if (nFormatoStampa == 3 || nFormatoStampa == 5)
+        cDocumento += nFormatoStampa == 3 ? QStringLiteral(" A3") : QStringLiteral(" A4");
     // Without a date the name would begin with a point: a hidden file, which
     // the saved practice leaves out.
     const QString cNome = cData.isEmpty() ? cDocumento : cData + QLatin1Char('.') + cDocumento;

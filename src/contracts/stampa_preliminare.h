@@ -54,10 +54,11 @@ public:
     // The 49 fixed names, then "$NOME$" of each of the contract's own free
     // variables.
     QStringList ElencoSegnaposto() const;
-    // The printable nodes of the tree composed into the document (plain
-    // mode): the heading's title bold and centred, its text centred, the
+    // The printable nodes of the tree composed into the document, each
+    // resolved in its RTF as the PDF resolves it (the values keep their
+    // weights): the heading's title bold and centred, its text centred, the
     // articles' texts. The practice's tree keeps its texts.
-    void ComponiDocumentoRichEdit(QTextDocument &documento, const QStringList &segnaposto);
+    void ComponiDocumentoRichEdit(QTextDocument &documento);
     // The print font on the current node's stored text, posted.
     void ImpostaCarattereStampa();
 

@@ -16,10 +16,16 @@ TImportCAD::TImportCAD(TField *field, const QString &file)
 
 bool TImportCAD::LoadFromFile()
 {
-    auto drawing = cad::ReadDxfFile(cFileName);
+    fMotivo.clear();
+    auto drawing = cad::ReadDxfFile(cFileName, &fMotivo);
     if (!drawing)
         return false;
     fScene = cad::Expand(*drawing);
+    // Nothing would be saved but a white picture.
+    if (fScene.primitives.empty()) {
+        fMotivo = QStringLiteral("il disegno non contiene nulla da mostrare");
+        return false;
+    }
     FitToSize();
     return true;
 }

@@ -29,8 +29,9 @@ public:
     // Pan mode (true) or rectangle-zoom mode.
     bool lPan = true;
 
-    // Reads the drawing; false when it cannot be read.
+    // Reads the drawing; false when it cannot be read, and Motivo() says why.
     bool LoadFromFile();
+    const QString &Motivo() const { return fMotivo; }
     const cad::Scene &Scena() const { return fScene; }
     // The drawing's size along X, Y and Z, "%.3f x %.3f x %.3f" with
     // decimal commas.
@@ -80,6 +81,7 @@ public:
 
 private:
     cad::Scene fScene;
+    QString fMotivo;
     QSize fWindow{800, 600};
     double fScale = 1;
     QPointF fPan; // window pixels the view is moved by

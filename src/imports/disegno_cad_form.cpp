@@ -211,7 +211,8 @@ bool EseguiImportCAD(TField *field, const QString &cFile)
     TImportCADForm form(field, cFile);
     form.logica.lResult = false;
     if (!form.LoadFromFile()) {
-        MessaggioErrore(QStringLiteral("Impossibile leggere il disegno selezionato"));
+        MessaggioErrore(QStringLiteral("Impossibile leggere il disegno selezionato: ") +
+                        form.logica.Motivo());
         return false;
     }
     form.exec();

@@ -19,8 +19,14 @@ bool TExtractImagesFromPDF::CaricaContenutoPDF()
     Clessidra clessidra;
     fImmagini.clear();
     fPagine = 0;
+    fMotivo.clear();
     try {
         fDoc = std::make_unique<pdf::PdfDocument>(cFileName);
+        // Rendering a page unpacks its whole content: a bomb is refused
+        // before the renderer sees it.
+        for (int p = 1; p <= fDoc->PageCount(); ++p)
+            if (fDoc->ContentSize(p, kContenutoMassimoPagina) > kContenutoMassimoPagina)
+                throw pdf::EPdfTooLarge(pdf::tooLargeMessage(cFileName));
         const auto images = pdf::ListImages(*fDoc);
         for (size_t i = 0; i < images.size(); ++i) {
             const auto &info = images[i];
@@ -29,6 +35,11 @@ bool TExtractImagesFromPDF::CaricaContenutoPDF()
         }
         fRenderer = std::make_unique<pdf::PageRenderer>(cFileName);
         fPagine = fRenderer->PageCount();
+    } catch (const pdf::EPdfTooLarge &e) {
+        fImmagini.clear();
+        fPagine = 0;
+        fMotivo = e.message();
+        return false;
     } catch (const pdf::EPdfError &) {
         fImmagini.clear();
         fPagine = 0;

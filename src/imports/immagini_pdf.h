@@ -35,7 +35,11 @@ public:
 
     // Lists the usable pictures and the pages; false when the file cannot
     // be read or offers neither. Pages are rendered when first asked for.
+    // A page whose content decodes beyond kContenutoMassimoPagina refuses
+    // the file, and Motivo() says so.
     bool CaricaContenutoPDF();
+    const QString &Motivo() const { return fMotivo; }
+    static constexpr qint64 kContenutoMassimoPagina = 64LL * 1024 * 1024;
 
     int NumeroPagine() const { return fPagine; }
     int NumeroImmagini() const { return int(fImmagini.size()); }
@@ -60,6 +64,7 @@ private:
         int indice = 0;    // 0-based index in the kit's list
     };
     std::unique_ptr<pdf::PdfDocument> fDoc;
+    QString fMotivo;
     std::unique_ptr<pdf::PageRenderer> fRenderer;
     std::vector<Usable> fImmagini;
     int fPagine = 0;

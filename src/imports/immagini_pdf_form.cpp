@@ -181,7 +181,10 @@ bool EseguiExtractImagesFromPDF(TField *field, const QString &cFile)
     TExtractImagesFromPDFForm form(field, cFile);
     form.logica.lResult = false;
     if (!form.CaricaContenutoPDF()) {
-        Messaggio(QStringLiteral("Nessun immagine trovata nel file PDF selezionato"));
+        if (!form.logica.Motivo().isEmpty())
+            MessaggioErrore(form.logica.Motivo());
+        else
+            Messaggio(QStringLiteral("Nessun immagine trovata nel file PDF selezionato"));
         return false;
     }
     auto &logica = form.logica;

@@ -3,6 +3,7 @@
 #include "imports/esporta_visure_xls.h"
 #include "imports/importa_visure_form.h"
 #include "imports/limite_visure.h"
+#include "imports/progresso_lettura.h"
 #include "imports/righe_visura.h"
 #include "imports/trasferimento_visure.h"
 #include "imports/visura_xml.h"
@@ -80,20 +81,6 @@ void aggiungiRiga(TDataSet &tabella, const RigaVisura &r)
     tabella.Post();
 }
 
-// The text runs of every page; empty when the file does not read as PDF.
-QStringList testiPagine(const QString &cFile)
-{
-    QStringList pagine;
-    try {
-        pdf::PdfDocument documento(cFile);
-        for (int p = 1; p <= documento.PageCount(); ++p)
-            pagine << documento.GetPageText(p);
-    } catch (const std::exception &) {
-        return {};
-    }
-    return pagine;
-}
-
 // The name of the municipality with that cadastral code in the main
 // window's table; empty when it holds none.
 QString nomeComune(const QString &cCodice)
@@ -157,6 +144,17 @@ QString TImportaVisure::siglaSezione(const QString &cNome)
     return sigla.isNull() ? QString() : sigla.toString();
 }
 
+namespace
+{
+
+void MessaggioImportati(int nImmobili)
+{
+    Messaggio(QStringLiteral("Operazione terminata. Sono stati importati n. ") +
+              QString::number(nImmobili) + QStringLiteral(" immobili"));
+}
+
+} // namespace
+
 bool TImportaVisure::LeggiVisuraPDF()
 {
     const Clessidra clessidra;
@@ -168,21 +166,25 @@ bool TImportaVisure::LeggiVisuraPDF()
     OpzioniVisura opzioni;
     opzioni.lDividiPorzioni = lDividiPorzioni;
     opzioni.SiglaSezione = [this](const QString &cNome) { return siglaSezione(cNome); };
+    const std::optional<QStringList> pagine = LeggiPagineVisura(cFileName);
+    if (!pagine)
+        return false;
     TArcaTable &tabella = ArcaTableIMMOBILIVISURA;
-    for (const RigaVisura &riga : LeggiRigheVisura(LineeVisura(testiPagine(cFileName)), opzioni))
+    for (const RigaVisura &riga : LeggiRigheVisura(LineeVisura(*pagine), opzioni))
         aggiungiRiga(tabella, riga);
     if (tabella.IsEmpty()) {
         Messaggio(kNessunDato);
         return false;
     }
-    if (!lSilent) {
+    // Into a practice the user still chooses what to import: the count comes
+    // after the import.
+    if (!lSilent && !fPraticaForm) {
         tabella.SetFilter(QStringLiteral("GRAFFATO=0"));
         tabella.SetFiltered(true);
         const int immobili = tabella.RecordCount();
         tabella.SetFiltered(false);
         tabella.SetFilter(QString());
-        Messaggio(QStringLiteral("Operazione terminata. Sono stati importati n. ") +
-                  QString::number(immobili) + QStringLiteral(" immobili"));
+        MessaggioImportati(immobili);
     }
     if (lXLS)
         EsportaVisureXLS(tabella);
@@ -239,8 +241,12 @@ void TImportaVisure::SelezionaTuttiClick(bool lSeleziona)
 
 void TImportaVisure::ButtonINSERISCIClick()
 {
-    if (fPraticaForm)
+    if (!fPraticaForm)
+        return;
+    const int nImportati =
         ::ButtonINSERISCIClick(ArcaTableIMMOBILIVISURA, *fPraticaForm, lDividiPorzioni);
+    if (!lSilent)
+        MessaggioImportati(nImportati);
 }
 
 bool EseguiImportaVisure(const QString &cFile, TPratica *pratica, bool lSilent, bool lXLS)

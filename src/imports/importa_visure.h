@@ -34,16 +34,17 @@ public:
     // Makes the work table IMMOBILIVISURA afresh in "MEMORY" and opens it.
     void CreaTabellaImmobiliVisura();
     // Reads the survey cFileName into the work table; true when it found a
-    // row. Tells how many properties it found unless lSilent, and that it
-    // found none in any case.
+    // row. Without a practice it tells how many properties it found unless
+    // lSilent; that it found none, in any case.
     bool LeggiVisuraPDF();
     // Reads the XML survey cFileName into the work table; true when it
-    // found a row. No closing message and no spreadsheet, whatever lSilent
-    // and lXLS say; a file that cannot be read is told why.
+    // found a row. No spreadsheet, whatever lXLS says; a file that cannot
+    // be read is told why.
     bool LeggiVisuraXML();
     // "Seleziona tutti" (true) and "Deseleziona tutti" (false).
     void SelezionaTuttiClick(bool lSeleziona);
-    // "OK": the ticked rows into the practice.
+    // "OK": the ticked rows into the practice, then how many properties
+    // they made unless lSilent.
     void ButtonINSERISCIClick();
 
 private:

@@ -62,6 +62,61 @@ void setText(TArcaTable &table, const char *field, const QString &value)
     table.FieldByName(QLatin1String(field))->SetAsString(value);
 }
 
+// One row's fields checked against what the tables hold; the first that
+// does not fit is said with the row's line and the file's column name.
+class RowCheck
+{
+public:
+    RowCheck(const TabellaCsvOmi &table, size_t row, QStringList &warnings)
+        : fTable(table), fRow(row), fWarnings(warnings)
+    {
+    }
+    bool ok() const { return fOk; }
+
+    QString text(int column, int size)
+    {
+        const QString value = field(column).trimmed();
+        if (value.size() > size)
+            fail(column, QStringLiteral("\"%1\" è più lungo di %2 caratteri").arg(value).arg(size));
+        return value;
+    }
+
+    int euro(int column)
+    {
+        const QString value = field(column).trimmed();
+        const std::optional<int> euro = EuroCsvOmi(value);
+        if (!euro)
+            fail(column, value.isEmpty()                  ? QStringLiteral("valore mancante")
+                         : value.startsWith(QLatin1Char('-')) ? QStringLiteral("valore negativo \"%1\"").arg(value)
+                                                          : QStringLiteral("\"%1\" non è un importo").arg(value));
+        return euro.value_or(0);
+    }
+
+    void require(bool condition, int column, const QString &why)
+    {
+        if (!condition)
+            fail(column, why);
+    }
+
+private:
+    const TabellaCsvOmi &fTable;
+    size_t fRow;
+    QStringList &fWarnings;
+    bool fOk = true;
+
+    QString field(int column) const { return fTable.righe[fRow].value(column); }
+
+    void fail(int column, const QString &why)
+    {
+        if (!fOk)
+            return;
+        fOk = false;
+        fWarnings << QStringLiteral("riga %1, colonna '%2': %3")
+                         .arg(fTable.numeriRiga[fRow])
+                         .arg(fTable.intestazione.value(column).trimmed(), why);
+    }
+};
+
 // Moves the folder `fresh` to `target`, the old one going only once the new
 // one is in place.
 QString replaceFolder(const QString &fresh, const QString &target)
@@ -138,14 +193,22 @@ EsitoConversioneOmi ConvertiCsvOmi(const QByteArray &zoneCsv, const QByteArray &
                         {{"CODICECOMUNE", 4}, {"CODICE", 10}, {"DESCRIZIONE", 250}},
                         "CODICECOMUNE;CODICE");
             QSet<QString> written;
-            for (const QStringList &row : zone.righe) {
-                const QString comune = row.value(zc.at[0]).trimmed();
-                const QString codice = row.value(zc.at[1]).trimmed();
+            for (size_t r = 0; r < zone.righe.size(); ++r) {
+                const QStringList &row = zone.righe[r];
+                RowCheck check(zone, r, esito.avvisi);
+                const QString comune = check.text(zc.at[0], 4);
+                const QString codice = check.text(zc.at[1], 10);
+                const QString descrizione = row.value(zc.at[2]).trimmed() + QStringLiteral(" - ") +
+                                            SenzaApiciOmi(row.value(zc.at[3]));
+                check.require(descrizione.size() <= 250, zc.at[3],
+                              QStringLiteral("la descrizione è più lunga di 250 caratteri"));
+                if (!check.ok()) {
+                    ++esito.scartate;
+                    continue;
+                }
                 if (comune.isEmpty() || codice.isEmpty() || written.contains(key(comune, codice)))
                     continue;
                 written.insert(key(comune, codice));
-                const QString descrizione = row.value(zc.at[2]).trimmed() + QStringLiteral(" - ") +
-                                            SenzaApiciOmi(row.value(zc.at[3]));
                 omiZone.Append();
                 setText(omiZone, "CODICECOMUNE", comune);
                 setText(omiZone, "CODICE", codice);
@@ -175,21 +238,29 @@ EsitoConversioneOmi ConvertiCsvOmi(const QByteArray &zoneCsv, const QByteArray &
                          {"IDUNICO", 0}},
                         "IDZONA;IDUNICO");
             int idUnico = 0;
-            for (const QStringList &row : valori.righe) {
-                const QString zona = row.value(vc.at[0]).trimmed();
-                const QString tipologia = CodiceTipologiaOmi(row.value(vc.at[1]).trimmed());
-                const std::optional<int> min = EuroCsvOmi(row.value(vc.at[3]));
-                const std::optional<int> max = EuroCsvOmi(row.value(vc.at[4]));
-                if (zona.isEmpty() || tipologia.isEmpty() || !min || !max) {
+            for (size_t r = 0; r < valori.righe.size(); ++r) {
+                const QStringList &row = valori.righe[r];
+                RowCheck check(valori, r, esito.avvisi);
+                const QString zona = check.text(vc.at[0], 10);
+                check.require(!zona.isEmpty(), vc.at[0], QStringLiteral("zona mancante"));
+                const QString descrizione = row.value(vc.at[1]).trimmed();
+                const QString tipologia = CodiceTipologiaOmi(descrizione);
+                check.require(!tipologia.isEmpty(), vc.at[1],
+                              QStringLiteral("tipologia \"%1\" sconosciuta").arg(descrizione));
+                const QString stato = check.text(vc.at[2], 8);
+                const int min = check.euro(vc.at[3]);
+                const int max = check.euro(vc.at[4]);
+                if (!check.ok()) {
                     ++esito.scartate;
                     continue;
                 }
                 omiValori.Append();
                 setText(omiValori, "IDZONA", zona);
                 setText(omiValori, "IDTIPOLOGIA", tipologia);
-                setText(omiValori, "STATO", row.value(vc.at[2]).trimmed());
-                omiValori.FieldByName(QStringLiteral("MIN"))->SetAsInteger(*min);
-                omiValori.FieldByName(QStringLiteral("MAX"))->SetAsInteger(*max);
+                setText(omiValori, "DESTINAZIONE", DestinazioneTipologiaOmi(tipologia));
+                setText(omiValori, "STATO", stato);
+                omiValori.FieldByName(QStringLiteral("MIN"))->SetAsInteger(min);
+                omiValori.FieldByName(QStringLiteral("MAX"))->SetAsInteger(max);
                 omiValori.FieldByName(QStringLiteral("IDUNICO"))->SetAsInteger(++idUnico);
                 omiValori.Post();
                 ++esito.valori;

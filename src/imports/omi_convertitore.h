@@ -8,14 +8,17 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 struct EsitoConversioneOmi {
     QString semestre;  // "ZONE2024.02.CDS"
     int zone = 0;      // zones written into OMIZONE
     int zoneNuove = 0; // zones added to the zone file
     int valori = 0;
-    int scartate = 0; // quotation rows skipped: unknown typology or no value
-    QString errore;   // empty on success
+    int scartate = 0; // rows skipped: unknown typology, no value, a value that does not fit
+    // Why each skipped row was skipped, with its line and column.
+    QStringList avvisi;
+    QString errore; // empty on success
 
     bool ok() const { return errore.isEmpty(); }
 };

@@ -1,6 +1,7 @@
 #include "imports/omi_csv.h"
 
 #include "base/codepages.h"
+#include "common/formato_italiano.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -66,8 +67,9 @@ QStringList splitRow(QStringView line)
 TabellaCsvOmi LeggiCsvOmi(const QString &cTesto)
 {
     TabellaCsvOmi table;
-    int index = 0;
+    int index = 0, number = 0;
     for (QStringView line : QStringView(cTesto).split(u'\n')) {
+        ++number;
         if (line.endsWith(u'\r'))
             line.chop(1);
         if (line.trimmed().isEmpty())
@@ -76,8 +78,10 @@ TabellaCsvOmi LeggiCsvOmi(const QString &cTesto)
             table.titolo = line.toString();
         else if (index == 1)
             table.intestazione = splitRow(line);
-        else
+        else {
             table.righe.push_back(splitRow(line));
+            table.numeriRiga.push_back(number);
+        }
         ++index;
     }
     return table;
@@ -85,25 +89,23 @@ TabellaCsvOmi LeggiCsvOmi(const QString &cTesto)
 
 std::optional<QString> SemestreDaTitoloOmi(const QString &cTitolo)
 {
-    static const QRegularExpression semester(QStringLiteral(R"(Semestre\s+(\d{4})\s*/\s*([12])\b)"),
-                                             QRegularExpression::CaseInsensitiveOption);
+    // "Semestre 2024/2" of the service's files, "Anno 2024 - Semestre 2" of
+    // the open-data ones.
+    static const QRegularExpression semester(
+        QStringLiteral(R"(Semestre\s+(\d{4})\s*/\s*([12])\b|Anno\s+(\d{4})\W+Semestre\s+([12])\b)"),
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = semester.match(cTitolo);
     if (!m.hasMatch())
         return std::nullopt;
-    return QStringLiteral("ZONE%1.0%2.CDS").arg(m.captured(1), m.captured(2));
+    const bool slash = m.capturedLength(1) > 0;
+    return QStringLiteral("ZONE%1.0%2.CDS")
+        .arg(m.captured(slash ? 1 : 3), m.captured(slash ? 2 : 4));
 }
 
 std::optional<int> EuroCsvOmi(const QString &cValore)
 {
-    QString text = cValore.trimmed();
-    // With a decimal comma any point groups thousands.
-    if (text.contains(QLatin1Char(','))) {
-        text.remove(QLatin1Char('.'));
-        text.replace(QLatin1Char(','), QLatin1Char('.'));
-    }
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value) || std::fabs(value) > 1e9)
+    double value = 0;
+    if (!textToAmountItalian(cValore, value) || value < 0 || value > 1e9)
         return std::nullopt;
     return int(std::lround(value));
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The quotation files that the agency's "Forniture dati OMI" service gives
 // registered users, one pair per semester (ZONE and VALORI): a title line
-// naming the semester ("... Semestre 2024/2 ..."), a header line, then rows
-// separated by ";" with a final ";", decimal comma, in UTF-8 or Windows-1252.
+// naming the semester ("... Semestre 2024/2 ..." or "Anno 2024 - Semestre
+// 2"), a header line, then rows separated by ";" with a final ";", numbers
+// written the Italian way (decimal comma, thousands point), in UTF-8 or
+// Windows-1252.
 
 #include <QByteArray>
 #include <QString>
@@ -15,6 +17,7 @@ struct TabellaCsvOmi {
     QString titolo;
     QStringList intestazione;
     std::vector<QStringList> righe;
+    std::vector<int> numeriRiga; // the file's line number of each row, from 1
 
     // The column of a header name, without regard to case; -1 when absent.
     int colonna(const QString &cNome) const;
@@ -32,7 +35,8 @@ TabellaCsvOmi LeggiCsvOmi(const QString &cTesto);
 std::optional<QString> SemestreDaTitoloOmi(const QString &cTitolo);
 
 // A quotation in euro per square metre, rounded to whole euro ("1250,5" ->
-// 1251); none when it is not a number.
+// 1251, "1.650" -> 1650, as the agency and spreadsheets write thousands);
+// none when it is not a number, is negative or beyond any quotation.
 std::optional<int> EuroCsvOmi(const QString &cValore);
 
 // A zone description without its enclosing single quotes.

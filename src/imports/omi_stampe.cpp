@@ -279,13 +279,10 @@ void piedeQuotazioni(TBaseReport &r)
 void cxButtonSTAMPAClick(TCalcoloValoreOMI &calcolo, const QString &cSemestre)
 {
     const Clessidra clessidra;
-    QString intestazione;
-    try {
-        intestazione = RagioneSocialeIntestazione();
-    } catch (const EDatabaseError &e) {
-        MessaggioErrore(QString::fromUtf8(e.what()));
+    const std::optional<QString> letta = RagioneSocialePerStampa();
+    if (!letta)
         return;
-    }
+    const QString intestazione = *letta;
     const TestiCalcolo testi = testiCalcolo(calcolo, cSemestre);
     TRvSystem rv;
     impostaPagina(rv);

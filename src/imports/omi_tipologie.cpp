@@ -34,3 +34,14 @@ QString CodiceTipologiaOmi(const QString &cDescrizione)
             return QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'));
     return {};
 }
+
+QString DestinazioneTipologiaOmi(const QString &cCodice)
+{
+    // By code: 01 civili, 02 negozi, ... 19 tipiche dei luoghi.
+    static const char kDestinazioni[] = "1223111114441312331";
+    bool ok = false;
+    const int code = cCodice.toInt(&ok);
+    if (!ok || code < 1 || code > int(sizeof kDestinazioni) - 1)
+        return {};
+    return QString(QLatin1Char(kDestinazioni[code - 1]));
+}

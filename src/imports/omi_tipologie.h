@@ -12,3 +12,10 @@ const QStringList &TipologieOmi();
 // case; empty for a description the list does not hold, so that another
 // typology's row is never taken for civil dwellings.
 QString CodiceTipologiaOmi(const QString &cDescrizione);
+
+// The destination of a typology's code as the consultation site groups
+// them: "1" residential (dwellings, garages and parking), "2" commercial
+// (shops, warehouses, shopping centres), "3" tertiary (offices, guest
+// houses, sports buildings), "4" productive (workshops and sheds); empty
+// for a code outside the list.
+QString DestinazioneTipologiaOmi(const QString &cCodice);

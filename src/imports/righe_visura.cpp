@@ -33,6 +33,10 @@ constexpr Finestra kCategoriaCF{3, 304, 312};
 constexpr Finestra kClasseCF{3, 349, 351};
 constexpr Finestra kConsistenzaCF{3, 379, 390};
 constexpr Finestra kRenditaCF{3, 500, 517};
+// The address column: x from 562.00 to 562.99, and a tenth of a point
+// before, where writers that place a line's cells by offsets from the one
+// before (cairo) land after rounding their widths.
+constexpr Finestra kIndirizzoCF{6, 561.9, 562.99};
 
 // Land in a survey by subject, and in a survey by property.
 struct FinestreTerreni {
@@ -208,20 +212,31 @@ private:
         fSezione = SenzaAccentiGravi(fSezione);
     }
 
-    void intestazioneCatasto(qsizetype i, const QString &maiuscola)
+    // The cadastre that an upper-cased line heads, or none.
+    static QString catastoIntestato(const QString &maiuscola)
     {
         if (maiuscola.contains(QLatin1String("CATASTO DEI FABBRICATI")) ||
-            maiuscola.contains(QLatin1String("CATASTO FABBRICATI"))) {
-            fCatasto = QStringLiteral("CF");
+            maiuscola.contains(QLatin1String("CATASTO FABBRICATI")))
+            return QStringLiteral("CF");
+        if ((maiuscola.contains(QLatin1String("CATASTO DEI TERRENI")) ||
+             maiuscola.contains(QLatin1String("CATASTO TERRENI"))) &&
+            !maiuscola.contains(QLatin1String("COL CATASTO TERRENI")))
+            return QStringLiteral("CT");
+        return {};
+    }
+
+    void intestazioneCatasto(qsizetype i, const QString &maiuscola)
+    {
+        const QString catasto = catastoIntestato(maiuscola);
+        if (catasto == QLatin1String("CF")) {
+            fCatasto = catasto;
             fLetteraSezione.clear();
             const qsizetype codice = maiuscola.indexOf(QLatin1String("(CODICE"));
             if (!fSezione.isEmpty() && codice >= 0)
                 fLetteraSezione = linea(i).mid(codice + 12, 1);
         }
-        if ((maiuscola.contains(QLatin1String("CATASTO DEI TERRENI")) ||
-             maiuscola.contains(QLatin1String("CATASTO TERRENI"))) &&
-            !maiuscola.contains(QLatin1String("COL CATASTO TERRENI")))
-            fCatasto = QStringLiteral("CT");
+        if (catasto == QLatin1String("CT"))
+            fCatasto = catasto;
     }
 
     RigaVisura &nuovaRiga()
@@ -282,7 +297,11 @@ private:
         }
         QString indirizzo;
         bool variazione = false;
-        for (qsizetype j = i + 1; esiste(j) && !dentro(j, kFoglioCF); ++j) {
+        // The row ends at the next one, or at the heading of another table:
+        // the land rows' columns would otherwise fill this unit's.
+        for (qsizetype j = i + 1;
+             esiste(j) && !dentro(j, kFoglioCF) && catastoIntestato(linea(j).toUpper()).isEmpty();
+             ++j) {
             const QString campo = UltimoCampo(linea(j));
             RigaVisura &r = fRighe.last();
             if (dentro(j, kMappaleCF)) {
@@ -313,7 +332,7 @@ private:
             } else if (dentro(j, kRenditaCF)) {
                 if (const auto importo = Importo(linea(j)))
                     r.RENDITA = importo;
-            } else if (inizia(j, QLatin1String("562"))) {
+            } else if (dentro(j, kIndirizzoCF)) {
                 indirizzoFabbricato(j, indirizzo, variazione);
             } else if (inizia(j, QLatin1String("32.00"))) {
                 if (campo.toUpper() == QLatin1String("INDIRIZZO") && esiste(j + 1)) {

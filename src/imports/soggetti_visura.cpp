@@ -1,30 +1,17 @@
 #include "imports/soggetti_visura.h"
 
 #include "imports/limite_visure.h"
+#include "imports/progresso_lettura.h"
 #include "imports/righe_visura.h"
 
 #include "common/clessidra.h"
 #include "common/messaggi.h"
 #include "common/municipality_lookup.h"
-#include "platform/pdf/pdf_document.h"
 #include "practice/aggiorna_archivi.h"
 #include "practice/archivi_condivisi.h"
 
 namespace
 {
-
-QStringList TestiPagine(const QString &cFile)
-{
-    QStringList pagine;
-    try {
-        pdf::PdfDocument documento(cFile);
-        for (int p = 1; p <= documento.PageCount(); ++p)
-            pagine << documento.GetPageText(p).replace(u'`', u'\'');
-    } catch (const std::exception &) {
-        return {};
-    }
-    return pagine;
-}
 
 void Scrivi(TDataSet &d, const char *campo, const QVariant &valore)
 {
@@ -87,8 +74,13 @@ bool TImportaSoggettiVisure::LeggiSoggetti()
         return false;
     }
     CreaListaSoggetti();
+    std::optional<QStringList> pagine = LeggiPagineVisura(cFileName);
+    if (!pagine)
+        return false;
+    for (QString &pagina : *pagine)
+        pagina.replace(u'`', u'\'');
     TClientDataSet &lista = ClientDataSetSOGGETTIVISURA;
-    for (const SoggettoVisura &s : LeggiSoggettiVisura(LineeVisura(TestiPagine(cFileName)))) {
+    for (const SoggettoVisura &s : LeggiSoggettiVisura(LineeVisura(*pagine))) {
         lista.Append();
         Scrivi(lista, "TIPO", 1);
         Scrivi(lista, "COGNOME", s.COGNOME);

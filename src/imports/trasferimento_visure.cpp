@@ -208,8 +208,9 @@ private:
 
 } // namespace
 
-void ButtonINSERISCIClick(TDataSet &visure, TPratica &pratica, bool lDividiPorzioni)
+int ButtonINSERISCIClick(TDataSet &visure, TPratica &pratica, bool lDividiPorzioni)
 {
+    int nImportati = 0;
     const Clessidra clessidra;
     TClientDataSet &immobili = pratica.ClientDataSetIMMOBILI;
     const AggiornamentoSospeso sospeso(pratica);
@@ -227,9 +228,11 @@ void ButtonINSERISCIClick(TDataSet &visure, TPratica &pratica, bool lDividiPorzi
             continue;
         }
         nuovoImmobile(visure, pratica);
+        ++nImportati;
         if (lDividiPorzioni && testo(visure, "CATASTO") == QLatin1String("CT") &&
             !testo(visure, "UBICAZIONE2").isEmpty() &&
             visure.FieldByName(QStringLiteral("RENDITA2"))->AsFloat() > 0)
             secondaPorzione(visure, pratica);
     }
+    return nImportati;
 }

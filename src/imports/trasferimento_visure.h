@@ -10,4 +10,5 @@ class TPratica;
 // lDividiPorzioni a land parcel's second portion becomes a property of its
 // own. The practice's property handlers and layouts rest meanwhile, and come
 // back also when the transfer fails half-way (what was added stays).
-void ButtonINSERISCIClick(TDataSet &visure, TPratica &pratica, bool lDividiPorzioni);
+// Returns the number of properties added.
+int ButtonINSERISCIClick(TDataSet &visure, TPratica &pratica, bool lDividiPorzioni);

@@ -1,5 +1,8 @@
 #include "imports/visura_xml.h"
 
+#include "base/codepages.h"
+#include "common/formato_italiano.h"
+
 #include <QRegularExpression>
 #include <QStringConverter>
 #include <QStringDecoder>
@@ -30,14 +33,14 @@ pugi::xml_node figlio(const pugi::xml_node &padre, const char *cNome)
     return {};
 }
 
-// An income as the file writes it, with a decimal comma or point; nothing
-// for any other text.
+// An income as the file writes it: "1.022,80" as the cadastre prints it,
+// "1022.80" as XML writers put numbers; nothing for any other text.
 std::optional<double> Reddito(const QString &cTesto)
 {
-    static const QRegularExpression numero(QStringLiteral("^[-+]?\\d+([.,]\\d+)?$"));
-    if (!numero.match(cTesto).hasMatch())
+    double valore = 0;
+    if (!textToAmountItalian(cTesto, valore))
         return std::nullopt;
-    return QString(cTesto).replace(u',', u'.').toDouble();
+    return valore;
 }
 
 // "SEMINATIVO ARBORATO" as "Seminativo arborato".
@@ -142,8 +145,10 @@ std::pair<int, int> Posizione(const QByteArray &testo, qsizetype offset)
 }
 
 // The document as UTF-8: by its byte-order mark, else by the encoding of
-// its declaration, else as it stands. False when the declared encoding is
-// unknown.
+// its declaration, else as it stands. A document without a declaration, or
+// declaring UTF-8, whose bytes are not UTF-8 was written in the Windows code
+// page (accented letters of Latin-1): it is read so rather than with
+// replacement characters. False when the declared encoding is unknown.
 bool InUtf8(const QByteArray &dati, QByteArray &utf8, QString &cCodifica)
 {
     if (const auto bom = QStringConverter::encodingForData(dati)) {
@@ -157,7 +162,10 @@ bool InUtf8(const QByteArray &dati, QByteArray &utf8, QString &cCodifica)
     cCodifica = m.hasMatch() ? m.captured(1) : QString();
     if (cCodifica.isEmpty() ||
         cCodifica.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0) {
-        utf8 = dati;
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString testo = decoder(dati);
+        utf8 = decoder.hasError() ? QByteArray::fromStdString(base::cp1252ToUtf8(dati.toStdString()))
+                                  : dati;
         return true;
     }
     QStringDecoder decoder(cCodifica.toLatin1().constData());

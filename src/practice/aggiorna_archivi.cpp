@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <array>
 #include <iterator>
 
 namespace
@@ -304,6 +305,89 @@ void AggiornaArchivioInteressiLegali()
     tabella.SaveToFile(platform::joinPath(SystemPath, nome), dfBinary);
 }
 
+void AggiornaArchivioSanzioniRavvedimento()
+{
+    const QString nome = QStringLiteral("SANZIONIRAVVEDIMENTO.CDS");
+    if (platform::existsCaseInsensitive(SystemPath, nome))
+        return;
+    // The bands the program ships with: the sanctions law up to 31 August
+    // 2024 (the earlier reductions for due dates up to 31 January 2011 and
+    // payments before 2015), then the reform's for violations from
+    // 1 September 2024. FINOGIORNI -1 one year, -2 two years, 0 no limit.
+    constexpr int kRegistro = 1, kBollo = 2, kAnno = -1, kDueAnni = -2, kLibero = 0;
+    const QDate gennaio2011(2011, 1, 31), riforma(2024, 9, 1), dal2015(2015, 1, 1);
+    const QDate aperta;
+    struct Periodo {
+        QDate dal, al;
+    };
+    const Periodo fino2011{aperta, gennaio2011}, finoRiforma{gennaio2011.addDays(1), riforma.addDays(-1)},
+        dallaRiforma{riforma, aperta}, prima2015{aperta, dal2015.addDays(-1)}, dopo2015{dal2015, aperta},
+        sempre{aperta, aperta}, primaRiforma{aperta, riforma.addDays(-1)};
+    struct Fascia {
+        int tributo;
+        Periodo scadenza, versamento;
+        int finoGiorni, denominatore, centesimiPercento, centesimiMinimo;
+        bool perGiorno;
+    };
+    std::vector<Fascia> fasce;
+    const auto registro = [&](Periodo scadenza, Periodo versamento,
+                              std::initializer_list<std::array<int, 3>> bande) {
+        for (const auto &[fino, denominatore, percento] : bande)
+            fasce.push_back({kRegistro, scadenza, versamento, fino, denominatore, percento * 100,
+                             fino == 30 ? 2000 : 0, false});
+    };
+    const auto bollo = [&](Periodo scadenza, int oltreDueAnni) {
+        const std::array<int, 2> bande[] = {{14, 66},     {30, 1000},      {90, 1111},
+                                            {kAnno, 1250}, {kDueAnni, 1428}, {kLibero, oltreDueAnni}};
+        for (const auto &[fino, centesimi] : bande)
+            fasce.push_back({kBollo, scadenza, sempre, fino, 1, centesimi, 0, fino == 14});
+    };
+    const std::array<int, 3> trenta{30, 10, 60};
+    registro(fino2011, prima2015, {trenta, {90, 12, 120}, {kAnno, 10, 120}, {kLibero, 0, 0}});
+    registro(fino2011, dopo2015,
+             {trenta, {90, 10, 120}, {kAnno, 10, 120}, {kDueAnni, 7, 120}, {kLibero, 6, 120}});
+    registro(finoRiforma, prima2015, {trenta, {90, 10, 120}, {kAnno, 8, 120}, {kLibero, 0, 0}});
+    registro(finoRiforma, dopo2015,
+             {trenta, {90, 10, 120}, {kAnno, 8, 120}, {kDueAnni, 7, 120}, {kLibero, 6, 120}});
+    registro(dallaRiforma, sempre, {trenta, {90, 10, 120}, {kAnno, 8, 120}, {kLibero, 7, 120}});
+    bollo(primaRiforma, 1666);
+    bollo(dallaRiforma, 1428);
+
+    TClientDataSet tabella;
+    tabella.FieldDefs.Add(QStringLiteral("IMPOSTA"), ftInteger);
+    for (const char *data : {"DADATA", "ADATA", "VERSDADATA", "VERSADATA"})
+        tabella.FieldDefs.Add(QLatin1String(data), ftDate);
+    tabella.FieldDefs.Add(QStringLiteral("FINOGIORNI"), ftInteger);
+    tabella.FieldDefs.Add(QStringLiteral("DENOMINATORE"), ftInteger);
+    tabella.FieldDefs.Add(QStringLiteral("PERCENTUALE"), ftBCD, 2);
+    tabella.FieldDefs.Add(QStringLiteral("MINIMO"), ftBCD, 2);
+    tabella.FieldDefs.Add(QStringLiteral("PERGIORNO"), ftBoolean);
+    tabella.CreateDataSet();
+    const auto data = [&](const char *nome, const QDate &valore) {
+        if (valore.isValid())
+            campo(tabella, nome)->SetAsDate(valore);
+    };
+    for (const Fascia &f : fasce) {
+        tabella.Append();
+        campo(tabella, "IMPOSTA")->SetAsInteger(f.tributo);
+        data("DADATA", f.scadenza.dal);
+        data("ADATA", f.scadenza.al);
+        data("VERSDADATA", f.versamento.dal);
+        data("VERSADATA", f.versamento.al);
+        if (f.finoGiorni != kLibero)
+            campo(tabella, "FINOGIORNI")->SetAsInteger(f.finoGiorni);
+        campo(tabella, "DENOMINATORE")->SetAsInteger(f.denominatore);
+        campo(tabella, "PERCENTUALE")->SetAsDecimalUnits(qint64(f.centesimiPercento) * 100);
+        if (f.centesimiMinimo)
+            campo(tabella, "MINIMO")->SetAsDecimalUnits(qint64(f.centesimiMinimo) * 100);
+        if (f.tributo == kBollo)
+            campo(tabella, "PERGIORNO")->SetAsBoolean(f.perGiorno);
+        tabella.Post();
+    }
+    tabella.MergeChangeLog();
+    tabella.SaveToFile(platform::joinPath(SystemPath, nome), dfBinary);
+}
+
 void AggiornaArchivi()
 {
     EseguiTutti({AggiornaArchivioParametri, AggiornaArchivioOpzioniFascicolo,
@@ -313,5 +397,5 @@ void AggiornaArchivi()
                  AggiornaTestiAttestazione, AggiornaArchivioOpzioniPDFA,
                  AggiornaArchivioOpzioniArrotondamento, AggiornaModelloPreliminareDeposito,
                  AggiornaArchivioIntestazioneSesso, AggiornaArchivioOpzioniFirma,
-                 AggiornaArchivioInteressiLegali});
+                 AggiornaArchivioInteressiLegali, AggiornaArchivioSanzioniRavvedimento});
 }

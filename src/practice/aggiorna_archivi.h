@@ -23,8 +23,10 @@ void AggiornaArchivioIntestazioneSesso();
 void AggiornaArchivioOpzioniFirma();
 // The legal interest rates, when the system folder has no table of them.
 void AggiornaArchivioInteressiLegali();
+// The late-payment correction's sanction bands, written when missing.
+void AggiornaArchivioSanzioniRavvedimento();
 
-// The fifteen in their start-up order; one that fails does not stop the
+// The sixteen in their start-up order; one that fails does not stop the
 // others, and the failures are raised together at the end.
 void AggiornaArchivi();
 

@@ -4,6 +4,7 @@
 
 #include "common/apri_file.h"
 #include "common/global_settings.h"
+#include "common/messaggi.h"
 #include "platform/system/file_helpers.h"
 #include "practice/azioni_importazioni.h"
 #include "practice/calcoli_pratica.h"
@@ -14,6 +15,7 @@
 #include "practice/servizi_comandi.h"
 #include "practice/tabelle_archivio.h"
 #include "practice/valutazione_immobili.h"
+#include "practice/versamento_registro.h"
 
 #include <vector>
 
@@ -67,12 +69,38 @@ Passi stampaContratto(int nFormato, int nDocumento)
     };
 }
 
+// The F23 of a deed that is paid with the F24: tells the user so and offers
+// the F24 instead. The form to print (2 or 3), 0 when the user cancels.
+int modelloDiPagamento(TPratica &pratica)
+{
+    const QDate atto = DataAttoDocumento(pratica, 2);
+    if (!VersamentoConF24(atto))
+        return 2;
+    const int risposta = MessaggioPulsanti(
+        QStringLiteral("Dal %1 le imposte di registrazione delle scritture private si versano "
+                       "solo con il modello F24 (codici tributo 1550-1554): il modello F23 non "
+                       "vale per un atto del %2.\n\nStampare il modello F24?")
+            .arg(InizioVersamentoF24().toString(QStringLiteral("dd/MM/yyyy")),
+                 atto.toString(QStringLiteral("dd/MM/yyyy"))),
+        platform::MessageKind::Warning,
+        {platform::Button::Yes, platform::Button::No, platform::Button::Cancel},
+        QStringLiteral("Modello F23"), {QStringLiteral("Si"), QStringLiteral("No")},
+        {QStringLiteral("Stampa F24"), QStringLiteral("Stampa F23")});
+    if (risposta == platform::mrYes)
+        return 3;
+    return risposta == platform::mrNo ? 2 : 0;
+}
+
 // Modello 69 (1), F23 (2), F24 (3): always those of the preliminary.
 void stampaModello(TPratica &pratica, int nTipo)
 {
     const ServiziComandi &s = servizi();
+    if (nTipo == 2 && s.StampaModelloF24 && (nTipo = modelloDiPagamento(pratica)) == 0)
+        return;
     Congelamento congelata(pratica, false);
     OpzioniModello opzioni;
+    if (nTipo == 3)
+        opzioni.cPagante = DescrizionePaganteF24(pratica);
     const int nRisultato = s.EseguiStampaPDFModificabile(nTipo, opzioni);
     if (nRisultato == 0)
         return;

@@ -1,30 +1,47 @@
 #include "practice/canale_zepra.h"
 
-#include "platform/ipc/local_channel.h"
+#include "common/messaggi.h"
+#include "platform/ipc/shared_channel.h"
 #include "practice/document_menu.h"
 #include "practice/pratica.h"
 #include "practice/scambio_zepra.h"
 #include "practice/tipologie.h"
 
 #include <QMainWindow>
+#include <QTimer>
+
+qint64 RispondiAZepra(TPratica *pratica, QString &errore)
+{
+    if (!pratica)
+        return RispostaZepraNessunaPratica;
+    try {
+        // The parties take the side the parties page shows.
+        ImportaDatiDaZepraStudioTecnico(*pratica, [pratica] {
+            ClientDataSetAfterScroll(*pratica, pratica->ClientDataSetSOGGETTI);
+        });
+    } catch (const std::exception &e) {
+        errore = QStringLiteral("Impossibile leggere i soggetti inviati dal programma dello "
+                                "studio tecnico (%1):\r\n%2")
+                     .arg(QLatin1String(FileScambioZepra), QString::fromUtf8(e.what()));
+        return RispostaZepraFileIllegibile;
+    }
+    return RispostaZepra;
+}
 
 CanaleZepra::CanaleZepra(QMainWindow *mainWindow, DocumentMenu &menu)
     : QObject(mainWindow),
-      fServer(new platform::ipc::LocalChannelServer(
+      fServer(new platform::ipc::SharedChannelServer(
           QLatin1String(MessaggioZepraAPratica),
-          [&menu](qint64, qint64) {
-              // The answer goes into whichever practice is active now, with
-              // the side its parties page shows.
-              if (TPratica *pratica = menu.activePractice())
-                  ImportaDatiDaZepraStudioTecnico(*pratica, [pratica] {
-                      ClientDataSetAfterScroll(*pratica, pratica->ClientDataSetSOGGETTI);
-                  });
-              return RispostaZepra;
+          [this, &menu](qint64, qint64) {
+              QString errore;
+              const qint64 risposta = RispondiAZepra(menu.activePractice(), errore);
+              // The other program has its answer before the user reads why.
+              if (!errore.isEmpty())
+                  QTimer::singleShot(0, this, [errore] { MessaggioErrore(errore); });
+              return risposta;
           },
-          this))
+          RispostaZepraNessunaPratica, this))
 {
-    // Another running copy of the program may hold the channel: it then
-    // receives the other program's answers.
     fServer->listen();
 }
 

@@ -16,6 +16,9 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 
@@ -34,6 +37,17 @@ bool stessoFile(const QString &a, const QString &b)
 QString conEstensione(const QString &path)
 {
     return QFileInfo(path).suffix().isEmpty() ? path + QLatin1Char('.') + kEstensione : path;
+}
+
+// A document its owner made read-only, or one this user may not write.
+bool solaLettura(const QString &path)
+{
+    struct stat st {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+           ::access(QFile::encodeName(path).constData(), W_OK) != 0;
 }
 
 // Runs a step whose failure the user must see; false when it failed.
@@ -236,6 +250,14 @@ bool DocumentCommands::salva(TPratica &pratica, bool lSalvaConNome)
         }
     }
 
+    // A read-only document is protected by its owner: it is replaced (and
+    // stays read-only) only when the user says so.
+    if (!target.isEmpty() && solaLettura(target) &&
+        !DomandaSiNo(QStringLiteral("Il documento ") + target +
+                         QStringLiteral(" è di sola lettura.\r\nSostituirlo comunque?"),
+                     platform::Button::No))
+        return false;
+
     Clessidra clessidra;
     m_host.setPracticeEnabled(&pratica, false);
     FileNonSalvati.clear();
@@ -243,6 +265,10 @@ bool DocumentCommands::salva(TPratica &pratica, bool lSalvaConNome)
     if (riportaErrori([&] { pratica.SalvaTutto(); }) && !target.isEmpty()) {
         QString error;
         salvato = SalvaPratica(pratica.cArchivioPath, target, &error);
+        // What killed saves of the folder's other documents left, as at
+        // start-up: no running copy saves them now.
+        if (salvato)
+            removeInterruptedSavesIn(QFileInfo(target).absolutePath());
         if (!salvato)
             MessaggioErrore(QStringLiteral("Impossibile salvare il documento ") + target +
                             QStringLiteral("\r\n") + error);
@@ -327,6 +353,7 @@ void DocumentCommands::FormDestroy(TPratica &pratica)
     // Work that no document holds is never thrown away: the folder stays,
     // and the next start offers it again.
     if (pratica.lPraticaModificata) {
+        pratica.tabelleModificate.ScriviInSospeso();
         releaseWorkingFolder(folder);
         Messaggio(QStringLiteral("Le modifiche a ") + CaptionPratica(pratica.cNomeFilePraticaQV) +
                   QStringLiteral(" non sono state salvate.\r\nLa cartella di lavoro ") + folder +
@@ -407,11 +434,42 @@ void DocumentCommands::recupera(const AbandonedFolder &abbandonata)
         return;
     }
 
+    // A document saved after the folder's last change holds newer work: the
+    // folder saved over it would replace that work without a word.
+    bool comeCopia = false;
+    const QFileInfo documento(abbandonata.document);
+    if (documento.isFile() && documento.lastModified() > abbandonata.modified) {
+        const QString formato = QStringLiteral("dd/MM/yyyy HH:mm");
+        const int scelta = MessaggioPulsanti(
+            QStringLiteral("Il documento ") + abbandonata.document +
+                QStringLiteral(" è stato salvato il ") +
+                documento.lastModified().toString(formato) +
+                QStringLiteral(", dopo l'ultima modifica della cartella di lavoro ") + folder +
+                QStringLiteral(" (") + abbandonata.modified.toString(formato) +
+                QStringLiteral(").\r\n\r\nAprire il documento salvato o recuperare la cartella "
+                               "come copia, da salvare con un altro nome?"),
+            platform::MessageKind::Warning,
+            {platform::Button::Yes, platform::Button::No, platform::Button::Cancel},
+            QStringLiteral("Documento più recente"),
+            {QStringLiteral("Si"), QStringLiteral("No"), QStringLiteral("Annulla")},
+            {QStringLiteral("&Apri il documento"), QStringLiteral("Recupera come &copia"),
+             QStringLiteral("&Più tardi")});
+        if (scelta != platform::mrNo) {
+            // The folder stays for the next start either way: what it holds
+            // is not in the document.
+            releaseWorkingFolder(folder);
+            if (scelta == platform::mrYes)
+                ApriDocumento(abbandonata.document);
+            return;
+        }
+        comeCopia = true;
+    }
+
     // The practice goes back under its document's name when no other copy
     // has that document open; else it is a new document to be saved by name.
     platform::ProcessLock lock;
     QString path = abbandonata.document;
-    if (path.isEmpty() || path.contains(kNuovoDocumento) || praticaAperta(path) ||
+    if (comeCopia || path.isEmpty() || path.contains(kNuovoDocumento) || praticaAperta(path) ||
         lock.tryLock(documentLockFile(path)) == platform::ProcessLock::Busy)
         path = NomeNuovoDocumento();
     TPratica *pratica = m_host.createPractice();

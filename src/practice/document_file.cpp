@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -57,16 +58,43 @@ bool canBeRead(const QString &path)
     return true;
 }
 
-// The archive reaches the disk before it takes the document's place, so a
-// crash right after the save cannot leave an empty document.
-bool scriviSuDisco(const QString &path)
+// A file that replaces another keeps its permissions (a document of
+// personal data stays unreadable to others) and its group where the user
+// may give it.
+void takeOwnersAndMode(int fd, const struct stat &previous)
+{
+    if (::fchown(fd, uid_t(-1), previous.st_gid) != 0) {
+        // Not a group of ours: the file keeps the user's group.
+    }
+    ::fchmod(fd, previous.st_mode & 07777);
+}
+
+// The archive reaches the disk, with the mode of the document it replaces,
+// before it takes the document's place, so a crash right after the save
+// cannot leave an empty document.
+bool scriviSuDisco(const QString &path, const QString &replaced)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
+    struct stat st {
+    };
+    if (::stat(QFile::encodeName(replaced).constData(), &st) == 0)
+        takeOwnersAndMode(fd, st);
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
+}
+
+// Hidden files that only mark work in progress: a word processor's lock on
+// a document it has open, a table being written. Other hidden files (an
+// attachment named ".x", whatever another program put in an archive) are the
+// practice's and go into the document.
+bool fileDiLavoro(const QString &name)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(?:\\.~lock\\..*#|\\.~.+\\.part(?:\\.[^.]{6})?)$"));
+    return pattern.match(name).hasMatch();
 }
 
 } // namespace
@@ -102,8 +130,16 @@ QString documentLockFile(const QString &cNomeFile)
 
 QString NomeFileBackup(const QString &cNomeFile)
 {
-    const QString extension = QFileInfo(cNomeFile).suffix();
-    return cNomeFile.left(cNomeFile.size() - 3) + QLatin1Char('~') + extension.left(2);
+    // The backup sits beside the document whatever its name: the extension's
+    // first two characters after "~" ("Vendita.QV1" -> "Vendita.~QV"), and
+    // the document's own extension's place when it has none ("ab" ->
+    // "ab.~QV").
+    const QFileInfo fi(cNomeFile);
+    const QString extension = fi.suffix();
+    const QString stem = extension.isEmpty() ? fi.fileName() : fi.completeBaseName();
+    const QString name = stem + QStringLiteral(".~") +
+                         (extension.isEmpty() ? QStringLiteral("QV") : extension.left(2));
+    return fi.absoluteDir().filePath(name == fi.fileName() ? name + QLatin1Char('~') : name);
 }
 
 namespace
@@ -145,11 +181,15 @@ bool copyToDisk(const QString &from, const QString &to)
     if (in < 0)
         return false;
     const int out = ::open(QFile::encodeName(to).constData(),
-                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (out < 0) {
         ::close(in);
         return false;
     }
+    struct stat st {
+    };
+    if (::fstat(in, &st) == 0)
+        takeOwnersAndMode(out, st);
     std::vector<char> buffer(1 << 20);
     bool ok = true;
     for (;;) {
@@ -174,10 +214,12 @@ bool copyToDisk(const QString &from, const QString &to)
     return ok;
 }
 
-// The new backup is complete before it replaces the old one: link the
-// document under the backup's temporary name, or copy it where the disk has
-// no hard links, then rename it over the old backup in one step.
-bool makeBackup(const QString &cDestFileName)
+// The next backup is made beside the document before anything is replaced:
+// the document linked under the backup's temporary name, or copied where
+// the disk has no hard links. It replaces the old backup only once the new
+// document is in place, so a save that stops halfway leaves the old backup
+// as it was.
+bool prepareBackup(const QString &cDestFileName)
 {
     const QString part = backupPartFor(cDestFileName);
     QFile::remove(part);
@@ -185,16 +227,41 @@ bool makeBackup(const QString &cDestFileName)
         !copyToDisk(cDestFileName, part))
         return false;
     afterStep(SaveStep::BackupWritten);
-    if (::rename(QFile::encodeName(part).constData(),
-                 QFile::encodeName(NomeFileBackup(cDestFileName)).constData()) != 0) {
-        QFile::remove(part);
-        return false;
-    }
-    // When the backup already was the document (a save stopped right after
-    // this step), the two names are one file and the rename does nothing.
-    QFile::remove(part);
-    afterStep(SaveStep::BackupInPlace);
     return true;
+}
+
+void putBackupInPlace(const QString &cDestFileName)
+{
+    const QString part = backupPartFor(cDestFileName);
+    if (::rename(QFile::encodeName(part).constData(),
+                 QFile::encodeName(NomeFileBackup(cDestFileName)).constData()) != 0)
+        QFile::remove(part);
+}
+
+bool sameBytes(const QString &a, const QString &b)
+{
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    while (!fa.atEnd()) {
+        if (fa.read(1 << 20) != fb.read(1 << 20))
+            return false;
+    }
+    return true;
+}
+
+// Whether a save that left the next backup behind had already put its new
+// document in place: then the next backup holds the previous document.
+bool documentReplaced(const QString &backupPart, const QString &cNomeFile)
+{
+    struct stat part {
+    }, document{};
+    if (::stat(QFile::encodeName(backupPart).constData(), &part) != 0 ||
+        ::stat(QFile::encodeName(cNomeFile).constData(), &document) != 0)
+        return false;
+    if (part.st_dev == document.st_dev && part.st_ino == document.st_ino)
+        return false;
+    return !sameBytes(backupPart, cNomeFile);
 }
 
 // The folder's entry for the renamed document reaches the disk too.
@@ -232,6 +299,11 @@ QStringList interruptedSaveFiles(const QString &cNomeFile)
 
 void removeInterruptedSave(const QString &cNomeFile)
 {
+    // A save stopped between putting its document in place and its backup:
+    // the backup it made is finished.
+    const QString backupPart = backupPartFor(cNomeFile);
+    if (documentReplaced(backupPart, cNomeFile))
+        putBackupInPlace(cNomeFile);
     for (const QString &file : interruptedSaveFiles(cNomeFile)) {
         if (!QFileInfo(file).isDir())
             QFile::remove(file);
@@ -269,10 +341,9 @@ bool SalvaPratica(const QString &cSourceDirName, const QString &cDestFileName, Q
 {
     FileNonSalvati.clear();
     QDir source(cSourceDirName);
-    // Plain visible files only: a word processor's hidden lock files, links
-    // and folders never go into the document.
-    const QFileInfoList files =
-        source.entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
+    // Plain files only: links and folders never go into the document.
+    const QFileInfoList files = source.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+                                                     QDir::Name | QDir::IgnoreCase);
 
     removeInterruptedSave(cDestFileName);
     const QString partial = platform::partFileFor(cDestFileName);
@@ -288,7 +359,7 @@ bool SalvaPratica(const QString &cSourceDirName, const QString &cDestFileName, Q
     QSet<QString> packed;
     for (const QFileInfo &file : files) {
         // The pages of a scan still open belong to the PDF it will make.
-        if (FileTemporaneoScansione(file.fileName()))
+        if (FileTemporaneoScansione(file.fileName()) || fileDiLavoro(file.fileName()))
             continue;
         const QString key = file.fileName().toCaseFolded();
         // A name the document's own reader refuses would make it unopenable.
@@ -310,14 +381,15 @@ bool SalvaPratica(const QString &cSourceDirName, const QString &cDestFileName, Q
     };
     if (!writer.commit())
         return failed(writer.errorString());
-    if (!scriviSuDisco(partial))
+    if (!scriviSuDisco(partial, cDestFileName))
         return failed(cannotWrite(cDestFileName, errno));
     afterStep(SaveStep::ArchiveWritten);
 
     // The new archive is complete: only now does the old document become the
     // backup, and the document's name keeps the old document until the new
     // one replaces it in one step.
-    if (QFileInfo::exists(cDestFileName) && !makeBackup(cDestFileName)) {
+    const bool replacing = QFileInfo::exists(cDestFileName);
+    if (replacing && !prepareBackup(cDestFileName)) {
         const int reason = errno;
         return failed(QStringLiteral("Impossibile creare la copia di riserva %1: %2")
                           .arg(NomeFileBackup(cDestFileName),
@@ -329,5 +401,10 @@ bool SalvaPratica(const QString &cSourceDirName, const QString &cDestFileName, Q
         return failed(cannotWrite(cDestFileName, errno));
     syncFolder(cDestFileName);
     afterStep(SaveStep::DocumentInPlace);
+    if (replacing) {
+        putBackupInPlace(cDestFileName);
+        syncFolder(cDestFileName);
+        afterStep(SaveStep::BackupInPlace);
+    }
     return true;
 }

@@ -21,12 +21,15 @@
 bool ApriPratica(const QString &cSourceFileName, bool lProgressBar, QString &folder,
                  QString *error = nullptr, const std::function<void(int)> &progress = {});
 
-// Packs every plain, visible file directly inside `cSourceDirName` into
-// `cDestFileName`. Files that cannot be opened for reading (held by another
-// program) are left out and listed in FileNonSalvati. The new archive is
-// written beside the document under a name of its own and renamed into place
-// only once complete; the previous document then becomes the backup. At every
-// moment the document's name holds a complete document. On failure the
+// Packs every plain file directly inside `cSourceDirName` into
+// `cDestFileName`, hidden ones too but for the marks of work in progress (a
+// word processor's locks, tables being written). Files that cannot be opened
+// for reading (held by another program) are left out and listed in
+// FileNonSalvati. The new archive is written beside the document under a
+// name of its own, with the old document's mode and group, and renamed into
+// place only once complete; the previous document then becomes the backup.
+// At every moment the document's name holds a complete document, and the
+// old backup is replaced only after the new document is in place. On failure the
 // document file is untouched and false is returned with the reason. What an
 // earlier save of the same document left behind when it was killed is
 // removed first.
@@ -36,6 +39,8 @@ bool SalvaPratica(const QString &cSourceDirName, const QString &cDestFileName,
 // The files an interrupted save of `cNomeFile` can leave beside it: the new
 // archive while it is written and the next backup while it is made.
 QStringList interruptedSaveFiles(const QString &cNomeFile);
+// Removes them; a next backup that a save stopped after putting its
+// document in place takes the backup's name first.
 void removeInterruptedSave(const QString &cNomeFile);
 // At start-up: removes what interrupted saves left in `cCartella`, for every
 // document that no running copy of the program has open.
@@ -44,9 +49,9 @@ void removeInterruptedSavesIn(const QString &cCartella);
 // it), or an empty text when the file is not one of those.
 QString documentOfInterruptedSave(const QString &cNome);
 
-// The steps of a save after the new archive is written, in order; tests
-// stop a save at each of them.
-enum class SaveStep { ArchiveWritten, BackupWritten, BackupInPlace, DocumentInPlace };
+// The steps of a save after the new archive is written, in this order;
+// tests stop a save at each of them.
+enum class SaveStep { ArchiveWritten, BackupWritten, DocumentInPlace, BackupInPlace };
 // What the save asks of the file system, replaceable by tests: a file system
 // without hard links, a save that stops after a step.
 struct SaveFileSystem {

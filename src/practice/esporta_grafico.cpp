@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryDir>
 
 namespace
 {
@@ -48,12 +49,10 @@ bool scriviBmp(const QImage &picture, const QString &cFile)
     return out.open(QIODevice::WriteOnly) && picture.save(&out, "BMP") && out.commit();
 }
 
-// The converters name their result after the stem with an upper-case
-// extension; the user's own spelling of the name wins.
+// The converted file put under the name chosen, replacing the file the
+// user agreed to replace.
 bool portaAlNomeScelto(const QString &cProdotto, const QString &cFile)
 {
-    if (cProdotto == cFile)
-        return QFileInfo::exists(cFile);
     if (!QFileInfo::exists(cProdotto))
         return false;
     QFile::remove(cFile);
@@ -74,15 +73,21 @@ bool SalvaGraficoLotti(const QImage &picture, const QString &cFile, TFormatoGraf
 {
     if (f == TFormatoGrafico::Bmp)
         return scriviBmp(picture, cFile) && QFileInfo::exists(cFile);
-    const QString cStem = senzaEstensione(cFile);
-    const QString cBmp = cStem + QStringLiteral(".BMP");
+    // The converters write beside their source under names of their own:
+    // they work in a folder of their own beside the chosen file, so that no
+    // other file of the folder is touched and only the chosen name is left.
+    QTemporaryDir lavoro(QFileInfo(cFile).dir().filePath(QStringLiteral(".grafico-XXXXXX")));
+    if (!lavoro.isValid())
+        return false;
+    const QString cBmp = lavoro.filePath(QStringLiteral("grafico.BMP"));
     if (!scriviBmp(picture, cBmp))
         return false;
     try {
         if (f == TFormatoGrafico::Jpg)
             return AllegaImmagine(cBmp, nullptr) &&
-                   portaAlNomeScelto(cStem + QStringLiteral(".JPG"), cFile);
-        return ImmagineInPDF(cBmp) && portaAlNomeScelto(cStem + QStringLiteral(".PDF"), cFile);
+                   portaAlNomeScelto(lavoro.filePath(QStringLiteral("grafico.JPG")), cFile);
+        return ImmagineInPDF(cBmp) &&
+               portaAlNomeScelto(lavoro.filePath(QStringLiteral("grafico.PDF")), cFile);
     } catch (const image::EInvalidGraphic &) {
         return false;
     }

@@ -16,10 +16,9 @@ enum class TFormatoGrafico { Bmp, Jpg, Pdf };
 // porzioni" for a practice without a document file.
 QString NomeGraficoLotti(const QString &cNomeFilePraticaQV);
 
-// Writes the picture to cFile: a BMP as it is; a JPG through a BMP of the
-// same stem, which stays beside it; a PDF of one page of the picture's size
-// through a BMP that goes away. The stem is the name without its
-// extension, and the result takes the very name chosen. True when cFile
+// Writes the picture to cFile: a BMP as it is; a JPG or a PDF of one page
+// of the picture's size through a BMP in a working folder, so that only the
+// name chosen is written, in the user's own spelling. True when cFile
 // exists afterwards.
 bool SalvaGraficoLotti(const QImage &picture, const QString &cFile, TFormatoGrafico formato);
 

@@ -275,7 +275,8 @@ void aggiungiRiga(TPratica &pratica, Posto posto)
         nuovoImmobile(pratica, posto);
         break;
     case Pagina::Documento:
-        nuovaRiga(*lista, {{"PADRE", 1}, {"TIPONODO", 1}}, posto);
+        // A new article is printed until the user unticks it.
+        nuovaRiga(*lista, {{"PADRE", 1}, {"TIPONODO", 1}, {"DASTAMPARE", true}}, posto);
         break;
     case Pagina::Ipocatastale: {
         Valori valori{{"TIPO", pratica.TagIPOCATASTALE + 1},

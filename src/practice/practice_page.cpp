@@ -735,6 +735,11 @@ QWidget *PracticePage::creaTesto()
     });
     fPulsanti.push_back({editor, [] { return bool(DialoghiPraticaRegistrati().EseguiEditor); }});
     barLayout->addStretch();
+    auto *daStampare = new QCheckBox(QStringLiteral("Da stampare"), bar);
+    daStampare->setObjectName(QStringLiteral("cxDBCheckBoxDASTAMPARE"));
+    daStampare->setToolTip(QStringLiteral("L'articolo è compreso nel documento stampato"));
+    barLayout->addWidget(daStampare);
+    fLegameDaStampare = new FieldBinder(daStampare, nullptr, this);
     auto *variabili = fVariabili = new QPushButton(QIcon::fromTheme(QStringLiteral("list-add")),
                                                    QStringLiteral("Variabili"), bar);
     variabili->setObjectName(QStringLiteral("cxButtonVARIABILI"));
@@ -846,9 +851,13 @@ void PracticePage::collega(int nDocumento)
         fLotti->collega();
     if (fLegameTesto) {
         TDataSet *d = fPratica.DataSourceDOCUMENTO;
-        TField *field = d && d->Active() ? d->FindField(QStringLiteral("TESTO")) : nullptr;
-        if (fLegameTesto->field() != field)
+        const auto campoDocumento = [d](const char *nome) {
+            return d && d->Active() ? d->FindField(QLatin1String(nome)) : nullptr;
+        };
+        if (TField *field = campoDocumento("TESTO"); fLegameTesto->field() != field)
             fLegameTesto->bind(field);
+        if (TField *field = campoDocumento("DASTAMPARE"); fLegameDaStampare->field() != field)
+            fLegameDaStampare->bind(field);
     }
 }
 

@@ -126,6 +126,7 @@ private:
     PaginaLotti *fLotti = nullptr;
     QPushButton *fVariabili = nullptr;
     RtfFieldBinder *fLegameTesto = nullptr;
+    FieldBinder *fLegameDaStampare = nullptr;
     QWidget *fPrimoEditore = nullptr;
     GruppoAllegati *fAllegati = nullptr;
     QLabel *fFotografia = nullptr;

@@ -8,6 +8,10 @@
 #include "practice/gestori_form.h"
 #include "practice/lotti.h"
 
+#include "platform/system/atomic_file.h"
+
+#include <QFile>
+
 namespace
 {
 
@@ -179,12 +183,42 @@ void TPratica::SalvaTutto()
             continue;
         dataSet->MergeChangeLog();
         dataSet->SaveToFile(FileTabella(cArchivioPath, QLatin1String(name)), dfBinary);
+        tabelleModificate.Scritta(QLatin1String(name));
     }
+}
+
+bool TPratica::ScriviTabella(const QString &cTabella)
+{
+    TClientDataSet *dataSet = DataSet(cTabella);
+    if (!dataSet || !dataSet->Active() || dataSet->State() != dsBrowse || cArchivioPath.isEmpty())
+        return false;
+    // A crash leaves the page cache to the system: without a sync each post
+    // costs a few milliseconds, and the rename keeps the file whole.
+    const QString path = FileTabella(cArchivioPath, cTabella);
+    const QString part = platform::partFileFor(path);
+    QFile file(part);
+    try {
+        const QByteArray bytes = dataSet->SaveToBytes(dfBinary);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(bytes) != bytes.size() || !file.flush()) {
+            file.close();
+            file.remove();
+            return false;
+        }
+    } catch (const std::exception &) {
+        return false;
+    }
+    file.close();
+    return platform::commitPart(part, path);
 }
 
 void TPratica::ClientDataSetAfterPost(TDataSet &dataSet)
 {
     lPraticaModificata = true;
+    for (const auto &[name, saved] : fSalvati) {
+        if (saved == &dataSet)
+            tabelleModificate.Segna(QLatin1String(name));
+    }
     if (AggiornaDettaglio)
         AggiornaDettaglio(dataSet);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/data/client_dataset.h"
 #include "platform/system/process_lock.h"
+#include "practice/tabelle_modificate.h"
 #include "practice/vista_pratica.h"
 
 #include <QKeySequence>
@@ -134,6 +135,14 @@ public:
     void ScongelaTutto(bool lParziale);
     // The shared after-post and after-delete handler.
     void ClientDataSetAfterPost(TDataSet &dataSet);
+    // The tables posted since their file in the working folder was last
+    // written; the save asks here what is behind.
+    TabelleModificate tabelleModificate{
+        [this](const QString &cTabella) { return ScriviTabella(cTabella); }};
+    // Writes one saved dataset into the working folder in one step (a part
+    // file renamed over the table's file), for a recovery after a crash;
+    // false when it cannot be written now.
+    bool ScriviTabella(const QString &cTabella);
     // Posts the pending edit of every dataset.
     void SalvaDataSetForm();
 

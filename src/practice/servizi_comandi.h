@@ -14,8 +14,10 @@
 class TDataSet;
 class TPratica;
 
-// The options of the official forms' dialog, as it gives them back.
+// The options of the official forms' dialog, as it gives them back, and
+// what the dialog shows of the practice.
 struct OpzioniModello {
+    QString cPagante; // who pays the F24, shown before it is made
     bool lDatiCatastali = false;
     bool lQuadroC = false;
     bool lBollo = false;

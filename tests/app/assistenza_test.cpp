@@ -11,6 +11,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 static inline void PrintTo(const QString &text, std::ostream *os)
 {
     *os << '"' << text.toStdString() << '"';
@@ -153,13 +155,16 @@ TEST_F(AssistenzaTest, IdentificationLeadsToTheLoginOrPastIt)
         {"error status", "7", respond(500), 1, "&Connetti", "Connessione non disponibile", true, 1},
         {"another status", "7", respond(204), 1, "&Connetti", "Connessione in corso...", false, 1},
         {"refused", "7", respond(200), 1, "&Connetti", "Connessione non disponibile", true, 0},
+        {"no service", "", respond(200), 1, "&Connetti", "Connessione non disponibile", true, 0},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
         servizi.cCodiceCliente = c.cliente;
-        servizi.cServizioTicket = std::string(c.nome) == "refused"
+        const std::string nome = c.nome;
+        servizi.cServizioTicket = nome == "refused"
                                       ? QStringLiteral("https://127.0.0.1:%1").arg(portaChiusa)
-                                      : server.url("").toString();
+                                  : nome == "no service" ? QString()
+                                                         : server.url("").toString();
         server.requests.clear();
         server.handler = [&c](const FakeRequest &) { return c.risposta; };
         auto d = wizard();
@@ -347,6 +352,7 @@ TEST_F(AssistenzaTest, AFailedTicketOffersTheMail)
         platform::ScriptedDialogService script;
         platform::ScopedDialogService guard{script};
         server.handler = [&c](const FakeRequest &) { return c.risposta; };
+        d->AggiungiFile({file("nota.txt", "dati personali")});
         script.press(platform::Button::Yes);
         d->Invia();
         EXPECT_EQ(domande(script).size(), c.domanda ? 1 : 0);
@@ -356,6 +362,15 @@ TEST_F(AssistenzaTest, AFailedTicketOffersTheMail)
         EXPECT_TRUE(d->lAnnullaAbilitato);
         EXPECT_FALSE(d->lProgressoVisibile);
         EXPECT_EQ(chiusure, 0);
+        // The archive of the user's files stays for a second try, readable
+        // by the user only, and goes with the wizard.
+        const QString archivio = d->cArchivio;
+        struct stat st {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(archivio).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        d.reset();
+        EXPECT_FALSE(QFileInfo::exists(archivio)) << "removed when the wizard closes";
     }
     ASSERT_EQ(chieste.size(), 1);
     EXPECT_EQ(chieste[0].message.text,

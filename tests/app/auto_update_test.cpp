@@ -58,6 +58,23 @@ protected:
     int chiusure = 0;
 };
 
+TEST_F(AutoUpdateTest, SizesBelowAKilobyteAreToldInBytes)
+{
+    const struct {
+        qint64 bytes;
+        const char *shown;
+    } cases[] = {{50, "Dimensione del file: 50 byte"},
+                 {1023, "Dimensione del file: 1023 byte"},
+                 {1024, "Dimensione del file: 1 Kb."},
+                 {0, "Dimensione del file: 0 byte"}};
+    for (const auto &c : cases) {
+        offri("2021", "1.14", pacchetto("setup114.deb"), QByteArray(c.bytes, 'p'));
+        auto d = dialogo();
+        d->Avanti();
+        EXPECT_EQ(d->cStato2, c.shown);
+    }
+}
+
 TEST_F(AutoUpdateTest, TheOfferIsToldByVersionYearAndLink)
 {
     struct Caso {

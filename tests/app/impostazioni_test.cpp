@@ -4,6 +4,7 @@
 #include "../platform/system/test_files.h"
 #include "base/database_error.h"
 #include "common/global_settings.h"
+#include "platform/data/field_editors.h"
 #include "platform/system/settings.h"
 #include "platform/ui/scripted_dialog_service.h"
 #include "practice/archivi_condivisi.h"
@@ -14,7 +15,6 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -94,33 +94,58 @@ protected:
 
 } // namespace
 
-TEST_F(ImpostazioniTest, TheFolderIsComparedExactly)
+TEST_F(ImpostazioniTest, TheFolderIsComparedExactlyAndCreatedWhenMissing)
 {
+    const QString corrente = sandbox.path("home/Pratiche");
     struct Caso {
         QString cCartella;
         bool lScritta;
     };
-    for (const Caso &caso : {Caso{"/home/a/Pratiche", false}, Caso{"/home/a/pratiche", true},
-                             Caso{"/srv/pratiche", true}}) {
+    for (const Caso &caso : {Caso{corrente, false}, Caso{sandbox.path("home/pratiche"), true},
+                             Caso{sandbox.path("srv/studio/pratiche"), true}}) {
         SCOPED_TRACE(caso.cCartella.toStdString());
-        DataPath = "/home/a/Pratiche";
+        DataPath = corrente;
         ASSERT_TRUE(platform::Settings().writeString(ProgramKey, "DataPath", DataPath));
         cartelleDialoghi.clear();
         dati->cCartellaPratiche = caso.cCartella;
         dati->Chiudi();
-        const QString atteso = caso.lScritta ? caso.cCartella : "/home/a/Pratiche";
+        const QString atteso = caso.lScritta ? caso.cCartella : corrente;
         EXPECT_EQ(DataPath, atteso);
         EXPECT_EQ(leggiValore("DataPath"), atteso);
         EXPECT_EQ(cartelleDialoghi, caso.lScritta ? QStringList{caso.cCartella} : QStringList{});
+        if (caso.lScritta)
+            EXPECT_TRUE(QFileInfo(caso.cCartella).isDir());
+    }
+    EXPECT_TRUE(script.asked().isEmpty());
+}
+
+TEST_F(ImpostazioniTest, AFolderThatCannotBeMadeIsToldAndTheOldOneStays)
+{
+    DataPath = sandbox.path("home/Pratiche");
+    ASSERT_TRUE(platform::Settings().writeString(ProgramKey, "DataPath", DataPath));
+    // A file stands where a folder of the path should be.
+    ASSERT_TRUE(writeTestFile(sandbox.path("occupato"), "file"));
+    for (const QString &cartella : {sandbox.path("occupato/pratiche"), QStringLiteral("  ")}) {
+        SCOPED_TRACE(cartella.toStdString());
+        const qsizetype prima = script.messages().size();
+        dati->cCartellaPratiche = cartella;
+        dati->Chiudi();
+        EXPECT_EQ(DataPath, sandbox.path("home/Pratiche"));
+        EXPECT_EQ(leggiValore("DataPath"), DataPath);
+        EXPECT_TRUE(cartelleDialoghi.isEmpty());
+        ASSERT_EQ(script.messages().size(), prima + 1);
+        EXPECT_TRUE(script.messages().last().message.text.startsWith(
+            "Impossibile creare la cartella di salvataggio delle pratiche"));
+        EXPECT_EQ(dati->cCartellaPratiche, DataPath);
     }
 }
 
 TEST_F(ImpostazioniTest, AMissingProgramKeyIsNotCreatedButTheFolderChanges)
 {
     ASSERT_TRUE(QFile::remove(sandbox.path("config/Morvel/lantica.ini")));
-    dati->cCartellaPratiche = "/srv/pratiche";
+    dati->cCartellaPratiche = sandbox.path("srv/pratiche");
     dati->Chiudi();
-    EXPECT_EQ(DataPath, "/srv/pratiche");
+    EXPECT_EQ(DataPath, sandbox.path("srv/pratiche"));
     EXPECT_FALSE(platform::Settings().keyExists(ProgramKey));
 }
 
@@ -182,15 +207,17 @@ TEST_F(ImpostazioniTest, TheCloseButtonWritesTheFolderAndSavesTheTables)
     TImpostazioniForm form(*dati);
     form.show();
     modifica(dati->ClientDataSetINTESTAZIONE, "NOME", "Mario Rossi");
-    form.cxButtonEditCARTELLA->setText("/srv/pratiche");
+    const QString nuova = sandbox.path("srv/pratiche");
+    form.cxButtonEditCARTELLA->setText(nuova);
     auto *chiudi = form.findChild<QPushButton *>();
     ASSERT_NE(chiudi, nullptr);
     EXPECT_EQ(chiudi->text(), "Chiudi");
     chiudi->click();
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(valoreSalvato("INTESTAZIONE", "NOME").toString(), "Mario Rossi");
-    EXPECT_EQ(leggiValore("DataPath"), "/srv/pratiche");
-    EXPECT_EQ(cartelleDialoghi, QStringList{"/srv/pratiche"});
+    EXPECT_EQ(leggiValore("DataPath"), nuova);
+    EXPECT_EQ(cartelleDialoghi, QStringList{nuova});
+    EXPECT_TRUE(QFileInfo(nuova).isDir());
 }
 
 TEST_F(ImpostazioniTest, AChangedSkinIsAppliedBeforeTheOptionsAreWritten)
@@ -272,6 +299,37 @@ TEST_F(ImpostazioniTest, TheLogoIsInsertedShownAndDeleted)
     EXPECT_TRUE(figura->IsNull());
     dati->Salva();
     EXPECT_TRUE(valoreSalvato("INTESTAZIONE", "FIGURA").isNull());
+}
+
+TEST_F(ImpostazioniTest, ARefusedLogoSaysWhyAndKeepsTheOneStored)
+{
+    script.choose(scriviImmagine(sandbox.path("logo.jpg"), 600, 200, "JPG"));
+    dati->InserisciImmagine();
+    TField *figura = dati->ClientDataSetINTESTAZIONE.FieldByName("FIGURA");
+    const QByteArray buono = figura->AsBytes();
+    ASSERT_FALSE(buono.isEmpty());
+
+    const QString danneggiato = sandbox.path("danneggiato.bmp");
+    ASSERT_TRUE(writeTestFile(danneggiato, QByteArray("BM") + QByteArray(40, '\x7f')));
+    const struct {
+        QString file;
+        const char *motivo;
+    } casi[] = {
+        {danneggiato, "Impossibile leggere l'immagine"},
+        {scriviImmagine(sandbox.path("logo.png"), 20, 20, "PNG"),
+         "Formato dell'immagine non accettato"},
+    };
+    for (const auto &caso : casi) {
+        SCOPED_TRACE(caso.file.toStdString());
+        const qsizetype prima = script.messages().size();
+        script.choose(caso.file);
+        dati->InserisciImmagine();
+        ASSERT_EQ(script.messages().size(), prima + 1);
+        EXPECT_TRUE(
+            script.messages().last().message.text.startsWith(QString::fromUtf8(caso.motivo)))
+            << script.messages().last().message.text.toStdString();
+        EXPECT_EQ(figura->AsBytes(), buono);
+    }
 }
 
 TEST_F(ImpostazioniTest, AMissingTableOrFieldIsToldAndNoDialogOpens)
@@ -401,15 +459,34 @@ TEST_F(ImpostazioniTest, EnterMovesToTheNextFieldAndClosesNothing)
     EXPECT_EQ(QApplication::focusWidget(), form.findChild<QLineEdit *>("EditPIVA"));
     EXPECT_TRUE(form.isVisible());
 
-    // A date, and none again.
-    auto *rilascio = form.findChild<QDateEdit *>("EditDATADOCCCF");
-    ASSERT_NE(rilascio, nullptr);
-    EXPECT_EQ(rilascio->text(), " ");
-    rilascio->setDate(QDate(2020, 3, 15));
-    EXPECT_EQ(rilascio->text(), "15/03/2020");
-    TField *data = dati->ClientDataSetINTESTAZIONE.FieldByName("DATADOCCCF");
-    EXPECT_EQ(data->AsDate(), QDate(2020, 3, 15));
-    rilascio->setDate(rilascio->minimumDate());
-    EXPECT_TRUE(data->IsNull());
+    // Every date field takes a date typed either way, and none again; Tab
+    // leaves it.
+    const struct {
+        const char *campo;
+        TField *field;
+    } date[] = {{"EditDATADOCCCF", dati->ClientDataSetINTESTAZIONE.FieldByName("DATADOCCCF")},
+                {"EditDDINAS", dati->ClientDataSetINTESTAZIONE.FieldByName("DDINAS")},
+                {"EditDATAALBO", dati->ClientDataSetINTESTAZIONE.FieldByName("DATAALBO")}};
+    for (const auto &d : date) {
+        SCOPED_TRACE(d.campo);
+        auto *editor = form.findChild<NullableDateEdit *>(d.campo);
+        ASSERT_NE(editor, nullptr);
+        for (const char *digitato : {"15/03/2019", "15032019"}) {
+            editor->setFocus();
+            editor->selectAll();
+            QTest::keyClicks(editor, digitato);
+            QTest::keyClick(editor, Qt::Key_Tab);
+            EXPECT_NE(QApplication::focusWidget(), editor);
+            EXPECT_EQ(editor->text(), "15/03/2019");
+            EXPECT_EQ(d.field->AsDate(), QDate(2019, 3, 15));
+        }
+        editor->setFocus();
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClick(editor, Qt::Key_Tab);
+        EXPECT_TRUE(d.field->IsNull());
+    }
+    dati->Salva();
+    EXPECT_TRUE(valoreSalvato("INTESTAZIONE", "DATADOCCCF").isNull());
     form.close();
 }

@@ -2,6 +2,7 @@
 // A main window started in-process: its own home and settings store, the
 // scripted dialog service, a program folder with a small resources tree.
 
+#include "../common/voce_menu.h"
 #include "../common/xdg_sandbox.h"
 #include "../platform/system/test_files.h"
 #include "app/main_form.h"
@@ -51,22 +52,9 @@ protected:
         return *form;
     }
 
-    // The item reached through the captions of the menus on the way.
     QAction *voce(const QStringList &percorso) const
     {
-        QList<QAction *> livello = form->menuBar()->actions();
-        QAction *trovata = nullptr;
-        for (const QString &caption : percorso) {
-            trovata = nullptr;
-            for (QAction *a : livello) {
-                if (a->text() == caption)
-                    trovata = a;
-            }
-            if (!trovata)
-                return nullptr;
-            livello = trovata->menu() ? trovata->menu()->actions() : QList<QAction *>();
-        }
-        return trovata;
+        return voceMenu(*form->menuBar(), percorso);
     }
 
     XdgSandbox sandbox;

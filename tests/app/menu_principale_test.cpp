@@ -379,7 +379,7 @@ TEST_F(MenuPrincipaleTest, BarsCannotBeMovedOrClosed)
     QStringList menu;
     for (QAction *a : form->menuBar()->actions())
         menu << a->text();
-    EXPECT_EQ(menu, (QStringList{"&File", "&Modifica", "Operazioni", "&Stampe", "Strumenti",
+    EXPECT_EQ(menu, (QStringList{"&File", "&Modifica", "&Operazioni", "&Stampe", "S&trumenti",
                                  "Fi&nestra", "&?"}));
     QStringList pulsanti;
     for (QAction *a : form->BarraStrumenti->actions()) {
@@ -628,6 +628,24 @@ TEST_F(MenuPrincipaleTest, TheOmiItemAsksOverAPracticeAndOpensTheCalculatorStand
     AzzeraServiziComandi();
     RegistraCalcoloValoreOMI({});
     comuni.Close();
+}
+
+// Every menu of the bar opens from the keyboard by a letter of its own.
+TEST_F(MenuPrincipaleTest, EveryMenuOfTheBarHasAnAccessLetterOfItsOwn)
+{
+    start();
+    QMap<QChar, QString> lettere;
+    for (QAction *a : form->menuBar()->actions()) {
+        const QString testo = a->text();
+        const qsizetype at = testo.indexOf(u'&');
+        ASSERT_TRUE(at >= 0 && at + 1 < testo.size()) << testo.toStdString();
+        const QChar lettera = testo.at(at + 1).toLower();
+        EXPECT_FALSE(lettere.contains(lettera))
+            << testo.toStdString() << " and " << lettere.value(lettera).toStdString();
+        lettere.insert(lettera, testo);
+    }
+    EXPECT_EQ(lettere.value(u'o'), "&Operazioni");
+    EXPECT_EQ(lettere.value(u't'), "S&trumenti");
 }
 
 } // namespace

@@ -7,9 +7,11 @@
 
 #include "../practice/practice_fixture.h"
 #include "calc/registra_calcoli.h"
+#include "imports/registra_importazioni.h"
 #include "practice/avvio_pratica.h"
 #include "practice/document_menu.h"
 #include "practice/pratica_form.h"
+#include "practice/servizi_comandi.h"
 
 #include <QTest>
 
@@ -49,5 +51,23 @@ protected:
         QTest::qWait(50);
         ASSERT_TRUE(DocumentMenu::of(form.get())->commands.ApriDocumento(documento));
         ASSERT_TRUE(pratica());
+    }
+};
+
+// The same, with the import commands of the practice registered.
+class PercorsoImportazioniTest : public PercorsoPraticaTest
+{
+protected:
+    void SetUp() override
+    {
+        AzzeraServiziComandi();
+        PercorsoPraticaTest::SetUp();
+        RegistraImportazioni();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        AzzeraServiziComandi();
+        PercorsoPraticaTest::TearDown();
     }
 };

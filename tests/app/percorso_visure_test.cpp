@@ -22,21 +22,9 @@
 namespace
 {
 
-class PercorsoVisureTest : public PercorsoPraticaTest
+class PercorsoVisureTest : public PercorsoImportazioniTest
 {
 protected:
-    void SetUp() override
-    {
-        AzzeraServiziComandi();
-        PercorsoPraticaTest::SetUp();
-        RegistraImportazioni();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        AzzeraServiziComandi();
-        PercorsoPraticaTest::TearDown();
-    }
     // Clicks OK in the dialog of that class once it is up, after `prima`.
     template <typename Form> void premiOK(std::function<void(Form &)> prima = {})
     {
@@ -79,6 +67,10 @@ TEST_F(PercorsoVisureTest, TheOperationsMenuImportsAnXmlSurveyAndTheOwnersOfAPdf
     p.ClientDataSetIMMOBILI.Last();
     EXPECT_EQ(p.ClientDataSetIMMOBILI.FieldByName("CATASTO")->AsString(), "CT");
     EXPECT_EQ(p.ClientDataSetIMMOBILI.FieldByName("PROVINCIA")->AsString(), "TV");
+    // What was imported is told once it is in the practice.
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages()[0].message.text,
+              "Operazione terminata. Sono stati importati n. 1 immobili.");
 
     const QString pdf = sandbox.path("visura.pdf");
     ScriviVisuraPDF(
@@ -92,9 +84,9 @@ TEST_F(PercorsoVisureTest, TheOperationsMenuImportsAnXmlSurveyAndTheOwnersOfAPdf
         emit f.cxGridSOGGETTIVISURE->doubleClicked(f.cxGridSOGGETTIVISURE->model()->index(0, 2));
     });
     soggettiPDF->trigger();
-    ASSERT_EQ(script.messages().size(), 1);
+    ASSERT_EQ(script.messages().size(), 2);
     EXPECT_TRUE(
-        script.messages()[0].message.text.startsWith("Sono stati importati n. 1 soggetti."));
+        script.messages()[1].message.text.startsWith("Sono stati importati n. 1 soggetti."));
     p.ClientDataSetSOGGETTI.CancelRange();
     ASSERT_EQ(p.ClientDataSetSOGGETTI.RecordCount(), soggetti + 1);
     EXPECT_TRUE(p.ClientDataSetSOGGETTI.Locate("CODFIS", "RSSMRA60E12H501X"));

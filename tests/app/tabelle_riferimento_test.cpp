@@ -290,7 +290,7 @@ TEST_F(TabelleRiferimentoTest, DeletingAsksItsQuestionWithTheSafeAnswerPreselect
          "COMUNE",
          "ROMA",
          "Eliminare dalla tabella il comune di ROMA?",
-         {"&Si", "&No"},
+         {"&Sì", "&No"},
          platform::Button::No,
          platform::Button::Yes},
         {TabellaUffici(),

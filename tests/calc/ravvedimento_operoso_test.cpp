@@ -104,6 +104,105 @@ TEST_F(RavvedimentoOperosoTest, SanctionBandsAtTheirEdges)
     }
 }
 
+// The bands by the day of the violation (the due date): the law as it was
+// up to 31 August 2024, the reform of D.Lgs. 14 June 2024 n. 87 for due
+// dates from 1 September 2024 (its art. 5). Sources:
+// - art. 69 of DPR 131/1986 in the text of D.Lgs. 158/2015: 120 % of the
+//   tax, 60 % with a minimum of 200 euro within 30 days;
+// - art. 13 of D.Lgs. 472/1997 before the reform: a sixth of the minimum
+//   beyond two years; after it, art. 13, paragraph 1, letter b-ter) as
+//   amended, a seventh beyond one year, the sixth gone (the commentaries of
+//   September 2024 on the reform);
+// - the bands within one year and the 30-day band's base after the reform
+//   are not settled by the sources at hand: they stay as before.
+TEST_F(RavvedimentoOperosoTest, TheReformsBandsCountFromDueDatesOfSeptember2024)
+{
+    const QDate prima(2024, 8, 31), dopo(2024, 9, 1); // both in a leap year
+    const struct {
+        const char *caso;
+        QDate scadenza;
+        int giorni;
+        double t;
+        const char *sanzione, *descrizione, *sanzioneBollo, *descrizioneBollo;
+    } casi[] = {
+        {"over two years, before", prima, 800, 1000, "200,00", "€ 1.000,00 x (1/6 x 120%) ",
+         "16,66", "€ 100,00 x 16,66%"},
+        {"over two years, after", dopo, 800, 1000, "171,43", "€ 1.000,00 x (1/7 x 120%) ",
+         "14,28", "€ 100,00 x 14,28%"},
+        {"second year, before", prima, 500, 1000, "171,43", "€ 1.000,00 x (1/7 x 120%) ",
+         "14,28", "€ 100,00 x 14,28%"},
+        {"second year, after", dopo, 500, 1000, "171,43", "€ 1.000,00 x (1/7 x 120%) ",
+         "14,28", "€ 100,00 x 14,28%"},
+        {"within a year, after", dopo, 100, 1000, "150,00", "€ 1.000,00 x (1/8 x 120%) ",
+         "12,50", "€ 100,00 x 12,5%"},
+        {"within 90 days, after", dopo, 60, 1000, "120,00", "€ 1.000,00 x (1/10 x 120%) ",
+         "11,11", "€ 100,00 x 11,11%"},
+        {"within 30 days, minimum, after", dopo, 20, 200, "20,00",
+         "€ 200 (Sanzione minima) x 1/10", "10,00", "€ 100,00 x 10%"},
+        {"within 14 days, after", dopo, 3, 1000, "60,00", "€ 1.000,00 x (1/10 x 60%) ", "1,98",
+         "€ 100,00 x 0,66% x 3 giorni"},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        imposte(c.t, 100);
+        digita(c.scadenza, c.scadenza.addDays(c.giorni));
+        EXPECT_EQ(valore("RAVVOPESANZIONI"), QString::fromUtf8(c.sanzione));
+        EXPECT_EQ(valore("DESCSANZIONI"), QString::fromUtf8(c.descrizione));
+        EXPECT_EQ(valore("RAVVOPESANZIONIBOLLO"), QString::fromUtf8(c.sanzioneBollo));
+        EXPECT_EQ(valore("DESCSANZIONIBOLLO"), QString::fromUtf8(c.descrizioneBollo));
+    }
+}
+
+// The bands are the system folder's table, read at every computation: a
+// band added there counts at once, a broken one is reported with its row.
+TEST_F(RavvedimentoOperosoTest, TheBandsAreTheSettingsTable)
+{
+    const QString file = SystemPath + "/SANZIONIRAVVEDIMENTO.CDS";
+    const auto tabella = [&](int tributo, int finoGiorni, int denominatore, const char *percento) {
+        TClientDataSet t;
+        t.LoadFromFile(file);
+        t.EmptyDataSet();
+        t.Append();
+        t.FieldByName("IMPOSTA")->SetAsInteger(tributo);
+        t.FieldByName("DADATA")->SetAsDate(QDate(2030, 1, 1));
+        if (finoGiorni)
+            t.FieldByName("FINOGIORNI")->SetAsInteger(finoGiorni);
+        t.FieldByName("DENOMINATORE")->SetAsInteger(denominatore);
+        t.FieldByName("PERCENTUALE")->SetAsString(QLatin1String(percento));
+        t.Post();
+        t.MergeChangeLog();
+        t.SaveToFile(file, dfBinary);
+    };
+    imposte(1000, 100);
+    tabella(1, 0, 5, "100");
+    digita(QDate(2030, 3, 1), QDate(2030, 3, 11));
+    EXPECT_EQ(valore("RAVVOPESANZIONI"), "200,00");
+    EXPECT_EQ(valore("DESCSANZIONI"), "€ 1.000,00 x (1/5 x 100%) ");
+    EXPECT_EQ(valore("RAVVOPESANZIONIBOLLO"), "") << "no band of the stamp duty";
+    // Before the band's period nothing applies.
+    digita(QDate(2029, 12, 1), QDate(2029, 12, 11));
+    EXPECT_EQ(valore("RAVVOPESANZIONI"), "");
+
+    const struct {
+        int tributo, finoGiorni, denominatore;
+        const char *messaggio;
+    } guasti[] = {
+        {3, 0, 5, "la fascia della riga 1 è di un tributo sconosciuto"},
+        {1, -3, 5, "la fascia della riga 1 ha un limite di giorni non valido"},
+        {1, 0, -5, "la fascia della riga 1 ha un denominatore negativo"},
+    };
+    for (const auto &g : guasti) {
+        SCOPED_TRACE(g.messaggio);
+        tabella(g.tributo, g.finoGiorni, g.denominatore, "100");
+        try {
+            digita(QDate(2030, 3, 1), QDate(2030, 3, 12));
+            ADD_FAILURE() << "no failure";
+        } catch (const EDatabaseError &e) {
+            EXPECT_THAT(e.what(), ::testing::HasSubstr(g.messaggio));
+        }
+    }
+}
+
 // The interest runs over the days after the due date up to the payment,
 // period by period in date order, always over 365.
 TEST_F(RavvedimentoOperosoTest, LegalInterestPeriodByPeriod)

@@ -173,7 +173,8 @@ TEST_F(AzioniCalcoliTest, TheSettlementCommandRecomputesThePreliminaryBeforePrin
     const QStringList testi = esegui(26);
     EXPECT_EQ(testi.value(0), "CALCOLO IMPOSTE - PRELIMINARE DI COMPRAVENDITA | "
                               "Studio Tecnico Bianchi");
-    EXPECT_THAT(testi, Contains("456T | Imposta di bollo | € 32,00"));
+    // A deed not dated yet is paid today, with the F24's code.
+    EXPECT_THAT(testi, Contains("1552 | Imposta di bollo | € 32,00"));
     EXPECT_EQ(p.ClientDataSetDATI.FieldByName(QStringLiteral("IMPOSTADIBOLLO2"))->AsFloat(), 32.0);
 }
 

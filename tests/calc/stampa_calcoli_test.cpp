@@ -229,3 +229,29 @@ TEST_F(StampaCalcoliTest, ALongDetailTableContinuesOnTheNextPage)
 }
 
 } // namespace
+
+// A letterhead that is missing or damaged stops the print with its reason:
+// nothing is raised out of the command and nothing is opened.
+TEST_F(StampaCalcoliTest, AnUnreadableLetterheadIsShownAndNothingIsPrinted)
+{
+    const QString file = QDir(SystemPath).filePath(QStringLiteral("INTESTAZIONE.CDS"));
+    const struct {
+        const char *caso;
+        QByteArray contenuto; // empty: no file
+    } casi[] = {{"missing", {}}, {"damaged", QByteArrayLiteral("non un archivio")}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        QFile::remove(file);
+        if (!c.contenuto.isEmpty()) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.contenuto);
+        }
+        const qsizetype chiesti = dialoghi.messages().size();
+        EXPECT_NO_THROW(EseguiStampaCalcoli(p, false));
+        EXPECT_TRUE(opener.files.isEmpty());
+        ASSERT_EQ(dialoghi.messages().size(), chiesti + 1);
+        EXPECT_TRUE(dialoghi.messages().last().message.text.contains("INTESTAZIONE.CDS"))
+            << dialoghi.messages().last().message.text.toStdString();
+    }
+}

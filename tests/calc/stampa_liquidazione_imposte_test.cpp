@@ -37,7 +37,11 @@ protected:
                  {"CAPARRAIMPORTO2", 20000.0},
                  {"CAPARRAIMPOSTA2", 100.0},
                  {"NUMEROPAGINEDOC2", 8},
-                 {"NUMEROCOPIEDOC2", 1}});
+                 {"NUMEROCOPIEDOC2", 1},
+                 // A deed of the F23's time, with its "T" codes; the F24's
+                 // have their own test.
+                 {"DATASTIPULA1", QDate(2019, 5, 10)},
+                 {"DATASTIPULA2", QDate(2019, 6, 1)}});
     }
 
     void importi(std::initializer_list<std::pair<const char *, QVariant>> valori)
@@ -225,6 +229,39 @@ TEST_F(StampaLiquidazioneTest, CorrectionRowsNeedAPaymentDateAndASanction)
 }
 
 // The report's columns start where the layout puts them (15 mm margin).
+TEST_F(StampaLiquidazioneTest, ADeedFromSeptember2020ListsTheF24Codes)
+{
+    immobile("CF", "");
+    ravvedimento(QDate(2026, 1, 10), 12, 3, 5, 1);
+    const struct {
+        QVariant stipula;
+        QStringList righe;
+    } casi[] = {
+        {QDate(2020, 8, 31),
+         {"109T | Imposta di registro fissa | € 200,00",
+          "104T | Imposta di registro su caparra confirmatoria e acconti | € 100,00",
+          "671T | Sanzioni imposta di registro | € 12,00",
+          "731T | Interessi imposta di registro | € 3,00", "456T | Imposta di bollo | € 32,00",
+          "675T | Sanzioni imposta di bollo | € 5,00", "731T | Interessi imposta di bollo | € 1,00"}},
+        {QDate(2020, 9, 1),
+         {"1550 | Imposta di registro fissa | € 200,00",
+          "1550 | Imposta di registro su caparra confirmatoria e acconti | € 100,00",
+          "1551 | Sanzioni imposta di registro | € 12,00",
+          "1554 | Interessi imposta di registro | € 3,00", "1552 | Imposta di bollo | € 32,00",
+          "1553 | Sanzioni imposta di bollo | € 5,00", "1554 | Interessi imposta di bollo | € 1,00"}},
+        // A deed still to be signed is paid today, with the F24.
+        {QVariant(), {"1550 | Imposta di registro fissa | € 200,00"}},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.stipula.toString().toStdString());
+        importi({{"DATASTIPULA2", c.stipula}});
+        const QStringList testi = stampa();
+        for (const QString &riga : c.righe)
+            EXPECT_THAT(testi, Contains(riga));
+        EXPECT_THAT(testi, Contains(QStringLiteral("TOTALE | € 353,00")));
+    }
+}
+
 TEST_F(StampaLiquidazioneTest, TaxTableColumnsStartAtTheirTabs)
 {
     stampa();

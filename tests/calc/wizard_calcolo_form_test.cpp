@@ -268,7 +268,7 @@ TEST_F(WizardFormTest, TheCadastralValueIsTakenOnlyWhenConfirmed)
 
     ASSERT_EQ(dialoghi.messages().size(), 2);
     EXPECT_EQ(dialoghi.messages()[0].message.text, domanda);
-    EXPECT_EQ(dialoghi.messages()[0].captions(), QStringList({"&Si", "&No"}));
+    EXPECT_EQ(dialoghi.messages()[0].captions(), QStringList({"&Sì", "&No"}));
     EXPECT_EQ(chiamate, (std::vector<std::pair<bool, int>>{{true, 1}, {true, 1}, {true, 1}}));
 }
 

@@ -57,13 +57,43 @@ TEST_F(ApriFileTest, FailuresShowTheReasonAsAnError)
         opener.outcome = c.outcome;
         const qsizetype before = script.asked().size();
         ApriFile(c.file);
-        ASSERT_EQ(script.asked().size(), before + 2);
+        // Without a program the folder is offered (unanswered here: No).
+        const bool cartella = c.outcome == OpenOutcome::NoAssociation;
+        ASSERT_EQ(script.asked().size(), before + (cartella ? 3 : 2));
         EXPECT_EQ(script.asked()[before].kind, platform::ScriptedDialogService::Asked::Beep);
-        const platform::MessageRequest &shown = script.asked().last().message;
+        const platform::MessageRequest &shown = script.asked()[before + 1].message;
         EXPECT_EQ(shown.kind, platform::MessageKind::Error);
         EXPECT_EQ(shown.text, QStringLiteral("Impossibile avviare il file\r\n") +
                                   QString::fromUtf8(c.reason) + u'.');
     }
+}
+
+// A print nothing could open: the user learns where it is and may open its
+// folder; an address or a missing file gets no such offer.
+TEST_F(ApriFileTest, WithoutAProgramTheFolderIsOffered)
+{
+    opener.outcome = OpenOutcome::NoAssociation;
+    for (platform::Button b : {platform::Button::OK, platform::Button::Yes, platform::Button::OK})
+        script.press(b);
+    ApriFile("/dati/temp/CALCOLO IMPOSTE.PDF");
+    // The recording opener fails the folder too: that is said as well.
+    ASSERT_EQ(script.messages().size(), 3);
+    const platform::MessageRequest &domanda = script.messages()[1].message;
+    EXPECT_EQ(domanda.text, "Il file \"CALCOLO IMPOSTE.PDF\" si trova nella cartella\r\n"
+                            "/dati/temp\r\n\r\nAprire la cartella?");
+    EXPECT_EQ(opener.urls, QList<QUrl>{QUrl::fromLocalFile("/dati/temp")});
+    EXPECT_EQ(script.messages()[2].message.text, "Impossibile aprire la cartella /dati/temp.");
+
+    opener.urls.clear();
+    script.press(platform::Button::OK);
+    script.press(platform::Button::No);
+    ApriFile("/dati/temp/CALCOLO IMPOSTE.PDF");
+    EXPECT_TRUE(opener.urls.isEmpty());
+    const qsizetype chiesti = script.messages().size();
+    script.press(platform::Button::OK);
+    ApriFile("https://www.agenziaentrate.gov.it/");
+    EXPECT_EQ(script.messages().size(), chiesti + 1) << "the error alone";
+    EXPECT_TRUE(script.allAnswered());
 }
 
 TEST(VerificaProgrammaAssociato, NamesTheExtensionInCapitals)

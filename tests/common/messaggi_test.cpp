@@ -69,8 +69,8 @@ TEST_F(MessaggiTest, EachRoutineShowsItsKindButtonsAndDefault)
         {MessageKind::Information, "Informazione", {"OK"}, Button::OK},
         {MessageKind::Error, "Errore", {"OK"}, Button::OK},
         {MessageKind::Confirmation, "Conferma", {"OK", "Annulla"}, Button::Cancel},
-        {MessageKind::Confirmation, "Conferma", {"&Si", "&No"}, Button::No},
-        {MessageKind::Confirmation, "Conferma", {"&Si", "&No", "Annulla"}, Button::Yes},
+        {MessageKind::Confirmation, "Conferma", {"&Sì", "&No"}, Button::No},
+        {MessageKind::Confirmation, "Conferma", {"&Sì", "&No", "Annulla"}, Button::Yes},
     };
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(shown.at(i).message.kind, expected[i].kind) << i;

@@ -47,7 +47,7 @@ TEST(ImportoInLettere, JoinedFormWithCentsAsEveryCallerUsesIt)
         double amount;
         const char *words;
     } cases[] = {
-        {0, ""},
+        {0, "zero/00"},
         {0.50, "zero/50"},
         {1, "uno/00"},
         {12.05, "dodici/05"},
@@ -77,7 +77,7 @@ TEST(ImportoInLettere, ComputedAmountsAreWrittenAsRoundedToTheCent)
     EXPECT_EQ(ImportoInLettere(true, false, 0.1 + 0.2), "zero/30");
     EXPECT_EQ(ImportoInLettere(true, false, 12.004), "dodici/00");
     EXPECT_EQ(ImportoInLettere(true, false, 999999.995), "unmilione/00");
-    EXPECT_EQ(ImportoInLettere(true, false, 0.004), "");
+    EXPECT_EQ(ImportoInLettere(true, false, 0.004), "zero/00");
 }
 
 TEST(ImportoInLettere, SpacedFormAndNoCentsFlag)
@@ -90,6 +90,8 @@ TEST(ImportoInLettere, SpacedFormAndNoCentsFlag)
     EXPECT_EQ(ImportoInLettere(false, false, 1000), "mille");
     EXPECT_EQ(ImportoInLettere(false, false, 0.5), "zero/50");
     EXPECT_EQ(ImportoInLettere(false, false, 0), "");
+    // With cents nothing is "zero/00", never "(Euro )" in a contract.
+    EXPECT_EQ(ImportoInLettere(true, true, 0.001), "zero/00");
 }
 
 TEST(Arrotonda, HalvesGoAwayFromZeroAfterAbsorbingRepresentationErrors)

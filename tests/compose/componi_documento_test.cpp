@@ -140,3 +140,54 @@ TEST_F(TestiBaseTest, ValuesAreEscapedForOurReaderAndForLibreOffice)
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(in.readAll()).contains(u'[' + ragione + u']'));
 }
+
+// The composed file keeps the base text's page; a base text without one is
+// written on A4 with 2 cm margins, not left to open as US Letter.
+TEST_F(TestiBaseTest, TheComposedFileIsA4OrTheBaseTextsOwnPage)
+{
+    const auto mm = [](int twips) { return qRound(twips * 25.4 / 1440); };
+    const struct {
+        const char *rtf;
+        int larghezza, altezza, sinistro, destro;
+    } casi[] = {
+        {"{\\rtf1\\ansi Testo $COMUNE-IMMOBILE$\\par}", 210, 297, 20, 20},
+        {"{\\rtf1\\ansi\\paperw16838\\paperh11906\\margl1134\\margr567 Testo\\par}", 297, 210, 20,
+         10},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.rtf);
+        const QString cFile = scrivi(QStringLiteral("Richiesta.rtf"), QByteArray(c.rtf));
+        QFile in(composizione(cFile)->ComponiDocumento(false));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QTextDocument d;
+        const richtext::RtfPageSetup pagina = richtext::readRtf(&d, in.readAll()).page;
+        EXPECT_EQ(mm(pagina.paperWidth), c.larghezza);
+        EXPECT_EQ(mm(pagina.paperHeight), c.altezza);
+        EXPECT_EQ(mm(pagina.marginLeft), c.sinistro);
+        EXPECT_EQ(mm(pagina.marginRight), c.destro);
+    }
+}
+
+// Placeholders the practice cannot fill stay in the document, and the user
+// is told which and what they wait for before it opens; a complete
+// composition opens without a word.
+TEST_F(TestiBaseTest, UnresolvedPlaceholdersAreNamedBeforeTheDocumentOpens)
+{
+    const QString cFile = scrivi(QStringLiteral("Richiesta.rtf"),
+                                 QByteArrayLiteral("{\\rtf1\\ansi Immobile sito in $COMUNE-IMMOBILE$, "
+                                                   "$INDIRIZZO-IMMOBILE$\\par}"));
+    const QString composto = composizione(cFile)->ComponiDocumento(true);
+    EXPECT_EQ(opener.files, QStringList{composto});
+    EXPECT_TRUE(script.messages().isEmpty());
+
+    edit(p.ClientDataSetDATI, {{"COMUNE", ""}});
+    opener.files.clear();
+    const QString incompleto = composizione(cFile)->ComponiDocumento(true);
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages().last().message.text,
+              "Nel documento sono rimasti segnaposto senza valore:\r\n$COMUNE-IMMOBILE$ (dato "
+              "mancante: il comune degli immobili nei dati generali)\r\n\r\nCompletare il "
+              "documento oppure inserire i dati mancanti e comporlo di nuovo.");
+    EXPECT_EQ(opener.files, QStringList{incompleto});
+    EXPECT_TRUE(letto(incompleto).contains("$COMUNE-IMMOBILE$"));
+}

@@ -7,9 +7,11 @@
 
 #include "testi_base_fixture.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 
 TEST_F(TestiBaseTest, TheDialogShowsThePartiesAndComposesWithTheTypedDate)
 {
@@ -51,4 +53,24 @@ TEST_F(TestiBaseTest, ThePrivacyNoticeDialogHasNoPartyList)
     form.show();
     EXPECT_FALSE(form.dxLayoutControlTESTIBASEGroupSOGGETTI->isVisible());
     EXPECT_TRUE(form.cxButtonSTAMPA->isEnabled());
+}
+
+TEST_F(TestiBaseTest, WithoutTransferorsTheCompositionSaysSoAndOpensNoDialog)
+{
+    togliDantiCausa();
+    const QString lettera = testo(QStringLiteral("Lettera.rtf"), QStringLiteral("x"));
+    bool aperto = false;
+    QTimer guardia;
+    QObject::connect(&guardia, &QTimer::timeout, [&aperto] {
+        if (auto *dialogo = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            aperto = true;
+            dialogo->reject();
+        }
+    });
+    guardia.start(20);
+    EseguiComponiTestiBase(p, lettera);
+    EXPECT_FALSE(aperto);
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_TRUE(script.messages()[0].message.text.endsWith(QStringLiteral("dante causa.")));
+    EXPECT_TRUE(opener.files.isEmpty());
 }

@@ -85,11 +85,7 @@ TEST_F(TestiBaseTest, APracticeWithoutTransferorsCannotCompose)
         int tipoContratto;
         QString messaggio;
     } casi[] = {{1, kPrimoSoggetto + QStringLiteral(" dante causa.")}, {4, kPrimoSoggetto + u'.'}};
-    for (p.ClientDataSetSOGGETTI.First(); !p.ClientDataSetSOGGETTI.Eof();)
-        if (p.ClientDataSetSOGGETTI.FieldByName(QStringLiteral("TIPO"))->AsInteger() == 1)
-            p.ClientDataSetSOGGETTI.Delete();
-        else
-            p.ClientDataSetSOGGETTI.Next();
+    togliDantiCausa();
     const QString lettera = testo(QStringLiteral("Lettera.rtf"), QStringLiteral("x"));
     const QStringList prima = QDir(p.cArchivioPath).entryList(QDir::Files);
     for (const auto &caso : casi) {
@@ -97,7 +93,10 @@ TEST_F(TestiBaseTest, APracticeWithoutTransferorsCannotCompose)
         edit(p.ClientDataSetDATI, {{"TIPOCONTRATTO", caso.tipoContratto}});
         platform::ScriptedDialogService s;
         platform::ScopedDialogService guard(s);
-        auto c = composizione(lettera);
+        auto c = std::make_unique<TComponiTestiBase>();
+        c->cFileName = lettera;
+        c->fPraticaForm = &p;
+        EXPECT_FALSE(c->FormShow());
         EXPECT_FALSE(c->lStampaAbilitata);
         ASSERT_EQ(s.messages().size(), 1);
         EXPECT_EQ(s.messages()[0].message.text, caso.messaggio);

@@ -5,6 +5,7 @@
 #include "compose/modifica_testi_base.h"
 #include "compose/pannello_testo.h"
 
+#include "../common/chiusura_editor.h"
 #include "testi_base_fixture.h"
 
 #include <QApplication>
@@ -31,35 +32,72 @@ protected:
 
 } // namespace
 
-TEST_F(ModificaTestiBaseTest, ChiudiSavesOnlyWhenAnsweredYes)
+TEST_F(ModificaTestiBaseTest, EveryWayOfClosingAsksAndSavesOnlyWhenAnsweredYes)
 {
     const QString cFile = testo(QStringLiteral("Lettera.rtf"), QStringLiteral("Gentile cliente"));
     const QByteArray originale = contenuto(cFile);
-    const struct {
-        platform::Button risposta;
-        bool salvato;
-    } casi[] = {{platform::Button::No, false}, {platform::Button::Yes, true}};
-    for (const auto &caso : casi) {
-        SCOPED_TRACE(caso.salvato);
-        TModificaTestiBaseForm form;
-        form.cFileName = QDir(TestiPath).filePath(QStringLiteral("LETTERA.RTF"));
-        ASSERT_TRUE(form.FormShow());
-        QTextEdit *editor = form.PannelloTESTO->cxDBRichEditTESTO;
-        EXPECT_EQ(editor->toPlainText(), QStringLiteral("Gentile cliente"));
-        editor->moveCursor(QTextCursor::End);
-        editor->insertPlainText(QStringLiteral(", $DATI-SOGGETTO$"));
-        script.press(caso.risposta);
-        form.cxButtonCHIUDIClick();
-        EXPECT_EQ(form.result(), QDialog::Accepted);
-        if (caso.salvato)
-            EXPECT_EQ(letto(cFile), QStringLiteral("Gentile cliente, $DATI-SOGGETTO$"));
-        else
-            EXPECT_EQ(contenuto(cFile), originale);
+    for (ModoChiusura modo : kModiChiusura) {
+        for (platform::Button risposta : {platform::Button::No, platform::Button::Yes}) {
+            SCOPED_TRACE(std::string(nomeChiusura(modo)) +
+                         (risposta == platform::Button::Yes ? " Yes" : " No"));
+            testo(QStringLiteral("Lettera.rtf"), QStringLiteral("Gentile cliente"));
+            const qsizetype chieste = script.messages().size();
+            TModificaTestiBaseForm form;
+            form.cFileName = QDir(TestiPath).filePath(QStringLiteral("LETTERA.RTF"));
+            ASSERT_TRUE(form.FormShow());
+            form.show();
+            QTextEdit *editor = form.PannelloTESTO->cxDBRichEditTESTO;
+            EXPECT_EQ(editor->toPlainText(), QStringLiteral("Gentile cliente"));
+            editor->setFocus();
+            editor->moveCursor(QTextCursor::End);
+            editor->insertPlainText(QStringLiteral(", $DATI-SOGGETTO$"));
+            script.press(risposta);
+            chiudiEditor(form, *form.cxButtonCHIUDI, modo);
+            EXPECT_FALSE(form.isVisible());
+            ASSERT_EQ(script.messages().size(), chieste + 1);
+            EXPECT_EQ(script.messages().last().message.text,
+                      QStringLiteral("Salvare le modifiche?"));
+            EXPECT_EQ(script.messages().last().message.defaultButton, platform::Button::Yes);
+            if (risposta == platform::Button::Yes)
+                EXPECT_EQ(letto(cFile), QStringLiteral("Gentile cliente, $DATI-SOGGETTO$"));
+            else
+                EXPECT_EQ(contenuto(cFile), originale);
+        }
     }
-    const auto domande = script.messages();
-    ASSERT_EQ(domande.size(), 2);
-    EXPECT_EQ(domande[0].message.text, QStringLiteral("Salvare le modifiche?"));
-    EXPECT_EQ(domande[0].message.defaultButton, platform::Button::Yes);
+
+    // Nothing edited: Esc and the title bar close without a question, while
+    // "Chiudi" always asks.
+    for (ModoChiusura modo : kModiChiusura) {
+        SCOPED_TRACE(nomeChiusura(modo));
+        const qsizetype chieste = script.messages().size();
+        TModificaTestiBaseForm form;
+        form.cFileName = cFile;
+        ASSERT_TRUE(form.FormShow());
+        form.show();
+        if (modo == ModoChiusura::Chiudi)
+            script.press(platform::Button::No);
+        chiudiEditor(form, *form.cxButtonCHIUDI, modo);
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(script.messages().size(), chieste + (modo == ModoChiusura::Chiudi ? 1 : 0));
+    }
+}
+
+TEST_F(ModificaTestiBaseTest, AnEditorThatCannotSaveStaysOpenWithTheEdit)
+{
+    const QString cFile = testo(QStringLiteral("Lettera.rtf"), QStringLiteral("uno"));
+    TModificaTestiBaseForm form;
+    form.cFileName = cFile;
+    ASSERT_TRUE(form.FormShow());
+    form.show();
+    form.PannelloTESTO->cxDBRichEditTESTO->moveCursor(QTextCursor::End);
+    form.PannelloTESTO->cxDBRichEditTESTO->insertPlainText(QStringLiteral(" due"));
+    // The text's folder is gone: the save fails and says why.
+    ASSERT_TRUE(QDir(TestiPath).removeRecursively());
+    script.press(platform::Button::Yes);
+    chiudiEditor(form, *form.cxButtonCHIUDI, ModoChiusura::Esc);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.PannelloTESTO->cxDBRichEditTESTO->toPlainText(), QStringLiteral("uno due"));
+    EXPECT_GE(script.messages().size(), 2);
 }
 
 TEST_F(ModificaTestiBaseTest, AnUnreadableTextIsShownAndNotEdited)

@@ -112,6 +112,16 @@ protected:
         return file;
     }
 
+    // The practice keeps only its transferees.
+    void togliDantiCausa()
+    {
+        for (p.ClientDataSetSOGGETTI.First(); !p.ClientDataSetSOGGETTI.Eof();)
+            if (p.ClientDataSetSOGGETTI.FieldByName(QStringLiteral("TIPO"))->AsInteger() == 1)
+                p.ClientDataSetSOGGETTI.Delete();
+            else
+                p.ClientDataSetSOGGETTI.Next();
+    }
+
     // The composition of the base text at cFile, shown and ready: the
     // letterhead as the practice's studio has it.
     std::unique_ptr<TComponiTestiBase> composizione(const QString &cFile)

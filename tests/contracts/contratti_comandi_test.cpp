@@ -280,7 +280,7 @@ TEST_F(StampaPreliminareFormSandbox, TheCompositionResolvesInACopyAndPassesOverW
     TStampaPreliminare stampa(pratica, 2, 2);
     stampa.FormShow();
     QTextDocument documento;
-    stampa.ComponiDocumentoRichEdit(documento, stampa.ElencoSegnaposto());
+    stampa.ComponiDocumentoRichEdit(documento);
     // A variable holding its own name grows until the passes run out.
     EXPECT_EQ(documento.toPlainText(),
               "TITOLO\na Lucca\nArt. 1 $prezzo-pattuito$ poi € 1.234,50 e " +

@@ -135,7 +135,7 @@ TEST_F(SegnapostoTest, FixedPlaceholdersGiveTheirValuesInBothModes)
         {"$PREZZO-PATTUITO$", "€ 1.000.000,00"},
         {"$PREZZO-PATTUITO-IN-LETTERE$", "Euro unmilione/00"},
         {"$SOMMA-A-GARANZIA$", "€ 0,00"},
-        {"$SOMMA-A-GARANZIA-IN-LETTERE$", "Euro "},
+        {"$SOMMA-A-GARANZIA-IN-LETTERE$", "Euro zero/00"},
         {"$CAPARRA$", "€ 20.000,00"},
         {"$CAPARRA-IN-LETTERE$", "Euro ventimila/00"},
         {"$MEZZO-PAGAMENTO-GARANZIA$", "assegno circolare numero 123 del 01/03/2026  (Banca Alfa)"},

@@ -125,6 +125,80 @@ TEST_F(UscitaContrattoTest, RtfSpacesEveryParagraphAndLeavesTheWordPardInTheText
     }
 }
 
+// The RTF is A4 with the stamp paper's text area as its margins, for our
+// reader and for LibreOffice, which would open a file without a paper size
+// as US Letter.
+TEST_F(UscitaContrattoTest, RtfIsA4WithTheStampPapersMargins)
+{
+    albero({"Riga 1"});
+    const QString cFile = componi(2);
+    QFile f(cFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QTextDocument nostro;
+    const richtext::RtfPageSetup pagina = richtext::readRtf(&nostro, f.readAll()).page;
+    const auto mm = [](int twips) { return twips * 25.4 / 1440; };
+    EXPECT_NEAR(mm(pagina.paperWidth), 210, 0.05);
+    EXPECT_NEAR(mm(pagina.paperHeight), 297, 0.05);
+    EXPECT_NEAR(mm(pagina.marginLeft), 25.5, 0.05);
+    EXPECT_NEAR(mm(pagina.marginRight), 53, 0.05);
+
+    RICHIEDE_LIBREOFFICE();
+    QTemporaryDir lavoro;
+    const QString cFODT = lavoro.filePath("contratto.fodt");
+    ASSERT_TRUE(office::convertDocument(cFile, cFODT));
+    QFile fodt(cFODT);
+    ASSERT_TRUE(fodt.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(fodt.readAll());
+    // The page layout that sets a paper size (the first may set the grid only).
+    const auto misure = QRegularExpression(R"(<style:page-layout-properties[^>]*fo:page-width[^>]*>)")
+                            .match(xml);
+    ASSERT_TRUE(misure.hasMatch());
+    const QString layout = misure.captured(0);
+    EXPECT_NEAR(millimetri(layout, "fo:page-width"), 210, 0.1);
+    EXPECT_NEAR(millimetri(layout, "fo:page-height"), 297, 0.1);
+    EXPECT_NEAR(millimetri(layout, "fo:margin-left"), 25.5, 0.1);
+    EXPECT_NEAR(millimetri(layout, "fo:margin-right"), 53, 0.1);
+}
+
+// The parties' names are bold in every format, as in the PDF: read back by
+// our reader from the RTF, and through LibreOffice from the RTF, DOC and ODT.
+TEST_F(UscitaContrattoTest, ThePartiesNamesStayBoldInEveryFormat)
+{
+    aggiungi(pratica.ClientDataSetSOGGETTI, {{"TIPO", 1},
+                                             {"NATURA", "PERSONA FISICA"},
+                                             {"COGNOME-RAGSOC", "ROSSI"},
+                                             {"NOME", "MARIO"},
+                                             {"SESSO", "MASCHILE"}});
+    albero({"Parte venditrice: $DANTICAUSA$"});
+    const auto grassetto = [](const QTextDocument &documento) {
+        for (QTextBlock b = documento.begin(); b.isValid(); b = b.next())
+            for (auto f = b.begin(); !f.atEnd(); ++f)
+                if (f.fragment().text().contains("ROSSI MARIO"))
+                    return f.fragment().charFormat().fontWeight() >= QFont::Bold;
+        ADD_FAILURE() << "no name in " << documento.toPlainText().toStdString();
+        return false;
+    };
+    const QString cRTF = componi(2);
+    QFile f(cRTF);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QTextDocument nostro;
+    richtext::readRtf(&nostro, f.readAll());
+    EXPECT_TRUE(grassetto(nostro));
+    // The text around the name stays plain.
+    EXPECT_EQ(nostro.findBlockByNumber(2).begin().fragment().charFormat().fontWeight(),
+              QFont::Normal);
+
+    RICHIEDE_LIBREOFFICE();
+    for (int nFormato : {2, 5, 4}) {
+        SCOPED_TRACE(nFormato);
+        if (nFormato == 5)
+            dialoghi.press(platform::Button::No); // not opened in Word
+        QTextDocument suo;
+        rileggi(componi(nFormato), suo);
+        EXPECT_TRUE(grassetto(suo));
+    }
+}
+
 TEST_F(UscitaContrattoTest, DocA3FillsWholeSheetsAndA4IsNotPadded)
 {
     RICHIEDE_LIBREOFFICE();
@@ -137,12 +211,16 @@ TEST_F(UscitaContrattoTest, DocA3FillsWholeSheetsAndA4IsNotPadded)
         albero(righe(caso.nRighe));
         dialoghi.press(platform::Button::No);
         const QString cFile = componi(caso.nFormato);
-        EXPECT_EQ(cFile, QDir(pratica.cArchivioPath).filePath("2026.04.15.PRELIMINARE.DOC"));
+        // One name for each sheet, so that neither replaces the other.
+        EXPECT_EQ(cFile, QDir(pratica.cArchivioPath)
+                             .filePath(caso.nFormato == 3 ? "2026.04.15.PRELIMINARE A3.DOC"
+                                                          : "2026.04.15.PRELIMINARE A4.DOC"));
         EXPECT_EQ(office::documentPageCount(cFile), caso.nPagine) << caso.nRighe;
         EXPECT_EQ(dialoghi.messages().last().message.text,
                   "Si desidera aprire il documento Word appena creato?");
     }
     EXPECT_TRUE(opener.files.isEmpty());
+    EXPECT_EQ(QDir(pratica.cArchivioPath).entryList({"*.DOC"}, QDir::Files).size(), 2);
 }
 
 TEST_F(UscitaContrattoTest, DocJustifiesLeftParagraphsAndKeepsTheHeadingCentred)

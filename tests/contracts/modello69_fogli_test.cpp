@@ -67,13 +67,14 @@ TEST_F(Modello69Test, SheetsFollowTheNumbersOfPartiesAndProperties)
         for (size_t s = 0; s < f.fogli.size(); ++s) {
             const QStringList &v = f.fogli[s].valori;
             const QString numero = QString::number(s + 1);
-            if (f.fogli[s].nPagina == 1 && c.danti + c.aventi > 0)
+            // Every sheet is headed, also one without parties or properties.
+            if (f.fogli[s].nPagina == 1) {
                 EXPECT_EQ(parte(v, 0, 2), (QStringList{numero, T}));
-            else if (f.fogli[s].nPagina != 1 && (c.immobili > 0 || f.fogli[s].nPagina == 3))
+                EXPECT_EQ(v.value(36), QStringLiteral("PRELIMINARE DI COMPRAVENDITA"));
+            } else {
                 EXPECT_EQ(parte(v, 25, 3),
                           (QStringList{numero, T, QStringLiteral("PRELIMINARE DI COMPRAVENDITA")}));
-            else
-                EXPECT_TRUE(v.isEmpty()) << "sheet " << s + 1 << " holds nothing";
+            }
         }
     }
 }
@@ -215,6 +216,13 @@ TEST_F(Modello69Test, TheTransactionsTableHasRowsOfEachKind)
     EXPECT_DOUBLE_EQ(TotaleCaparraAcconti(p, 2), 25000);
     const QStringList senza = CompilaFogliModello69(p, 2, true, false, "5106").fogli[1].valori;
     EXPECT_EQ(parte(senza, kQuadroC, 85), vuoti(85));
+
+    // A ticked table is printed also when the practice has no property yet.
+    p.ClientDataSetIMMOBILI.EmptyDataSet();
+    const QStringList v = CompilaFogliModello69(p, 2, true, true, "5106").fogli[1].valori;
+    EXPECT_EQ(parte(v, kQuadroC, 6 * kRigaC).mid(2 * kRigaC + 6, 8),
+              (QStringList{"6", "", "", "", "1", "2", "3", "4"}));
+    EXPECT_EQ(v.value(kTotaleC), "225.000,00");
 }
 
 TEST_F(Modello69Test, MoreThanTwelvePartiesOnASideLeaveNoRoomInTheTransactionsTable)
@@ -344,4 +352,28 @@ TEST_F(Modello69Test, TheProposalReadsItsOwnDocument)
     EXPECT_EQ(f.fogli[1].valori.value(27), "PROPOSTA DI ACQUISTO");
     EXPECT_EQ(f.fogli[1].valori.value(kQuadroC + 5), "1.000,00");
     EXPECT_EQ(f.fogli[2].valori.value(27), "PROPOSTA DI ACQUISTO");
+}
+
+TEST_F(Modello69Test, TheOfficeCodeGoesInItsBoxOnEverySheet)
+{
+    soggetto(1, {{"RICHIEDENTE", true}, {"CODFIS", QStringLiteral("RSSMRA80A01F205X")}});
+    immobile();
+    const struct {
+        int documento;
+        const char *ufficio, *codice;
+    } casi[] = {{2, "Milano 1", "TFT"}, {1, "Roma 2", "TJN"}, {2, "Milano 1", ""}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.documento);
+        dati({{"UFFICIO1", QStringLiteral("Roma 2")},
+              {"CODICEUFFICIO1", c.documento == 1 ? QString::fromLatin1(c.codice) : QString()},
+              {"CODICEUFFICIO2", c.documento == 2 ? QString::fromLatin1(c.codice) : QString()}});
+        const FogliModello69 f = CompilaFogliModello69(p, c.documento, true, true, "5106");
+        ASSERT_EQ(f.fogli.size(), 3u);
+        // Page 1: the office, then its code; pages 2 and 3: the requesting
+        // party's code, the deed's date left blank, then the office code.
+        EXPECT_EQ(parte(f.fogli[0].valori, 2, 2), (QStringList{c.ufficio, c.codice}));
+        for (int s = 1; s <= 2; ++s)
+            EXPECT_EQ(parte(f.fogli[s].valori, 16, 9), vuoti(8) + QStringList{c.codice})
+                << "sheet " << s + 1;
+    }
 }

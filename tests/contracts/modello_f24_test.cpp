@@ -26,8 +26,8 @@ struct Forma {
     bool editabile;
     int posizioni, primaRiga, perRiga, totali, finale, data;
 };
-constexpr Forma kStampabile{false, 434, 56, 9, 124, 418, 421};
-constexpr Forma kEditabile{true, 231, 17, 5, 49, 224, 225};
+constexpr Forma kStampabile{false, 458, 56, 9, 124, 418, 421};
+constexpr Forma kEditabile{true, 229, 17, 5, 49, 224, 225};
 
 // A tax line as each form writes it.
 QStringList linea(const Forma &f, const char *codice, const char *anno, const char *importo)
@@ -92,9 +92,9 @@ protected:
                      {"DATAVERSAMENTO2", QDate(2026, 3, 20)},
                      {"AZIENDA2", QStringLiteral("03069")},
                      {"AZIENDACAB2", QStringLiteral("01600")},
-                     {"CCBANCARIOF232", QStringLiteral("1000/123")},
-                     {"ABIF232", QStringLiteral("03069")},
-                     {"CABF232", QStringLiteral("01601")}});
+                     {"CCBANCARIOF232", QStringLiteral("123456")},
+                     {"ABIF232", QStringLiteral("05428")},
+                     {"CABF232", QStringLiteral("11101")}});
     }
 };
 
@@ -187,9 +187,14 @@ TEST_F(ModelloF24Test, TheErarioLinesAndTotalsFollowThePractice)
                 << "office and deed codes";
             const QStringList fine = finale(f, c.totale);
             EXPECT_EQ(v.mid(f.finale, fine.size()), fine);
+            // The date, the bank that takes the payment, and the IBAN of the
+            // debit authorisation made from the account, its ABI and CAB.
+            const QString iban = QStringLiteral("IT60X0542811101000000123456");
             EXPECT_EQ(v.mid(f.data).join(QLatin1Char('|')),
-                      f.editabile ? "20032026|03069|01600|1000/123|03069|01601"
-                                  : "2|0|0|3|2|0|2|6|03069|01600|1000/123|03069|01601");
+                      f.editabile ? "20032026|03069|01600|" + iban
+                                  : "2|0|0|3|2|0|2|6|03069|01600|" +
+                                        QStringList(iban.split(QString(), Qt::SkipEmptyParts))
+                                            .join(QLatin1Char('|')));
             // Nothing in the other sections.
             const qsizetype altre = f.totali + t.size();
             EXPECT_EQ(v.mid(altre, f.finale - altre), QStringList(f.finale - altre));

@@ -1,6 +1,11 @@
 #include "contracts/modifica_preliminare.h"
 
+#include "../common/chiusura_editor.h"
+#include "contracts/modifica_preliminare_form.h"
 #include "modelli_editor_fixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
 
 #include <gmock/gmock.h>
 
@@ -54,6 +59,8 @@ TEST_F(ModificaPreliminareTest, InsertTakesThePlaceOfTheCurrentArticle)
     EXPECT_EQ(albero().FieldByName(QStringLiteral("ORDINE"))->AsInteger(), 3);
     EXPECT_EQ(albero().FieldByName(QStringLiteral("PADRE"))->AsInteger(), 1);
     EXPECT_EQ(albero().FieldByName(QStringLiteral("TIPONODO"))->AsInteger(), 1);
+    // A new article is printed.
+    EXPECT_TRUE(albero().FieldByName(QStringLiteral("DASTAMPARE"))->AsBoolean());
     EXPECT_EQ(ordine(albero()), (Ordine{{"CONTRATTO DI PROVA", 0},
                                         {"ART 1", 1},
                                         {"ART 2", 2},
@@ -67,6 +74,7 @@ TEST_F(ModificaPreliminareTest, InsertTakesThePlaceOfTheCurrentArticle)
     EXPECT_EQ(albero().FieldByName(QStringLiteral("ORDINE"))->AsInteger(),
               albero().FieldByName(QStringLiteral("IDUNICO"))->AsInteger());
     EXPECT_EQ(albero().RecNo(), albero().RecordCount());
+    EXPECT_TRUE(albero().FieldByName(QStringLiteral("DASTAMPARE"))->AsBoolean());
     EXPECT_FALSE(albero().ControlsDisabled());
 }
 
@@ -122,33 +130,83 @@ TEST_F(ModificaPreliminareTest, DuplicateAndDeleteOnlyArticles)
     EXPECT_FALSE(albero().Locate(QStringLiteral("DESCRIZIONE"), QStringLiteral("ART 4")));
 }
 
-TEST_F(ModificaPreliminareTest, CloseSavesOnlyWhenAsked)
+TEST_F(ModificaPreliminareTest, EveryWayOfClosingAsksAndSavesOnlyWhenAnsweredYes)
 {
     const QByteArray prima = contenuto(preliminare);
-    apri(preliminare);
-    vaiA(albero(), QStringLiteral("ART 3"));
-    modifica->SpostaClick(true);
-    modifica->SpostaClick(true);
-    dialoghi.press(Button::No);
-    EXPECT_TRUE(modifica->ChiudiClick());
-    ASSERT_EQ(dialoghi.asked().size(), 1);
-    EXPECT_EQ(dialoghi.asked()[0].message.text, "Salvare le modifiche?");
-    EXPECT_EQ(dialoghi.asked()[0].message.effectiveDefault(), Button::Yes);
-    EXPECT_EQ(contenuto(preliminare), prima);
+    for (ModoChiusura modo : kModiChiusura) {
+        for (Button risposta : {Button::No, Button::Yes}) {
+            SCOPED_TRACE(std::string(nomeChiusura(modo)) +
+                         (risposta == Button::Yes ? " Yes" : " No"));
+            ASSERT_TRUE(QFile::remove(preliminare));
+            scriviModello(2, QStringLiteral("PROVA"));
+            const qsizetype chieste = dialoghi.messages().size();
+            apri(preliminare);
+            TModificaPreliminareForm form(*modifica);
+            form.show();
+            vaiA(albero(), QStringLiteral("ART 3"));
+            modifica->SpostaClick(true);
+            // A title being typed is part of what is saved.
+            form.cxDBTextEdit41->setFocus();
+            form.cxDBTextEdit41->setText(QStringLiteral("PRIMO"));
+            dialoghi.press(risposta);
+            chiudiEditor(form, *form.cxButtonCHIUDI, modo);
+            EXPECT_FALSE(form.isVisible());
+            ASSERT_EQ(dialoghi.messages().size(), chieste + 1);
+            EXPECT_EQ(dialoghi.messages().last().message.text, "Salvare le modifiche?");
+            EXPECT_EQ(dialoghi.messages().last().message.effectiveDefault(), Button::Yes);
+            if (risposta == Button::No) {
+                EXPECT_EQ(contenuto(preliminare), prima);
+                continue;
+            }
+            // Yes: the tree as a binary packet under the same name.
+            EXPECT_FALSE(contenuto(preliminare).startsWith("<?xml"));
+            TModificaPreliminare riletto(preliminare);
+            ASSERT_TRUE(riletto.FormShow());
+            EXPECT_EQ(ordine(riletto.ClientDataSetPRELIMINARE)[2],
+                      (std::pair<QString, int>{"PRIMO", 2}));
+            EXPECT_EQ(ordine(riletto.ClientDataSetPRELIMINARE)[3],
+                      (std::pair<QString, int>{"ART 2", 3}));
+            EXPECT_TRUE(
+                QDir(CartellaModelli(2)).entryList({"*.part", "*~*"}, QDir::Files).isEmpty());
+        }
+    }
 
-    // Yes: the tree as a binary packet under the same name, a pending
-    // title edit included.
+    // Nothing changed: Esc and the title bar close without a question,
+    // "Chiudi" asks always.
+    for (ModoChiusura modo : kModiChiusura) {
+        SCOPED_TRACE(nomeChiusura(modo));
+        const qsizetype chieste = dialoghi.messages().size();
+        apri(preliminare);
+        TModificaPreliminareForm form(*modifica);
+        form.show();
+        if (modo == ModoChiusura::Chiudi)
+            dialoghi.press(Button::No);
+        chiudiEditor(form, *form.cxButtonCHIUDI, modo);
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(dialoghi.messages().size(), chieste + (modo == ModoChiusura::Chiudi ? 1 : 0));
+    }
+}
+
+TEST_F(ModificaPreliminareTest, TheDaStampareBoxSwitchesAnArticleOnAndIsSaved)
+{
+    apri(preliminare);
+    vaiA(albero(), QStringLiteral("ART 4"));
     albero().Edit();
-    albero().FieldByName(QStringLiteral("DESCRIZIONE"))->SetAsString(QStringLiteral("PRIMO"));
+    albero().FieldByName(QStringLiteral("DASTAMPARE"))->SetAsBoolean(false);
+    albero().Post();
+    ASSERT_TRUE(modifica->SalvaClick());
+    TModificaPreliminareForm form(*modifica);
+    form.show();
+    EXPECT_EQ(form.cxDBCheckBoxDASTAMPARE->text(), "Da stampare");
+    EXPECT_FALSE(form.cxDBCheckBoxDASTAMPARE->isChecked());
+    form.cxDBCheckBoxDASTAMPARE->click();
     dialoghi.press(Button::Yes);
-    EXPECT_TRUE(modifica->ChiudiClick());
-    EXPECT_NE(contenuto(preliminare), prima);
-    EXPECT_FALSE(contenuto(preliminare).startsWith("<?xml"));
+    chiudiEditor(form, *form.cxButtonCHIUDI, ModoChiusura::Esc);
     TModificaPreliminare riletto(preliminare);
     ASSERT_TRUE(riletto.FormShow());
-    EXPECT_EQ(ordine(riletto.ClientDataSetPRELIMINARE)[1], (std::pair<QString, int>{"PRIMO", 1}));
-    EXPECT_EQ(ordine(riletto.ClientDataSetPRELIMINARE)[3], (std::pair<QString, int>{"ART 2", 3}));
-    EXPECT_TRUE(QDir(CartellaModelli(2)).entryList({"*.part", "*~*"}, QDir::Files).isEmpty());
+    vaiA(riletto.ClientDataSetPRELIMINARE, QStringLiteral("ART 4"));
+    EXPECT_TRUE(
+        riletto.ClientDataSetPRELIMINARE.FieldByName(QStringLiteral("DASTAMPARE"))->AsBoolean());
 }
 
 TEST_F(ModificaPreliminareTest, SaveAsKeepsTheModelInItsOwnLibrary)

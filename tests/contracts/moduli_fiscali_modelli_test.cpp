@@ -45,8 +45,8 @@ struct Tabella {
 const Tabella kTabelle[] = {
     {"MODELLO69/POSIZIONI.CDS", GeometriaModello69, false, 264 + 461 + 252},
     {"MODELLOF23/POSIZIONI.CDS", GeometriaModelloF23, false, 225},
-    {"MODELLOF24/POSIZIONI.CDS", GeometriaModelloF24, false, 434},
-    {"MODELLOF24/POSIZIONIMOD.CDS", GeometriaModelloF24, true, 231},
+    {"MODELLOF24/POSIZIONI.CDS", GeometriaModelloF24, false, 458},
+    {"MODELLOF24/POSIZIONIMOD.CDS", GeometriaModelloF24, true, 229},
 };
 
 const char *const kModelli[] = {"MODELLO69/MODELLO69_1.PDF", "MODELLO69/MODELLO69_2.PDF",

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
@@ -79,6 +80,8 @@ TEST_F(ComandiModelliPagamentoTest, Codes25And55AskTheOptionsRecomputeTheTaxesAn
         int codice;
         const char *titolo, *nome;
     } casi[] = {{25, "Stampa Modello F23", "MODELLOF23"}, {55, "Stampa Modello F24", "MODELLOF24"}};
+    // A deed of the F23's time: its command makes the F23 without a question.
+    dati({{"DATASTIPULA2", QDate(2019, 6, 1)}});
     for (const auto &c : casi) {
         SCOPED_TRACE(c.codice);
         calcolati.clear();
@@ -104,4 +107,72 @@ TEST_F(ComandiModelliPagamentoTest, Codes25And55AskTheOptionsRecomputeTheTaxesAn
         EXPECT_TRUE(QFile::exists(QDir(CartellaModuliEditabili())
                                       .filePath(QStringLiteral("2026.03.15.%1.PDF").arg(c.nome))));
     }
+}
+
+TEST_F(ComandiModelliPagamentoTest, TheF23OfADeedFromSeptember2020OffersTheF24)
+{
+    const QString f23 = path(QStringLiteral("pratica/2026.03.15.MODELLOF23.PDF"));
+    const QString f24 = path(QStringLiteral("pratica/2026.03.15.MODELLOF24.PDF"));
+    const struct {
+        QVariant stipula;
+        platform::Button risposta; // OK: no question expected
+        const char *titolo;        // of the options dialog, empty when none
+        bool fattoF23, fattoF24;
+    } casi[] = {
+        {QDate(2020, 8, 31), platform::Button::OK, "Stampa Modello F23", true, false},
+        {QDate(2020, 9, 1), platform::Button::Yes, "Stampa Modello F24", false, true},
+        {QDate(2026, 4, 10), platform::Button::No, "Stampa Modello F23", true, false},
+        {QVariant(), platform::Button::Cancel, "", false, false},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.stipula.toString().toStdString());
+        QFile::remove(f23);
+        QFile::remove(f24);
+        calcolati.clear();
+        dati({{"DATASTIPULA2", c.stipula}});
+        const qsizetype chieste = script.messages().size();
+        if (c.risposta != platform::Button::OK)
+            script.press(c.risposta);
+        QString titolo;
+        if (*c.titolo) {
+            titolo = esegui(25, false, false);
+        } else {
+            p.Trafficator(25, {});
+        }
+        EXPECT_EQ(titolo, QString::fromLatin1(c.titolo));
+        const QList<platform::ScriptedDialogService::Asked> messaggi = script.messages();
+        if (c.risposta == platform::Button::OK) {
+            EXPECT_EQ(messaggi.size(), chieste);
+        } else {
+            ASSERT_EQ(messaggi.size(), chieste + 1);
+            const auto &domanda = messaggi.last();
+            EXPECT_TRUE(domanda.message.text.contains("01/09/2020")) << domanda.message.text.toStdString();
+            EXPECT_TRUE(domanda.message.text.contains("1550-1554"));
+            EXPECT_EQ(domanda.captions(), (QStringList{"Stampa F24", "Stampa F23", "Annulla"}));
+        }
+        EXPECT_EQ(QFile::exists(f23), c.fattoF23);
+        EXPECT_EQ(QFile::exists(f24), c.fattoF24);
+        EXPECT_EQ(calcolati.isEmpty(), !c.fattoF23 && !c.fattoF24);
+    }
+}
+
+TEST_F(ComandiModelliPagamentoTest, TheF24DialogSaysWhoPaysAndHowToChangeIt)
+{
+    soggetto(1, {{"COGNOME-RAGSOC", "ROSSI"}, {"NOME", "MARIO"}});
+    soggetto(1, {{"COGNOME-RAGSOC", "VERDI"}, {"NOME", "ANNA"}, {"RICHIEDENTE", true}});
+    soggetto(2, {{"COGNOME-RAGSOC", "BIANCHI"}, {"NOME", "LUCA"}});
+    QString testo;
+    bool visibile = false;
+    QTimer::singleShot(0, [&] {
+        auto *form = qobject_cast<TStampaPDFModificabileForm *>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        testo = form->cxLabelPAGANTE->text();
+        visibile = form->cxLabelPAGANTE->isVisible();
+        form->cxButtonANNULLA->click();
+    });
+    p.Trafficator(55, {});
+    EXPECT_TRUE(visibile);
+    EXPECT_TRUE(testo.contains("Contribuente: VERDI ANNA (danti causa)")) << testo.toStdString();
+    EXPECT_TRUE(testo.contains("Coobbligato (codice 63): BIANCHI LUCA (aventi causa)"));
+    EXPECT_TRUE(testo.contains("\"Richiedente/firmatario\""));
 }

@@ -1,6 +1,7 @@
 // The picture lister and extractor over untrusted PDF files: every image
-// listed is decoded within the size limit, and every page's size is taken
-// for its rendering bound.
+// listed is decoded within the size limit, every page's content is measured
+// within its bound before the page is rendered, and every page's size is
+// taken for its rendering bound.
 
 #include "platform/pdf/pdf_document.h"
 #include "platform/pdf/pdf_pictures.h"
@@ -28,10 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (qint64(picture.width()) * picture.height() > pdf::kMaxImagePixels)
                 __builtin_trap();
         }
-        // Pages are rendered small: the bound, not the drawing, is tested.
+        // Pages are rendered small and from little content: the bounds, not
+        // the drawing, are tested.
         pdf::PageRenderer renderer(path);
         for (int p = 1; p <= renderer.PageCount() && p <= 2; ++p) {
-            const QImage page = renderer.Render(p, 200, 250'000);
+            constexpr qint64 kContent = 1 << 20;
+            if (doc.ContentSize(p, kContent) > kContent)
+                continue;
+            const QImage page = renderer.Render(p, 200, 250'000, 2000);
             if (qint64(page.width()) * page.height() > 250'000)
                 __builtin_trap();
         }

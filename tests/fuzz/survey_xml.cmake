@@ -3,5 +3,5 @@
 find_package(pugixml REQUIRED)
 lantica_fuzz(survey_xml_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/survey_xml_fuzz.cpp ${PROJECT_SOURCE_DIR}/src/imports/visura_xml.cpp
-  DEPS Qt6::Core pugixml::pugixml)
+  DEPS lantica_common pugixml::pugixml)
 target_include_directories(survey_xml_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/src)

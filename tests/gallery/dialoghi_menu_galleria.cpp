@@ -2,6 +2,7 @@
 // started program, as the user reaches them.
 #include "fotografia.h"
 
+#include "../common/voce_menu.h"
 #include "../common/xdg_sandbox.h"
 #include "app/main_form.h"
 #include "calc/registra_calcoli.h"
@@ -44,18 +45,7 @@ protected:
     }
     QAction *voce(const QStringList &percorso) const
     {
-        QList<QAction *> livello = form->menuBar()->actions();
-        QAction *trovata = nullptr;
-        for (const QString &caption : percorso) {
-            trovata = nullptr;
-            for (QAction *a : livello)
-                if (a->text() == caption)
-                    trovata = a;
-            if (!trovata)
-                return nullptr;
-            livello = trovata->menu() ? trovata->menu()->actions() : QList<QAction *>();
-        }
-        return trovata;
+        return voceMenu(*form->menuBar(), percorso);
     }
 
     XdgSandbox sandbox;

@@ -222,14 +222,34 @@ TEST_F(CadTest, TheDialogStoresIntoTheFieldOrBesideTheDrawing)
     RegistraServiziImmagini({});
 }
 
-TEST_F(CadTest, AnUnreadableDrawingIsSaidSoAndNothingStored)
+// The reason reaches the user: a binary file, a drawing cut short (which
+// would otherwise show its first part, ready to be saved), a drawing
+// with nothing to draw.
+TEST_F(CadTest, AnUnreadableDrawingIsSaidSoWithWhyAndNothingStored)
 {
-    const QString binary = write("binario.dxf", QByteArray("AutoCAD Binary DXF\r\n\x1a\0", 22));
-    EXPECT_FALSE(EseguiImportCAD(nullptr, binary));
-    ASSERT_EQ(script.messages().size(), 1);
-    EXPECT_EQ(script.messages()[0].message.text,
-              withFinalStop(QStringLiteral("Impossibile leggere il disegno selezionato")));
-    EXPECT_FALSE(QFile::exists(dir.filePath("binario.JPG")));
+    const QByteArray intera = DxfFixture().beginEntities().line(0, 0, 10, 10).endSection().finish();
+    const struct {
+        const char *file;
+        QByteArray data;
+        const char *why;
+    } cases[] = {
+        {"binario", QByteArray("AutoCAD Binary DXF\r\n\x1a\0", 22), "non è un DXF in formato testo"},
+        {"troncato", intera.left(intera.indexOf("LINE") + 8),
+         "il file è troncato: manca la fine del disegno"},
+        {"vuoto", DxfFixture().beginEntities().endSection().finish(),
+         "il disegno non contiene nulla da mostrare"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const qsizetype before = script.messages().size();
+        const QString path = write((std::string(c.file) + ".dxf").c_str(), c.data);
+        EXPECT_FALSE(EseguiImportCAD(nullptr, path));
+        ASSERT_EQ(script.messages().size(), before + 1);
+        EXPECT_EQ(script.messages().back().message.text,
+                  withFinalStop(QStringLiteral("Impossibile leggere il disegno selezionato: ") +
+                                QString::fromUtf8(c.why)));
+        EXPECT_FALSE(QFile::exists(dir.filePath(QString::fromLatin1(c.file) + ".JPG")));
+    }
 }
 
 } // namespace

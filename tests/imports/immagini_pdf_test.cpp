@@ -1,5 +1,7 @@
 #include "pdf_immagini_fixture.h"
 
+#include "../support/peer_files.h"
+
 #include "common/immagini.h"
 #include "common/messaggi.h"
 #include "imports/immagini_pdf.h"
@@ -175,6 +177,33 @@ TEST_F(PdfPicturesTest, OnePageStoresItsOnlyPictureOrThePageWithoutTheDialog)
     EXPECT_TRUE(script.asked().isEmpty());
 }
 
+// Scans whose photo is a JPEG behind a chain of filters, as reportlab and
+// some scanners write it: the photo is offered with its size, and a
+// one-page scan stores the photo itself rather than the page drawn at
+// 200 dpi around it.
+TEST_F(PdfPicturesTest, AJpegBehindAFilterChainIsOfferedAsTheJpegItIs)
+{
+    for (const char *name : {"foto_reportlab.pdf", "foto_flate.pdf"}) {
+        SCOPED_TRACE(name);
+        const QString path = peers::file(QStringLiteral("foto_pdf.py"), QString::fromUtf8(name));
+        {
+            pdf::PdfDocument doc(path);
+            const auto listed = pdf::ListImages(doc);
+            ASSERT_EQ(listed.size(), 1u);
+            EXPECT_EQ(listed[0].kind, pdf::PdfImageKind::Jpeg);
+            EXPECT_EQ(QSize(listed[0].width, listed[0].height), QSize(64, 48));
+        }
+        TExtractImagesFromPDF logica(nullptr, path);
+        ASSERT_TRUE(logica.CaricaContenutoPDF());
+        ASSERT_EQ(logica.NumeroImmagini(), 1);
+        EXPECT_EQ(logica.Immagine(0).size(), QSize(64, 48));
+        ASSERT_TRUE(AllegaImmagine(path, field));
+        EXPECT_EQ(inCampo().size(), QSize(64, 48));
+        EXPECT_TRUE(vicino(inCampo().pixel(30, 20), QColor(200, 20, 20)));
+        EXPECT_TRUE(script.asked().isEmpty());
+    }
+}
+
 TEST_F(PdfPicturesTest, NothingUsableIsSaidAndNothingStored)
 {
     const QString rotto = dir.filePath("rotto.pdf");
@@ -250,6 +279,36 @@ TEST_F(PdfPicturesTest, HostilePdfsStayWithinTheirBounds)
     EXPECT_LE(qint64(huge.width()) * huge.height(), pdf::kMaxImagePixels);
     EXPECT_GT(qint64(huge.width()) * huge.height(), pdf::kMaxImagePixels * 99 / 100);
     EXPECT_EQ(huge.width(), huge.height());
+}
+
+// A page whose content unpacks to far more than any drawing: refused
+// quickly with the reason, before the renderer unpacks it.
+TEST_F(PdfPicturesTest, APageThatUnpacksWithoutEndIsRefusedWithItsReason)
+{
+    PaginaFixture bomba{{immagineJpeg(64, 48, Qt::red)}};
+    bomba.contenutoFlate = flateRipetuto("0 0 m 10 10 l S\n", size_t(160) << 20);
+    const QString file = pdf("bomba.pdf", {bomba});
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(EseguiExtractImagesFromPDF(field, file));
+    EXPECT_LT(timer.elapsed(), 10000);
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages()[0].message.text,
+              QString::fromUtf8("Il file PDF \"%1\" contiene più testo e grafica di quanto si "
+                                "possa leggere.")
+                  .arg(QDir::toNativeSeparators(file)));
+    EXPECT_TRUE(field->IsNull());
+
+    // Content within the bound whose drawing outlasts its time bound (the
+    // renderer repairs damaged files its own way, so measuring cannot
+    // catch every such page): the drawing stops and says why.
+    PaginaFixture lenta;
+    lenta.contenutoFlate = flateRipetuto("0 0 m 200 100 l S\n", size_t(4) << 20);
+    const QString piena = pdf("lenta.pdf", {lenta});
+    timer.restart();
+    EXPECT_THROW(pdf::PageRenderer(piena).Render(1, 200, pdf::kMaxImagePixels, 1),
+                 pdf::EPdfTooLarge);
+    EXPECT_LT(timer.elapsed(), 5000);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "imports/importa_visure.h"
 #include "imports/importa_visure_form.h"
+#include "pdf_immagini_fixture.h"
 #include "visura_sintetica.h"
 
 #include "../platform/sheet/xlsx_readback.h"
@@ -51,22 +52,38 @@ protected:
 
 TEST_F(ImportaVisureTest, TheSurveyFillsTheWorkTableAndTellsHowManyPropertiesItHolds)
 {
-    TImportaVisure importa;
-    importa.cFileName = survey;
-    ASSERT_TRUE(importa.LeggiVisuraPDF());
-    EXPECT_EQ(importa.ArcaTableIMMOBILIVISURA.RecordCount(), 3);
+    // Read for a conversion, without a practice: what was found. The work
+    // table is one of its name, so the reader goes before the next.
+    {
+        TImportaVisure conversione;
+        conversione.cFileName = survey;
+        ASSERT_TRUE(conversione.LeggiVisuraPDF());
+        EXPECT_EQ(conversione.ArcaTableIMMOBILIVISURA.RecordCount(), 3);
+    }
     ASSERT_EQ(dialogs.messages().size(), 1);
     // The joined parcel is no property of its own.
     EXPECT_EQ(dialogs.messages()[0].message.text,
               "Operazione terminata. Sono stati importati n. 2 immobili.");
-    importa.SelezionaTuttiClick(false);
+
+    // Into a practice: nothing is said before the user chooses, and what
+    // was imported after.
+    TImportaVisure importa;
+    importa.cFileName = survey;
     importa.fPraticaForm = &pratica;
+    ASSERT_TRUE(importa.LeggiVisuraPDF());
+    EXPECT_EQ(dialogs.messages().size(), 1);
+    importa.SelezionaTuttiClick(false);
     const int prima = pratica.ClientDataSetIMMOBILI.RecordCount();
     importa.ButtonINSERISCIClick();
     EXPECT_EQ(pratica.ClientDataSetIMMOBILI.RecordCount(), prima);
     importa.SelezionaTuttiClick(true);
     importa.ButtonINSERISCIClick();
     EXPECT_EQ(pratica.ClientDataSetIMMOBILI.RecordCount(), prima + 2);
+    ASSERT_EQ(dialogs.messages().size(), 3);
+    EXPECT_EQ(dialogs.messages()[1].message.text,
+              "Operazione terminata. Sono stati importati n. 0 immobili.");
+    EXPECT_EQ(dialogs.messages()[2].message.text,
+              "Operazione terminata. Sono stati importati n. 2 immobili.");
 }
 
 TEST_F(ImportaVisureTest, AFileWithoutRowsSaysSoEvenWhenSilentAndShowsNoDialog)
@@ -86,6 +103,25 @@ TEST_F(ImportaVisureTest, AFileWithoutRowsSaysSoEvenWhenSilentAndShowsNoDialog)
     const qsizetype prima = dialogs.messages().size();
     EXPECT_TRUE(EseguiImportaVisure(survey, nullptr, true, false));
     EXPECT_EQ(dialogs.messages().size(), prima);
+}
+
+// A file whose pages unpack beyond any survey: the user reads why, no
+// dialog opens and the practice gains nothing.
+TEST_F(ImportaVisureTest, AFileThatUnpacksBeyondAnySurveyIsRefusedWithTheReason)
+{
+    const QString file = temp.filePath("bomba.pdf");
+    PaginaFixture pagina;
+    pagina.contenutoFlate = flateRipetuto("BT /F1 8 Tf 118 40 Td (12) Tj ET\n", size_t(40) << 20);
+    scriviPdfImmagini(file, {pagina});
+    const int prima = pratica.ClientDataSetIMMOBILI.RecordCount();
+    const qsizetype messaggi = dialogs.messages().size();
+    EXPECT_FALSE(EseguiImportaVisure(file, &pratica, false, false));
+    ASSERT_EQ(dialogs.messages().size(), messaggi + 1);
+    EXPECT_EQ(dialogs.messages().last().message.text,
+              QString::fromUtf8("Il file PDF \"%1\" contiene più testo e grafica di quanto si "
+                                "possa leggere.")
+                  .arg(QDir::toNativeSeparators(file)));
+    EXPECT_EQ(pratica.ClientDataSetIMMOBILI.RecordCount(), prima);
 }
 
 TEST_F(ImportaVisureTest, TheDialogShowsTheRowsAndOkTransfersThemWithoutTheSecondPortions)

@@ -98,8 +98,9 @@ TEST_F(OmiConvertitoreTest, APairOfFilesBecomesTheZoneFileAndTheSemesterTables)
                                QString::fromUtf8("L500|PU00000010|B1 - CITTÀ")}));
         EXPECT_EQ(tableRows("OMIVALORI",
                             {"IDZONA", "IDTIPOLOGIA", "STATO", "MIN", "MAX", "DESTINAZIONE"}),
-                  (QStringList{"PU00000001|01|NORMALE|1200|1651|", "PU00000001|07|OTTIMO|800|1000|",
-                               "PU00000010|05|NORMALE|900|1100|"}));
+                  (QStringList{"PU00000001|01|NORMALE|1200|1651|1",
+                               "PU00000001|07|OTTIMO|800|1000|1",
+                               "PU00000010|05|NORMALE|900|1100|1"}));
         // Run twice: the zone file gains nothing the second time.
         EXPECT_EQ(esito.zoneNuove, cp1252 ? 0 : 3);
         EXPECT_EQ(zoneFile().size(), 3);
@@ -159,6 +160,62 @@ TEST_F(OmiConvertitoreTest, BadFilesAreRefusedWithTheirReasonAndNothingIsWritten
     EXPECT_TRUE(QDir(CommonPath).isEmpty());
 }
 
+// The open-data layout: the semester in the title as "Anno ... - Semestre
+// ...", thousands with a point, every column of the agency's file; rows
+// whose values do not fit the tables are skipped and said with their line
+// and column, never cut or stored as another number.
+TEST_F(OmiConvertitoreTest, OpenDataFilesKeepTheirValuesAndWhatDoesNotFitIsSaid)
+{
+    const char zone[] =
+        "Quotazioni Immobiliari OMI - Anno 2024 - Semestre 2\n"
+        "Area_territoriale;Regione;Prov;Comune_ISTAT;Comune_cat;Sez;Comune_amm;"
+        "Comune_descrizione;Fascia;Zona_Descr;Zona;LinkZona;Cod_tip_prev;Descr_tip_prev;"
+        "Stato_prev;Microzona;\n"
+        "CENTRO;MARCHE;PU;41044;G479;;G479;PESARO;B;'CENTRO';B1;PU00000001;20;Abitazioni "
+        "civili;NORMALE;1;\n"
+        "CENTRO;MARCHE;PU;41044;G479;;C1110;PESARO;D;'MARE';D1;PU00000003;20;Abitazioni "
+        "civili;NORMALE;1;\n";
+    const char valori[] =
+        "Quotazioni Immobiliari OMI - Anno 2024 - Semestre 2\n"
+        "Area_territoriale;Regione;Prov;Comune_ISTAT;Comune_cat;Sez;Comune_amm;"
+        "Comune_descrizione;Fascia;Zona;LinkZona;Cod_Tip;Descr_Tipologia;Stato;Stato_prev;"
+        "Compr_min;Compr_max;Sup_NL_compr;Loc_min;Loc_max;Sup_NL_loc;\n"
+        "CENTRO;MARCHE;PU;41044;G479;;G479;PESARO;B;B1;PU00000001;20;Abitazioni civili;"
+        "NORMALE;P;1.650;2.100,5;L;5,5;7;L;\n"
+        "CENTRO;MARCHE;PU;41044;G479;;G479;PESARO;B;B1;PU00000001;5;Negozi;NORMALE;P;"
+        "-3;900;L;4;6;L;\n"
+        "\n"
+        "CENTRO;MARCHE;PU;41044;G479;;G479;PESARO;B;B1;PU00000001;9;Capannoni tipici;"
+        "NORMALISSIMO;P;300;400;L;1;2;L;\n"
+        "CENTRO;MARCHE;PU;41044;G479;;G479;PESARO;B;B1;PU000000011;3;Uffici;NORMALE;P;"
+        "800;1.200;L;4;6;L;\n"
+        "CENTRO;MARCHE;PU;41044;G479;;G479;PESARO;B;B1;PU00000001;3;Uffici;NORMALE;P;"
+        "800;1.200;L;4;6;L;\n";
+    for (const bool cp1252 : {false, true}) {
+        SCOPED_TRACE(cp1252 ? "Windows-1252" : "UTF-8");
+        const EsitoConversioneOmi esito = ConvertiCsvOmi(
+            cp1252 ? toCp1252(zone) : QByteArray(zone), cp1252 ? toCp1252(valori) : valori);
+        ASSERT_TRUE(esito.ok()) << esito.errore.toStdString();
+        EXPECT_EQ(esito.semestre, "ZONE2024.02.CDS");
+        EXPECT_EQ(esito.zone, 1);
+        EXPECT_EQ(esito.valori, 2);
+        EXPECT_EQ(esito.scartate, 4);
+        EXPECT_EQ(esito.avvisi,
+                  (QStringList{
+                      QString::fromUtf8("riga 4, colonna 'Comune_amm': \"C1110\" è più lungo di "
+                                        "4 caratteri"),
+                      "riga 4, colonna 'Compr_min': valore negativo \"-3\"",
+                      QString::fromUtf8("riga 6, colonna 'Stato': \"NORMALISSIMO\" è più lungo "
+                                        "di 8 caratteri"),
+                      QString::fromUtf8("riga 7, colonna 'LinkZona': \"PU000000011\" è più lungo "
+                                        "di 10 caratteri")}));
+        EXPECT_EQ(tableRows("OMIVALORI",
+                            {"IDZONA", "IDTIPOLOGIA", "DESTINAZIONE", "STATO", "MIN", "MAX"}),
+                  (QStringList{"PU00000001|01|1|NORMALE|1650|2101",
+                               "PU00000001|04|3|NORMALE|800|1200"}));
+    }
+}
+
 TEST(CsvOmiTest, FieldsAndValuesAreReadAsTheServiceWritesThem)
 {
     const TabellaCsvOmi t = LeggiCsvOmi("titolo\r\nA;B;C;\r\n\r\n1;\"x;y\";;\r\n2\r\n");
@@ -171,11 +228,17 @@ TEST(CsvOmiTest, FieldsAndValuesAreReadAsTheServiceWritesThem)
     const struct {
         const char *text;
         std::optional<int> euro;
-    } values[] = {{"1200", 1200},     {"1250,5", 1251},       {"1.250,49", 1250},    {" 980 ", 980},
-                  {"", std::nullopt}, {"n.d.", std::nullopt}, {"1e99", std::nullopt}};
+    } values[] = {{"1200", 1200},           {"1250,5", 1251},         {"1.250,49", 1250},
+                  {" 980 ", 980},           {"1.650", 1650},          {"1.100.000", 1100000},
+                  {"1250.5", 1251},         {"", std::nullopt},       {"n.d.", std::nullopt},
+                  {"1e99", std::nullopt},   {"-3", std::nullopt},     {"-1.650", std::nullopt},
+                  {"1.65.0", std::nullopt}, {"5000000000", std::nullopt}};
     for (const auto &v : values)
         EXPECT_EQ(EuroCsvOmi(v.text), v.euro) << v.text;
     EXPECT_EQ(SemestreDaTitoloOmi("Quotazioni - Semestre 2013/1"), "ZONE2013.01.CDS");
+    EXPECT_EQ(SemestreDaTitoloOmi("Quotazioni OMI - Anno 2024 - Semestre 2"), "ZONE2024.02.CDS");
+    EXPECT_EQ(SemestreDaTitoloOmi("Anno 2024, semestre 1"), "ZONE2024.01.CDS");
+    EXPECT_EQ(SemestreDaTitoloOmi("Anno 2024 - Semestre 3"), std::nullopt);
     EXPECT_EQ(SemestreDaTitoloOmi("Quotazioni 2013"), std::nullopt);
     EXPECT_EQ(SenzaApiciOmi(" 'CENTRO' "), "CENTRO");
     EXPECT_EQ(SenzaApiciOmi("L'AQUILA"), "L'AQUILA");

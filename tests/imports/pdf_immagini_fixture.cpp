@@ -39,7 +39,15 @@ void scriviPdfImmagini(const QString &path, const std::vector<PaginaFixture> &pa
         auto resources = QPDFObjectHandle::newDictionary();
         resources.replaceKey("/XObject", xobjects);
         object.replaceKey("/Resources", resources);
-        object.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, content));
+        auto contents = QPDFObjectHandle::newArray();
+        contents.appendItem(QPDFObjectHandle::newStream(&pdf, content));
+        if (!page.contenutoFlate.empty()) {
+            auto more = QPDFObjectHandle::newStream(&pdf);
+            more.replaceStreamData(page.contenutoFlate, QPDFObjectHandle::newName("/FlateDecode"),
+                                   QPDFObjectHandle::newNull());
+            contents.appendItem(more);
+        }
+        object.replaceKey("/Contents", contents);
         helper.addPage(QPDFPageObjectHelper(object), false);
     }
     const QByteArray fileName = QFile::encodeName(path);
@@ -76,17 +84,19 @@ ImmagineFixture immagineRgb(int w, int h, QColor colour)
         flate(samples)};
 }
 
-ImmagineFixture immagineInfinita(int w, int h, size_t inflated)
+std::string flateRipetuto(const std::string &unit, size_t inflated)
 {
     z_stream z{};
     deflateInit(&z, 9);
-    const std::string zeros(1 << 20, '\0');
+    std::string block;
+    while (block.size() < (1 << 20))
+        block += unit;
     std::string out;
     char buffer[1 << 16];
     for (size_t left = inflated; left > 0;) {
-        const size_t chunk = std::min(left, zeros.size());
+        const size_t chunk = std::min(left, block.size());
         left -= chunk;
-        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.data()));
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(block.data()));
         z.avail_in = uInt(chunk);
         do {
             z.next_out = reinterpret_cast<Bytef *>(buffer);
@@ -96,9 +106,14 @@ ImmagineFixture immagineInfinita(int w, int h, size_t inflated)
         } while (z.avail_out == 0);
     }
     deflateEnd(&z);
+    return out;
+}
+
+ImmagineFixture immagineInfinita(int w, int h, size_t inflated)
+{
     return {
         imageDictionary(w, h, "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode"),
-        out};
+        flateRipetuto(std::string(1, '\0'), inflated)};
 }
 
 std::string flate(const std::string &bytes)

@@ -17,6 +17,9 @@ struct ImmagineFixture {
 struct PaginaFixture {
     std::vector<ImmagineFixture> immagini;
     std::vector<double> mediaBox{0, 0, 200, 100};
+    // When not empty, zlib data of a further content stream drawn after the
+    // images.
+    std::string contenutoFlate = {};
 };
 
 void scriviPdfImmagini(const QString &path, const std::vector<PaginaFixture> &pages);
@@ -30,3 +33,6 @@ ImmagineFixture immagineRgb(int w, int h, QColor colour);
 ImmagineFixture immagineInfinita(int w, int h, size_t inflated);
 // zlib data of the bytes.
 std::string flate(const std::string &bytes);
+// zlib data of `unit` repeated until `inflated` bytes, made without holding
+// them: a few hundred kilobytes that unpack to as much as asked.
+std::string flateRipetuto(const std::string &unit, size_t inflated);

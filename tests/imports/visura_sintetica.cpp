@@ -62,3 +62,24 @@ std::vector<RunVisura> RunIntestati(const std::vector<IntestatoVisura> &intestat
     }
     return runs;
 }
+
+namespace
+{
+
+std::string importo(const std::optional<double> &v)
+{
+    return v ? QString::number(*v, 'f', 2).toStdString() : "-";
+}
+
+} // namespace
+
+std::string RiassuntoRigaVisura(const RigaVisura &r)
+{
+    const QString graffato = r.GRAFFATO ? QString::number(*r.GRAFFATO) : QStringLiteral("-");
+    return QStringList{r.CATASTO,    r.COMUNE, r.SEZIONE,     r.FOGLIO, r.MAPPALE,
+                       r.SUB,        r.ZONA,   r.CATEGORIA,   r.CLASSE, r.CONSISTENZA,
+                       r.UBICAZIONE, graffato, r.OSSERVAZIONI}
+               .join(u'|')
+               .toStdString() +
+           "|" + importo(r.RENDITA) + "|" + importo(r.RAL);
+}

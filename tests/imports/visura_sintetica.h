@@ -3,6 +3,8 @@
 // survey's print layout puts its column, so the reader meets them as in a
 // survey of the tax agency.
 
+#include "imports/righe_visura.h"
+
 #include <QString>
 
 #include <string>
@@ -32,3 +34,7 @@ struct IntestatoVisura {
 
 // The owners' runs, in the column where the survey lists them.
 std::vector<RunVisura> RunIntestati(const std::vector<IntestatoVisura> &intestati);
+
+// The fields of a survey row that the readers fill, as one line separated
+// by "|", incomes with two decimals ("-" when none).
+std::string RiassuntoRigaVisura(const RigaVisura &r);

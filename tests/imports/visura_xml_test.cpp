@@ -4,6 +4,7 @@
 #include "imports/importa_visure.h"
 #include "imports/importa_visure_form.h"
 #include "imports/visura_xml.h"
+#include "visura_sintetica.h"
 
 #include "../practice/nuova_pratica.h"
 #include "../practice/practice_fixture.h"
@@ -47,23 +48,6 @@ QList<RigaVisura> righe(const char *nome)
     return lettura.righe;
 }
 
-std::string importo(const std::optional<double> &v)
-{
-    return v ? QString::number(*v, 'f', 2).toStdString() : "-";
-}
-
-// The fields a case looks at, as one line.
-std::string riassunto(const RigaVisura &r)
-{
-    const QString graffato = r.GRAFFATO ? QString::number(*r.GRAFFATO) : QStringLiteral("-");
-    return QStringList{r.CATASTO,    r.COMUNE, r.SEZIONE,     r.FOGLIO, r.MAPPALE,
-                       r.SUB,        r.ZONA,   r.CATEGORIA,   r.CLASSE, r.CONSISTENZA,
-                       r.UBICAZIONE, graffato, r.OSSERVAZIONI}
-               .join(u'|')
-               .toStdString() +
-           "|" + importo(r.RENDITA) + "|" + importo(r.RAL);
-}
-
 TEST(VisuraXML, EachFixtureGivesItsRows)
 {
     const struct {
@@ -79,8 +63,9 @@ TEST(VisuraXML, EachFixtureGivesItsRows)
              // identifier a parcel joined to the unit.
              "CF|Asolo||13|9|||C/6|||VIA MOLINO|-||987.65|-",
              "CF|Asolo||13|10|1||||||1|Graffato al precedente progressivo|-|-",
-             // A thousands point is no decimal mark: no income.
-             "CF|Castro|B|4|77|||A/10||||-||-|-",
+             // The income as the cadastre prints it, thousands point and
+             // decimal comma.
+             "CF|Castro|B|4|77|||A/10||||-||1234.56|-",
          }},
         {"terreni.xml",
          {
@@ -97,7 +82,7 @@ TEST(VisuraXML, EachFixtureGivesItsRows)
         const QList<RigaVisura> lette = righe(c.file);
         std::vector<std::string> testi;
         for (const RigaVisura &r : lette)
-            testi.push_back(riassunto(r));
+            testi.push_back(RiassuntoRigaVisura(r));
         EXPECT_EQ(testi, c.righe) << c.file;
     }
 }
@@ -110,7 +95,7 @@ TEST(VisuraXML, EntitiesOfTheDtdAreNeitherExpandedNorFetched)
     // Nothing of the external file, the internal text or the nested one:
     // those values are unknown and stay empty. Character references and
     // the predefined entities still read.
-    EXPECT_EQ(riassunto(r), "CF|Asolo||||5 & 6|||2|||-||-|-");
+    EXPECT_EQ(RiassuntoRigaVisura(r), "CF|Asolo||||5 & 6|||2|||-||-|-");
 }
 
 TEST(VisuraXML, AFileThatCannotBeReadSaysWhereOrWhy)
@@ -153,6 +138,24 @@ TEST(VisuraXML, AUtf16FileIsReadByItsByteOrderMark)
     EXPECT_EQ(lettura.righe.size(), 4);
 }
 
+// Accented letters of the Windows code page in a file that does not
+// declare its encoding, or declares UTF-8 wrongly, read as the letters.
+TEST(VisuraXML, Latin1BytesWithoutTheirDeclarationReadAsTheWindowsCodePage)
+{
+    const QByteArray latin1 = fixture("latin1.xml");
+    const qsizetype declarationEnd = latin1.indexOf("?>") + 2;
+    ASSERT_GT(declarationEnd, 2);
+    for (const QByteArray &declaration :
+         {QByteArray(), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")}) {
+        SCOPED_TRACE(declaration.toStdString());
+        const LetturaVisuraXML lettura =
+            LeggiRigheVisuraXML(declaration + latin1.mid(declarationEnd), nomeDiProva);
+        EXPECT_TRUE(lettura.errore.isEmpty()) << lettura.errore.toStdString();
+        ASSERT_EQ(lettura.righe.size(), 1);
+        EXPECT_EQ(lettura.righe[0].UBICAZIONE, QString::fromUtf8("PIAZZA LIBERTÀ 2, piano 1"));
+    }
+}
+
 class ImportaVisuraXMLTest : public PracticeSandbox
 {
 protected:
@@ -193,8 +196,11 @@ TEST_F(ImportaVisuraXMLTest, TheSurveyGoesThroughTheDialogIntoThePracticeWithIts
     const int prima = pratica.ClientDataSetIMMOBILI.RecordCount();
     ASSERT_TRUE(EseguiImportaVisure(file, &pratica, false, true));
     EXPECT_EQ(titolo, "Importa dati da visura per soggetto (formato XML)");
-    // No closing message and no spreadsheet, whatever the flags say.
-    EXPECT_TRUE(dialogs.messages().isEmpty());
+    // No spreadsheet, whatever the flags say; once the properties are in
+    // the practice, how many they are.
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0].message.text,
+              "Operazione terminata. Sono stati importati n. 3 immobili.");
     EXPECT_FALSE(QFile::exists(QDir(TempPath).filePath("Visure.XLSX")));
 
     TClientDataSet &immobili = pratica.ClientDataSetIMMOBILI;

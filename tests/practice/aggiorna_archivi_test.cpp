@@ -315,6 +315,33 @@ TEST_F(AggiornaArchiviTest, MissingLegalInterestTableIsCreatedWithTheShippedPeri
     EXPECT_EQ(inodeOf(sys("INTERESSILEGALI.CDS")), inode);
 }
 
+// An installation from before the late-payment bands gets the shipped
+// ones, row for row and field for field.
+TEST_F(AggiornaArchiviTest, MissingSanctionBandsTableIsCreatedWithTheShippedBands)
+{
+    ASSERT_TRUE(QFile::remove(sys("SANZIONIRAVVEDIMENTO.CDS")));
+    AggiornaArchivi();
+    const auto righe = [](const QString &file) {
+        TClientDataSet d;
+        CaricaTabella(d, file);
+        QStringList result;
+        for (d.First(); !d.Eof(); d.Next()) {
+            QStringList riga;
+            for (int i = 0; i < d.FieldCount(); ++i)
+                riga << d.Fields(i)->FieldName() + "=" + d.Fields(i)->AsString();
+            result << riga.join(' ');
+        }
+        return result;
+    };
+    const QStringList creata = righe(sys("SANZIONIRAVVEDIMENTO.CDS"));
+    EXPECT_EQ(creata, righe(QStringLiteral(LANTICA_SOURCE_DIR
+                                           "/resources/system/SANZIONIRAVVEDIMENTO.CDS")));
+    EXPECT_EQ(creata.size(), 34);
+    const quint64 inode = inodeOf(sys("SANZIONIRAVVEDIMENTO.CDS"));
+    AggiornaArchivi();
+    EXPECT_EQ(inodeOf(sys("SANZIONIRAVVEDIMENTO.CDS")), inode);
+}
+
 TEST_F(AggiornaArchiviTest, ShippedTablesReadToTheirFieldSizes)
 {
     const struct {

@@ -3,6 +3,8 @@
 #include "../common/xdg_sandbox.h"
 #include "../platform/ipc/runtime_sandbox.h"
 #include "platform/ipc/local_channel.h"
+#include "platform/ipc/shared_channel.h"
+#include "platform/ui/scripted_dialog_service.h"
 #include "practice/crea_archivi.h"
 #include "practice/document_menu.h"
 #include "practice/pagine_pratica.h"
@@ -12,6 +14,7 @@
 #include "nuova_pratica.h"
 #include "practice_fixture.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QMainWindow>
@@ -20,7 +23,7 @@
 namespace
 {
 
-// With no practice open, the answer comes and nothing else happens.
+// With no practice open, the answer says so and nothing else happens.
 TEST(CanaleZepra, AnswersWithoutAPracticeAndLeavesTheFile)
 {
     XdgSandbox home;
@@ -39,7 +42,8 @@ TEST(CanaleZepra, AnswersWithoutAPracticeAndLeavesTheFile)
     auto *menu = new DocumentMenu(&window, mdi);
     CanaleZepra canale(&window, *menu);
     ASSERT_TRUE(canale.inAscolto());
-    EXPECT_EQ(platform::ipc::sendMessage(MessaggioZepraAPratica, 0, 0), RispostaZepra);
+    EXPECT_EQ(platform::ipc::sendMessage(MessaggioZepraAPratica, 0, 0),
+              RispostaZepraNessunaPratica);
     EXPECT_TRUE(QFile::exists(temp.filePath("ZEPRASTUDIO.XML")));
     TempPath = savedTemp;
 }
@@ -131,7 +135,65 @@ class CanaleConPraticaTest : public PracticeSandbox
 protected:
     XdgSandbox home;
     RuntimeSandbox runtime;
+    platform::ScriptedDialogService dialogs;
+    platform::ScopedDialogService scoped{dialogs};
 };
+
+// Two copies running: the message reaches the one with a practice open,
+// whichever started first; a damaged exchange file gets an answer too, and
+// the user reads why.
+TEST_F(CanaleConPraticaTest, TheCopyWithAPracticeAnswersAndADamagedFileToo)
+{
+    QMainWindow empty, working;
+    DocumentMenu *menus[2];
+    for (auto [window, menu] : {std::pair{&empty, &menus[0]}, std::pair{&working, &menus[1]}}) {
+        auto *mdi = new QMdiArea(window);
+        window->setCentralWidget(mdi);
+        *menu = new DocumentMenu(window, mdi);
+    }
+    // Each copy serves a name of its own, here told apart by the process id.
+    platform::ipc::SharedChannelServer first(
+        MessaggioZepraAPratica,
+        [&](qint64, qint64) {
+            QString errore;
+            return RispondiAZepra(menus[0]->activePractice(), errore);
+        },
+        RispostaZepraNessunaPratica, nullptr, "first");
+    ASSERT_TRUE(first.listen());
+    CanaleZepra second(&working, *menus[1]);
+    ASSERT_TRUE(second.inAscolto());
+    menus[1]->commands.btnNuovoClick(1);
+    TPratica *pratica = menus[1]->activePractice();
+    ASSERT_NE(pratica, nullptr);
+
+    QFile file(QDir(TempPath).filePath("ZEPRASTUDIO.XML"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\"?><DATAPACKET><METADATA><FIELDS>");
+    file.close();
+    EXPECT_EQ(platform::ipc::sendMessage(MessaggioZepraAPratica, 0, 0),
+              RispostaZepraFileIllegibile);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(dialogs.messages().isEmpty());
+    EXPECT_TRUE(dialogs.messages().last().message.text.startsWith(
+        "Impossibile leggere i soggetti inviati dal programma dello studio tecnico"))
+        << dialogs.messages().last().message.text.toStdString();
+    EXPECT_EQ(pratica->ClientDataSetSOGGETTI.RecordCount(), 0);
+
+    TClientDataSet scambio;
+    for (const char *campo :
+         {"COGNOME", "NOME", "TIPOLOGIA", "CODFIS", "TELEFONO", "EMAIL", "LDIRES", "PDIRES",
+          "IDIRES", "NCIVICO", "CAPDIRES", "NAZIONEDIRES", "PARTITAIVA"})
+        scambio.FieldDefs.Add(campo, ftString, 40);
+    scambio.CreateDataSet();
+    scambio.Append();
+    scambio.FieldByName("COGNOME")->SetAsString("EDILIZIA SRL");
+    scambio.FieldByName("TIPOLOGIA")->SetAsString("PERSONA GIURIDICA");
+    scambio.Post();
+    scambio.SaveToFile(file.fileName(), dfBinary);
+    EXPECT_EQ(platform::ipc::sendMessage(MessaggioZepraAPratica, 0, 0), RispostaZepra);
+    EXPECT_EQ(pratica->ClientDataSetSOGGETTI.RecordCount(), 1);
+    pratica->lPraticaModificata = false;
+}
 
 // The other program's answer reaches the active practice: its parties are
 // in before the answer goes back.

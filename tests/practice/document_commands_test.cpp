@@ -11,13 +11,21 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+
 #include "common/file_output.h"
 #include "common/messaggi.h"
 #include "platform/archive/zip_writer.h"
 #include "platform/system/settings.h"
 #include "platform/ui/scripted_dialog_service.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QTest>
+
+#include <iostream>
+
+#include <ctime>
 
 namespace
 {
@@ -263,6 +271,43 @@ TEST_F(DocumentCommandsTest, FailedSaveLeavesTheDocumentAndTheMark)
     host.commands.btnChiudiClick();
     EXPECT_EQ(host.open.size(), 1u);
     EXPECT_TRUE(messageTexts().contains("Salvare le modifiche a pratica?"));
+}
+
+TEST_F(DocumentCommandsTest, AReadOnlyDocumentIsReplacedOnlyWhenTheUserSaysSo)
+{
+    // Root may write any file: the mode alone says the document is read-only.
+    const QString path = savedPractice("pratica");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    ASSERT_TRUE(host.commands.ApriDocumento(path));
+    TPratica &p = *host.active;
+    p.ClientDataSetDATI.Edit();
+    p.ClientDataSetDATI.FieldByName("COMUNE")->SetAsString("Pisa");
+    p.ClientDataSetDATI.Post();
+
+    dialogs.press(Button::No);
+    EXPECT_FALSE(host.commands.btnSalvaClick(false));
+    EXPECT_EQ(messageTexts().last(),
+              "Il documento " + path + " è di sola lettura.\r\nSostituirlo comunque?");
+    EXPECT_TRUE(p.lPraticaModificata);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    f.close();
+
+    dialogs.press(Button::Yes);
+    EXPECT_TRUE(host.commands.btnSalvaClick(false));
+    EXPECT_FALSE(p.lPraticaModificata);
+    EXPECT_TRUE(dialogs.allAnswered());
+    struct stat st {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u) << "the document stays read-only";
+    host.commands.btnChiudiClick();
+    ASSERT_TRUE(host.commands.ApriDocumento(path));
+    EXPECT_EQ(host.active->ClientDataSetDATI.FieldByName("COMUNE")->AsString(), "Pisa");
 }
 
 TEST_F(DocumentCommandsTest, DamagedOrMissingDocumentsAreRefusedSayingWhyAndLeaveNothingBehind)
@@ -592,6 +637,193 @@ TEST_F(DocumentCommandsTest, UnsavedWorkKeepsItsFolderWhenTheWindowGoes)
         EliminaCartella(folder);
     }
     EXPECT_TRUE(dialogs.allAnswered());
+}
+
+} // namespace
+
+namespace
+{
+
+void setText(TClientDataSet &d, const char *field, const QString &value)
+{
+    d.Edit();
+    d.FieldByName(field)->SetAsString(value);
+    d.Post();
+}
+
+void appendProperty(TClientDataSet &immobili, int ordine)
+{
+    immobili.Append();
+    immobili.FieldByName("ORDINE")->SetAsInteger(ordine);
+    immobili.FieldByName("CATASTO")->SetAsString("CF");
+    immobili.FieldByName("FOGLIO")->SetAsString(QString::number(ordine));
+    immobili.FieldByName("MAPPALE")->SetAsString("345");
+    immobili.Post();
+}
+
+// Runs the event loop until every posted table reached the working folder.
+void waitForTheFolder(TPratica &p)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (p.tabelleModificate.InSospeso() && waited.elapsed() < 5000)
+        QTest::qWait(50);
+}
+
+TEST_F(DocumentCommandsTest, APracticeKilledAfterItsPostsComesBackWithThem)
+{
+    const QString vendita = savedPractice("Vendita");
+    const struct {
+        const char *what;
+        bool waitsForTheLoop; // else killed straight after the posts
+    } cases[] = {{"killed at once", false}, {"killed after a second", true}};
+    for (const auto &c : cases) {
+        ChildProcess died(
+            [&] {
+                host.commands.ApriDocumento(vendita);
+                TPratica &p = *host.active;
+                setText(p.ClientDataSetDATI, "COMUNE", "Pisa");
+                appendProperty(p.ClientDataSetIMMOBILI, 1);
+                if (c.waitsForTheLoop) {
+                    // Posted again within the second: written once it is over.
+                    setText(p.ClientDataSetIMMOBILI, "MAPPALE", "346");
+                    setText(p.ClientDataSetDATI, "COMUNE", "Livorno");
+                    waitForTheFolder(p);
+                }
+            },
+            ChildProcess::Die);
+        dialogs.press(Button::Yes);
+        host.commands.RecuperaCartelleLavoro();
+        EXPECT_TRUE(dialogs.allAnswered()) << c.what;
+        ASSERT_EQ(host.open.size(), 1u) << c.what;
+        TPratica &p = *host.active;
+        EXPECT_TRUE(p.lPraticaModificata);
+        EXPECT_EQ(p.ClientDataSetDATI.FieldByName("COMUNE")->AsString(),
+                  c.waitsForTheLoop ? "Livorno" : "Pisa")
+            << c.what;
+        ASSERT_EQ(p.ClientDataSetIMMOBILI.RecordCount(), 1) << c.what;
+        p.ClientDataSetIMMOBILI.First();
+        EXPECT_EQ(p.ClientDataSetIMMOBILI.FieldByName("MAPPALE")->AsString(),
+                  c.waitsForTheLoop ? "346" : "345")
+            << c.what;
+        EXPECT_TRUE(QDir(p.cArchivioPath).entryList({".~*"}, QDir::Files | QDir::Hidden).isEmpty())
+            << "no part file of a table is left in the folder";
+        p.lPraticaModificata = false;
+        host.commands.btnChiudiClick();
+    }
+}
+
+TEST_F(DocumentCommandsTest, APostWritesItsTableQuicklyOnALargePractice)
+{
+    host.commands.btnNuovoClick(1);
+    TPratica &p = *host.active;
+    TClientDataSet &immobili = p.ClientDataSetIMMOBILI;
+    for (int i = 1; i <= 300; ++i)
+        appendProperty(immobili, i);
+    waitForTheFolder(p);
+    // The work of a post is measured in the thread's processor time: on a
+    // busy machine the wall clock also counts the other programs.
+    const auto cpuMs = [] {
+        timespec t {};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+    };
+    QTest::qWait(1100); // past the second in which posts wait
+    immobili.SetRecNo(150);
+    QElapsedTimer wall;
+    wall.start();
+    const double before = cpuMs();
+    setText(immobili, "MAPPALE", "999");
+    const double ms = cpuMs() - before;
+    const qint64 wallMs = wall.elapsed();
+    EXPECT_FALSE(p.tabelleModificate.InSospeso()) << "the post wrote its table at once";
+    EXPECT_LT(ms, 50.0) << "a post on 300 properties took " << ms << " ms";
+    std::cout << "post on 300 properties, its table written: " << ms << " ms of processor time, "
+              << wallMs << " ms on the clock\n";
+
+    TClientDataSet fromFolder;
+    loadTable(fromFolder, p.cArchivioPath, "IMMOBILI");
+    EXPECT_EQ(fromFolder.RecordCount(), 300);
+    EXPECT_TRUE(fromFolder.Locate("MAPPALE", "999", {}));
+    p.lPraticaModificata = false;
+}
+
+TEST_F(DocumentCommandsTest, AFolderOlderThanItsDocumentIsNotSavedOverItWithoutAQuestion)
+{
+    const QString vendita = savedPractice("Vendita");
+    const struct {
+        const char *what;
+        Button answer;
+        const char *comune;    // what the practice opened shows
+        bool underItsDocument; // else a copy to be saved by name
+    } cases[] = {
+        {"the document opened", Button::Yes, "Firenze", true},
+        {"the folder as a copy", Button::No, "Pisa", false},
+        {"later", Button::Cancel, nullptr, false},
+    };
+    for (const auto &c : cases) {
+        // Work posted and abandoned; then the document changed elsewhere.
+        ChildProcess died(
+            [&] {
+                host.commands.ApriDocumento(vendita);
+                setText(host.active->ClientDataSetDATI, "COMUNE", "Pisa");
+            },
+            ChildProcess::Die);
+        const QString folder =
+            workingFolders().isEmpty() ? QString() : TempPath + "/" + workingFolders()[0];
+        for (const QString &name : QDir(folder).entryList(QDir::Files)) {
+            QFile f(folder + "/" + name);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.setFileTime(QDateTime::currentDateTime().addSecs(-600),
+                          QFileDevice::FileModificationTime);
+        }
+        ASSERT_TRUE(host.commands.ApriDocumento(vendita));
+        setText(host.active->ClientDataSetDATI, "COMUNE", "Firenze");
+        ASSERT_TRUE(host.commands.btnSalvaClick(false));
+        host.commands.btnChiudiClick();
+        const QByteArray saved = [&] {
+            QFile f(vendita);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+
+        dialogs.press(Button::Yes); // Riapri
+        dialogs.press(c.answer);
+        host.commands.RecuperaCartelleLavoro();
+        EXPECT_TRUE(dialogs.allAnswered()) << c.what;
+        const auto asked = dialogs.messages().last();
+        EXPECT_TRUE(
+            asked.message.text.startsWith("Il documento " + vendita + " è stato salvato il "))
+            << asked.message.text.toStdString();
+        EXPECT_EQ(asked.captions(),
+                  (QStringList{"&Apri il documento", "Recupera come &copia", "&Più tardi"}));
+        if (!c.comune) {
+            EXPECT_TRUE(host.open.empty()) << c.what;
+        } else {
+            ASSERT_EQ(host.open.size(), 1u) << c.what;
+            TPratica &p = *host.active;
+            EXPECT_EQ(p.ClientDataSetDATI.FieldByName("COMUNE")->AsString(), c.comune) << c.what;
+            EXPECT_EQ(p.cNomeFilePraticaQV == vendita, c.underItsDocument) << c.what;
+            if (!c.underItsDocument) {
+                // Its save goes through Save as: cancelled, the document stays.
+                dialogs.cancel();
+                EXPECT_FALSE(host.commands.btnSalvaClick(false));
+            }
+            p.lPraticaModificata = false;
+            host.commands.btnChiudiClick();
+        }
+        QFile f(vendita);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), saved) << c.what << ": the newer document is untouched";
+        // The abandoned work stays for the next start unless it was reopened.
+        const std::vector<AbandonedFolder> left = abandonedWorkingFolders();
+        EXPECT_EQ(left.size(), c.underItsDocument || !c.comune ? 1u : 0u) << c.what;
+        for (const AbandonedFolder &a : left) {
+            releaseWorkingFolder(a.folder);
+            EliminaCartella(a.folder);
+        }
+        for (const QString &name : workingFolders())
+            EliminaCartella(TempPath + "/" + name);
+    }
 }
 
 } // namespace

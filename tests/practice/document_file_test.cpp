@@ -93,11 +93,71 @@ TEST_F(DocumentFileTest, WorkingFoldersTakeTheFirstFreeNumber)
     EXPECT_EQ(NuovaCartellaLavoro(), TempPath + QStringLiteral("/1"));
 }
 
-TEST_F(DocumentFileTest, BackupNames)
+TEST_F(DocumentFileTest, BackupNamesStayBesideTheDocumentWhateverItsName)
 {
-    EXPECT_EQ(NomeFileBackup(QStringLiteral("/d/Vendita.QV1")), QStringLiteral("/d/Vendita.~QV"));
-    EXPECT_EQ(NomeFileBackup(QStringLiteral("/d/a.b/Nuovo documento (2).QV1")),
-              QStringLiteral("/d/a.b/Nuovo documento (2).~QV"));
+    const struct {
+        const char *document;
+        const char *backup;
+    } cases[] = {
+        {"/d/Vendita.QV1", "/d/Vendita.~QV"},
+        {"/d/a.b/Nuovo documento (2).QV1", "/d/a.b/Nuovo documento (2).~QV"},
+        {"/d/cartella/ab", "/d/cartella/ab.~QV"},
+        {"/d/Pratica", "/d/Pratica.~QV"},
+        {"/d/Pratica.zip", "/d/Pratica.~zi"},
+        {"/d/Rossi.Q", "/d/Rossi.~Q"},
+        {"/d/Vendita.~QV", "/d/Vendita.~~Q"},
+        {"/d/x.~~~", "/d/x.~~~~"}, // never the document itself
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(NomeFileBackup(QString::fromUtf8(c.document)), QString::fromUtf8(c.backup))
+            << c.document;
+}
+
+TEST_F(DocumentFileTest, SavedDocumentsKeepTheirModeAndGroup)
+{
+    const QString folder = workingFolder({{"DATI.XML", "first"}});
+    for (const mode_t mode : {mode_t(0600), mode_t(0444), mode_t(0640)}) {
+        for (const bool hardLinks : {true, false}) {
+            const QString doc = QDir(data).filePath(QStringLiteral("Vendita.QV1"));
+            QFile::remove(doc);
+            QFile::remove(NomeFileBackup(doc));
+            ASSERT_TRUE(SalvaPratica(folder, doc));
+            ASSERT_EQ(::chmod(QFile::encodeName(doc).constData(), mode), 0);
+            SaveFileSystem fs;
+            if (!hardLinks)
+                fs.link = withoutHardLinks;
+            setSaveFileSystem(fs);
+            ASSERT_TRUE(SalvaPratica(folder, doc));
+            setSaveFileSystem({});
+            for (const QString &file : {doc, NomeFileBackup(doc)}) {
+                struct stat st {
+                };
+                ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, mode)
+                    << file.toStdString() << (hardLinks ? "" : " without hard links");
+            }
+        }
+    }
+
+    // The group goes with the document where the user may give it: any
+    // group for root, else one the user belongs to.
+    gid_t groups[64];
+    const int count = ::getgroups(64, groups);
+    gid_t other = ::getegid();
+    if (::geteuid() == 0)
+        other = 65534;
+    for (int i = 0; i < count && other == ::getegid(); ++i)
+        other = groups[i];
+    if (other == ::getegid())
+        GTEST_SKIP() << "the user belongs to one group only: no other group to keep";
+    const QString doc = QDir(data).filePath(QStringLiteral("Gruppo.QV1"));
+    ASSERT_TRUE(SalvaPratica(folder, doc));
+    ASSERT_EQ(::chown(QFile::encodeName(doc).constData(), uid_t(-1), other), 0);
+    ASSERT_TRUE(SalvaPratica(folder, doc));
+    struct stat st {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(doc).constData(), &st), 0);
+    EXPECT_EQ(st.st_gid, other);
 }
 
 TEST_F(DocumentFileTest, SaveTwiceKeepsOneBackupAndOpenRestoresTheFiles)
@@ -105,7 +165,10 @@ TEST_F(DocumentFileTest, SaveTwiceKeepsOneBackupAndOpenRestoresTheFiles)
     const QString doc = QDir(data).filePath(QStringLiteral("Vendita.QV1"));
     const QString folder = workingFolder({{"DATI.XML", "first"},
                                           {"Attestazione di conformità.rtf", "{\\rtf1 }"},
-                                          {".~lock.contratto.odt#", "lock"}});
+                                          {".~lock.contratto.odt#", "lock"},
+                                          {".~DATI.XML.part", "a table being written"},
+                                          {".planimetria.pdf", "%PDF"},
+                                          {".~DATI.XML.lock", "from another archive"}});
     QDir(folder).mkdir(QStringLiteral("sub"));
     ASSERT_EQ(::symlink("/etc/hostname", QFile::encodeName(folder + "/link").constData()), 0);
     // Opening a pipe for reading would wait for a writer forever.
@@ -124,8 +187,10 @@ TEST_F(DocumentFileTest, SaveTwiceKeepsOneBackupAndOpenRestoresTheFiles)
     EXPECT_NE(opened, folder);
     EXPECT_EQ(QDir(opened).entryList(
                   QDir::Files | QDir::Hidden | QDir::AllDirs | QDir::NoDotAndDotDot, QDir::Name),
-              QStringList({"Attestazione di conformità.rtf", "DATI.XML"}))
-        << "hidden files, folders and links stay out of the document";
+              QStringList({".planimetria.pdf", ".~DATI.XML.lock", "Attestazione di conformità.rtf",
+                           "DATI.XML"}))
+        << "hidden attachments are kept; locks, part files, folders and links stay out";
+    EXPECT_EQ(read(opened + QStringLiteral("/.planimetria.pdf")), "%PDF");
     EXPECT_EQ(read(opened + QStringLiteral("/DATI.XML")), "third");
 
     QString fromBackup;
@@ -223,8 +288,8 @@ TEST_F(DocumentFileTest, WithoutHardLinksTheDocumentNameAlwaysHoldsADocument)
                        }});
     write(folder + QStringLiteral("/DATI.XML"), "third");
     ASSERT_TRUE(SalvaPratica(folder, doc));
-    EXPECT_EQ(seen, (QStringList{"0:second/first", "1:second/first", "2:second/second",
-                                 "3:third/second"}));
+    EXPECT_EQ(seen,
+              (QStringList{"0:second/first", "1:second/first", "2:third/first", "3:third/second"}));
     EXPECT_TRUE(hiddenFiles().isEmpty()) << hiddenFiles().join(' ').toStdString();
 }
 
@@ -236,14 +301,15 @@ TEST_F(DocumentFileTest, ASaveKilledAtAnyStepLosesNothingAndLeavesNothingForGood
         const char *document;
         const char *backup;
     } cases[] = {
+        // Until the new document is in place the old backup is untouched.
         {SaveStep::ArchiveWritten, true, "second", "first"},
         {SaveStep::BackupWritten, true, "second", "first"},
-        {SaveStep::BackupInPlace, true, "second", "second"},
-        {SaveStep::DocumentInPlace, true, "third", "second"},
+        {SaveStep::DocumentInPlace, true, "third", "first"},
+        {SaveStep::BackupInPlace, true, "third", "second"},
         {SaveStep::ArchiveWritten, false, "second", "first"},
         {SaveStep::BackupWritten, false, "second", "first"},
-        {SaveStep::BackupInPlace, false, "second", "second"},
-        {SaveStep::DocumentInPlace, false, "third", "second"},
+        {SaveStep::DocumentInPlace, false, "third", "first"},
+        {SaveStep::BackupInPlace, false, "third", "second"},
     };
     for (const auto &c : cases) {
         const QString what = QStringLiteral("killed after step %1, %2 hard links")
@@ -270,6 +336,16 @@ TEST_F(DocumentFileTest, ASaveKilledAtAnyStepLosesNothingAndLeavesNothingForGood
             ChildProcess::Die);
         EXPECT_EQ(datiOf(doc), c.document) << what.toStdString();
         EXPECT_EQ(datiOf(NomeFileBackup(doc)), c.backup) << what.toStdString();
+
+        // What the killed save left is cleared, and a backup it had made
+        // takes its place once its document was in place.
+        removeInterruptedSave(doc);
+        EXPECT_EQ(datiOf(doc), c.document) << what.toStdString();
+        EXPECT_EQ(datiOf(NomeFileBackup(doc)),
+                  c.document == QByteArray("third") ? "second" : "first")
+            << what.toStdString();
+        EXPECT_TRUE(hiddenFiles().isEmpty())
+            << what.toStdString() << ": " << hiddenFiles().join(' ').toStdString();
 
         // The next save of the document clears what the killed one left.
         ASSERT_TRUE(SalvaPratica(folder, doc)) << what.toStdString();

@@ -73,20 +73,36 @@ TEST_F(EsportaGraficoTest, EachKindIsWrittenUnderTheChosenNameWithTheWholeChart)
         QStringList lasciati;
     } casi[] = {
         {TFormatoGrafico::Bmp, "Lotti.BMP", {"Lotti.BMP"}},
-        {TFormatoGrafico::Jpg, "Lotti.JPG", {"Lotti.BMP", "Lotti.JPG"}},
+        {TFormatoGrafico::Jpg, "Lotti.JPG", {"Lotti.JPG"}},
         {TFormatoGrafico::Pdf, "Lotti.PDF", {"Lotti.PDF"}},
-        // The converters' upper-case names give way to the user's spelling.
-        {TFormatoGrafico::Jpg, "lotti.jpg", {"lotti.BMP", "lotti.jpg"}},
-        {TFormatoGrafico::Jpg, "Lotti.jpeg", {"Lotti.BMP", "Lotti.jpeg"}},
-        {TFormatoGrafico::Pdf, "lotti.pdf", {"lotti.pdf"}},
+        // The user's spelling is kept, and the files beside the chosen one
+        // under the converters' own names are not touched.
+        {TFormatoGrafico::Jpg, "lotti.jpg", {"lotti.BMP", "lotti.JPG", "lotti.jpg"}},
+        {TFormatoGrafico::Jpg, "Lotti.jpeg", {"Lotti.BMP", "Lotti.JPG", "Lotti.jpeg"}},
+        {TFormatoGrafico::Pdf, "lotti.pdf", {"lotti.BMP", "lotti.PDF", "lotti.pdf"}},
     };
     for (const auto &c : casi) {
         SCOPED_TRACE(c.nome);
         QDir(out).removeRecursively();
         QDir().mkpath(out);
         const QString file = QDir(out).filePath(QLatin1String(c.nome));
+        // What stands beside the chosen name keeps its bytes.
+        QStringList vicini;
+        for (const QString &nome : c.lasciati)
+            if (nome != QLatin1String(c.nome))
+                vicini << nome;
+        for (const QString &nome : vicini) {
+            QFile f(QDir(out).filePath(nome));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("del professionista");
+        }
         ASSERT_TRUE(SalvaGraficoLotti(picture, file, c.formato));
         EXPECT_EQ(files(out), c.lasciati);
+        for (const QString &nome : vicini) {
+            QFile f(QDir(out).filePath(nome));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), "del professionista") << nome.toStdString();
+        }
         if (c.formato == TFormatoGrafico::Pdf) {
             EXPECT_EQ(pdf::PdfDocument(file).PageCount(), 1);
             EXPECT_EQ(pdf::RenderPage(file, 1, 72).size(), picture.size());

@@ -163,7 +163,7 @@ TEST_F(OperazioniRigheTest, AppendGivesEachPageItsNewRow)
          FuocoPratica::Lista,
          0,
          &TPratica::ClientDataSetPROPOSTA,
-         {{"PADRE", 1}, {"TIPONODO", 1}},
+         {{"PADRE", 1}, {"TIPONODO", 1}, {"DASTAMPARE", true}},
          true},
     };
     for (const Caso &c : casi) {
@@ -216,6 +216,7 @@ TEST_F(OperazioniRigheTest, InsertGoesBeforeTheCurrentRowAndShiftsTheRest)
     ActionInserisciExecute(pratica);
     EXPECT_EQ(doc.FieldByName("PADRE")->AsInteger(), 1);
     EXPECT_EQ(doc.FieldByName("TIPONODO")->AsInteger(), 1);
+    EXPECT_TRUE(doc.FieldByName("DASTAMPARE")->AsBoolean());
     EXPECT_EQ(doc.FieldByName("ORDINE")->AsInteger(), 3);
     ASSERT_TRUE(doc.Locate("IDUNICO", terzo));
     EXPECT_EQ(doc.FieldByName("ORDINE")->AsInteger(), 4);

@@ -730,6 +730,28 @@ TEST_F(PraticaFormTest, TheArticleTextKeepsItsFormattingWhenTyped)
     EXPECT_TRUE(testo->toPlainText().endsWith("finale.!"));
 }
 
+TEST_F(PraticaFormTest, TheDaStampareBoxShowsAndSetsWhetherTheArticleIsPrinted)
+{
+    TPraticaForm &form = apri(1);
+    form.dxNavBar1LinkClick(P::TestoProposta);
+    auto *box = form.pagina(P::TestoProposta)->findChild<QCheckBox *>("cxDBCheckBoxDASTAMPARE");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Da stampare");
+    EXPECT_TRUE(box->isVisibleTo(form.pagina(P::TestoProposta)));
+    TClientDataSet &proposta = form.pratica.ClientDataSetPROPOSTA;
+    TField *stampa = proposta.FieldByName("DASTAMPARE");
+    proposta.Last();
+    proposta.Edit();
+    stampa->SetAsBoolean(false);
+    proposta.Post();
+    EXPECT_FALSE(box->isChecked());
+    box->click();
+    EXPECT_TRUE(stampa->AsBoolean());
+    proposta.First();
+    EXPECT_EQ(box->isChecked(), stampa->AsBoolean());
+    form.pratica.lPraticaModificata = false;
+}
+
 TEST_F(PraticaFormTest, AListWithoutRowsHidesItsDetailUntilTheFirstRowIsPosted)
 {
     menu->btnNuovo[0]->trigger();

@@ -70,6 +70,8 @@ int main(int argc, char **argv)
         err << esito.errore << '\n';
         return 1;
     }
+    for (const QString &avviso : esito.avvisi)
+        err << QStringLiteral("Riga scartata: ") << avviso << '\n';
     out << QStringLiteral("%1: %2 zone (%3 nuove nel file delle zone), %4 quotazioni, %5 righe "
                           "scartate\n")
                .arg(esito.semestre)

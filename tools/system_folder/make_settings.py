@@ -119,6 +119,71 @@ def interessi_rows() -> list[dict]:
     return rows
 
 
+# The late-payment correction's bands. Up to 31 August 2024 the sanctions
+# law as it was (art. 69 of DPR 131/1986 in the text of D.Lgs. 158/2015, the
+# reductions of art. 13 of D.Lgs. 472/1997): a due date up to 31 January
+# 2011 and a payment before 2015 kept the earlier reductions. For a due date
+# from 1 September 2024 (art. 5 of D.Lgs. 87/2024: violations committed from
+# that day) the reform leaves a correction later than a year at a seventh
+# of the minimum, a sixth no longer; the other bands stay as they were.
+_ONE_YEAR, _TWO_YEARS = -1, -2
+_REGISTRO, _BOLLO = 1, 2
+_GENNAIO_2011, _RIFORMA = dt.date(2011, 1, 31), dt.date(2024, 9, 1)
+_DAL_2015 = dt.date(2015, 1, 1)
+
+
+def _registro(periodo, versamento, bande):
+    dal, al = periodo
+    vdal, val = versamento
+    rows = []
+    for limit, denominator, percent in bande:
+        row = {"IMPOSTA": _REGISTRO, "DENOMINATORE": denominator, "PERCENTUALE": percent}
+        row.update({k: v for k, v in (("DADATA", dal), ("ADATA", al), ("VERSDADATA", vdal),
+                                      ("VERSADATA", val), ("FINOGIORNI", limit)) if v is not None})
+        if limit == 30:
+            row["MINIMO"] = "20.00"
+        rows.append(row)
+    return rows
+
+
+def _bollo(periodo, oltre_due_anni):
+    dal, al = periodo
+    bande = [(14, "0.66", True), (30, "10.00", False), (90, "11.11", False),
+             (_ONE_YEAR, "12.50", False), (_TWO_YEARS, "14.28", False), (None, oltre_due_anni, False)]
+    rows = []
+    for limit, percent, per_day in bande:
+        row = {"IMPOSTA": _BOLLO, "DENOMINATORE": 1, "PERCENTUALE": percent, "PERGIORNO": per_day}
+        row.update({k: v for k, v in (("DADATA", dal), ("ADATA", al), ("FINOGIORNI", limit))
+                    if v is not None})
+        rows.append(row)
+    return rows
+
+
+def sanzioni_rows() -> list[dict]:
+    prima_2015 = (None, _DAL_2015 - dt.timedelta(days=1))
+    dal_2015 = (_DAL_2015, None)
+    fino_2011 = (None, _GENNAIO_2011)
+    fino_riforma = (_GENNAIO_2011 + dt.timedelta(days=1), _RIFORMA - dt.timedelta(days=1))
+    riforma = (_RIFORMA, None)
+    trenta = (30, 10, "60.00")
+    return (
+        _registro(fino_2011, prima_2015,
+                  [trenta, (90, 12, "120.00"), (_ONE_YEAR, 10, "120.00"), (None, 0, "0.00")])
+        + _registro(fino_2011, dal_2015,
+                    [trenta, (90, 10, "120.00"), (_ONE_YEAR, 10, "120.00"),
+                     (_TWO_YEARS, 7, "120.00"), (None, 6, "120.00")])
+        + _registro(fino_riforma, prima_2015,
+                    [trenta, (90, 10, "120.00"), (_ONE_YEAR, 8, "120.00"), (None, 0, "0.00")])
+        + _registro(fino_riforma, dal_2015,
+                    [trenta, (90, 10, "120.00"), (_ONE_YEAR, 8, "120.00"),
+                     (_TWO_YEARS, 7, "120.00"), (None, 6, "120.00")])
+        + _registro(riforma, (None, None),
+                    [trenta, (90, 10, "120.00"), (_ONE_YEAR, 8, "120.00"), (None, 7, "120.00")])
+        + _bollo((None, _RIFORMA - dt.timedelta(days=1)), "16.66")
+        + _bollo(riforma, "14.28")
+    )
+
+
 # Land qualities: the abbreviation printed by cadastral surveys, and the name
 # the program shows and stores for the parcel.
 _LAND_QUALITIES = [
@@ -238,6 +303,7 @@ def tables() -> list[tuple[datapacket.Table, list[dict]]]:
         (schema.MULTI, multi_rows()),
         (schema.USU, usu_rows()),
         (schema.INTERESSILEGALI, interessi_rows()),
+        (schema.SANZIONIRAVVEDIMENTO, sanzioni_rows()),
         (schema.QUALITATERRENI, qualita_rows()),
         (schema.VARIABILI, variabili_rows()),
         (schema.OPZIONI, [opzioni_row()]),

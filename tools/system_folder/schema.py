@@ -136,6 +136,29 @@ USU = Table("USU.CDS", (integer("DAETA"), integer("AETA"), bcd("COEFF", 2)))
 # period has no end.
 INTERESSILEGALI = Table("INTERESSILEGALI.CDS", (date("DADATA"), date("ADATA"), bcd("TASSO", 2)))
 
+# The bands of the late-payment correction's sanctions, read in order: the
+# first row of the tax (1 registration tax, 2 stamp duty) whose due-date and
+# payment-date periods hold the correction's dates and whose limit the delay
+# does not pass. FINOGIORNI is the band's last day of delay: -1 one year
+# from the due date, -2 two years, empty no limit. The sanction is the tax /
+# DENOMINATORE x PERCENTUALE % (per day of delay with PERGIORNO), at least
+# MINIMO; DENOMINATORE 0 means no sanction in the band.
+SANZIONIRAVVEDIMENTO = Table(
+    "SANZIONIRAVVEDIMENTO.CDS",
+    (
+        integer("IMPOSTA"),
+        date("DADATA"),
+        date("ADATA"),
+        date("VERSDADATA"),
+        date("VERSADATA"),
+        integer("FINOGIORNI"),
+        integer("DENOMINATORE"),
+        bcd("PERCENTUALE", 2),
+        bcd("MINIMO", 2),
+        boolean("PERGIORNO"),
+    ),
+)
+
 VARIABILI = Table(
     "VARIABILI.CDS",
     (

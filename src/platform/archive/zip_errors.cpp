@@ -53,15 +53,41 @@ QString zipErrorText(int zipCode, int systemError, const QString &path)
         return QStringLiteral("archivi su più volumi non gestiti");
     case ZIP_ER_COMPNOTSUPP:
         return QStringLiteral("metodo di compressione non gestito");
+#ifdef ZIP_ER_DATA_LENGTH
+    case ZIP_ER_DATA_LENGTH:
+        return QStringLiteral("lunghezza dei dati non valida");
+#endif
     case ZIP_ER_ENCRNOTSUPP:
     case ZIP_ER_NOPASSWD:
     case ZIP_ER_WRONGPASSWD:
-        return QStringLiteral("archivio protetto da password");
+        return QStringLiteral("contenuto cifrato con una password");
     case ZIP_ER_MEMORY:
         return platform::systemErrorText(ENOMEM);
+    case ZIP_ER_EXISTS:
+        return QStringLiteral("il file esiste già");
+    case ZIP_ER_RDONLY:
+        return QStringLiteral("archivio di sola lettura");
+    case ZIP_ER_INVAL:
+    case ZIP_ER_INTERNAL:
+    case ZIP_ER_OPNOTSUPP:
+    case ZIP_ER_ZIPCLOSED:
+    case ZIP_ER_CHANGED:
+    case ZIP_ER_DELETED:
+    case ZIP_ER_INUSE:
+        return QStringLiteral("operazione non ammessa sull'archivio (errore %1)").arg(zipCode);
+    case ZIP_ER_CANCELLED:
+        return QStringLiteral("operazione annullata");
     default:
         return QStringLiteral("errore dell'archivio %1").arg(zipCode);
     }
+}
+
+QString lastZipErrorText(::zip *archive)
+{
+    zip_error_t *error = zip_get_error(archive);
+    const int systemError =
+        zip_error_system_type(error) == ZIP_ET_SYS ? zip_error_code_system(error) : 0;
+    return zipErrorText(zip_error_code_zip(error), systemError, QString());
 }
 
 } // namespace archive

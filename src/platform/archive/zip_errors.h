@@ -5,6 +5,8 @@
 
 #include <QString>
 
+struct zip;
+
 namespace archive
 {
 
@@ -12,5 +14,8 @@ namespace archive
 // with it (0 when none); `path` the archive, to tell a missing or
 // unreadable file from a damaged one.
 QString zipErrorText(int zipCode, int systemError, const QString &path);
+
+// The reason of the last failure of an open archive (a zip_t).
+QString lastZipErrorText(::zip *archive);
 
 } // namespace archive

@@ -40,4 +40,17 @@ QString unsafeNameReason(const QString &name)
     return {};
 }
 
+QString nameForMessage(const QString &name)
+{
+    constexpr qsizetype kHead = 60, kTail = 30;
+    QString shown = name.size() > kHead + kTail + 1
+                        ? name.left(kHead) + QChar(0x2026) + name.right(kTail)
+                        : name;
+    for (QChar &c : shown) {
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char('?');
+    }
+    return shown;
+}
+
 } // namespace archive

@@ -22,4 +22,8 @@ EncodedName encodeEntryName(const QString &name);
 // control characters.
 QString unsafeNameReason(const QString &name);
 
+// A name as a message shows it: a long one shortened in the middle, control
+// characters (line breaks, terminal escapes) as "?".
+QString nameForMessage(const QString &name);
+
 } // namespace archive

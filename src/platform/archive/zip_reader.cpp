@@ -67,6 +67,33 @@ bool isPlainFile(zip_t *zip, zip_uint64_t index)
     return (attributes & kDosDirectory) == 0;
 }
 
+// Why an entry cannot be read, as the archive's own data and libzip say.
+QString entryReason(zip_t *zip, zip_uint64_t index)
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip, index, 0, &st) == 0) {
+        if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+            return QStringLiteral("la voce è cifrata con una password");
+        if ((st.valid & ZIP_STAT_COMP_METHOD) &&
+            !zip_compression_method_supported(zip_int32_t(st.comp_method), 0))
+            return QStringLiteral("la voce usa un metodo di compressione non gestito (%1)")
+                .arg(st.comp_method);
+    }
+    return lastZipErrorText(zip);
+}
+
+QString cannotRead(zip_t *zip, zip_uint64_t index, const QString &name)
+{
+    return QStringLiteral("Impossibile leggere \"%1\" dall'archivio: %2")
+        .arg(nameForMessage(name), entryReason(zip, index));
+}
+
+QString damaged(const QString &name)
+{
+    return QStringLiteral("Voce \"%1\" dell'archivio danneggiata").arg(nameForMessage(name));
+}
+
 } // namespace
 
 struct ZipReader::Handle {
@@ -107,7 +134,11 @@ bool ZipReader::open(const QString &path)
     close();
     m_path = path;
     int code = 0;
-    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    // libzip's consistency check refuses what Info-ZIP streams to a pipe
+    // (sizes in data descriptors, a Zip64 local field the central directory
+    // lacks) although every other tool reads it. The checks that matter are
+    // ours: names and types here, sizes, ratios and CRCs at extraction.
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
     if (!zip) {
         const int systemError = errno;
         return fail(
@@ -150,12 +181,15 @@ bool ZipReader::checkEntries()
         const QString name = decodeEntryName(QByteArray(raw), hasUtf8Flag(zip, index, raw));
         const QString reason = unsafeNameReason(name);
         if (!reason.isEmpty())
-            return fail(QStringLiteral("Voce \"%1\" dell'archivio non ammessa (%2)").arg(name, reason));
+            return fail(QStringLiteral("Voce \"%1\" dell'archivio non ammessa (%2)")
+                            .arg(nameForMessage(name), reason));
         if (!isPlainFile(zip, index))
-            return fail(QStringLiteral("Voce \"%1\" dell'archivio non ammessa (non è un file)").arg(name));
+            return fail(QStringLiteral("Voce \"%1\" dell'archivio non ammessa (non è un file)")
+                            .arg(nameForMessage(name)));
         const QString key = name.toCaseFolded();
         if (folded.contains(key))
-            return fail(QStringLiteral("Voce \"%1\" dell'archivio duplicata").arg(name));
+            return fail(
+                QStringLiteral("Voce \"%1\" dell'archivio duplicata").arg(nameForMessage(name)));
         folded.insert(key);
         m_entries.push_back({name, uint64_t(st.size), index});
     }
@@ -235,12 +269,13 @@ bool ZipReader::extractEntry(const ZipEntry &entry, const QString &target, uint6
 {
     zip_file_t *in = zip_fopen_index(m_zip->zip, entry.index, 0);
     if (!in)
-        return fail(QStringLiteral("Impossibile leggere \"%1\" dall'archivio").arg(entry.name));
+        return fail(cannotRead(m_zip->zip, entry.index, entry.name));
     const int fd = ::open(QFile::encodeName(target).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         zip_fclose(in);
-        return fail(QStringLiteral("Impossibile creare il file \"%1\"").arg(target));
+        return fail(
+            QStringLiteral("Impossibile creare il file \"%1\"").arg(nameForMessage(target)));
     }
     std::vector<char> buffer(1 << 20);
     uint64_t written = 0;
@@ -250,7 +285,7 @@ bool ZipReader::extractEntry(const ZipEntry &entry, const QString &target, uint6
         const zip_int64_t n = zip_fread(in, buffer.data(), buffer.size());
         if (n < 0) {
             ok = false;
-            message = QStringLiteral("Voce \"%1\" dell'archivio danneggiata").arg(entry.name);
+            message = damaged(entry.name);
             break;
         }
         if (n == 0)
@@ -260,14 +295,15 @@ bool ZipReader::extractEntry(const ZipEntry &entry, const QString &target, uint6
         written += uint64_t(n);
         if (written > entry.size) {
             ok = false;
-            message = QStringLiteral("Voce \"%1\" dell'archivio danneggiata").arg(entry.name);
+            message = damaged(entry.name);
             break;
         }
         for (zip_int64_t off = 0; off < n;) {
             const ssize_t w = ::write(fd, buffer.data() + off, size_t(n - off));
             if (w <= 0) {
                 ok = false;
-                message = QStringLiteral("Impossibile scrivere il file \"%1\"").arg(target);
+                message = QStringLiteral("Impossibile scrivere il file \"%1\"")
+                              .arg(nameForMessage(target));
                 break;
             }
             off += w;
@@ -278,9 +314,15 @@ bool ZipReader::extractEntry(const ZipEntry &entry, const QString &target, uint6
             progress(int((done + written) * 100 / total));
     }
     zip_fclose(in);
+    // Without the consistency check a local header may disagree with the
+    // central directory: an entry must give back exactly the size it declares.
+    if (ok && written != entry.size) {
+        ok = false;
+        message = damaged(entry.name);
+    }
     if (::close(fd) != 0 && ok) {
         ok = false;
-        message = QStringLiteral("Impossibile scrivere il file \"%1\"").arg(target);
+        message = QStringLiteral("Impossibile scrivere il file \"%1\"").arg(nameForMessage(target));
     }
     if (!ok) {
         QFile::remove(target);
@@ -302,10 +344,11 @@ bool ZipReader::readEntry(const QString &name, QByteArray &data)
         // is a damaged or hostile archive, not something to allocate.
         constexpr uint64_t kMaxInMemory = uint64_t(512) << 20;
         if (entry.size > kMaxInMemory)
-            return fail(QStringLiteral("Voce \"%1\" dell'archivio troppo grande").arg(entry.name));
+            return fail(QStringLiteral("Voce \"%1\" dell'archivio troppo grande")
+                            .arg(nameForMessage(entry.name)));
         zip_file_t *in = zip_fopen_index(m_zip->zip, entry.index, 0);
         if (!in)
-            return fail(QStringLiteral("Impossibile leggere \"%1\" dall'archivio").arg(entry.name));
+            return fail(cannotRead(m_zip->zip, entry.index, entry.name));
         data.resize(qsizetype(entry.size));
         const zip_int64_t n = zip_fread(in, data.data(), entry.size);
         char extra;
@@ -313,11 +356,11 @@ bool ZipReader::readEntry(const QString &name, QByteArray &data)
         zip_fclose(in);
         if (!complete) {
             data.clear();
-            return fail(QStringLiteral("Voce \"%1\" dell'archivio danneggiata").arg(entry.name));
+            return fail(damaged(entry.name));
         }
         return true;
     }
-    return fail(QStringLiteral("Voce \"%1\" non presente nell'archivio").arg(name));
+    return fail(QStringLiteral("Voce \"%1\" non presente nell'archivio").arg(nameForMessage(name)));
 }
 
 } // namespace archive

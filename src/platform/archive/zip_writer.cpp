@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <cerrno>
+
 #include <zip.h>
 
 namespace archive {
@@ -33,8 +35,11 @@ bool ZipWriter::create(const QString &path)
     discard();
     int code = 0;
     zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!zip)
-        return fail(QStringLiteral("Impossibile creare l'archivio %1").arg(path));
+    if (!zip) {
+        const int systemError = errno;
+        return fail(QStringLiteral("Impossibile creare l'archivio %1: %2")
+                        .arg(path, zipErrorText(code, systemError, path)));
+    }
     m_zip = std::make_unique<Handle>();
     m_zip->zip = zip;
     return true;
@@ -43,8 +48,12 @@ bool ZipWriter::create(const QString &path)
 bool ZipWriter::addSource(const QString &entryName, void *opaque, bool store)
 {
     auto *source = static_cast<zip_source_t *>(opaque);
+    const auto cannotAdd = [&] {
+        return fail(QStringLiteral("Impossibile aggiungere \"%1\" all'archivio: %2")
+                        .arg(nameForMessage(entryName), lastZipErrorText(m_zip->zip)));
+    };
     if (!source)
-        return fail(QStringLiteral("Impossibile aggiungere \"%1\" all'archivio").arg(entryName));
+        return cannotAdd();
     const EncodedName name = encodeEntryName(entryName);
     // CP850 bytes are passed as the DOS code page so that libzip stores them
     // as they are, without the UTF-8 flag.
@@ -52,8 +61,9 @@ bool ZipWriter::addSource(const QString &entryName, void *opaque, bool store)
     const zip_int64_t index =
         zip_file_add(m_zip->zip, name.bytes.constData(), source, encoding | ZIP_FL_OVERWRITE);
     if (index < 0) {
+        const bool failed = cannotAdd();
         zip_source_free(source);
-        return fail(QStringLiteral("Impossibile aggiungere \"%1\" all'archivio").arg(entryName));
+        return failed;
     }
     if (store)
         zip_set_file_compression(m_zip->zip, zip_uint64_t(index), ZIP_CM_STORE, 0);
@@ -96,13 +106,9 @@ bool ZipWriter::commit()
 {
     if (!m_zip)
         return fail(QStringLiteral("Archivio non creato"));
-    if (zip_close(m_zip->zip) != 0) {
-        zip_error_t *error = zip_get_error(m_zip->zip);
-        const int systemError =
-            zip_error_system_type(error) == ZIP_ET_SYS ? zip_error_code_system(error) : 0;
-        const QString reason = zipErrorText(zip_error_code_zip(error), systemError, QString());
-        return fail(QStringLiteral("Impossibile scrivere l'archivio (%1)").arg(reason));
-    }
+    if (zip_close(m_zip->zip) != 0)
+        return fail(QStringLiteral("Impossibile scrivere l'archivio (%1)")
+                        .arg(lastZipErrorText(m_zip->zip)));
     m_zip->zip = nullptr;
     m_zip.reset();
     return true;

@@ -1,6 +1,7 @@
 #include "platform/cad/dxf_reader.h"
 
 #include "base/codepages.h"
+#include "platform/cad/dxf_lines.h"
 
 #include <dl_creationadapter.h>
 #include <dl_dxf.h>
@@ -8,6 +9,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -107,10 +109,72 @@ void bulgePoints(std::vector<Point3> &out, const Point3 &p, const Point3 &q, dou
     }
 }
 
+// What the reader takes of a hatch's own groups: its loop count and its
+// polyline boundaries (vertices with their bulges), which the library does
+// not read.
+struct HatchGroups {
+    int loops = 0;
+    std::vector<std::vector<std::pair<Point3, double>>> polylines;
+};
+
+// The hatches of the data in file order, read from their groups.
+std::vector<HatchGroups> hatchGroups(const QByteArray &data)
+{
+    std::vector<HatchGroups> hatches;
+    long code = 0;
+    bool inHatch = false, inPolyline = false;
+    size_t vertices = 0;
+    ForEachDxfLine(std::string_view(data.constData(), size_t(data.size())),
+                   [&](long lineNo, std::string_view line) {
+        const std::string value(DxfTrimmed(line));
+        if (lineNo % 2 == 0) {
+            code = std::strtol(value.c_str(), nullptr, 10);
+            return true;
+        }
+        const double number = std::strtod(value.c_str(), nullptr);
+        if (code == 0) {
+            inHatch = value == "HATCH";
+            inPolyline = false;
+            if (inHatch)
+                hatches.emplace_back();
+            return true;
+        }
+        if (!inHatch)
+            return true;
+        HatchGroups &hatch = hatches.back();
+        if (code == 91 && hatch.polylines.empty()) {
+            hatch.loops = int(number);
+        } else if (code == 92) {
+            // Bit 2: a polyline boundary, its vertex count in 93.
+            inPolyline = (long(number) & 2) != 0;
+            vertices = 0;
+            if (inPolyline)
+                hatch.polylines.emplace_back();
+        } else if (inPolyline) {
+            auto &loop = hatch.polylines.back();
+            if (code == 93 && loop.empty())
+                vertices = size_t(std::max(0.0, number));
+            else if (code == 10 && loop.size() < vertices)
+                loop.push_back({{number, 0, 0}, 0});
+            else if (code == 20 && !loop.empty())
+                loop.back().first.y = number;
+            else if (code == 42 && !loop.empty())
+                loop.back().second = number;
+            else if (code != 72 && code != 73)
+                inPolyline = false;
+        }
+        return true;
+    });
+    return hatches;
+}
+
 class Builder : public DL_CreationAdapter
 {
 public:
-    explicit Builder(Drawing &drawing) : fDrawing(drawing), fTarget(&drawing.entities) {}
+    Builder(Drawing &drawing, std::vector<HatchGroups> hatches)
+        : fDrawing(drawing), fTarget(&drawing.entities), fHatches(std::move(hatches))
+    {
+    }
     DL_Dxf *dxf = nullptr;
 
     void addLayer(const DL_LayerData &data) override
@@ -298,19 +362,34 @@ public:
     void addHatch(const DL_HatchData &d) override
     {
         flush();
+        const size_t hatch = fNextHatch++;
         if (!d.solid)
             return;
         fPending = start(EntityKind::Polygon);
         fInHatch = true;
+        // With polyline boundaries those are the hatch's loops; the library's
+        // own reading of them is left aside. The library reports the file's
+        // hatches in their order: one that does not match its own reading
+        // keeps the library's.
+        const HatchGroups *own = hatch < fHatches.size() ? &fHatches[hatch] : nullptr;
+        fHatchByPolylines = own && !own->polylines.empty() && own->loops == d.numLoops;
+        if (!fHatchByPolylines)
+            return;
+        for (const auto &loop : own->polylines) {
+            fPending->loops.push_back(uint32_t(fPending->points.size()));
+            for (size_t i = 0; i < loop.size(); ++i)
+                bulgePoints(fPending->points, loop[i].first, loop[(i + 1) % loop.size()].first,
+                            loop[i].second);
+        }
     }
     void addHatchLoop(const DL_HatchLoopData &) override
     {
-        if (fInHatch)
+        if (fInHatch && !fHatchByPolylines)
             fPending->loops.push_back(uint32_t(fPending->points.size()));
     }
     void addHatchEdge(const DL_HatchEdgeData &d) override
     {
-        if (!fInHatch)
+        if (!fInHatch || fHatchByPolylines)
             return;
         auto &points = fPending->points;
         if (fPending->loops.empty())
@@ -386,6 +465,9 @@ private:
     std::vector<std::pair<Point3, double>> fVertices;
     std::vector<Point3> fControl, fFit;
     std::string fChunks;
+    std::vector<HatchGroups> fHatches;
+    size_t fNextHatch = 0;
+    bool fHatchByPolylines = false;
 
     static QString key(const std::string &name) { return textOf(name).toUpper(); }
 
@@ -484,31 +566,46 @@ QString PlainMText(const QString &text)
     return out;
 }
 
-std::optional<Drawing> ReadDxf(const QByteArray &data)
+std::optional<Drawing> ReadDxf(const QByteArray &data, QString *why)
 {
-    if (!ScreenDxf(data).isEmpty())
+    const auto refuse = [why](const QString &reason) {
+        if (why)
+            *why = reason;
         return std::nullopt;
+    };
+    const QString screened = ScreenDxf(data);
+    if (!screened.isEmpty())
+        return refuse(screened);
+    const QString unreadable = QStringLiteral("il file non è un disegno DXF leggibile");
     Drawing drawing;
     try {
-        Builder builder(drawing);
+        Builder builder(drawing, hatchGroups(data));
         auto dxf = std::make_unique<DL_Dxf>();
         builder.dxf = dxf.get();
         std::istringstream stream(data.toStdString());
         if (!dxf->in(stream, &builder))
-            return std::nullopt;
+            return refuse(unreadable);
         builder.flush();
     } catch (const std::exception &) {
-        return std::nullopt;
+        return refuse(unreadable);
     }
     return drawing;
 }
 
-std::optional<Drawing> ReadDxfFile(const QString &path)
+std::optional<Drawing> ReadDxfFile(const QString &path, QString *why)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxDxfBytes)
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (why)
+            *why = QStringLiteral("il file non si apre");
         return std::nullopt;
-    return ReadDxf(file.readAll());
+    }
+    if (file.size() > kMaxDxfBytes) {
+        if (why)
+            *why = QStringLiteral("il file supera i %1 MB").arg(kMaxDxfBytes >> 20);
+        return std::nullopt;
+    }
+    return ReadDxf(file.readAll(), why);
 }
 
 } // namespace cad

@@ -18,9 +18,10 @@ namespace cad
 // Files larger than this are not read.
 inline constexpr qint64 kMaxDxfBytes = 512LL << 20;
 
-// Nothing when the data is not a DXF drawing the reader accepts.
-std::optional<Drawing> ReadDxf(const QByteArray &data);
-std::optional<Drawing> ReadDxfFile(const QString &path);
+// Nothing when the data is not a DXF drawing the reader accepts; then `why`
+// (when given) says why, in words for the user.
+std::optional<Drawing> ReadDxf(const QByteArray &data, QString *why = nullptr);
+std::optional<Drawing> ReadDxfFile(const QString &path, QString *why = nullptr);
 
 // Why the data is refused before reading, or an empty text.
 QString ScreenDxf(const QByteArray &data);

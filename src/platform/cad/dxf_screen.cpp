@@ -1,7 +1,11 @@
 #include "platform/cad/dxf_reader.h"
 
+#include "platform/cad/dxf_lines.h"
+
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <string_view>
 
 namespace cad
@@ -15,15 +19,6 @@ constexpr size_t kMaxLine = 1024;
 // The counts the library allocates from (vertices, knots, control and fit
 // points, loops, edges, rows and columns): real drawings stay far below.
 constexpr long kMaxCount = 1'000'000;
-
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
 
 bool integer(std::string_view s, long &value)
 {
@@ -46,12 +41,29 @@ bool leadingInteger(std::string_view s, long long &value)
     return errno != ERANGE;
 }
 
-// Groups the library takes counts from and allocates by: flags and counts
-// of 16 bits (70-79) and of 32 bits (90-99). It stores them unsigned, so a
-// negative count is as large as the largest.
-bool countGroup(long code)
+// The groups the library reads as counts and allocates by, for each object
+// it reads them in. It keeps some of them unsigned, so a negative count is
+// as large as the largest. The same codes elsewhere are flags and values
+// that may well be negative: every drawing of 2000 or later holds header
+// variables of -2 and -8000, and styles with large negative numbers.
+bool countGroup(std::string_view object, long code)
 {
-    return (code >= 70 && code <= 79) || (code >= 90 && code <= 99);
+    static const struct {
+        std::string_view object;
+        std::initializer_list<long> codes;
+    } counts[] = {
+        {"LWPOLYLINE", {90}},
+        {"POLYLINE", {71, 72}},
+        {"SPLINE", {72, 73, 74}},
+        {"LEADER", {76}},
+        {"HATCH", {78, 79, 91, 92, 93, 94, 95, 96, 97, 98}},
+        {"LTYPE", {73}},
+        {"INSERT", {70, 71}},
+    };
+    for (const auto &c : counts)
+        if (c.object == object)
+            return std::find(c.codes.begin(), c.codes.end(), code) != c.codes.end();
+    return false;
 }
 
 } // namespace
@@ -62,35 +74,49 @@ QString ScreenDxf(const QByteArray &data)
         return QStringLiteral("il file è vuoto");
     if (data.contains('\0'))
         return QStringLiteral("non è un DXF in formato testo");
-    const std::string_view all(data.constData(), size_t(data.size()));
-    size_t at = 0;
-    long lineNo = 0, code = 0;
-    bool first = true;
-    while (at < all.size()) {
-        size_t end = all.find('\n', at);
-        if (end == std::string_view::npos)
-            end = all.size();
-        const std::string_view line = all.substr(at, end - at);
-        at = end + 1;
-        if (line.size() > kMaxLine)
-            return QStringLiteral("la riga %1 è troppo lunga").arg(lineNo + 1);
-        const std::string_view value = trimmed(line);
-        if (lineNo++ % 2 == 0) {
-            if (!integer(value, code) || code < 0 || code > 1071)
-                return QStringLiteral("codice di gruppo non valido alla riga %1").arg(lineNo);
-            continue;
+    long code = 0;
+    bool first = true, ended = false;
+    std::string_view object;
+    QString refused;
+    const auto screen = [&](long lineNo, std::string_view line) {
+        if (line.size() > kMaxLine) {
+            refused = QStringLiteral("la riga %1 è troppo lunga").arg(lineNo + 1);
+            return false;
         }
+        const std::string_view value = DxfTrimmed(line);
+        if (lineNo % 2 == 0) {
+            if (!integer(value, code) || code < 0 || code > 1071) {
+                refused = QStringLiteral("codice di gruppo non valido alla riga %1").arg(lineNo + 1);
+                return false;
+            }
+            return true;
+        }
+        if (code == 0)
+            object = value;
+        ended = code == 0 && value == "EOF";
         if (first && code != 999) {
-            if (code != 0 || value != "SECTION")
-                return QStringLiteral("il file non comincia con una sezione");
+            if (code != 0 || value != "SECTION") {
+                refused = QStringLiteral("il file non comincia con una sezione");
+                return false;
+            }
             first = false;
         }
         long long count = 0;
-        if (countGroup(code) && (!leadingInteger(value, count) || count > kMaxCount || count < 0))
-            return QStringLiteral("valore fuori misura alla riga %1").arg(lineNo);
-    }
+        if (countGroup(object, code) &&
+            (!leadingInteger(value, count) || count > kMaxCount || count < 0)) {
+            refused = QStringLiteral("valore fuori misura alla riga %1").arg(lineNo + 1);
+            return false;
+        }
+        return true;
+    };
+    if (!ForEachDxfLine(std::string_view(data.constData(), size_t(data.size())), screen))
+        return refused;
     if (first)
         return QStringLiteral("il file non contiene sezioni");
+    // A file cut short (a copy or a download that stopped) would otherwise
+    // show whatever part of the drawing came before the cut.
+    if (!ended)
+        return QStringLiteral("il file è troncato: manca la fine del disegno");
     return QString();
 }
 

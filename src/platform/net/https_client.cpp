@@ -198,7 +198,7 @@ Reply HttpsClient::run(Method method, QUrl url, const QByteArray &body,
         QObject::connect(reply, &QNetworkReply::sslErrors, reply,
                          [&sslErrors](const QList<QSslError> &errors) {
                              for (const QSslError &e : errors)
-                                 sslErrors << e.errorString();
+                                 sslErrors << sslErrorText(e);
                          });
         QObject::connect(reply, &QNetworkReply::readyRead, reply, [&, reply] {
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -267,9 +267,15 @@ Reply HttpsClient::run(Method method, QUrl url, const QByteArray &body,
                 kind = ErrorKind::Timeout;
             if (!sslErrors.isEmpty())
                 kind = ErrorKind::Certificate;
-            result.error =
-                netError(kind, url,
-                         sslErrors.isEmpty() ? errorString : sslErrors.join(QStringLiteral("; ")));
+            // Qt's texts are English: a failed handshake without a certificate
+            // error of its own is told in Italian too.
+            sslErrors.removeDuplicates();
+            QString detail = sslErrors.join(QStringLiteral("; "));
+            if (detail.isEmpty())
+                detail = error == QNetworkReply::SslHandshakeFailedError
+                             ? QStringLiteral("negoziazione della connessione sicura non riuscita")
+                             : errorString;
+            result.error = netError(kind, url, detail);
             return result;
         }
         if (!isRedirect(result.status) || !location.isValid())

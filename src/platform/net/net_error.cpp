@@ -3,6 +3,41 @@
 namespace platform::net
 {
 
+QString sslErrorText(const QSslError &error)
+{
+    switch (error.error()) {
+    case QSslError::SelfSignedCertificate:
+    case QSslError::SelfSignedCertificateInChain:
+        return QStringLiteral("il certificato è autofirmato e non è tra quelli riconosciuti");
+    case QSslError::CertificateExpired:
+        return QStringLiteral("il certificato è scaduto");
+    case QSslError::CertificateNotYetValid:
+        return QStringLiteral("il certificato non è ancora valido");
+    case QSslError::HostNameMismatch:
+        return QStringLiteral("il certificato è intestato a un altro server");
+    case QSslError::CertificateRevoked:
+        return QStringLiteral("il certificato è stato revocato");
+    case QSslError::UnableToGetLocalIssuerCertificate:
+    case QSslError::UnableToGetIssuerCertificate:
+    case QSslError::UnableToVerifyFirstCertificate:
+    case QSslError::CertificateUntrusted:
+        return QStringLiteral("il certificato non è rilasciato da un'autorità riconosciuta");
+    case QSslError::CertificateSignatureFailed:
+    case QSslError::UnableToDecryptCertificateSignature:
+    case QSslError::UnableToDecodeIssuerPublicKey:
+        return QStringLiteral("la firma del certificato non è valida");
+    case QSslError::InvalidPurpose:
+    case QSslError::CertificateRejected:
+        return QStringLiteral("il certificato non è ammesso per questo uso");
+    case QSslError::NoPeerCertificate:
+        return QStringLiteral("il server non ha presentato un certificato");
+    case QSslError::NoSslSupport:
+        return QStringLiteral("il sistema non offre connessioni sicure");
+    default:
+        return QStringLiteral("il certificato non è valido (errore %1)").arg(int(error.error()));
+    }
+}
+
 NetError netError(ErrorKind kind, const QUrl &url, const QString &detail)
 {
     const QString host = url.host().isEmpty() ? url.toDisplayString() : url.host();

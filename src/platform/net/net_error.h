@@ -2,6 +2,7 @@
 // What went wrong in a request, as a kind the callers test and an Italian
 // text the user reads.
 
+#include <QSslError>
 #include <QString>
 
 #include <stdexcept>
@@ -28,6 +29,9 @@ struct NetError {
 
     explicit operator bool() const { return kind != ErrorKind::None; }
 };
+
+// Why a certificate did not verify, in Italian (Qt's own texts are English).
+QString sslErrorText(const QSslError &error);
 
 // A failure raised for the program's standard error report, which shows
 // its text.

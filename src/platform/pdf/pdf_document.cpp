@@ -2,6 +2,7 @@
 
 #include "platform/pdf/text_runs.h"
 
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <set>
 
 namespace pdf
 {
@@ -66,22 +68,107 @@ int PdfDocument::PageCount() const
     return int(QPDFPageDocumentHelper(*fPdf).getAllPages().size());
 }
 
-std::vector<TextRun> PdfDocument::TextRuns(int page) const
+QString tooLargeMessage(const QString &path)
+{
+    return QStringLiteral("Il file PDF \"%1\" contiene più testo e grafica di quanto si possa "
+                          "leggere")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+std::vector<TextRun> PdfDocument::TextRuns(int page, size_t maxRuns) const
 {
     const auto pages = QPDFPageDocumentHelper(*fPdf).getAllPages();
     if (page < 1 || page > int(pages.size()))
         return {};
     try {
-        return extractTextRuns(pages[size_t(page - 1)]);
+        return extractTextRuns(pages[size_t(page - 1)], maxRuns);
+    } catch (const TooManyRuns &) {
+        throw EPdfTooLarge(tooLargeMessage(fPath));
     } catch (const std::exception &) {
         throw EPdfError(damagedMessage(fPath));
     }
 }
 
+namespace
+{
+
+// Counts what a stream decodes to and stops the decoding past a limit.
+class CountingSink : public Pipeline
+{
+public:
+    explicit CountingSink(qint64 limit) : Pipeline("count", nullptr), fLimit(limit) {}
+    struct Overflow {
+    };
+    void write(unsigned char const *, size_t len) override
+    {
+        fCount += qint64(len);
+        if (fCount > fLimit)
+            throw Overflow();
+    }
+    void finish() override {}
+    qint64 count() const { return fCount; }
+
+private:
+    qint64 fLimit;
+    qint64 fCount = 0;
+};
+
+// Adds the decoded size of `contents` (a stream or an array of them) and of
+// the forms its resources hold, each once, forms nested at most as deep as
+// the text reader follows them.
+void countContent(QPDFObjectHandle contents, QPDFObjectHandle resources, CountingSink &sink,
+                  std::set<QPDFObjGen> &seen, int depth)
+{
+    const auto streams =
+        contents.isArray() ? contents.getArrayAsVector() : std::vector<QPDFObjectHandle>{contents};
+    for (auto stream : streams) {
+        if (!stream.isStream() || (stream.isIndirect() && !seen.insert(stream.getObjGen()).second))
+            continue;
+        stream.pipeStreamData(&sink, 0, qpdf_dl_generalized, true);
+    }
+    if (depth >= 8 || !resources.isDictionary())
+        return;
+    auto forms = resources.getKey("/XObject");
+    if (!forms.isDictionary())
+        return;
+    for (auto &[name, form] : forms.ditems()) {
+        if (!form.isStream() || !form.getDict().getKey("/Subtype").isNameAndEquals("/Form"))
+            continue;
+        auto own = form.getDict().getKey("/Resources");
+        countContent(form, own.isDictionary() ? own : resources, sink, seen, depth + 1);
+    }
+}
+
+} // namespace
+
+qint64 PdfDocument::ContentSize(int page, qint64 limit) const
+{
+    const auto pages = QPDFPageDocumentHelper(*fPdf).getAllPages();
+    if (page < 1 || page > int(pages.size()))
+        return 0;
+    CountingSink sink(limit);
+    std::set<QPDFObjGen> seen;
+    try {
+        auto p = pages[size_t(page - 1)];
+        countContent(p.getObjectHandle().getKey("/Contents"), p.getAttribute("/Resources", false),
+                     sink, seen, 0);
+    } catch (const CountingSink::Overflow &) {
+        return limit + 1;
+    } catch (const std::exception &) {
+        throw EPdfError(damagedMessage(fPath));
+    }
+    return sink.count();
+}
+
 QString PdfDocument::GetPageText(int page) const
 {
+    return textRunLines(TextRuns(page));
+}
+
+QString textRunLines(const std::vector<TextRun> &runs)
+{
     QString out;
-    for (const TextRun &run : TextRuns(page)) {
+    for (const TextRun &run : runs) {
         out += textRunLine(run);
         out += QLatin1String("\r\n");
     }

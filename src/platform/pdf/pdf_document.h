@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -35,6 +36,15 @@ struct TextRun {
 // give one run per glyph, which this turns back into the texts they drew.
 std::vector<TextRun> joinAdjacentRuns(const std::vector<TextRun> &runs, double tolerance = 0.05);
 
+// Raised when reading a file would unpack more than its reader allows:
+// a file of a hundred kilobytes can hold content that inflates to
+// gigabytes.
+class EPdfTooLarge : public EPdfError
+{
+public:
+    using EPdfError::EPdfError;
+};
+
 class PdfDocument
 {
 public:
@@ -46,8 +56,13 @@ public:
     const QString &path() const { return fPath; }
     int PageCount() const;
 
-    // The text runs of a page (1-based) in content-stream order.
-    std::vector<TextRun> TextRuns(int page) const;
+    // The text runs of a page (1-based) in content-stream order; past
+    // `maxRuns` of them the reading stops with EPdfTooLarge.
+    std::vector<TextRun> TextRuns(int page, size_t maxRuns = SIZE_MAX) const;
+    // The size of a page's content once decoded, with the forms it draws,
+    // counted without keeping it and only up to `limit`: a larger content
+    // gives limit + 1.
+    qint64 ContentSize(int page, qint64 limit) const;
     // The same runs as lines "x,y,colour,size,"font","text"" joined by CR LF.
     QString GetPageText(int page) const;
 
@@ -63,6 +78,8 @@ private:
 // double quote of the text preceded by a backslash; the font's name without
 // quotes, a comma in it written as "-").
 QString textRunLine(const TextRun &run);
+// Each run's line followed by CR LF, as GetPageText gives a page's.
+QString textRunLines(const std::vector<TextRun> &runs);
 
 // Opens a file with qpdf, mapping its failures to EPdfError.
 void openWithQpdf(QPDF &pdf, const QString &path);
@@ -71,5 +88,6 @@ void openWithQpdf(QPDF &pdf, const QString &path);
 QString passwordMessage(const QString &path);
 QString damagedMessage(const QString &path);
 QString missingMessage(const QString &path);
+QString tooLargeMessage(const QString &path);
 
 } // namespace pdf

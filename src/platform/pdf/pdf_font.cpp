@@ -108,6 +108,14 @@ PdfFont::PdfFont(QPDFObjectHandle font)
     if (font.getKey("/ToUnicode").isStream())
         readToUnicode(font.getKey("/ToUnicode"));
     readWidths(font);
+    // Subset fonts give their blank whatever code they like: it is found by
+    // its text.
+    unsigned blank = 32;
+    for (const auto &[code, unicode] : fToUnicode)
+        if (unicode == QLatin1String(" ") && (blank == 32 || code < blank))
+            blank = code;
+    if (text(blank) == QLatin1String(" ") && width(blank) > 0)
+        fBlankWidth = width(blank);
 }
 
 namespace

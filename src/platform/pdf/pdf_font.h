@@ -31,6 +31,9 @@ public:
     std::vector<Glyph> glyphs(const std::string &bytes) const;
     QString text(unsigned code) const;
     double width(unsigned code) const;
+    // The advance of the font's blank, thousandths of the size; a common
+    // blank's 300 when the font has none or does not say.
+    double blankWidth() const { return fBlankWidth; }
 
 private:
     void readToUnicode(QPDFObjectHandle stream);
@@ -43,6 +46,7 @@ private:
     QString fSimple[256];
     std::unordered_map<unsigned, double> fWidths;
     double fDefaultWidth = 0;
+    double fBlankWidth = 300;
 };
 
 } // namespace pdf

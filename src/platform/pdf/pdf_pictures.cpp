@@ -7,6 +7,7 @@
 #include <poppler/qt6/poppler-qt6.h>
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -31,24 +32,23 @@ std::vector<QPDFObjectHandle> filtersOf(QPDFObjectHandle dict)
     return {filter};
 }
 
-bool onlyFilter(QPDFObjectHandle dict, const char *name)
-{
-    auto filters = filtersOf(dict);
-    return filters.size() == 1 && filters[0].isNameAndEquals(name);
-}
-
 // Filters that give back the samples themselves (with their abbreviations
 // of inline images); the others (DCT, JPX, JBIG2, CCITT) are picture
 // encodings the kit does not decode as samples.
-bool samplesFilters(QPDFObjectHandle dict)
+bool generalFilters(const std::vector<QPDFObjectHandle> &filters)
 {
     static const std::set<std::string> general = {
         "/FlateDecode",    "/Fl",  "/LZWDecode",     "/LZW", "/RunLengthDecode", "/RL",
         "/ASCIIHexDecode", "/AHx", "/ASCII85Decode", "/A85"};
-    for (auto &f : filtersOf(dict))
+    for (auto f : filters)
         if (!f.isName() || !general.count(f.getName()))
             return false;
     return true;
+}
+
+bool samplesFilters(QPDFObjectHandle dict)
+{
+    return generalFilters(filtersOf(dict));
 }
 
 int componentsOf(QPDFObjectHandle space)
@@ -219,12 +219,54 @@ QImage decodeSamples(QPDFObjectHandle stream)
     return image;
 }
 
-// A JPEG's data is its stream as stored, which the file's size bounds; its
-// frame header must declare a size within the limit.
+// A JPEG behind general filters ([/ASCII85Decode /DCTDecode],
+// [/FlateDecode /DCTDecode]) is decoded up to the DCT stage within this
+// bound; no photograph of the limit's size needs more.
+constexpr size_t kMaxJpegBytes = 64 << 20;
+
+bool isDct(QPDFObjectHandle filter)
+{
+    return filter.isNameAndEquals("/DCTDecode") || filter.isNameAndEquals("/DCT");
+}
+
+// The filters before a final DCT stage, all of them general ones; nothing
+// when the image is no JPEG so filtered.
+std::optional<std::vector<QPDFObjectHandle>> filtersBeforeDct(QPDFObjectHandle dict)
+{
+    auto filters = filtersOf(dict);
+    if (filters.empty() || !isDct(filters.back()))
+        return std::nullopt;
+    filters.pop_back();
+    if (!generalFilters(filters))
+        return std::nullopt;
+    return filters;
+}
+
+// A JPEG's data: its stream as stored (which the file's size bounds) when
+// DCT is its only filter, else the stream decoded by the filters before it.
+// Its frame header must declare a size within the limit.
 QByteArray jpegData(QPDFObjectHandle stream)
 {
+    auto dict = stream.getDict();
+    const auto before = filtersBeforeDct(dict);
+    if (!before)
+        return QByteArray();
     auto raw = stream.getRawStreamData();
-    return QByteArray(reinterpret_cast<const char *>(raw->getBuffer()), qsizetype(raw->getSize()));
+    if (before->empty())
+        return QByteArray(reinterpret_cast<const char *>(raw->getBuffer()),
+                          qsizetype(raw->getSize()));
+    // A stream of the same data that stops at the DCT stage, its decode
+    // parameters cut the same way.
+    QPDFObjectHandle upToDct = QPDFObjectHandle::newStream(stream.getOwningQPDF(), raw);
+    upToDct.getDict().replaceKey("/Filter", QPDFObjectHandle::newArray(*before));
+    auto parms = dict.getKey("/DecodeParms");
+    if (parms.isArray() && size_t(parms.getArrayNItems()) > before->size()) {
+        auto all = parms.getArrayAsVector();
+        all.resize(before->size());
+        upToDct.getDict().replaceKey("/DecodeParms", QPDFObjectHandle::newArray(all));
+    }
+    const auto decoded = decodedData(upToDct, kMaxJpegBytes);
+    return decoded ? QByteArray::fromStdString(*decoded) : QByteArray();
 }
 
 bool jpegWithinLimit(const QByteArray &data)
@@ -251,7 +293,7 @@ PdfImageKind kindOf(QPDFObjectHandle stream)
     auto dict = stream.getDict();
     if (!withinLimit(intKey(dict, "/Width", 0), intKey(dict, "/Height", 0)))
         return PdfImageKind::Other;
-    if (onlyFilter(dict, "/DCTDecode"))
+    if (filtersBeforeDct(dict))
         return jpegWithinLimit(jpegData(stream)) ? PdfImageKind::Jpeg : PdfImageKind::Other;
     if (!samplesFilters(dict))
         return PdfImageKind::Other;
@@ -358,7 +400,7 @@ int PageRenderer::PageCount() const
     return fDoc->poppler->numPages();
 }
 
-QImage PageRenderer::Render(int page, double dpi, qint64 maxPixels) const
+QImage PageRenderer::Render(int page, double dpi, qint64 maxPixels, int maxMillis) const
 {
     if (page < 1 || page > PageCount())
         throw EPdfError(
@@ -378,7 +420,26 @@ QImage PageRenderer::Render(int page, double dpi, qint64 maxPixels) const
         while (dpi > 0 && pixels(dpi) > double(maxPixels))
             dpi *= 0.999;
     }
-    QImage image = p->renderToImage(dpi, dpi);
+    // The renderer repairs damaged files on its own terms, so content that
+    // measured small may still draw without end: the drawing stops at its
+    // time bound, and a page cut short is no picture.
+    QElapsedTimer clock;
+    clock.start();
+    bool stopped = false;
+    struct Deadline {
+        QElapsedTimer *clock;
+        int maxMillis;
+        bool *stopped;
+    } deadline{&clock, maxMillis, &stopped};
+    const auto abort = [](const QVariant &payload) {
+        const auto *d = static_cast<const Deadline *>(payload.value<void *>());
+        *d->stopped = d->clock->elapsed() > d->maxMillis;
+        return *d->stopped;
+    };
+    QImage image = p->renderToImage(dpi, dpi, -1, -1, -1, -1, Poppler::Page::Rotate0, nullptr,
+                                    nullptr, abort, QVariant::fromValue<void *>(&deadline));
+    if (stopped)
+        throw EPdfTooLarge(tooLargeMessage(fPath));
     if (image.isNull())
         throw EPdfError(damagedMessage(fPath));
     return image;

@@ -37,9 +37,14 @@ std::vector<PdfImageInfo> ListImages(const PdfDocument &doc);
 // kind is Other or its data is damaged or longer than its size says.
 QImage ExtractImage(const PdfDocument &doc, int index);
 
+// Drawing a page stops after this long: a hostile page may draw without
+// end.
+inline constexpr int kMaxRenderMillis = 15000;
+
 // A page (1-based) rendered at `dpi`, white behind transparent parts, or
 // at the highest resolution that keeps it within `maxPixels`. Raises
-// EPdfError for a protected or damaged file or a page outside it.
+// EPdfError for a protected or damaged file or a page outside it, and
+// EPdfTooLarge for a page whose drawing takes longer than `maxMillis`.
 QImage RenderPage(const QString &path, int page, double dpi, qint64 maxPixels = kMaxImagePixels);
 
 // The pages of one file opened once, for a reader that renders them one
@@ -55,7 +60,8 @@ public:
 
     int PageCount() const;
     // As RenderPage.
-    QImage Render(int page, double dpi, qint64 maxPixels = kMaxImagePixels) const;
+    QImage Render(int page, double dpi, qint64 maxPixels = kMaxImagePixels,
+                  int maxMillis = kMaxRenderMillis) const;
 
 private:
     struct Document;

@@ -55,7 +55,10 @@ uint32_t colourOf(const std::vector<double> &v, int components)
 class RunExtractor : public QPDFObjectHandle::ParserCallbacks
 {
 public:
-    RunExtractor(std::vector<TextRun> &runs, const Matrix &toPage) : fRuns(runs), fToPage(toPage) {}
+    RunExtractor(std::vector<TextRun> &runs, const Matrix &toPage, size_t maxRuns)
+        : fRuns(runs), fToPage(toPage), fMaxRuns(maxRuns)
+    {
+    }
 
     void run(QPDFObjectHandle contents, QPDFObjectHandle resources, bool isPage)
     {
@@ -252,17 +255,23 @@ private:
         for (; first < items.size() && items[first].isNumber(); ++first)
             moveBack(items[first].getNumericValue());
         items.erase(items.begin(), items.begin() + std::ptrdiff_t(first));
-        const Matrix start = Matrix::translate(0, s.rise) * fTm * s.ctm * fToPage;
-        TextRun run;
-        run.x = start.e;
-        run.y = start.f;
-        run.colour = s.fill;
-        run.size = std::round(s.fontSize * std::hypot(start.c, start.d) * 100) / 100;
-        if (s.font)
-            run.font = s.font->name();
+        TextRun run = startRun();
+        bool split = false;
         for (auto &item : items) {
             if (item.isNumber()) {
                 const double shift = -item.getNumericValue() / 1000;
+                // Writers that put a line's cells into one operation (cairo,
+                // and so browsers and PDF printers) move them apart by
+                // offsets far wider than a blank: each cell is a run of its
+                // own, as the words of pdftotext, so that columns read the
+                // same whoever wrote the file.
+                if (s.font && shift * 1000 > 2 * s.font->blankWidth() && !run.text.isEmpty()) {
+                    endRun(std::move(run));
+                    moveBack(item.getNumericValue());
+                    run = startRun();
+                    split = true;
+                    continue;
+                }
                 // A gap of a fifth of the size or more is how writers space
                 // words inside one operation: it reads as a blank.
                 if (shift >= 0.2 && !run.text.isEmpty() && !run.text.endsWith(u' '))
@@ -280,18 +289,46 @@ private:
                 fTm = Matrix::translate(advance, 0) * fTm;
             }
         }
+        if (!split || !run.text.isEmpty())
+            endRun(std::move(run));
+    }
+
+    Matrix runMatrix() const
+    {
+        return Matrix::translate(0, fState.rise) * fTm * fState.ctm * fToPage;
+    }
+
+    TextRun startRun()
+    {
+        const TextState &s = fState;
+        const Matrix start = runMatrix();
+        TextRun run;
+        run.x = start.e;
+        run.y = start.f;
+        run.colour = s.fill;
+        run.size = std::round(s.fontSize * std::hypot(start.c, start.d) * 100) / 100;
+        if (s.font)
+            run.font = s.font->name();
+        return run;
+    }
+
+    void endRun(TextRun &&run)
+    {
         // Control characters (some writers map the blank glyph to a tab)
         // would break the run lines: they read as blanks.
         for (QChar &c : run.text)
             if (c.unicode() < 0x20)
                 c = u' ';
-        const Matrix end = Matrix::translate(0, s.rise) * fTm * s.ctm * fToPage;
-        run.advance = std::hypot(end.e - start.e, end.f - start.f);
+        const Matrix end = runMatrix();
+        run.advance = std::hypot(end.e - run.x, end.f - run.y);
+        if (fRuns.size() >= fMaxRuns)
+            throw TooManyRuns();
         fRuns.push_back(std::move(run));
     }
 
     std::vector<TextRun> &fRuns;
     const Matrix fToPage;
+    const size_t fMaxRuns;
     TextState fState;
     std::vector<TextState> fStack;
     Matrix fTm, fTlm;
@@ -325,10 +362,10 @@ Matrix pageMatrix(QPDFPageObjectHelper &page)
 
 } // namespace
 
-std::vector<TextRun> extractTextRuns(QPDFPageObjectHelper page)
+std::vector<TextRun> extractTextRuns(QPDFPageObjectHelper page, size_t maxRuns)
 {
     std::vector<TextRun> runs;
-    RunExtractor extractor(runs, pageMatrix(page));
+    RunExtractor extractor(runs, pageMatrix(page), maxRuns);
     extractor.run(page.getObjectHandle().getKey("/Contents"),
                   page.getAttribute("/Resources", false), true);
     return runs;

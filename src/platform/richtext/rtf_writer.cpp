@@ -3,6 +3,7 @@
 #include "platform/richtext/rich_text_units.h"
 #include "platform/richtext/rtf_escape.h"
 
+#include <cmath>
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
@@ -480,6 +481,19 @@ void RtfWriter::writeTable(const QTextTable *table)
 }
 
 } // namespace
+
+RtfPageSetup a4Page(double leftMm, double topMm, double rightMm, double bottomMm)
+{
+    const auto twips = [](double mm) { return int(std::lround(mm * 1440 / 25.4)); };
+    RtfPageSetup page;
+    page.paperWidth = twips(210);
+    page.paperHeight = twips(297);
+    page.marginLeft = twips(leftMm);
+    page.marginTop = twips(topMm);
+    page.marginRight = twips(rightMm);
+    page.marginBottom = twips(bottomMm);
+    return page;
+}
 
 QByteArray writeRtf(const QTextDocument *document, const RtfPageSetup *page)
 {

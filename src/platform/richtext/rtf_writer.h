@@ -14,4 +14,7 @@ namespace richtext
 // `page`, when given, goes into the document's page set-up.
 QByteArray writeRtf(const QTextDocument *document, const RtfPageSetup *page = nullptr);
 
+// A4 paper with the margins given in millimetres, in the RTF's twips.
+RtfPageSetup a4Page(double leftMm, double topMm, double rightMm, double bottomMm);
+
 } // namespace richtext

@@ -3,6 +3,10 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <optional>
 
 #include <unistd.h>
 
@@ -13,6 +17,34 @@ namespace
 {
 
 FileOpener *installed = nullptr;
+
+// xdg-open reports a file type without a program by its exit code, and
+// does so at once; a viewer it starts keeps it running. A short wait tells
+// the two apart; a run that goes on is left to itself.
+constexpr int kAttesaEsito = 2000;
+
+std::optional<OpenOutcome> apriConXdgOpen(const QString &path)
+{
+    const QString programma = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (programma.isEmpty())
+        return std::nullopt;
+    auto *processo = new QProcess;
+    QObject::connect(processo, &QProcess::finished, processo, &QObject::deleteLater);
+    processo->setProgram(programma);
+    processo->setArguments({path});
+    processo->setStandardOutputFile(QProcess::nullDevice());
+    processo->setStandardErrorFile(QProcess::nullDevice());
+    processo->start();
+    if (!processo->waitForStarted()) {
+        delete processo;
+        return OpenOutcome::NoAssociation;
+    }
+    if (!processo->waitForFinished(kAttesaEsito))
+        return OpenOutcome::Opened;
+    return processo->exitStatus() == QProcess::NormalExit && processo->exitCode() == 0
+               ? OpenOutcome::Opened
+               : OpenOutcome::NoAssociation;
+}
 
 } // namespace
 
@@ -32,7 +64,10 @@ OpenOutcome DesktopFileOpener::openFile(const QString &path)
     const OpenOutcome checked = checkFile(path);
     if (checked != OpenOutcome::Opened)
         return checked;
-    return openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    const QString completo = QFileInfo(path).absoluteFilePath();
+    if (const std::optional<OpenOutcome> esito = apriConXdgOpen(completo))
+        return *esito;
+    return openUrl(QUrl::fromLocalFile(completo));
 }
 
 OpenOutcome DesktopFileOpener::openUrl(const QUrl &url)

@@ -37,7 +37,7 @@ QString standardCaption(Button button)
 {
     switch (button) {
     case Button::Yes:
-        return QStringLiteral("&Si");
+        return QStringLiteral("&Sì");
     case Button::No:
         return QStringLiteral("&No");
     case Button::OK:

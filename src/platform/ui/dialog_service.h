@@ -51,7 +51,7 @@ enum ModalResult {
 };
 
 QString standardTitle(MessageKind kind);
-// The standard caption, with "&" before the accelerator ("&Si", "Annulla").
+// The standard caption, with "&" before the accelerator ("&Sì", "Annulla").
 QString standardCaption(Button button);
 ModalResult modalResult(Button button);
 // Sorted into display order, without repetitions.

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QWindow>
 
 namespace platform
 {
@@ -14,9 +15,17 @@ namespace platform
 namespace
 {
 
-QWidget *dialogParent()
+// The service's dialogs have no parent: exec() makes them modal to the whole
+// program, and a window that follows its children (the main window's items
+// follow the focus) never meets one half destroyed. They still stand over
+// the window they were asked from.
+void standOverActiveWindow(QDialog &dialog)
 {
-    return QApplication::activeWindow();
+    QWidget *active = QApplication::activeWindow();
+    if (!active || !active->windowHandle())
+        return;
+    dialog.winId();
+    dialog.windowHandle()->setTransientParent(active->windowHandle());
 }
 
 enum class Chooser { Open, OpenMany, Save, Folder };
@@ -26,7 +35,8 @@ enum class Chooser { Open, OpenMany, Save, Folder };
 // every desktop.
 QStringList runChooser(const FileRequest &request, Chooser chooser)
 {
-    QFileDialog dialog(dialogParent(), request.title, request.folder);
+    QFileDialog dialog(nullptr, request.title, request.folder);
+    standOverActiveWindow(dialog);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Cerca in:"));
@@ -73,7 +83,8 @@ QString firstOf(const QStringList &paths)
 
 int QtDialogService::message(const MessageRequest &request)
 {
-    MessageDialog dialog(request, dialogParent());
+    MessageDialog dialog(request);
+    standOverActiveWindow(dialog);
     return dialog.exec();
 }
 
@@ -109,7 +120,8 @@ private:
 
 std::optional<QString> QtDialogService::inputText(const InputRequest &request)
 {
-    ValidatedInputDialog dialog(dialogParent(), request.validate);
+    ValidatedInputDialog dialog(nullptr, request.validate);
+    standOverActiveWindow(dialog);
     dialog.setWindowTitle(request.title);
     dialog.setLabelText(request.prompt);
     dialog.setTextValue(request.value);

@@ -40,6 +40,17 @@ private:
     TDataDirectory *FDirectory;
 };
 
+// Closes and deletes a table made by a copy that failed; the copy's own
+// error is the one the caller hears of.
+void DropQuietly(TDataCursor &Made)
+{
+    try {
+        Made.CloseCursor(false);
+        Made.DeleteTable();
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 bool TDataCursor::KeyFieldsWithin(const TIndexDefinition &Index, int FieldCount)
@@ -274,6 +285,9 @@ int32_t TDataCursor::CopyRecordsInto(TDataCursor &Dest, bool KeepHash,
             FreeAllBlobs(false);
             throw;
         }
+        // The copy's BLOB buffers are written with its record: kept, they
+        // would fill the cursor's handles after a few hundred records.
+        Dest.FreeAllBlobs(true);
         FreeAllBlobs(false);
         Pacer.Done(++Done, Total);
     };
@@ -313,6 +327,7 @@ int32_t TDataCursor::OptimizeTable(const std::string &OptimizeIndexName, bool Su
     OpenCursor();
     int32_t Copied = 0;
     std::unique_ptr<TDataCursor> New;
+    bool Swapping = false;
     try {
         SetIndexName(OptimizeIndexName);
         TTableShape Shape;
@@ -373,6 +388,7 @@ int32_t TDataCursor::OptimizeTable(const std::string &OptimizeIndexName, bool Su
         New->FlushBuffers({.ForceFlush = true, .ForceDataHeader = true});
         New->CloseCursor(false);
         CloseCursor(false);
+        Swapping = true;
         if (SuppressBackups)
             DeleteTable();
         else
@@ -380,8 +396,10 @@ int32_t TDataCursor::OptimizeTable(const std::string &OptimizeIndexName, bool Su
         New->InternalRestoreTable(FDataDirectory, FTableName);
         New.reset();
     } catch (...) {
-        if (New)
-            New->CloseCursor(false);
+        // A rebuilt table that did not begin to take the old one's place
+        // goes, so that no half copy stays in the temporary folder.
+        if (New && !Swapping)
+            DropQuietly(*New);
         New.reset();
         CloseCursor(false);
         throw;
@@ -452,7 +470,8 @@ void TDataCursor::CopyTable(const std::string &NewDataDirectoryName,
         New.DataTable()->SetLastRecordID(FDataTable->GetLastRecordID());
         New.FlushBuffers({.ForceFlush = true, .ForceDataHeader = true});
     } catch (...) {
-        New.CloseCursor(false);
+        // A copy that stopped half way would pass for the whole table.
+        DropQuietly(New);
         throw;
     }
     New.CloseCursor(false);

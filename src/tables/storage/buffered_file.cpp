@@ -187,17 +187,45 @@ void TBufferedFile::ReadArea(int64_t Position, uint8_t *Buffer, int32_t Size)
 void TBufferedFile::WriteArea(int64_t Position, const uint8_t *Buffer, int32_t Size)
 {
     TFileSectionGuard guard(*this);
+    BeforeWrite(Position, Size);
     Seek(0, Position);
-    Write(Buffer, Size);
+    Written([&] { Write(Buffer, Size); });
     MarkWrittenTo();
 }
 
 void TBufferedFile::CutFile(int64_t Position)
 {
     TFileSectionGuard guard(*this);
+    BeforeWrite(Position, -1);
     Seek(0, Position);
-    Write(nullptr, 0);
+    Written([&] { Write(nullptr, 0); });
     MarkWrittenTo();
+}
+
+void TBufferedFile::BeforeWrite(int64_t Position, int64_t Size)
+{
+    if (FDataTable)
+        FDataTable->BeforeWrite(*this, Position, Size);
+}
+
+template <class TTransfer> void TBufferedFile::Written(TTransfer Transfer)
+{
+    try {
+        Transfer();
+    } catch (...) {
+        if (FDataTable)
+            FDataTable->WriteFailed();
+        throw;
+    }
+}
+
+std::vector<int32_t> TBufferedFile::QueuedBlocks() const
+{
+    std::vector<int32_t> Numbers;
+    for (const TBuffer *buffer : FBuffers)
+        if (buffer->WriteFlag())
+            Numbers.push_back(buffer->Number());
+    return Numbers;
 }
 
 size_t TBufferedFile::LowerBound(int32_t Number) const
@@ -507,8 +535,9 @@ void TBufferedFile::WriteRun(const std::vector<TBuffer *> &List, size_t First, s
         }
     }
     TFileSectionGuard guard(*this);
+    BeforeWrite(start, static_cast<int64_t>(area));
     Seek(0, start);
-    Write(FWriteBuffer.data(), static_cast<int32_t>(area));
+    Written([&] { Write(FWriteBuffer.data(), static_cast<int32_t>(area)); });
     MarkWrittenTo();
     ++FWrites;
 }

@@ -78,6 +78,8 @@ public:
     // for a file being filled from scratch. Images are enciphered in place.
     void AppendUncached(uint8_t *Images, int32_t Count);
     bool FlushBuffers();
+    // The blocks the next FlushBuffers writes, in ascending order.
+    std::vector<int32_t> QueuedBlocks() const;
     void FreeBuffers();
     void AdjustBuffers();
 
@@ -176,6 +178,11 @@ protected:
     StorageTable *FDataTable;
 
 private:
+    // Tells the table that Size bytes at Position (to the end when Size is
+    // negative) are about to change.
+    void BeforeWrite(int64_t Position, int64_t Size);
+    // Runs a write, telling the table when it fails.
+    template <class TTransfer> void Written(TTransfer Transfer);
     // Position in FBuffers of block Number, or where it would go.
     size_t LowerBound(int32_t Number) const;
     TBuffer *FindCached(int32_t Number) const;

@@ -14,7 +14,7 @@ namespace storage
 
 TDataTable::TDataTable(TDataDirectory *Owner)
     : FDataDirectory(Owner), FDataFile(GetDataEngine(), this), FIndexFile(GetDataEngine(), this),
-      FBlobFile(GetDataEngine(), this), FDataPassword(Owner->DataSession(), GetDataEngine())
+      FBlobFile(GetDataEngine(), this), FJournal(GetDataEngine()), FDataPassword(Owner->DataSession(), GetDataEngine())
 {
     FRecordLocks.SetBitCount(InitialRecordLockBits);
     FTransactionRecordLocks.SetBitCount(InitialRecordLockBits);
@@ -186,6 +186,10 @@ void TDataTable::OpenTable(bool SystemOpen, bool DoHeaderChecks)
         if (Locks)
             Locks->ReadLock(this);
         try {
+            // A writer that died half way left its journal: no writer can
+            // be at work while the read lock is held.
+            if (!FReadOnly)
+                RollBackLeftJournal();
             OpenFiles();
             ReadHeaders();
             if (DoHeaderChecks)
@@ -198,6 +202,7 @@ void TDataTable::OpenTable(bool SystemOpen, bool DoHeaderChecks)
         if (Locks)
             Locks->ReadUnlock(this);
         FDataTableLocks = FMarkedReadOnly ? nullptr : Locks;
+        FJournalWrites = JournalsWrites();
     } catch (...) {
         FIsOpen = true;
         CloseTable(true, SystemOpen);
@@ -231,6 +236,8 @@ void TDataTable::CloseTable(bool FreeIfTemporary, bool SystemOpen)
         else
             FlushBuffers(true, false, false, false, false);
     }
+    if (!FReadOnly)
+        FinishJournal(ForceBufferFlush());
     UnlockAll(false);
     UnlockAllSemaphores();
     if (FDataTableLocks && !FTableLock)
@@ -246,6 +253,7 @@ void TDataTable::CloseTable(bool FreeIfTemporary, bool SystemOpen)
         FDataFile.CloseFile();
     FMissingIndex = false;
     FWrittenTo = false;
+    FJournalWrites = false;
     FIsOpen = false;
 }
 
@@ -277,6 +285,9 @@ void TDataTable::CreateTable(int32_t NewLocaleID, uint16_t NewUserMajorVersion,
             Created.push_back(&File);
     };
     try {
+        // A journal left under this name belongs to a table that is gone.
+        if (!FDataDirectory->InMemory())
+            DeleteLeftJournal();
         Create(FDataFile);
         TMD5Digest Digest{};
         if (NewEncrypted) {
@@ -306,6 +317,7 @@ void TDataTable::CreateTable(int32_t NewLocaleID, uint16_t NewUserMajorVersion,
             FBlobFile.WriteHeader(true);
             FBlobFile.InitializeBuffers();
         }
+        FJournalWrites = JournalsWrites();
     } catch (...) {
         // Only what this call made goes: a name that was taken by someone
         // else is never deleted.
@@ -333,6 +345,8 @@ void TDataTable::DeleteTable()
     FIndexFile.DeleteFile();
     if (FBlobFile.Exists())
         FBlobFile.DeleteFile();
+    if (!FDataDirectory->InMemory())
+        DeleteLeftJournal();
 }
 
 void TDataTable::RenameTable(TDataDirectory *NewDataDirectory, const std::string &NewTableName,
@@ -437,6 +451,30 @@ void TDataTable::FlushBuffers(bool AdjustBuffers, bool ForceDataHeader, bool For
         UpdateHeaderStamps(ForceDataHeader, ForceIndexHeader, ForceBlobHeader);
         return;
     }
+    const bool Sync = ForceOSFlush || ForceBufferFlush();
+    // A write of this change failed before (a full disk): the change is
+    // undone rather than finished.
+    if (FWriteFailed) {
+        UndoFailedChange();
+        RaiseError(ARCA_WRITEERR);
+    }
+    try {
+        WriteAllBuffers(AdjustBuffers, ForceDataHeader, ForceIndexHeader, ForceBlobHeader,
+                        ForceOSFlush);
+        FinishJournal(Sync);
+    } catch (...) {
+        // A flush that failed half way leaves the table as it was before
+        // the change.
+        if (FJournalWrites)
+            UndoFailedChange();
+        throw;
+    }
+}
+
+void TDataTable::WriteAllBuffers(bool AdjustBuffers, bool ForceDataHeader, bool ForceIndexHeader,
+                                 bool ForceBlobHeader, bool ForceOSFlush)
+{
+    ProtectQueuedWrites(ForceOSFlush || ForceBufferFlush());
     bool DataHeaderWritten = false;
     if (FDataFile.IsOpen())
         DataHeaderWritten = FlushFile(
@@ -459,6 +497,131 @@ void TDataTable::FlushBuffers(bool AdjustBuffers, bool ForceDataHeader, bool For
         if (ForceOSFlush || ForceBufferFlush())
             FDataFile.Flush();
     }
+}
+
+// ---- Rollback journal
+
+std::string TDataTable::JournalName() const
+{
+    return FDataDirectory->Directory() +
+           ForceFileExt(FTableName, GetDataEngine().DataExtension, TRollbackJournal::Extension);
+}
+
+bool TDataTable::JournalsWrites() const
+{
+    return !FDataDirectory->InMemory() && !FTemporary && !FReadOnly;
+}
+
+int TDataTable::JournalPart(const TBufferedFile &File) const
+{
+    if (&File == &FDataFile)
+        return 0;
+    return &File == &FIndexFile ? 1 : 2;
+}
+
+void TDataTable::BeforeWrite(TBufferedFile &File, int64_t Position, int64_t Size)
+{
+    if (!FJournalWrites)
+        return;
+    if (FWriteFailed)
+        RaiseError(ARCA_WRITEERR);
+    if (!FJournal.Active())
+        FJournal.SetFileName(JournalName());
+    try {
+        FJournal.Protect(JournalPart(File), File, Position, Size);
+        FJournal.Settle(ForceBufferFlush());
+    } catch (...) {
+        FWriteFailed = true;
+        throw;
+    }
+}
+
+void TDataTable::WriteFailed()
+{
+    if (FJournalWrites)
+        FWriteFailed = true;
+}
+
+void TDataTable::UndoFailedChange()
+{
+    FWriteFailed = false;
+    try {
+        FJournal.Abandon();
+        RollBackLeftJournal();
+    } catch (...) {
+        // The journal stays for the next opener.
+    }
+    // The cache holds the rest of the change, which could not be written.
+    FreeBuffers(false, true, false);
+}
+
+void TDataTable::ProtectQueuedWrites(bool Sync)
+{
+    if (!FJournalWrites)
+        return;
+    std::vector<TBufferedFile *> Files{&FDataFile, &FIndexFile};
+    if (HasBlobs())
+        Files.push_back(&FBlobFile);
+    bool Queued = false;
+    for (TBufferedFile *File : Files) {
+        if (!File->IsOpen())
+            continue;
+        const std::vector<int32_t> Blocks = File->QueuedBlocks();
+        if (Blocks.empty())
+            continue;
+        if (!FJournal.Active())
+            FJournal.SetFileName(JournalName());
+        Queued = true;
+        const int64_t Size = File->IOBlockSize();
+        for (size_t First = 0; First < Blocks.size();) {
+            size_t Count = 1;
+            while (First + Count < Blocks.size() &&
+                   Blocks[First + Count] == Blocks[First + Count - 1] + 1)
+                ++Count;
+            FJournal.Protect(JournalPart(*File), *File,
+                             File->HeaderSize() + (Blocks[First] - 1) * Size,
+                             static_cast<int64_t>(Count) * Size);
+            First += Count;
+        }
+    }
+    // The headers move with any block.
+    if (Queued)
+        for (TBufferedFile *File : Files)
+            if (File->IsOpen())
+                FJournal.Protect(JournalPart(*File), *File, 0, File->HeaderSize());
+    FJournal.Settle(Sync);
+}
+
+void TDataTable::FinishJournal(bool Sync)
+{
+    if (!FJournal.Active())
+        return;
+    // With a flush to the disk itself, the files are there before the
+    // journal that could undo them goes.
+    if (Sync) {
+        FDataFile.Flush();
+        FIndexFile.Flush();
+        if (HasBlobs() && FBlobFile.IsOpen())
+            FBlobFile.Flush();
+    }
+    FJournal.Finish();
+}
+
+bool TDataTable::RollBackLeftJournal()
+{
+    if (FDataDirectory->InMemory() || FJournal.Active())
+        return false;
+    return TRollbackJournal::RollBack(
+        GetDataEngine(), JournalName(),
+        {FDataFile.FileName(), FIndexFile.FileName(), FBlobFile.FileName()});
+}
+
+void TDataTable::DeleteLeftJournal()
+{
+    TEngineFile Journal(GetDataEngine());
+    Journal.SetFileName(JournalName());
+    if (Journal.Exists())
+        Journal.DeleteFile();
 }
 
 void TDataTable::UpdateHeaderStamps(bool UpdateDataHeader, bool UpdateIndexHeader,

@@ -15,6 +15,7 @@
 #include "tables/storage/blob_file.h"
 #include "tables/storage/data_file.h"
 #include "tables/storage/index_file.h"
+#include "tables/storage/rollback_journal.h"
 #include "tables/storage/storage_interfaces.h"
 #include "tables/storage/table_password.h"
 
@@ -47,6 +48,8 @@ public:
     bool StrictChangeDetection() const override;
     bool ForceBufferFlush() const override;
     TDataFile *DataFile() override { return &FDataFile; }
+    void BeforeWrite(TBufferedFile &File, int64_t Position, int64_t Size) override;
+    void WriteFailed() override;
 
     // ---- Life cycle and use counts
     void Reset() {}
@@ -284,6 +287,26 @@ private:
     // flagged) and takes their read-only state.
     void OpenFiles();
     bool TryRecordByteLock(int32_t RecordNumber, bool &Changed);
+    // ---- Rollback journal
+    std::string JournalName() const;
+    // Whether changes to this table's files are journaled: those of a disk
+    // table that is being written, not being created or a temporary one.
+    bool JournalsWrites() const;
+    int JournalPart(const TBufferedFile &File) const;
+    // Saves the blocks and headers a flush is about to write, in one go.
+    void ProtectQueuedWrites(bool Sync);
+    // The change that began since the last whole flush is on disk.
+    void FinishJournal(bool Sync);
+    // Puts the files back as they were before the change of a writer that
+    // died, or of a flush that failed half way; true when there was one.
+    bool RollBackLeftJournal();
+    void DeleteLeftJournal();
+    // Undoes the change a failed write broke: the files as they were before
+    // it began, the cache dropped with it.
+    void UndoFailedChange();
+    // FlushBuffers without the journal's ending.
+    void WriteAllBuffers(bool AdjustBuffers, bool ForceDataHeader, bool ForceIndexHeader,
+                         bool ForceBlobHeader, bool ForceOSFlush);
     // True when the file's header was written.
     bool FlushFile(TBufferedFile &File, bool ForceHeader, bool ForceOSFlush, bool AdjustBuffers,
                    bool (*WriteDefinitions)(TBufferedFile &));
@@ -307,6 +330,11 @@ private:
     TDataFile FDataFile;
     TIndexFile FIndexFile;
     TBlobFile FBlobFile;
+    TRollbackJournal FJournal;
+    bool FJournalWrites = false;
+    // A write of the change in progress failed: nothing more is written
+    // until the change is undone.
+    bool FWriteFailed = false;
     bool FMissingIndex = false;
     bool FInTransaction = false;
     bool FWrittenTo = false;

@@ -56,6 +56,12 @@ void TDataTable::WriteUnlockTable()
 
 bool TDataTable::PerformChangeDetection()
 {
+    // A writer that died half way left its journal; holding the lock now
+    // means it is not at work any more.
+    if (FDataFile.IsOpen() && !FReadOnly && RollBackLeftJournal()) {
+        FreeBuffers(false, true, false);
+        return true;
+    }
     if (!FDataFile.IsOpen() || !FDataFile.CheckForChanges())
         return false;
     FDataFile.FreeBuffers();

@@ -325,8 +325,37 @@ int32_t ReadFileHandle(TFileHandle Handle, void *Buffer, int32_t Count)
                    [&](int32_t Done, size_t Left) { return read(Handle, Bytes + Done, Left); });
 }
 
+namespace
+{
+
+std::atomic<TWriteFaultHook> WriteFault{nullptr};
+std::atomic<void *> WriteFaultClient{nullptr};
+
+// False, with errno set, when the hook fails the transfer.
+bool WriteAllowed()
+{
+    const TWriteFaultHook Hook = WriteFault.load(std::memory_order_relaxed);
+    if (!Hook)
+        return true;
+    if (const int Error = Hook(WriteFaultClient.load())) {
+        errno = Error;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void SetWriteFaultHook(TWriteFaultHook Hook, void *Client)
+{
+    WriteFaultClient = Client;
+    WriteFault = Hook;
+}
+
 int32_t WriteFileHandle(TFileHandle Handle, const void *Buffer, int32_t Count)
 {
+    if (!WriteAllowed())
+        return -1;
     const auto *Bytes = static_cast<const char *>(Buffer);
     return MoveAll(Count,
                    [&](int32_t Done, size_t Left) { return write(Handle, Bytes + Done, Left); });
@@ -344,7 +373,7 @@ int32_t ReadFileHandleAt(TFileHandle Handle, void *Buffer, int32_t Count, int64_
 
 int32_t WriteFileHandleAt(TFileHandle Handle, const void *Buffer, int32_t Count, int64_t Offset)
 {
-    if (!OffsetValid(Offset))
+    if (!OffsetValid(Offset) || !WriteAllowed())
         return -1;
     const auto *Bytes = static_cast<const char *>(Buffer);
     return MoveAll(Count, [&](int32_t Done, size_t Left) {
@@ -364,6 +393,8 @@ int64_t SeekFileHandle(TFileHandle Handle, int Method, int64_t Distance)
 
 bool TruncateFileHandle(TFileHandle Handle)
 {
+    if (!WriteAllowed())
+        return false;
     const off_t Position = lseek(Handle, 0, SEEK_CUR);
     return Position >= 0 && ftruncate(Handle, Position) == 0;
 }

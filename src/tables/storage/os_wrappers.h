@@ -54,6 +54,12 @@ enum TSeekMethod : int { SeekFromStart = 0, SeekFromCurrent = 1, SeekFromEnd = 2
 int64_t SeekFileHandle(TFileHandle Handle, int Method, int64_t Distance);
 // Cuts the file at the current position.
 bool TruncateFileHandle(TFileHandle Handle);
+// A say over every write and cut of a disk file, for tests of what the
+// engine does when one fails (a full disk) or the process dies at it: the
+// hook runs before the transfer, and a result other than 0 fails it with
+// that errno. None by default.
+using TWriteFaultHook = int (*)(void *Client);
+void SetWriteFaultHook(TWriteFaultHook Hook, void *Client);
 bool FlushFileHandle(TFileHandle Handle);
 int64_t FileHandleSize(TFileHandle Handle);
 

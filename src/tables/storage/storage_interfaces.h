@@ -13,6 +13,7 @@
 namespace storage
 {
 
+class TBufferedFile;
 class TDataFile;
 class TDataPassword;
 
@@ -56,6 +57,16 @@ public:
     virtual bool ForceBufferFlush() const = 0;
     // The table's data file, for the settings the other files take from it.
     virtual TDataFile *DataFile() = 0;
+    // Called before Size bytes at Position of one of the table's files
+    // (to its end when Size is negative) are overwritten or cut away.
+    virtual void BeforeWrite(TBufferedFile &File, int64_t Position, int64_t Size)
+    {
+        (void)File;
+        (void)Position;
+        (void)Size;
+    }
+    // Called when such a write failed.
+    virtual void WriteFailed() {}
 };
 
 } // namespace storage

@@ -1,4 +1,5 @@
 #include "platform/archive/compressed_content.h"
+#include "platform/archive/zip_errors.h"
 #include "platform/archive/zip_names.h"
 #include "platform/archive/zip_reader.h"
 #include "platform/archive/zip_writer.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -249,6 +251,63 @@ TEST(ZipArchive, ArchivesWrittenByPythonOpen)
     EXPECT_EQ(readFile(out + QStringLiteral("/Attestazione di conformità.rtf")), "{\\rtf1 }");
 }
 
+// Info-ZIP writing to a pipe cannot seek back: sizes and CRCs follow each
+// entry in a data descriptor, and by default a Zip64 field sits in the local
+// header only.
+QString streamWithInfoZip(const QTemporaryDir &dir, const QStringList &options)
+{
+    const QString path = dir.filePath(QStringLiteral("streamed.QV1"));
+    QProcess zip;
+    zip.setWorkingDirectory(dir.path());
+    zip.setStandardOutputFile(path);
+    zip.start(QStringLiteral("zip"),
+              options + QStringList{QStringLiteral("-q"), QStringLiteral("-"),
+                                    QStringLiteral("DATI.XML"), QStringLiteral("foto.jpg")});
+    EXPECT_TRUE(zip.waitForFinished(30000));
+    EXPECT_EQ(zip.exitCode(), 0) << zip.readAllStandardError().toStdString();
+    return path;
+}
+
+TEST(ZipArchive, ArchivesStreamedByInfoZipOpen)
+{
+    const QByteArray xml = QByteArray("<ROW COMUNE=\"Lucca\"/>\n").repeated(400);
+    const QByteArray photo = QByteArray("\xFF\xD8\xFF\xE0", 4) + randomBytes(20000);
+    for (const QStringList &options : {QStringList{}, QStringList{QStringLiteral("-fz-")}}) {
+        QTemporaryDir dir;
+        for (const auto &[name, data] :
+             {std::pair{"DATI.XML", xml}, std::pair{"foto.jpg", photo}}) {
+            QFile f(dir.filePath(QString::fromLatin1(name)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(data);
+        }
+        const QString path = streamWithInfoZip(dir, options);
+        const QString what = options.join(u' ');
+        archive::ZipReader reader;
+        ASSERT_TRUE(reader.open(path)) << what.toStdString() << reader.errorString().toStdString();
+        const QString out = dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(out);
+        ASSERT_TRUE(reader.extractAll(out)) << reader.errorString().toStdString();
+        EXPECT_EQ(readFile(out + QStringLiteral("/DATI.XML")), xml) << what.toStdString();
+        EXPECT_EQ(readFile(out + QStringLiteral("/foto.jpg")), photo) << what.toStdString();
+
+        // The same archive with one byte of the photo changed still fails
+        // its CRC, and nothing stays behind.
+        QByteArray bytes = readFile(path);
+        const qsizetype at = bytes.indexOf(photo.mid(10000, 16));
+        ASSERT_GT(at, 0);
+        bytes[at] = char(bytes[at] ^ 0x55);
+        QFile damaged(path);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write(bytes);
+        damaged.close();
+        const QString again = dir.filePath(QStringLiteral("again"));
+        QDir().mkpath(again);
+        ASSERT_TRUE(reader.open(path));
+        EXPECT_FALSE(reader.extractAll(again)) << what.toStdString();
+        EXPECT_TRUE(QDir(again).isEmpty(QDir::Files | QDir::Hidden));
+    }
+}
+
 TEST(ZipArchive, NamesWithControlCharactersAreRefused)
 {
     const struct {
@@ -271,6 +330,100 @@ TEST(ZipArchive, NamesWithControlCharactersAreRefused)
         if (!c.accepted) {
             EXPECT_TRUE(reader.errorString().contains(QStringLiteral("controllo"))) << c.name;
         }
+    }
+}
+
+TEST(ZipArchive, MessagesShowNamesShortAndWithoutControlCharacters)
+{
+    const QString longName = QString(5000, u'a') + QStringLiteral(".pdf");
+    const QString shown = archive::nameForMessage(longName);
+    EXPECT_LE(shown.size(), 100);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("aaaa")));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("a.pdf")));
+    EXPECT_TRUE(shown.contains(QChar(0x2026)));
+    EXPECT_EQ(archive::nameForMessage(QStringLiteral("riga\nnuova\x1b[2J.txt")),
+              QStringLiteral("riga?nuova?[2J.txt"));
+    EXPECT_EQ(archive::nameForMessage(QStringLiteral("Visura è.pdf")),
+              QStringLiteral("Visura è.pdf"));
+
+    // The refusal of such a name says why without printing it raw.
+    QTemporaryDir dir;
+    const QString path = writeRawArchive(dir, {{"a\nb\x1b[31m.txt", "x"}});
+    archive::ZipReader reader;
+    EXPECT_FALSE(reader.open(path));
+    EXPECT_FALSE(reader.errorString().contains(QLatin1Char('\n')));
+    EXPECT_FALSE(reader.errorString().contains(QChar(0x1b)));
+}
+
+// Sets the compression method of every entry, in its local header and in
+// the central directory, without touching the data.
+void patchMethod(const QString &path, quint16 method)
+{
+    QByteArray bytes = readFile(path);
+    for (const auto &[signature, offset] :
+         {std::pair{QByteArray("PK\x03\x04"), 8}, std::pair{QByteArray("PK\x01\x02"), 10}}) {
+        for (qsizetype at = bytes.indexOf(signature); at >= 0;
+             at = bytes.indexOf(signature, at + 4)) {
+            bytes[at + offset] = char(method & 0xFF);
+            bytes[at + offset + 1] = char(method >> 8);
+        }
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+TEST(ZipErrors, EveryCodeHasAnItalianReason)
+{
+    for (int code = ZIP_ER_MULTIDISK; code <= ZIP_ER_CANCELLED; ++code) {
+        const QString text = archive::zipErrorText(code, 0, QString());
+        EXPECT_FALSE(text.startsWith(QStringLiteral("errore dell'archivio"))) << code;
+    }
+    EXPECT_EQ(archive::zipErrorText(ZIP_ER_EXISTS, 0, QString()),
+              QStringLiteral("il file esiste già"));
+}
+
+TEST(ZipArchive, EntriesThatCannotBeReadSayWhy)
+{
+    const struct {
+        const char *what;
+        std::function<void(const QString &)> make;
+        const char *reason;
+    } cases[] = {
+        {"encrypted",
+         [](const QString &path) {
+             int err = 0;
+             zip_t *zip =
+                 zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+             static const char data[] = "<DATAPACKET/>";
+             const zip_int64_t i =
+                 zip_file_add(zip, "DATI.XML", zip_source_buffer(zip, data, sizeof data - 1, 0), 0);
+             zip_file_set_encryption(zip, zip_uint64_t(i), ZIP_EM_AES_256, "segreta");
+             ASSERT_EQ(zip_close(zip), 0);
+         },
+         "la voce è cifrata con una password"},
+        {"an unsupported method",
+         [](const QString &path) {
+             QTemporaryDir source;
+             const QString plain = writeRawArchive(source, {{"DATI.XML", "<DATAPACKET/>"}});
+             QFile::remove(path);
+             ASSERT_TRUE(QFile::copy(plain, path));
+             patchMethod(path, 6); // imploded, as very old tools wrote
+         },
+         "la voce usa un metodo di compressione non gestito (6)"},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("x.QV1"));
+        c.make(path);
+        archive::ZipReader reader;
+        ASSERT_TRUE(reader.open(path)) << c.what << reader.errorString().toStdString();
+        QByteArray data;
+        EXPECT_FALSE(reader.readEntry(QStringLiteral("DATI.XML"), data));
+        EXPECT_EQ(reader.errorString(),
+                  QStringLiteral("Impossibile leggere \"DATI.XML\" dall'archivio: ") +
+                      QString::fromUtf8(c.reason))
+            << c.what;
     }
 }
 

@@ -87,9 +87,17 @@ TEST(HttpsClient, AServerTheClientDoesNotTrustFails)
     HttpsClient client;
     const auto reply = client.get(server.url("/"));
     EXPECT_EQ(reply.error.kind, ErrorKind::Certificate);
-    EXPECT_TRUE(reply.error.text.startsWith("Il certificato del server 127.0.0.1 non è valido"))
-        << reply.error.text.toStdString();
+    EXPECT_EQ(reply.error.text, "Il certificato del server 127.0.0.1 non è valido: il "
+                                "certificato è autofirmato e non è tra quelli riconosciuti.");
     EXPECT_TRUE(server.requests.isEmpty());
+
+    // Every reason the user reads is Italian, whatever Qt says.
+    for (int code = int(QSslError::UnableToGetIssuerCertificate);
+         code <= int(QSslError::OcspStatusUnknown); ++code) {
+        const QString text = platform::net::sslErrorText(QSslError(QSslError::SslError(code)));
+        EXPECT_TRUE(text.startsWith("il ") || text.startsWith("la ")) << text.toStdString();
+        EXPECT_NE(text, QSslError(QSslError::SslError(code)).errorString()) << code;
+    }
 }
 
 TEST(HttpsClient, RedirectsAreFollowedOnlyToHttpsAndOnlyAFewTimes)

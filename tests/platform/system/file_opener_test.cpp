@@ -32,6 +32,36 @@ TEST(DesktopFileOpener, ChecksTheFileBeforeHandingItOver)
     }
 }
 
+// The desktop's opener is xdg-open: a type it has no program for ends it at
+// once with an error, which the opener reports; a program it starts that
+// goes on running counts as shown.
+TEST(DesktopFileOpener, AnOpenerThatFailsAtOnceIsNoAssociation)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("documento.xyz"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QByteArray path = qgetenv("PATH");
+    const struct {
+        const char *script;
+        OpenOutcome esito;
+    } casi[] = {{"exit 3", OpenOutcome::NoAssociation},
+                {"exit 0", OpenOutcome::Opened},
+                {"sleep 5", OpenOutcome::Opened}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.script);
+        QFile xdg(dir.filePath("xdg-open"));
+        ASSERT_TRUE(xdg.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        xdg.write(QByteArray("#!/bin/sh\n") + c.script + "\n");
+        xdg.close();
+        xdg.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(dir.path()) + ":" + path);
+        DesktopFileOpener opener;
+        EXPECT_EQ(opener.openFile(file.fileName()), c.esito);
+        qputenv("PATH", path);
+    }
+}
+
 TEST(RecordingFileOpener, RecordsWhileInstalledAndRestoresTheDesktopOne)
 {
     FileOpener &desktop = fileOpener();

@@ -35,7 +35,7 @@ MessageRequest requestWith(QList<Button> buttons,
 TEST(MessageDialog, ButtonsStandInTheProgramsOrderWhateverOrderTheyAreGiven)
 {
     MessageDialog dialog(requestWith({Button::Cancel, Button::OK, Button::No, Button::Yes}));
-    EXPECT_EQ(captionsOf(dialog), (QStringList{"&Si", "&No", "OK", "Annulla"}));
+    EXPECT_EQ(captionsOf(dialog), (QStringList{"&Sì", "&No", "OK", "Annulla"}));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Conferma"));
 }
 
@@ -88,7 +88,7 @@ TEST(MessageDialog, ClickedButtonGivesItsModalResultEvenWhenRelabelled)
     MessageRequest request = requestWith({Button::Yes, Button::OK, Button::Cancel});
     request.captions[Button::OK] = QStringLiteral("Solo se zero");
     MessageDialog dialog(request);
-    EXPECT_EQ(captionsOf(dialog), (QStringList{"&Si", "Solo se zero", "Annulla"}));
+    EXPECT_EQ(captionsOf(dialog), (QStringList{"&Sì", "Solo se zero", "Annulla"}));
     dialog.show();
     QTest::mouseClick(dialog.button(Button::OK), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), mrOk);

@@ -32,7 +32,7 @@ TEST(ScriptedDialogService, AnswersInOrderAndRecordsWhatWasAsked)
 
     ASSERT_EQ(script.asked().size(), 3);
     EXPECT_EQ(script.asked().at(0).message.text, QStringLiteral("Continuare?"));
-    EXPECT_EQ(script.asked().at(0).captions(), (QStringList{"&Si", "&No"}));
+    EXPECT_EQ(script.asked().at(0).captions(), (QStringList{"&Sì", "&No"}));
     EXPECT_EQ(script.asked().at(1).input.prompt, QStringLiteral("Cognome"));
     EXPECT_EQ(script.asked().at(2).kind, ScriptedDialogService::Asked::OpenFile);
     EXPECT_TRUE(script.allAnswered());

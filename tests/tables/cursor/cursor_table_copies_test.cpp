@@ -85,6 +85,7 @@ protected:
         Cursor.PutBlob(NoteField, record.data(), 0, Note.data(), static_cast<int32_t>(Note.size()),
                        false);
         Cursor.AppendRecord(record.data());
+        Cursor.FreeAllBlobs(true);
     }
     static std::string Note(TDataCursor &Cursor, std::vector<uint8_t> Record)
     {
@@ -257,6 +258,69 @@ TEST_F(CursorTableCopiesTest, CopyKeepsRecordsIDsAndBlobsWithOrWithoutIndexes)
         EXPECT_EQ(copy->DataTable()->AutoPrimaryIndex(), !c.Indexes);
         EXPECT_EQ(copy->LastRecordID(), source->LastRecordID());
     }
+}
+
+// More records holding a BLOB than a cursor has handles for BLOB buffers.
+class CursorTableCopiesOfManyBlobsTest : public CursorTableCopiesTest
+{
+protected:
+    static constexpr int32_t Many = 300;
+    void SetUp() override
+    {
+        CursorTableCopiesTest::SetUp();
+        auto cursor = Open("ALLEGATI", true);
+        cursor->EmptyTable();
+        for (int32_t id = 1; id <= Many; ++id)
+            AppendWithNote(*cursor, id, "N" + std::to_string(id), NoteOf(id));
+    }
+    static std::string NoteOf(int32_t Id)
+    {
+        return std::string(40 + static_cast<size_t>(Id % 7) * 300, static_cast<char>('a' + Id % 26));
+    }
+    void ExpectWhole(const std::string &Name)
+    {
+        auto cursor = Open(Name);
+        const std::vector<TRow> rows = Rows(*cursor);
+        ASSERT_EQ(rows.size(), static_cast<size_t>(Many));
+        for (const TRow &row : rows)
+            ASSERT_EQ(row.Note, NoteOf(row.Id)) << row.Id;
+    }
+    // A copy or optimize that fails part way: the BLOB file loses its
+    // second half, so that the notes of the last records cannot be read.
+    void CutTheBlobFile()
+    {
+        const std::filesystem::path blobs = FFolder / "ALLEGATI.blb";
+        std::filesystem::resize_file(blobs, std::filesystem::file_size(blobs) / 2);
+    }
+};
+
+TEST_F(CursorTableCopiesOfManyBlobsTest, OptimizeAndCopyKeepEveryNote)
+{
+    Open("ALLEGATI")->CopyTable("", "COPIA", true, false, true);
+    ExpectWhole("COPIA");
+    TDataCursor closed(FDirectory);
+    closed.SetTableName("ALLEGATI");
+    closed.SetExclusive(true);
+    EXPECT_EQ(closed.OptimizeTable("PERNOME", true, false), Many);
+    ExpectWhole("ALLEGATI");
+}
+
+TEST_F(CursorTableCopiesOfManyBlobsTest, AFailedCopyOrOptimizeLeavesNoTableBehind)
+{
+    CutTheBlobFile();
+    EXPECT_NE(ErrorCodeOf([&] { Open("ALLEGATI")->CopyTable("", "COPIA", true, false, true); }), 0);
+    for (const char *file : {"COPIA.dat", "COPIA.idx", "COPIA.blb"})
+        EXPECT_FALSE(Exists(file)) << "no partial copy: " << file;
+
+    const auto sizeOf = [&](const char *Name) { return std::filesystem::file_size(FFolder / Name); };
+    const auto dataBefore = sizeOf("ALLEGATI.dat");
+    TDataCursor closed(FDirectory);
+    closed.SetTableName("ALLEGATI");
+    closed.SetExclusive(true);
+    EXPECT_NE(ErrorCodeOf([&] { closed.OptimizeTable("PERNOME", true, false); }), 0);
+    EXPECT_EQ(TableFilesIn(FPrivate), 0) << "the temporary table went";
+    EXPECT_EQ(sizeOf("ALLEGATI.dat"), dataBefore) << "the table stays as it was";
+    EXPECT_EQ(Open("ALLEGATI")->RecordCount(), Many);
 }
 
 TEST_F(CursorTableCopiesTest, CopyIntoTheMemoryDatabaseWithoutData)

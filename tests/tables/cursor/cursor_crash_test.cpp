@@ -1,0 +1,270 @@
+// A process that dies at any write of a post, a commit or an optimize, and
+// a write that fails for a full disk: the next opener finds the table as it
+// was before the call or as after it, whole and sound.
+
+#include "cursor_fixture.h"
+
+#include "tables/storage/os_wrappers.h"
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace storage::testing
+{
+namespace
+{
+
+constexpr uint16_t NoteField = 3;
+constexpr int32_t Initial = 40;
+
+// The write at which the hook acts, counted from 1, and what it does then.
+struct TFault {
+    int Countdown = 0;
+    bool Kill = false;
+    int Error = ENOSPC;
+    bool Sticky = false;
+};
+TFault Fault;
+
+int AtWrite(void *)
+{
+    if (Fault.Countdown <= 0 || --Fault.Countdown > 0)
+        return 0;
+    if (Fault.Kill)
+        ::raise(SIGKILL);
+    if (Fault.Sticky)
+        Fault.Countdown = 1;
+    return Fault.Error;
+}
+
+class CursorCrashTest : public CursorTest
+{
+protected:
+    void SetUp() override
+    {
+        MakeTable("ATTI",
+                  {Field("ID", ftInteger), Field("NOME", ftString, 20),
+                   Field("NOTE", ftBlob, 0, fstMemo)},
+                  {{"PERNOME", {2}}}, {1});
+        auto cursor = Open("ATTI");
+        for (int32_t id = 1; id <= Initial; ++id)
+            AppendWithNote(*cursor, id);
+        cursor->CloseCursor(false);
+        FPristine = FFolder / "intatta";
+        std::filesystem::create_directories(FPristine);
+        for (const char *file : {"ATTI.dat", "ATTI.idx", "ATTI.blb"})
+            std::filesystem::copy_file(FFolder / file, FPristine / file);
+    }
+    void TearDown() override { SetWriteFaultHook(nullptr, nullptr); }
+
+    static std::string NoteOf(int32_t Id)
+    {
+        return std::string(30 + static_cast<size_t>(Id % 5) * 400, static_cast<char>('a' + Id % 26));
+    }
+    static void AppendWithNote(TDataCursor &Cursor, int32_t Id)
+    {
+        std::vector<uint8_t> record = Blank(Cursor);
+        SetInt(Cursor, record, "ID", Id);
+        SetText(Cursor, record, "NOME", "N" + std::to_string(100000 - Id));
+        const std::string note = NoteOf(Id);
+        int32_t size = 0;
+        Cursor.OpenBlob(NoteField, record.data(), TDataCursor::bmReadWrite, false, false, size);
+        Cursor.PutBlob(NoteField, record.data(), 0, note.data(), static_cast<int32_t>(note.size()),
+                       false);
+        Cursor.AppendRecord(record.data());
+        Cursor.FreeAllBlobs(true);
+    }
+    void Restore()
+    {
+        std::filesystem::remove(FFolder / "ATTI.jnl");
+        for (const char *file : {"ATTI.dat", "ATTI.idx", "ATTI.blb"})
+            std::filesystem::copy_file(FPristine / file, FFolder / file,
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
+
+    // A call in a child process with a session of its own.
+    struct TCall {
+        const char *Name;
+        std::function<void(TDataDirectory &)> Run;
+        int32_t After;
+    };
+    // Runs the call in a child killed at its Write-th write; false when the
+    // call ended before that write.
+    bool KilledAt(const TCall &Call, int Write)
+    {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            int status = 0;
+            try {
+                TDataSession session(StartedEngine());
+                TDataDirectory *directory =
+                    session.OpenDataDirectory("CRASH", FFolder.string(), false, false, false);
+                Fault = {.Countdown = Write, .Kill = true};
+                SetWriteFaultHook(AtWrite, nullptr);
+                Call.Run(*directory);
+                SetWriteFaultHook(nullptr, nullptr);
+            } catch (...) {
+                status = 3;
+            }
+            ::_exit(status);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (WIFEXITED(status)) {
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "the call itself failed";
+            return false;
+        }
+        return true;
+    }
+    // Every record's note, and a verify that finds nothing wrong; the
+    // number of records.
+    int32_t SoundRecordCount()
+    {
+        {
+            TDataCursor closed(FDirectory);
+            closed.SetTableName("ATTI");
+            closed.SetExclusive(true);
+            std::vector<std::string> findings;
+            closed.SetLogCallback(&findings, [](void *Client, const std::string &Line) {
+                static_cast<std::vector<std::string> *>(Client)->push_back(Line);
+            });
+            const bool sound = closed.RepairTable(true, false, false, false, false, false);
+            std::string all;
+            for (const std::string &line : findings)
+                all += line + "\n";
+            EXPECT_TRUE(sound) << all;
+        }
+        auto cursor = Open("ATTI");
+        std::vector<uint8_t> record = Blank(*cursor);
+        int32_t count = 0;
+        cursor->SetIndexName("PERNOME");
+        cursor->SetToBegin();
+        while (cursor->GetNextRecord(record.data()) == ARCA_NONE) {
+            ++count;
+            const int32_t id = GetInt(*cursor, record.data(), "ID");
+            int32_t size = 0;
+            cursor->OpenBlob(NoteField, record.data(), TDataCursor::bmRead, false, false, size);
+            std::string note(static_cast<size_t>(size), '\0');
+            int32_t got = 0;
+            cursor->GetBlob(NoteField, record.data(), 0, note.data(), size, got, false);
+            cursor->FreeBlob(NoteField, record.data(), false, false);
+            EXPECT_EQ(note, NoteOf(id)) << id;
+        }
+        EXPECT_EQ(count, cursor->RecordCount()) << "the index holds every record";
+        return count;
+    }
+
+    static std::vector<TCall> Calls()
+    {
+        const auto open = [](TDataDirectory &Directory, bool Exclusive) {
+            auto cursor = std::make_unique<TDataCursor>(&Directory);
+            cursor->SetTableName("ATTI");
+            cursor->SetExclusive(Exclusive);
+            cursor->OpenCursor();
+            return cursor;
+        };
+        return {
+            {"one post", [open](TDataDirectory &D) { AppendWithNote(*open(D, false), 1000); },
+             Initial + 1},
+            {"one delete",
+             [open](TDataDirectory &D) {
+                 auto cursor = open(D, false);
+                 std::vector<uint8_t> record = Blank(*cursor);
+                 cursor->SetToBegin();
+                 cursor->GetNextRecord(record.data());
+                 cursor->DeleteRecord(record.data());
+             },
+             Initial - 1},
+            {"a commit of many records",
+             [open](TDataDirectory &D) {
+                 auto cursor = open(D, false);
+                 D.StartTransaction(false, nullptr);
+                 for (int32_t id = 1001; id <= 1300; ++id)
+                     AppendWithNote(*cursor, id);
+                 D.CommitTransaction(false, true, false);
+             },
+             Initial + 300},
+            {"a commit flushed to the disk itself",
+             [open](TDataDirectory &D) {
+                 D.DataSession()->SetForceBufferFlush(true);
+                 auto cursor = open(D, false);
+                 D.StartTransaction(false, nullptr);
+                 for (int32_t id = 1001; id <= 1050; ++id)
+                     AppendWithNote(*cursor, id);
+                 D.CommitTransaction(true, true, false);
+             },
+             Initial + 50},
+            {"posts to an exclusive table",
+             [open](TDataDirectory &D) {
+                 auto cursor = open(D, true);
+                 for (int32_t id = 1001; id <= 1100; ++id)
+                     AppendWithNote(*cursor, id);
+                 cursor->CloseCursor(false);
+             },
+             Initial + 100},
+        };
+    }
+
+    std::filesystem::path FPristine;
+};
+
+TEST_F(CursorCrashTest, AProcessKilledAtAnyWriteLeavesTheTableBeforeOrAfterTheCall)
+{
+    for (const TCall &call : Calls()) {
+        SCOPED_TRACE(call.Name);
+        int runs = 0;
+        for (int write = 1;; write += 1 + write / 6, ++runs) {
+            SCOPED_TRACE("killed at write " + std::to_string(write));
+            Restore();
+            const bool killed = KilledAt(call, write);
+            const int32_t count = SoundRecordCount();
+            if (!killed) {
+                EXPECT_EQ(count, call.After) << "the call ended: every change is there";
+                break;
+            }
+            EXPECT_TRUE(count == Initial || count == call.After) << count;
+            EXPECT_FALSE(std::filesystem::exists(FFolder / "ATTI.jnl")) << "rolled back and gone";
+            if (HasFailure())
+                return;
+        }
+        EXPECT_GT(runs, 3) << "the call writes more than once";
+    }
+}
+
+TEST_F(CursorCrashTest, AWriteThatFailsForAFullDiskLeavesTheTableAsBefore)
+{
+    for (const TCall &call : Calls()) {
+        SCOPED_TRACE(call.Name);
+        for (int write = 1; write <= 40; write += 3) {
+            SCOPED_TRACE("failing from write " + std::to_string(write));
+            Restore();
+            bool failed = false;
+            {
+                TDataSession session(StartedEngine());
+                TDataDirectory *directory =
+                    session.OpenDataDirectory("PIENO", FFolder.string(), false, false, false);
+                Fault = {.Countdown = write, .Sticky = true};
+                SetWriteFaultHook(AtWrite, nullptr);
+                try {
+                    call.Run(*directory);
+                } catch (const EArcaEngineError &error) {
+                    failed = true;
+                    EXPECT_EQ(error.ErrorCode(), ARCA_WRITEERR) << error.what();
+                }
+                SetWriteFaultHook(nullptr, nullptr);
+                if (failed && directory->InTransaction())
+                    directory->RollbackTransaction(false);
+            }
+            const int32_t count = SoundRecordCount();
+            EXPECT_EQ(count, failed ? Initial : call.After);
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+} // namespace
+} // namespace storage::testing
