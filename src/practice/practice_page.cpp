@@ -43,6 +43,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -83,6 +84,27 @@ int dimensioneCampo(const QString &tabella, const QString &campo)
             return isTextType(f.type) ? f.size : 0;
     return 0;
 }
+
+// Runs `azione` whenever the watched widget's layout asks to be redone:
+// fields shown, hidden or given their font.
+class SuRichiestaLayout : public QObject
+{
+public:
+    SuRichiestaLayout(QWidget *watched, std::function<void()> azione)
+        : QObject(watched), fAzione(std::move(azione))
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            fAzione();
+        return false;
+    }
+
+private:
+    std::function<void()> fAzione;
+};
 
 int altezzaRighe(const QWidget *widget, int righe)
 {
@@ -314,8 +336,9 @@ PracticePage::PracticePage(const TDescrizionePagina &descrizione, TPratica &prat
     } else {
         fDettaglio = new QTabWidget;
         fDettaglio->setObjectName(QStringLiteral("cxPageControlSOGGETTI"));
-        fDettaglio->addTab(scorrevole(creaGruppi(descrizione.gruppi)),
-                           QString::fromUtf8(descrizione.schedaPrima));
+        QWidget *anagrafica = creaGruppi(descrizione.gruppi);
+        fDettaglio->addTab(scorrevole(anagrafica), QString::fromUtf8(descrizione.schedaPrima));
+        new SuRichiestaLayout(anagrafica, [this] { adattaDettaglio(); });
         fDettaglio->addTab(scorrevole(creaGruppi(descrizione.gruppiSecondi)),
                            QString::fromUtf8(descrizione.schedaSeconda));
         splitter->addWidget(fDettaglio);
@@ -579,8 +602,8 @@ QWidget *PracticePage::creaEditore(const TCampoPagina &campo, const QString &tab
                                     QStringLiteral("COMUNE"), parent);
         break;
     case E::Ufficio:
-        editor = new LookupLineEdit(archiviCondivisi().ClientDataSetUFFICI,
-                                    QStringLiteral("CITTA"), parent);
+        editor = new LookupLineEdit(archiviCondivisi().ClientDataSetUFFICI, QStringLiteral("CITTA"),
+                                    parent);
         break;
     case E::Tipo:
         editor = new TipoContrattoBox(parent);
@@ -629,13 +652,14 @@ QWidget *PracticePage::conPulsanti(QWidget *editor, const TCampoPagina &campo,
                 ModificaTestoLungo(*field->DataSet(), field->FieldName(), caption,
                                    memo->isEnabled() && !memo->isReadOnly());
         });
-        pulsanti.emplace_back(button, [] { return bool(DialoghiPraticaRegistrati().EseguiMorvelEditor); });
+        pulsanti.emplace_back(button,
+                              [] { return bool(DialoghiPraticaRegistrati().EseguiMorvelEditor); });
     }
     for (const PulsanteCampo &p : kPulsanti) {
         if (nome != QLatin1String(p.campo))
             continue;
-        QToolButton *button = pulsanteCampo(cella, QLatin1String(p.icona),
-                                            QString::fromUtf8(p.suggerimento));
+        QToolButton *button =
+            pulsanteCampo(cella, QLatin1String(p.icona), QString::fromUtf8(p.suggerimento));
         connect(button, &QToolButton::clicked, this,
                 [this, esegui = p.esegui] { esegui(fPratica); });
         pulsanti.emplace_back(button, p.disponibile);
@@ -671,7 +695,8 @@ QWidget *PracticePage::creaTesto()
     tree->setHeaderHidden(true);
     // Wide enough for an article title of a few words, with its indent.
     tree->setMinimumWidth(
-        tree->fontMetrics().horizontalAdvance(QStringLiteral("PROVENIENZA E LIBERTÀ DA PESI")) + 60);
+        tree->fontMetrics().horizontalAdvance(QStringLiteral("PROVENIENZA E LIBERTÀ DA PESI")) +
+        60);
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tree, &DataTree::editRefused, this, &PracticePage::editRefused);
     treeLayout->addWidget(tree);
@@ -766,9 +791,8 @@ void PracticePage::menuTesto(const QPoint &global)
         QAction *action = menu.addAction(QString::fromUtf8(v.caption));
         action->setEnabled(v.lAttiva && (!fTesto->isReadOnly() || v.voce == VoceMenuTesto::Copia ||
                                          v.voce == VoceMenuTesto::SelezionaTutto));
-        connect(action, &QAction::triggered, this, [this, voce = v.voce] {
-            PopupMenuRicheditAnnullaClick(fPratica, *fTesto, voce);
-        });
+        connect(action, &QAction::triggered, this,
+                [this, voce = v.voce] { PopupMenuRicheditAnnullaClick(fPratica, *fTesto, voce); });
     }
     menu.exec(global);
 }
@@ -838,12 +862,11 @@ void PracticePage::collega(int nDocumento)
 }
 
 std::vector<GridColumn> PracticePage::colonne(const QAbstractItemView &view,
-                                             const TDataSet &dataSet) const
+                                              const TDataSet &dataSet) const
 {
     const QString nome = view.objectName();
     auto larghezza = [&view](GridColumn &column, int minima) {
-        column.width =
-            std::max(minima, view.fontMetrics().horizontalAdvance(column.caption) + 24);
+        column.width = std::max(minima, view.fontMetrics().horizontalAdvance(column.caption) + 24);
     };
     std::vector<GridColumn> columns;
     if (nome == QLatin1String("cxGridVALUTAZIONEIMMOBILI")) {
@@ -914,8 +937,7 @@ void PracticePage::pittura(DataGrid &grid) const
         });
     } else if (nome == QLatin1String("cxGridVALUTAZIONEIMMOBILI")) {
         grid.dataModel()->setRolePainter([](TDataSet &d, TField &field, int role) {
-            return role == Qt::BackgroundRole &&
-                           field.FieldName() == QLatin1String("VALORESTIMATO")
+            return role == Qt::BackgroundRole && field.FieldName() == QLatin1String("VALORESTIMATO")
                        ? evidenzia(EvidenziaValoreStimato(d, false))
                        : QVariant();
         });
@@ -953,11 +975,30 @@ void PracticePage::mostraCampo(const QString &campo, bool visibile)
         label->setVisible(visibile);
 }
 
+void PracticePage::impostaAltezzaDettaglio(int nMinima)
+{
+    fAltezzaDettaglio = nMinima;
+    adattaDettaglio();
+}
+
+void PracticePage::adattaDettaglio()
+{
+    if (!fDettaglio || fAltezzaDettaglio <= 0)
+        return;
+    // The first tab's fields, which the user fills first, at their height,
+    // with the pane and the tab bar around them; the second tab's three
+    // groups of addresses and notes keep their scroll bar.
+    auto *area = qobject_cast<QScrollArea *>(fDettaglio->widget(0));
+    const int campi = area && area->widget() ? area->widget()->sizeHint().height() : 0;
+    const int cornice = fDettaglio->tabBar()->sizeHint().height() +
+                        2 * fDettaglio->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 2;
+    fDettaglio->setFixedHeight(std::max(fAltezzaDettaglio, campi + cornice));
+}
+
 QWidget *PracticePage::editoreCampo(const QString &cTabellaCampo) const
 {
     for (const Legame &legame : fLegami)
-        if (cTabellaCampo ==
-            legame.tabella + u'.' + nomeOggetto(legame.campo).section(u'_', 0, 0))
+        if (cTabellaCampo == legame.tabella + u'.' + nomeOggetto(legame.campo).section(u'_', 0, 0))
             return legame.binder->editor();
     return nullptr;
 }

@@ -61,6 +61,9 @@ public:
     QWidget *editore(const QString &campo) const { return fEditori.value(campo); }
     QGroupBox *gruppo(const QString &nome) const { return fGruppi.value(nome); }
     QTabWidget *dettaglio() const { return fDettaglio; }
+    // The party detail at least nMinima high and high enough for its first
+    // tab's fields, so that they need no scroll bar.
+    void impostaAltezzaDettaglio(int nMinima);
     QTabBar *schede() const { return fSchede; }
     QLabel *titolo() const { return fTitolo; }
     // The article page: the article tree's box and the text editor.
@@ -115,6 +118,8 @@ private:
     TPratica &fPratica;
     QLabel *fTitolo = nullptr;
     QTabWidget *fDettaglio = nullptr;
+    int fAltezzaDettaglio = 0;
+    void adattaDettaglio();
     QTabBar *fSchede = nullptr;
     QGroupBox *fGruppoAlbero = nullptr;
     QTextEdit *fTesto = nullptr;

@@ -449,7 +449,7 @@ void TPraticaForm::applicaLayout(const TLayoutPagina &layout, PracticePage &page
         page.mostraCampo(QStringLiteral("COMMITTENTE"),
                          layout.lCommittente && tipoContratto() != 4);
         page.mostraCampo(QStringLiteral("PARENTELA"), layout.lParentela);
-        page.dettaglio()->setFixedHeight(layout.nAltezzaDettaglio);
+        page.impostaAltezzaDettaglio(layout.nAltezzaDettaglio);
         break;
     case P::DatiProposta:
     case P::DatiPreliminare:

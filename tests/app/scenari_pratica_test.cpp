@@ -6,11 +6,13 @@
 
 #include "percorso_fixture.h"
 
+#include "practice/albero_lotti.h"
 #include "practice/barra_navigazione.h"
 #include "practice/descrizione_soggetti.h"
 #include "practice/document_commands.h"
 #include "practice/document_menu.h"
 #include "practice/editori_pagina.h"
+#include "practice/pagina_lotti.h"
 #include "practice/pagine_pratica.h"
 #include "practice/practice_page.h"
 #include "practice/pratica.h"
@@ -18,14 +20,22 @@
 
 #include "calc/ravvedimento_operoso_form.h"
 #include "common/formato_italiano.h"
+#include "contracts/assegnazione_lotti.h"
+#include "contracts/modello_f24.h"
 #include "platform/data/field_editors.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -138,6 +148,32 @@ public:
     {
         return d.FieldByName(QLatin1String(campo))->AsString();
     }
+    // Runs the item of the page's operations menu at `percorso` (a
+    // submenu's captions, then the item's).
+    void operazione(const QStringList &percorso) const
+    {
+        QMenu menu;
+        pratica()->PopupMenuOPERAZIONIPopup(menu, nullptr);
+        QMenu *livello = &menu;
+        for (int k = 0; k < percorso.size(); ++k) {
+            QAction *trovata = nullptr;
+            QStringList voci;
+            for (QAction *a : livello->actions()) {
+                voci << a->text();
+                // A party without first name shows its surname and a blank.
+                if (a->text().trimmed() == percorso[k])
+                    trovata = a;
+            }
+            ASSERT_TRUE(trovata && trovata->isEnabled())
+                << percorso[k].toStdString() << " not among " << voci.join('|').toStdString();
+            if (k + 1 == percorso.size())
+                trovata->trigger();
+            else
+                livello = trovata->menu();
+            ASSERT_TRUE(livello);
+        }
+        QApplication::processEvents();
+    }
     // The tax page's box for the current deal, as the professional reads it.
     QString imposta(const char *campo) const { return testo(P::CalcoloImposte, campo); }
 
@@ -149,19 +185,35 @@ public:
         std::map<QString, QStringList> result;
         TPratica &p = pratica()->pratica;
         for (auto [nome, d] : {std::pair{"SOGGETTI", &p.ClientDataSetSOGGETTI},
-                                std::pair{"IMMOBILI", &p.ClientDataSetIMMOBILI},
-                                std::pair{"DATI", &p.ClientDataSetDATI}}) {
+                               std::pair{"IMMOBILI", &p.ClientDataSetIMMOBILI},
+                               std::pair{"DATI", &p.ClientDataSetDATI}}) {
             TClientDataSet copia;
             copia.CloneCursor(d, true);
             copia.CancelRange();
             for (copia.First(); !copia.Eof(); copia.Next())
-                for (const char *campo : {"COGNOME-RAGSOC", "NOME", "SESSO", "LDINAS", "PDINAS",
-                                          "DDINAS", "CODFIS", "AGEVOLAZIONE", "PARENTELA",
-                                          "CATEGORIA", "RENDITA", "TIPOLOGIA", "AGEVOLAZIONI",
-                                          "DIRITTO", "VALORECATASTALE", "CAPARRAIMPOSTA2",
-                                          "NUMEROPAGINEDOC2", "NUMEROCOPIEDOC2",
-                                          "RAVVOPEDDISCA2", "RAVVOPEDDIVER2", "RAVVOPESANZIONI2",
-                                          "RAVVOPEINTERESSI2", "IMPOSTAREGTOT2"})
+                for (const char *campo : {"COGNOME-RAGSOC",
+                                          "NOME",
+                                          "SESSO",
+                                          "LDINAS",
+                                          "PDINAS",
+                                          "DDINAS",
+                                          "CODFIS",
+                                          "AGEVOLAZIONE",
+                                          "PARENTELA",
+                                          "CATEGORIA",
+                                          "RENDITA",
+                                          "TIPOLOGIA",
+                                          "AGEVOLAZIONI",
+                                          "DIRITTO",
+                                          "VALORECATASTALE",
+                                          "CAPARRAIMPOSTA2",
+                                          "NUMEROPAGINEDOC2",
+                                          "NUMEROCOPIEDOC2",
+                                          "RAVVOPEDDISCA2",
+                                          "RAVVOPEDDIVER2",
+                                          "RAVVOPESANZIONI2",
+                                          "RAVVOPEINTERESSI2",
+                                          "IMPOSTAREGTOT2"})
                     if (TField *f = copia.FindField(QLatin1String(campo)))
                         result[QLatin1String(nome)] << f->AsString();
         }
@@ -196,8 +248,7 @@ TEST_F(ScenariPraticaTest, WholePracticesTypedInGiveTheProfessionalTheRightFigur
                 t.scegli(P::Immobili, "AGEVOLAZIONI", QString::fromUtf8(i.agevolazione));
             t.scrivi(P::Immobili, "CATEGORIA", QString::fromUtf8(i.categoria));
             t.scrivi(P::Immobili, "RENDITA", QString::fromUtf8(i.rendita));
-            EXPECT_EQ(t.testo(P::Immobili, "VALORECATASTALE"), i.valoreCatastale)
-                << i.categoria;
+            EXPECT_EQ(t.testo(P::Immobili, "VALORECATASTALE"), i.valoreCatastale) << i.categoria;
         }
     };
     const Scenario scenari[] = {
@@ -231,9 +282,9 @@ TEST_F(ScenariPraticaTest, WholePracticesTypedInGiveTheProfessionalTheRightFigur
                              .contains("VERDI ANNA, nata a Roma (RM)"))
                  << ElencoSoggetti(p, true, false, false, false).toStdString();
 
-             immobili(t, {{"A/2", "987,65", "IMMOBILE ABITATIVO", "PRIMA CASA", "114.073,58"},
-                          {"C/6", "80", "PERTINENZA DI IMMOBILE ABITATIVO", "PRIMA CASA",
-                           "9.240,00"}});
+             immobili(
+                 t, {{"A/2", "987,65", "IMMOBILE ABITATIVO", "PRIMA CASA", "114.073,58"},
+                     {"C/6", "80", "PERTINENZA DI IMMOBILE ABITATIVO", "PRIMA CASA", "9.240,00"}});
              EXPECT_EQ(t.testo(P::Immobili, "DIRITTO"), "PIENA PROPRIETA'");
 
              // One buyer with the first-home requirements, one without:
@@ -287,13 +338,55 @@ TEST_F(ScenariPraticaTest, WholePracticesTypedInGiveTheProfessionalTheRightFigur
                  t.scrivi(P::Soggetti, "COGNOME-RAGSOC", QString::fromUtf8(nome));
              }
              // No typology in a division: the value of the whole property.
-             t.appendi(P::Immobili);
-             t.scrivi(P::Immobili, "CATEGORIA", "A/2");
-             t.scrivi(P::Immobili, "RENDITA", "987,65");
-             EXPECT_EQ(t.testo(P::Immobili, "VALORECATASTALE"), "124.443,90");
+             // A house and a garage, each to a lot of its own co-owner.
+             const struct {
+                 const char *categoria, *rendita, *valore, *soggetto;
+             } beni[] = {{"A/2", "987,65", "124.443,90", "GIALLI"},
+                         {"C/6", "80", "10.080,00", "VIOLA"}};
+             for (const auto &b : beni) {
+                 t.appendi(P::Immobili);
+                 t.scrivi(P::Immobili, "CATEGORIA", b.categoria);
+                 t.scrivi(P::Immobili, "RENDITA", b.rendita);
+                 EXPECT_EQ(t.testo(P::Immobili, "VALORECATASTALE"), b.valore);
+             }
+             TPratica &p = t.pratica()->pratica;
+             // The estimates from the cadastral values, every property.
              t.mostra(P::Valutazione);
-             EXPECT_EQ(t.valore(t.pratica()->pratica.ClientDataSetIMMOBILI, "VALORECATASTALE"),
-                       "124443,9");
+             script.press(platform::Button::Yes);
+             t.operazione({"Assegnazione valore catastale a valore stimato"});
+             // The lots page makes the tree the properties page assigns to.
+             t.mostra(P::Lotti);
+             t.mostra(P::Immobili);
+             TClientDataSet &immobili = p.ClientDataSetIMMOBILI;
+             // Each row picked in the list with the arrow keys.
+             QAbstractItemView *elenco = t.pagina(P::Immobili).elencoPrincipale();
+             for (const auto &b : beni) {
+                 elenco->setFocus();
+                 for (int k = 0; k < 2 && t.valore(immobili, "CATEGORIA") != b.categoria; ++k)
+                     QTest::keyClick(elenco, Qt::Key_Up);
+                 for (int k = 0; k < 2 && t.valore(immobili, "CATEGORIA") != b.categoria; ++k)
+                     QTest::keyClick(elenco, Qt::Key_Down);
+                 ASSERT_EQ(t.valore(immobili, "CATEGORIA"), b.categoria);
+                 t.operazione({"Attribuisci immobile selezionato a", QString::fromUtf8(b.soggetto),
+                               "Nuovo lotto"});
+             }
+             // Each co-owner is entitled to half of 134.523,90 and holds a
+             // lot of its property's value: the house's owner pays the
+             // garage's owner the balance of 57.181,95.
+             t.mostra(P::Lotti);
+             auto *lotti = t.pratica()->findChild<PaginaLotti *>();
+             ASSERT_TRUE(lotti);
+             lotti->cxCheckBoxRIEPILOGO()->click();
+             EXPECT_EQ(lotti->riepilogo()->piedeValore()->text(), "134.523,90");
+             TStampaAssegnazioneLottiForm assegnazione(p, 1);
+             assegnazione.FormShow();
+             std::map<QString, std::pair<qint64, qint64>> spettanze;
+             for (const RigaAssegnazioneLotti &r : assegnazione.ClientDataSetLOTTISTAMPA)
+                 if (r.IDSOGGETTO)
+                     spettanze[r.SOGGETTO.trimmed()] = {r.QUOTA, r.VALORE};
+             const std::map<QString, std::pair<qint64, qint64>> attese{
+                 {"GIALLI", {6726195, 12444390}}, {"VIOLA", {6726195, 1008000}}};
+             EXPECT_EQ(spettanze, attese);
          }},
         {"Preliminare registrato tardi", 1,
          [&](ScenariPraticaTest &t) {
@@ -317,14 +410,15 @@ TEST_F(ScenariPraticaTest, WholePracticesTypedInGiveTheProfessionalTheRightFigur
              QTimer attesa;
              attesa.setInterval(20);
              QObject::connect(&attesa, &QTimer::timeout, [&] {
-                 auto *d = qobject_cast<TRavvedimentoOperosoForm *>(
-                     QApplication::activeModalWidget());
+                 auto *d =
+                     qobject_cast<TRavvedimentoOperosoForm *>(QApplication::activeModalWidget());
                  if (!d)
                      return;
                  attesa.stop();
                  aperto = true;
-                 for (auto [editor, data] : {std::pair{d->cxDBDateEditRAVVOPEDDISCA, "01/03/2026"},
-                                             std::pair{d->cxDBDateEditRAVVOPEDDIVER, "31/03/2026"}}) {
+                 for (auto [editor, data] :
+                      {std::pair{d->cxDBDateEditRAVVOPEDDISCA, "01/03/2026"},
+                       std::pair{d->cxDBDateEditRAVVOPEDDIVER, "31/03/2026"}}) {
                      editor->setFocus();
                      editor->selectAll();
                      QTest::keyClicks(editor, data);
@@ -339,13 +433,38 @@ TEST_F(ScenariPraticaTest, WholePracticesTypedInGiveTheProfessionalTheRightFigur
              TClientDataSet &dati = t.pratica()->pratica.ClientDataSetDATI;
              EXPECT_EQ(t.testo(r, "RAVVOPEDDIVER"), "31/03/2026");
              double correzione = 0;
-             for (const char *c : {"RAVVOPESANZIONI2", "RAVVOPEINTERESSI2",
-                                   "RAVVOPESANZIONIBOLLO2", "RAVVOPEINTERESSIBOLLO2"})
+             for (const char *c : {"RAVVOPESANZIONI2", "RAVVOPEINTERESSI2", "RAVVOPESANZIONIBOLLO2",
+                                   "RAVVOPEINTERESSIBOLLO2"})
                  correzione += dati.FieldByName(QLatin1String(c))->AsFloat();
              EXPECT_GT(correzione, 0);
-             EXPECT_EQ(t.testo(r, "RAVVOPESANZIONI"),
-                       formatFloatItalian(dati.FieldByName("RAVVOPESANZIONI2")->AsFloat(), 2, true));
-             EXPECT_EQ(t.testo(r, "cxTextEditTOTALE"), formatFloatItalian(314 + correzione, 2, true));
+             EXPECT_EQ(
+                 t.testo(r, "RAVVOPESANZIONI"),
+                 formatFloatItalian(dati.FieldByName("RAVVOPESANZIONI2")->AsFloat(), 2, true));
+             EXPECT_EQ(t.testo(r, "cxTextEditTOTALE"),
+                       formatFloatItalian(314 + correzione, 2, true));
+             // The F24 pays the same: its lines by tribute code (each code's
+             // first amount after it), and the page's total as its balance.
+             const QStringList f24 = ValoriModelloF24(t.pratica()->pratica, 2, true, true);
+             const auto riga = [&](const char *codice) {
+                 const qsizetype at = f24.indexOf(QLatin1String(codice));
+                 for (qsizetype k = at + 1; at >= 0 && k < f24.size(); ++k)
+                     if (f24[k].contains(u','))
+                         return f24[k];
+                 return QString();
+             };
+             const auto importo = [&](const char *campo) {
+                 return formatFloatItalian(dati.FieldByName(QLatin1String(campo))->AsFloat(), 2);
+             };
+             EXPECT_EQ(riga("1550"), "250,00");
+             EXPECT_EQ(riga("1551"), importo("RAVVOPESANZIONI2"));
+             EXPECT_EQ(riga("1552"), "64,00");
+             EXPECT_EQ(riga("1553"), importo("RAVVOPESANZIONIBOLLO2"));
+             EXPECT_EQ(riga("1554"),
+                       formatFloatItalian(dati.FieldByName("RAVVOPEINTERESSI2")->AsFloat() +
+                                              dati.FieldByName("RAVVOPEINTERESSIBOLLO2")->AsFloat(),
+                                          2));
+             EXPECT_TRUE(f24.contains(formatFloatItalian(314 + correzione, 2)))
+                 << f24.join(u'|').toStdString();
          }},
     };
     for (const Scenario &s : scenari) {
@@ -377,8 +496,8 @@ TEST_F(ScenariPraticaTest, ListsStoreTheValuesTheRulesReadAndKeepAnyOtherText)
     } casi[] = {
         {P::AventiCausa, "SESSO", "FEMMINILE", &p.ClientDataSetSOGGETTI, "FEMMINILE", true},
         {P::AventiCausa, "PARENTELA", "Fratello o sorella", &p.ClientDataSetSOGGETTI, "1", true},
-        {P::AventiCausa, "AGEVOLAZIONE", "GIOVANE IMPRENDITORE AGRICOLO",
-         &p.ClientDataSetSOGGETTI, "GIOVANE IMPRENDITORE AGRICOLO", true},
+        {P::AventiCausa, "AGEVOLAZIONE", "GIOVANE IMPRENDITORE AGRICOLO", &p.ClientDataSetSOGGETTI,
+         "GIOVANE IMPRENDITORE AGRICOLO", true},
         // Last: a company's detail shows its own tab.
         {P::AventiCausa, "NATURA", "PERSONA GIURIDICA", &p.ClientDataSetSOGGETTI,
          "PERSONA GIURIDICA", true},
@@ -438,4 +557,25 @@ TEST_F(ScenariPraticaTest, InsertOnAnEmptyListMakesItsFirstRow)
         EXPECT_EQ(dataSet->RecordCount(), 1) << int(pagina);
     }
     p.lPraticaModificata = false;
+}
+
+TEST_F(ScenariPraticaTest, ThePartyDetailShowsItsFirstTabWholeAt1024x768)
+{
+    form->resize(1024, 768 - 30);
+    const std::pair<int, P> pagine[] = {{1, P::DantiCausa}, {3, P::AventiCausa}, {4, P::Soggetti}};
+    for (const auto &[nTipo, p] : pagine) {
+        SCOPED_TRACE(int(p));
+        nuova(nTipo);
+        appendi(p);
+        QTabWidget *dettaglio = pagina(p).dettaglio();
+        dettaglio->setCurrentIndex(0);
+        QApplication::processEvents();
+        auto *area = qobject_cast<QScrollArea *>(dettaglio->widget(0));
+        ASSERT_TRUE(area);
+        EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+        EXPECT_GT(pagina(p).elencoPrincipale()->height(), 60);
+        pratica()->pratica.lPraticaModificata = false;
+        voce({"&File", "&Chiudi documento"})->trigger();
+        QTest::qWait(50);
+    }
 }

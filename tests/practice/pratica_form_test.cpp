@@ -382,7 +382,8 @@ TEST_F(PraticaFormTest, ThePartyDetailHeightAndItemsFollowTheSideAndKind)
         form.show();
         form.dxNavBar1LinkClick(c.pagina);
         PracticePage *page = form.pagina(c.pagina);
-        EXPECT_EQ(page->dettaglio()->height(), c.altezza);
+        // The side's height, or more where the first tab's fields need it.
+        EXPECT_GE(page->dettaglio()->height(), c.altezza);
         EXPECT_EQ(page->editore("PARENTELA")->isVisibleTo(page), c.parentela);
         EXPECT_EQ(page->editore("AGEVOLAZIONE")->isVisibleTo(page), c.agevolazione);
         EXPECT_EQ(page->etichetta("PARENTELA")->text(), "Grado di parentela:");

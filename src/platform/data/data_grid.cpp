@@ -126,9 +126,10 @@ QModelIndex DataGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifier
     if (!next.isValid() || focusable(next.column()))
         return next;
     // Pass over unfocusable cells in the direction of the move; at the
-    // edge stay where the cursor was.
+    // edge stay where the cursor was. Home lands on the first column and
+    // End on the last, so they look inwards.
     const bool back =
-        cursorAction == MoveLeft || cursorAction == MovePrevious || cursorAction == MoveHome;
+        cursorAction == MoveLeft || cursorAction == MovePrevious || cursorAction == MoveEnd;
     const bool sideways = cursorAction == MoveLeft || cursorAction == MoveRight ||
                           cursorAction == MoveNext || cursorAction == MovePrevious ||
                           cursorAction == MoveHome || cursorAction == MoveEnd;

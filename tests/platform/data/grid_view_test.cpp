@@ -157,6 +157,14 @@ TEST(DataGrid, TheCellCursorPassesOverUnfocusableCells)
     g.grid.setCurrentIndex(g.cell(1, "IDUNICO"));
     EXPECT_EQ(g.grid.currentIndex(), g.cell(1, "NOME"));
     EXPECT_EQ(g.ds->RecNo(), 2);
+    // Ctrl+Home and Ctrl+End go to the first and the last row.
+    g.grid.setCurrentIndex(g.cell(2, "DIRITTO"));
+    QTest::keyClick(&g.grid, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(g.grid.currentIndex(), g.cell(0, "NOME"));
+    EXPECT_EQ(g.ds->RecNo(), 1);
+    QTest::keyClick(&g.grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(g.grid.currentIndex().row(), g.ds->RecordCount() - 1);
+    EXPECT_EQ(g.ds->RecNo(), g.ds->RecordCount());
 }
 
 TEST(DataGrid, APostKeepsTheScrollPositionAndTheCurrentCell)
