@@ -133,7 +133,7 @@ double CalcolaBollo(TDataSet &dati, int n, bool lEuro, double &nImportoFogli, QS
     const qint64 unitaFogli = fogli * kBolloFoglio;
     nImportoFogli = double(importo(unitaFogli));
 
-    const QString euro = lEuro ? QStringLiteral("€ ") : QString();
+    const QString euro = lEuro ? conValuta(QString()) : QString();
     cDescrizione = QString::number(fogli) +
                    (fogli == 1 ? QStringLiteral(" foglio ") : QStringLiteral(" fogli ")) +
                    QStringLiteral("x ") + euro + QStringLiteral("16,00");

@@ -33,7 +33,7 @@ QString percentuale(double valore)
 
 QString importoInTesto(double importo)
 {
-    return QStringLiteral("€ ") + formatFloatItalian(importo, 2, true);
+    return conValuta(formatFloatItalian(importo, 2, true));
 }
 
 } // namespace
@@ -157,7 +157,7 @@ void TRavvedimentoOperoso::calcola()
         const qint64 minimo = qRound64(fascia->minimo * 100) * 100;
         if (minimo > 0 && sanzione->AsDecimalUnits() < minimo) {
             sanzione->SetAsDecimalUnits(minimo);
-            descrizione->SetAsString(QStringLiteral("€ %1 (Sanzione minima) x 1/%2")
+            descrizione->SetAsString(conValuta(QStringLiteral("%1 (Sanzione minima) x 1/%2"))
                                          .arg(percentuale(fascia->minimo * fascia->denominatore))
                                          .arg(fascia->denominatore));
         }

@@ -132,5 +132,5 @@ void TabellaRiquadrata::Riga(const std::vector<QString> &testi, bool lGrassetto,
 
 QString EuroImporto(double nImporto)
 {
-    return QStringLiteral("€ ") + formatFloatItalian(nImporto, 2, true);
+    return conValuta(formatFloatItalian(nImporto, 2, true));
 }

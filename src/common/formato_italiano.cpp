@@ -24,6 +24,11 @@ QString groupThousands(const QString &digits)
 
 } // namespace
 
+QString conValuta(const QString &importo, const QString &simbolo)
+{
+    return simbolo + SpazioValuta + importo;
+}
+
 QString formatFloatItalian(double value, int decimals, bool thousands)
 {
     QString text = QString::fromStdString(base::roundedDecimal(value, std::max(decimals, 0)));

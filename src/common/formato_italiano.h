@@ -16,6 +16,12 @@ inline constexpr QChar SeparatoreMigliaia = u'.';
 // asked: 1234.5 gives "1234,50" or "1.234,50".
 QString formatFloatItalian(double value, int decimals, bool thousands = false);
 
+// The currency sign before an amount already written, "€ 1.234,50", joined by
+// a non-breaking space: a line of a print never ends on the sign and begins
+// the next with the figure.
+inline constexpr QChar SpazioValuta = u'\u00A0';
+QString conValuta(const QString &importo, const QString &simbolo = QStringLiteral("€"));
+
 // The shortest text of the value with at most 15 significant digits, as the
 // program shows a plain number: 1234.5 gives "1234,5", 1e20 gives "1E20".
 QString floatToTextItalian(double value);

@@ -1,5 +1,6 @@
 #include "compose/testi_immobili.h"
 
+#include "common/formato_italiano.h"
 #include "common/maiuscole.h"
 #include "platform/data/client_dataset.h"
 #include "practice/pratica.h"
@@ -25,7 +26,7 @@ void aggiungiImporto(QString &cTesto, const QString &cParole, const TDataSet &d,
 
 QString Euro(qint64 nUnita)
 {
-    return QStringLiteral("€ ") + amountText(nUnita);
+    return conValuta(amountText(nUnita));
 }
 
 QString TestoQuotaImmobile(const TDataSet &immobili)
@@ -114,10 +115,10 @@ std::vector<RigaValutazione> RigheValutazione(TPratica &pratica, int nIdImmobile
         const QString cPrezzo = amountText(fieldUnits(cursore, QStringLiteral("VALOREMQ")));
         if (campo(cursore, "UNITAMISURA") == QLatin1String("mq")) {
             riga.cMisura = QStringLiteral("m² ") + cSuperficie;
-            riga.cPrezzo = QStringLiteral("a € ") + cPrezzo + QStringLiteral(" = ");
+            riga.cPrezzo = QStringLiteral("a ") + conValuta(cPrezzo) + QStringLiteral(" = ");
         } else {
             riga.cMisura = cSuperficie + u'%';
-            riga.cPrezzo = QStringLiteral("di € ") + cPrezzo + QStringLiteral(" = ");
+            riga.cPrezzo = QStringLiteral("di ") + conValuta(cPrezzo) + QStringLiteral(" = ");
         }
         riga.nTotale = fieldUnits(cursore, QStringLiteral("VALORETOTALE"));
         riga.cTotale = Euro(riga.nTotale);

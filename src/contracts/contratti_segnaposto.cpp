@@ -205,8 +205,7 @@ bool TStampaPreliminare::opzione(const char *campo) const
 
 QString TStampaPreliminare::importo(double nImporto, bool lRTF) const
 {
-    return testoInModo(CurrencyString + QLatin1Char(' ') +
-                           formatFloatItalian(Arrotonda(2, nImporto), 2, true),
+    return testoInModo(conValuta(formatFloatItalian(Arrotonda(2, nImporto), 2, true), CurrencyString),
                        lRTF);
 }
 

@@ -1,5 +1,6 @@
 #include "contracts/paragrafo_immobile.h"
 
+#include "common/formato_italiano.h"
 #include "common/maiuscole.h"
 #include "platform/data/dataset.h"
 #include "practice/text_output.h"
@@ -24,7 +25,7 @@ private:
 void aggiungiImporto(QString &testo, const QString &parole, qint64 importo)
 {
     if (importo > 0)
-        testo += parole + QStringLiteral(" € ") + amountText(importo);
+        testo += parole + u' ' + conValuta(amountText(importo));
 }
 
 // " dell'usufrutto", or " della " + the right in lower case with its

@@ -1,5 +1,6 @@
 #include "contracts/report_pratica_resa.h"
 
+#include "common/formato_italiano.h"
 #include "common/paragrafi_documento.h"
 #include "common/penlow_routine.h"
 
@@ -51,7 +52,7 @@ double somma(const std::vector<RigaValutazioneScheda> &righe)
     return totale;
 }
 
-const QString euro = QStringLiteral("€ ");
+const QString euro = conValuta(QString());
 
 // Lines of the valuation and of its total that must still fit on a page.
 constexpr int kRigheValutazione = 2;
@@ -64,8 +65,8 @@ QStringList CelleValutazione(const RigaValutazioneScheda &riga, const QString &c
     const QString unitario = Importo(riga.nValoreMq) + QStringLiteral(" = ");
     if (riga.lMetriQuadri)
         return {riga.cDescrizione, QStringLiteral("m² ") + superficie,
-                QStringLiteral("a € ") + unitario, euro + Importo(riga.nValoreTotale)};
-    return {riga.cDescrizione, superficie + cSegnoPercento, QStringLiteral("di € ") + unitario,
+                QStringLiteral("a ") + euro + unitario, euro + Importo(riga.nValoreTotale)};
+    return {riga.cDescrizione, superficie + cSegnoPercento, QStringLiteral("di ") + euro + unitario,
             euro + Importo(riga.nValoreTotale)};
 }
 

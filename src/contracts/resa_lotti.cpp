@@ -1,5 +1,6 @@
 #include "contracts/resa_lotti.h"
 
+#include "common/formato_italiano.h"
 #include "common/clessidra.h"
 #include "common/dataset_helpers.h"
 #include "common/file_output.h"
@@ -20,7 +21,7 @@ using namespace report;
 namespace
 {
 
-const QString euro = QStringLiteral("€ ");
+const QString euro = conValuta(QString());
 // The PDF's labels of total rows end in six blanks, which keep them off
 // the amount column.
 const QString spazioEtichetta = QStringLiteral("      ");

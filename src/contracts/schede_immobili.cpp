@@ -1,5 +1,6 @@
 #include "contracts/schede_immobili.h"
 
+#include "common/formato_italiano.h"
 #include "base/database_error.h"
 #include "common/clessidra.h"
 #include "common/messaggi.h"
@@ -78,9 +79,9 @@ void TStampaSchedeImmobiliForm::scheda(ScritturaReport &s)
         s.Lascia(Spazio::DopoTabellaValutazione);
     } else {
         const bool terreno = fieldText(immobili, QStringLiteral("CATASTO")) == QLatin1String("CT");
-        s.Testo((terreno ? QStringLiteral("Porzione di terreno del valore di € ")
-                         : QStringLiteral("Porzione di fabbricato del valore di € ")) +
-                    Importo(valore(immobili, "VALORESTIMATO")),
+        s.Testo((terreno ? QStringLiteral("Porzione di terreno del valore di ")
+                         : QStringLiteral("Porzione di fabbricato del valore di ")) +
+                    conValuta(Importo(valore(immobili, "VALORESTIMATO"))),
                 Rientro::Corpo);
         s.Lascia(Spazio::DopoStima);
     }

@@ -61,7 +61,7 @@ TestiCalcolo testiCalcolo(TCalcoloValoreOMI &calcolo, const QString &cSemestre)
               importo("OMIVALMAX"),
               importo("OMISUPMQ"),
               DescrizionePianoOmi(testo(immobile, "OMIPIANO")),
-              QStringLiteral("€ ") + importo("OMIVALORE")};
+              conValuta(importo("OMIVALORE"))};
 
     const PassiValoreOmi p = PassiValoreNormale(immobile);
     const QString min = numero(p.min, 2), max = numero(p.max, 2);

@@ -1,5 +1,6 @@
 #include "practice/descrizione_immobili.h"
 
+#include "common/formato_italiano.h"
 #include "common/maiuscole.h"
 #include "practice/text_output.h"
 
@@ -19,12 +20,12 @@ public:
     {
         return (terreno() ? QStringLiteral(", reddito dominicale")
                           : QStringLiteral(", rendita catastale")) +
-               QStringLiteral(" € ") + amountText(importo("RENDITA"));
+               u' ' + conValuta(amountText(importo("RENDITA")));
     }
     QString redditoAgrario() const
     {
         return terreno() && importo("RAL") > 0
-                   ? QStringLiteral(", reddito agrario € ") + amountText(importo("RAL"))
+                   ? QStringLiteral(", reddito agrario ") + conValuta(amountText(importo("RAL")))
                    : QString();
     }
 

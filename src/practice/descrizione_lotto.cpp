@@ -7,7 +7,7 @@ namespace
 
 QString euro(double value)
 {
-    return QStringLiteral("€ ") + formatFloatItalian(value, 2, true);
+    return conValuta(formatFloatItalian(value, 2, true));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "practice/testi_atti.h"
 
+#include "common/formato_italiano.h"
 #include "common/dataset_helpers.h"
 #include "common/date_lettere.h"
 #include "common/numeri_lettere.h"
@@ -122,7 +123,7 @@ void DescrizioneAcconti(TPratica &pratica, int n, bool RichText, QString &cTesto
     int riga = 0;
     for (acconti.First(); !acconti.Eof(); acconti.Next()) {
         const qint64 importo = fieldUnits(acconti, QStringLiteral("IMPORTO"));
-        out << QStringLiteral("- ") + CurrencyString + u' ' + amountText(importo) +
+        out << QStringLiteral("- ") + conValuta(amountText(importo), CurrencyString) +
                    QStringLiteral(" (Euro ") +
                    ImportoInLettere(true, false, double(importo) / 10000.0) +
                    QStringLiteral("), verranno corrisposti a mezzo ") +

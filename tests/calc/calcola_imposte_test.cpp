@@ -393,7 +393,7 @@ TEST_F(CalcolaImposteTest, MissingAgeMessage)
     ASSERT_EQ(script.messages().size(), 1);
     EXPECT_EQ(script.messages()[0].message.text.toStdString(),
               (titolo + QStringLiteral("il seguente immobile:\r\n\r\n- CF, foglio 1, A/2, "
-                                       "rendita catastale € 1.000,00."))
+                                       "rendita catastale €\u00A01.000,00."))
                   .toStdString());
 
     immobile(TipologiaAbitativo, 0, catastale);

@@ -88,14 +88,14 @@ TEST_F(ImpostePreliminareTest, StampDutyOnSheetsAttachmentsAndCopies)
     } casi[] = {
         {4, 0.0, 1, false, 16, 16, "1 foglio x 16,00 x 1 copie del contratto"},
         {5, 0.0, 1, false, 32, 32, "2 fogli x 16,00 x 1 copie del contratto"},
-        {1, QVariant(), 2, true, 32, 16, "1 foglio x € 16,00 x 2 copie del contratto"},
+        {1, QVariant(), 2, true, 32, 16, "1 foglio x €\u00A016,00 x 2 copie del contratto"},
         {0, 0.0, 1, false, 0, 0, "0 fogli x 16,00 x 1 copie del contratto"},
         {QVariant(), 0.0, 1, false, 0, 0, "0 fogli x 16,00 x 1 copie del contratto"},
-        {9, 32.0, 2, true, 160, 48, "(3 fogli x € 16,00 + € 32,00) x 2 copie del contratto"},
+        {9, 32.0, 2, true, 160, 48, "(3 fogli x €\u00A016,00 + €\u00A032,00) x 2 copie del contratto"},
         {8, 10.0, 3, false, 126, 32, "(2 fogli x 16,00 + 10,00) x 3 copie del contratto"},
         {12, 0.01, 1, false, 48.01, 48, "(3 fogli x 16,00 + 0,01) x 1 copie del contratto"},
         {4, 1234.5, 1, true, 1250.5, 16,
-         "(1 foglio x € 16,00 + € 1.234,50) x 1 copie del contratto"},
+         "(1 foglio x €\u00A016,00 + €\u00A01.234,50) x 1 copie del contratto"},
         {8, 10.0, QVariant(), false, 0, 32, "(2 fogli x 16,00 + 10,00) x 0 copie del contratto"},
         // Counts and amounts below zero take nothing off the duty.
         {-5, -10.0, 1, false, 0, 0, "0 fogli x 16,00 x 1 copie del contratto"},

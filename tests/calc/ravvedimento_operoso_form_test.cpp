@@ -74,7 +74,7 @@ TEST_F(RavvedimentoOperosoFormTest, TypedDatesShowTheResultsAtOnce)
     EXPECT_EQ(form->cxDBTextEditRAVVOPESANZIONIBOLLO->text(), "14,28");
     EXPECT_EQ(form->cxDBTextEditRAVVOPEINTERESSIBOLLO->text(), "2,12");
     EXPECT_EQ(valore("DESCINTERESSI"),
-              "€ 1.000,00 x (11/365 x 2,50% + 365/365 x 2,00% + 10/365 x 1,60%)");
+              "€\u00A01.000,00 x (11/365 x 2,50% + 365/365 x 2,00% + 10/365 x 1,60%)");
     for (QLineEdit *risultato :
          {form->cxDBTextEditRAVVOPEGG, form->cxDBTextEditRAVVOPESANZIONI,
           form->cxDBTextEditRAVVOPEINTERESSI, form->cxDBTextEditRAVVOPESANZIONIBOLLO,
@@ -208,7 +208,7 @@ TEST_F(RavvedimentoOperosoFormTest, RegistrationPageButtonFollowsItsDocument)
         cxButtonRAVVOPEClick(pratica, nullptr);
         EXPECT_EQ(nTipo, documento);
         EXPECT_EQ(valore("RAVVOPESANZIONI", documento), "60,00");
-        EXPECT_EQ(valore("DESCINTERESSI", documento), "€ 1.000,00 x (10/365 x 2,50%)");
+        EXPECT_EQ(valore("DESCINTERESSI", documento), "€\u00A01.000,00 x (10/365 x 2,50%)");
     }
 }
 

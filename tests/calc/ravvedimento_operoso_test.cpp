@@ -45,52 +45,52 @@ TEST_F(RavvedimentoOperosoTest, SanctionBandsAtTheirEdges)
         const char *sanzioneBollo; // on a stamp duty of 100.00
         const char *descrizioneBollo;
     } casi[] = {
-        {"1 day", d2024, 1, 1000, "60,00", "€ 1.000,00 x (1/10 x 60%) ", "0,66",
-         "€ 100,00 x 0,66% x 1 giorni"},
-        {"14 days", d2024, 14, 1000, "60,00", "€ 1.000,00 x (1/10 x 60%) ", "9,24",
-         "€ 100,00 x 0,66% x 14 giorni"},
-        {"15 days", d2024, 15, 1000, "60,00", "€ 1.000,00 x (1/10 x 60%) ", "10,00",
-         "€ 100,00 x 10%"},
-        {"30 days, minimum", d2024, 30, 200, "20,00", "€ 200 (Sanzione minima) x 1/10", "10,00",
-         "€ 100,00 x 10%"},
-        {"31 days, no minimum", d2024, 31, 200, "24,00", "€ 200,00 x (1/10 x 120%) ", "11,11",
-         "€ 100,00 x 11,11%"},
-        {"no tax, minimum", d2024, 10, 0, "20,00", "€ 200 (Sanzione minima) x 1/10", "6,60",
-         "€ 100,00 x 0,66% x 10 giorni"},
-        {"90 days", d2024, 90, 1000, "120,00", "€ 1.000,00 x (1/10 x 120%) ", "11,11",
-         "€ 100,00 x 11,11%"},
-        {"91 days", d2024, 91, 1000, "150,00", "€ 1.000,00 x (1/8 x 120%) ", "12,50",
-         "€ 100,00 x 12,5%"},
-        {"Y, leap year", d2024, 366, 1000, "150,00", "€ 1.000,00 x (1/8 x 120%) ", "12,50",
-         "€ 100,00 x 12,5%"},
-        {"Y + 1, leap year", d2024, 367, 1000, "171,43", "€ 1.000,00 x (1/7 x 120%) ", "14,28",
-         "€ 100,00 x 14,28%"},
-        {"Y2, leap year", d2024, 731, 1000, "171,43", "€ 1.000,00 x (1/7 x 120%) ", "14,28",
-         "€ 100,00 x 14,28%"},
-        {"Y2 + 1, leap year", d2024, 732, 1000, "200,00", "€ 1.000,00 x (1/6 x 120%) ", "16,66",
-         "€ 100,00 x 16,66%"},
-        {"Y", d2023, 365, 1000, "150,00", "€ 1.000,00 x (1/8 x 120%) ", "12,50",
-         "€ 100,00 x 12,5%"},
-        {"Y + 1", d2023, 366, 1000, "171,43", "€ 1.000,00 x (1/7 x 120%) ", "14,28",
-         "€ 100,00 x 14,28%"},
-        {"Y2, leap year after", d2023, 731, 1000, "171,43", "€ 1.000,00 x (1/7 x 120%) ", "14,28",
-         "€ 100,00 x 14,28%"},
-        {"Y2, no leap year", d2022, 730, 1000, "171,43", "€ 1.000,00 x (1/7 x 120%) ", "14,28",
-         "€ 100,00 x 14,28%"},
-        {"Y2 + 1, no leap year", d2022, 731, 1000, "200,00", "€ 1.000,00 x (1/6 x 120%) ", "16,66",
-         "€ 100,00 x 16,66%"},
+        {"1 day", d2024, 1, 1000, "60,00", "€\u00A01.000,00 x (1/10 x 60%) ", "0,66",
+         "€\u00A0100,00 x 0,66% x 1 giorni"},
+        {"14 days", d2024, 14, 1000, "60,00", "€\u00A01.000,00 x (1/10 x 60%) ", "9,24",
+         "€\u00A0100,00 x 0,66% x 14 giorni"},
+        {"15 days", d2024, 15, 1000, "60,00", "€\u00A01.000,00 x (1/10 x 60%) ", "10,00",
+         "€\u00A0100,00 x 10%"},
+        {"30 days, minimum", d2024, 30, 200, "20,00", "€\u00A0200 (Sanzione minima) x 1/10", "10,00",
+         "€\u00A0100,00 x 10%"},
+        {"31 days, no minimum", d2024, 31, 200, "24,00", "€\u00A0200,00 x (1/10 x 120%) ", "11,11",
+         "€\u00A0100,00 x 11,11%"},
+        {"no tax, minimum", d2024, 10, 0, "20,00", "€\u00A0200 (Sanzione minima) x 1/10", "6,60",
+         "€\u00A0100,00 x 0,66% x 10 giorni"},
+        {"90 days", d2024, 90, 1000, "120,00", "€\u00A01.000,00 x (1/10 x 120%) ", "11,11",
+         "€\u00A0100,00 x 11,11%"},
+        {"91 days", d2024, 91, 1000, "150,00", "€\u00A01.000,00 x (1/8 x 120%) ", "12,50",
+         "€\u00A0100,00 x 12,5%"},
+        {"Y, leap year", d2024, 366, 1000, "150,00", "€\u00A01.000,00 x (1/8 x 120%) ", "12,50",
+         "€\u00A0100,00 x 12,5%"},
+        {"Y + 1, leap year", d2024, 367, 1000, "171,43", "€\u00A01.000,00 x (1/7 x 120%) ", "14,28",
+         "€\u00A0100,00 x 14,28%"},
+        {"Y2, leap year", d2024, 731, 1000, "171,43", "€\u00A01.000,00 x (1/7 x 120%) ", "14,28",
+         "€\u00A0100,00 x 14,28%"},
+        {"Y2 + 1, leap year", d2024, 732, 1000, "200,00", "€\u00A01.000,00 x (1/6 x 120%) ", "16,66",
+         "€\u00A0100,00 x 16,66%"},
+        {"Y", d2023, 365, 1000, "150,00", "€\u00A01.000,00 x (1/8 x 120%) ", "12,50",
+         "€\u00A0100,00 x 12,5%"},
+        {"Y + 1", d2023, 366, 1000, "171,43", "€\u00A01.000,00 x (1/7 x 120%) ", "14,28",
+         "€\u00A0100,00 x 14,28%"},
+        {"Y2, leap year after", d2023, 731, 1000, "171,43", "€\u00A01.000,00 x (1/7 x 120%) ", "14,28",
+         "€\u00A0100,00 x 14,28%"},
+        {"Y2, no leap year", d2022, 730, 1000, "171,43", "€\u00A01.000,00 x (1/7 x 120%) ", "14,28",
+         "€\u00A0100,00 x 14,28%"},
+        {"Y2 + 1, no leap year", d2022, 731, 1000, "200,00", "€\u00A01.000,00 x (1/6 x 120%) ", "16,66",
+         "€\u00A0100,00 x 16,66%"},
         {"60 days, due 31/01/2011", fineGennaio2011, 60, 1200, "120,00",
-         "€ 1.200,00 x (1/12 x 120%) ", "11,11", "€ 100,00 x 11,11%"},
-        {"60 days, due 01/02/2011", febbraio2011, 60, 1200, "144,00", "€ 1.200,00 x (1/10 x 120%) ",
-         "11,11", "€ 100,00 x 11,11%"},
+         "€\u00A01.200,00 x (1/12 x 120%) ", "11,11", "€\u00A0100,00 x 11,11%"},
+        {"60 days, due 01/02/2011", febbraio2011, 60, 1200, "144,00", "€\u00A01.200,00 x (1/10 x 120%) ",
+         "11,11", "€\u00A0100,00 x 11,11%"},
         {"100 days, due 31/01/2011", fineGennaio2011, 100, 1200, "144,00",
-         "€ 1.200,00 x (1/10 x 120%) ", "12,50", "€ 100,00 x 12,5%"},
+         "€\u00A01.200,00 x (1/10 x 120%) ", "12,50", "€\u00A0100,00 x 12,5%"},
         {"100 days, due 01/02/2011", febbraio2011, 100, 1200, "180,00",
-         "€ 1.200,00 x (1/8 x 120%) ", "12,50", "€ 100,00 x 12,5%"},
-        {"over Y, paid before 2015", d2012, 400, 1000, "", "", "14,28", "€ 100,00 x 14,28%"},
-        {"over Y2, paid before 2015", d2012, 800, 1000, "", "", "16,66", "€ 100,00 x 16,66%"},
+         "€\u00A01.200,00 x (1/8 x 120%) ", "12,50", "€\u00A0100,00 x 12,5%"},
+        {"over Y, paid before 2015", d2012, 400, 1000, "", "", "14,28", "€\u00A0100,00 x 14,28%"},
+        {"over Y2, paid before 2015", d2012, 800, 1000, "", "", "16,66", "€\u00A0100,00 x 16,66%"},
         {"over Y, paid in 2015", QDate(2014, 3, 1), 400, 1000, "171,43",
-         "€ 1.000,00 x (1/7 x 120%) ", "14,28", "€ 100,00 x 14,28%"},
+         "€\u00A01.000,00 x (1/7 x 120%) ", "14,28", "€\u00A0100,00 x 14,28%"},
     };
     for (const auto &c : casi) {
         SCOPED_TRACE(c.caso);
@@ -125,22 +125,22 @@ TEST_F(RavvedimentoOperosoTest, TheReformsBandsCountFromDueDatesOfSeptember2024)
         double t;
         const char *sanzione, *descrizione, *sanzioneBollo, *descrizioneBollo;
     } casi[] = {
-        {"over two years, before", prima, 800, 1000, "200,00", "€ 1.000,00 x (1/6 x 120%) ",
-         "16,66", "€ 100,00 x 16,66%"},
-        {"over two years, after", dopo, 800, 1000, "171,43", "€ 1.000,00 x (1/7 x 120%) ",
-         "14,28", "€ 100,00 x 14,28%"},
-        {"second year, before", prima, 500, 1000, "171,43", "€ 1.000,00 x (1/7 x 120%) ",
-         "14,28", "€ 100,00 x 14,28%"},
-        {"second year, after", dopo, 500, 1000, "171,43", "€ 1.000,00 x (1/7 x 120%) ",
-         "14,28", "€ 100,00 x 14,28%"},
-        {"within a year, after", dopo, 100, 1000, "150,00", "€ 1.000,00 x (1/8 x 120%) ",
-         "12,50", "€ 100,00 x 12,5%"},
-        {"within 90 days, after", dopo, 60, 1000, "120,00", "€ 1.000,00 x (1/10 x 120%) ",
-         "11,11", "€ 100,00 x 11,11%"},
+        {"over two years, before", prima, 800, 1000, "200,00", "€\u00A01.000,00 x (1/6 x 120%) ",
+         "16,66", "€\u00A0100,00 x 16,66%"},
+        {"over two years, after", dopo, 800, 1000, "171,43", "€\u00A01.000,00 x (1/7 x 120%) ",
+         "14,28", "€\u00A0100,00 x 14,28%"},
+        {"second year, before", prima, 500, 1000, "171,43", "€\u00A01.000,00 x (1/7 x 120%) ",
+         "14,28", "€\u00A0100,00 x 14,28%"},
+        {"second year, after", dopo, 500, 1000, "171,43", "€\u00A01.000,00 x (1/7 x 120%) ",
+         "14,28", "€\u00A0100,00 x 14,28%"},
+        {"within a year, after", dopo, 100, 1000, "150,00", "€\u00A01.000,00 x (1/8 x 120%) ",
+         "12,50", "€\u00A0100,00 x 12,5%"},
+        {"within 90 days, after", dopo, 60, 1000, "120,00", "€\u00A01.000,00 x (1/10 x 120%) ",
+         "11,11", "€\u00A0100,00 x 11,11%"},
         {"within 30 days, minimum, after", dopo, 20, 200, "20,00",
-         "€ 200 (Sanzione minima) x 1/10", "10,00", "€ 100,00 x 10%"},
-        {"within 14 days, after", dopo, 3, 1000, "60,00", "€ 1.000,00 x (1/10 x 60%) ", "1,98",
-         "€ 100,00 x 0,66% x 3 giorni"},
+         "€\u00A0200 (Sanzione minima) x 1/10", "10,00", "€\u00A0100,00 x 10%"},
+        {"within 14 days, after", dopo, 3, 1000, "60,00", "€\u00A01.000,00 x (1/10 x 60%) ", "1,98",
+         "€\u00A0100,00 x 0,66% x 3 giorni"},
     };
     for (const auto &c : casi) {
         SCOPED_TRACE(c.caso);
@@ -177,7 +177,7 @@ TEST_F(RavvedimentoOperosoTest, TheBandsAreTheSettingsTable)
     tabella(1, 0, 5, "100");
     digita(QDate(2030, 3, 1), QDate(2030, 3, 11));
     EXPECT_EQ(valore("RAVVOPESANZIONI"), "200,00");
-    EXPECT_EQ(valore("DESCSANZIONI"), "€ 1.000,00 x (1/5 x 100%) ");
+    EXPECT_EQ(valore("DESCSANZIONI"), "€\u00A01.000,00 x (1/5 x 100%) ");
     EXPECT_EQ(valore("RAVVOPESANZIONIBOLLO"), "") << "no band of the stamp duty";
     // Before the band's period nothing applies.
     digita(QDate(2029, 12, 1), QDate(2029, 12, 11));
@@ -234,10 +234,10 @@ TEST_F(RavvedimentoOperosoTest, LegalInterestPeriodByPeriod)
         EXPECT_EQ(valore("RAVVOPEINTERESSIBOLLO"), QString::fromUtf8(c.interessiBollo));
         const QString periodi = QString::fromUtf8(c.descrizione);
         EXPECT_EQ(valore("DESCINTERESSI"),
-                  c.descrizione ? QStringLiteral("€ 1.000,00 x ") + periodi : QString());
+                  c.descrizione ? QStringLiteral("€\u00A01.000,00 x ") + periodi : QString());
         // A stamp-duty interest that rounds to 0,00 is still above 0.
         EXPECT_EQ(valore("DESCINTERESSIBOLLO"),
-                  c.descrizione ? QStringLiteral("€ 100,00 x ") + periodi : QString());
+                  c.descrizione ? QStringLiteral("€\u00A0100,00 x ") + periodi : QString());
     }
 }
 
@@ -279,7 +279,7 @@ TEST_F(RavvedimentoOperosoTest, NoStampDutyLeavesItsResultsEmpty)
                                   "DESCSANZIONIBOLLO", "DESCINTERESSIBOLLO"})
         EXPECT_EQ(valore(risultato), QString()) << risultato;
     EXPECT_EQ(valore("RAVVOPESANZIONI"), "120,00");
-    EXPECT_EQ(valore("DESCINTERESSI"), "€ 1.000,00 x (40/365 x 2,50%)");
+    EXPECT_EQ(valore("DESCINTERESSI"), "€\u00A01.000,00 x (40/365 x 2,50%)");
 }
 
 // Without the dialog only the stored days count; the document's own fields
@@ -297,8 +297,8 @@ TEST_F(RavvedimentoOperosoTest, WithoutTheDialogTheStoredDaysCount)
     EseguiRavvedimentoOperoso(pratica, 1, false);
     EXPECT_EQ(pratica.ClientDataSetDATI.State(), dsEdit);
     EXPECT_EQ(valore("RAVVOPEGG", 1), "100");
-    EXPECT_EQ(valore("DESCSANZIONI", 1), "€ 1.000,00 x (1/8 x 120%) ");
-    EXPECT_EQ(valore("DESCINTERESSI", 1), "€ 1.000,00 x (10/365 x 2,50%)");
+    EXPECT_EQ(valore("DESCSANZIONI", 1), "€\u00A01.000,00 x (1/8 x 120%) ");
+    EXPECT_EQ(valore("DESCINTERESSI", 1), "€\u00A01.000,00 x (10/365 x 2,50%)");
     EXPECT_EQ(valore("RAVVOPESANZIONI", 2), QString());
     EXPECT_FALSE(campo("RAVVOPEDDISCA", 1)->OnChange);
     EXPECT_FALSE(campo("RAVVOPEDDIVER", 1)->OnChange);
@@ -366,14 +366,14 @@ TEST_F(InteressiLegaliTest, RatesAreReadAtEveryComputationInDateOrder)
     imposte(1000, 0);
     tabella({{QDate(2025, 1, 1), QDate(), "2"}, {QDate(2024, 1, 1), QDate(2024, 12, 31), "2,5"}});
     digita(QDate(2024, 12, 20), QDate(2025, 1, 10));
-    EXPECT_EQ(valore("DESCINTERESSI"), "€ 1.000,00 x (11/365 x 2,50% + 10/365 x 2,00%)");
+    EXPECT_EQ(valore("DESCINTERESSI"), "€\u00A01.000,00 x (11/365 x 2,50% + 10/365 x 2,00%)");
 
     tabella({{QDate(2024, 1, 1), QDate(2024, 12, 31), "2,5"},
              {QDate(2025, 1, 1), QDate(2025, 1, 5), "2"},
              {QDate(2025, 1, 6), QDate(), "3"}});
     digita(QDate(2024, 12, 20), QDate(2025, 1, 10));
     EXPECT_EQ(valore("DESCINTERESSI"),
-              "€ 1.000,00 x (11/365 x 2,50% + 5/365 x 2,00% + 5/365 x 3,00%)");
+              "€\u00A01.000,00 x (11/365 x 2,50% + 5/365 x 2,00% + 5/365 x 3,00%)");
     // 1000 x (0.025 x 11 + 0.02 x 5 + 0.03 x 5) / 365 = 1.4384
     EXPECT_EQ(valore("RAVVOPEINTERESSI"), "1,44");
 }
@@ -384,7 +384,7 @@ TEST_F(InteressiLegaliTest, OverlappingPeriodsCountEachDayOnce)
     imposte(1000, 0);
     tabella({{QDate(2024, 1, 1), QDate(2025, 1, 3), "2,5"}, {QDate(2025, 1, 1), QDate(), "2"}});
     digita(QDate(2024, 12, 20), QDate(2025, 1, 10));
-    EXPECT_EQ(valore("DESCINTERESSI"), "€ 1.000,00 x (14/365 x 2,50% + 7/365 x 2,00%)");
+    EXPECT_EQ(valore("DESCINTERESSI"), "€\u00A01.000,00 x (14/365 x 2,50% + 7/365 x 2,00%)");
 }
 
 // A broken table stops the computation with its reason, and the dates keep

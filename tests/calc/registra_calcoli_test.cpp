@@ -128,7 +128,7 @@ TEST_F(AzioniCalcoliTest, TheCalculationReportCommandsPrintTheSummaryOrTheDetail
         EXPECT_EQ(attese, (QList<std::pair<bool, bool>>{{true, false}, {false, false}}));
         ASSERT_FALSE(testi.isEmpty());
         EXPECT_EQ(testi.value(0), "CALCOLO IMPOSTE TRASFERIMENTO | Studio Tecnico Bianchi");
-        EXPECT_THAT(testi, Contains("Imposta di Registro | € 9.000,00"));
+        EXPECT_THAT(testi, Contains("Imposta di Registro | €\u00A09.000,00"));
         EXPECT_EQ(testi.contains("DETTAGLIO CALCOLO IMPOSTE"), caso.lDettaglio);
     }
     // The deals were rebuilt by the command: none existed before.
@@ -155,7 +155,7 @@ TEST_F(AzioniCalcoliTest, APropertyWithoutTypologyAsksWhetherToGoOnWithoutIt)
         EXPECT_EQ(!testi.isEmpty(), caso.lStampato);
         // The property left out is not taxed: only the home's 9 %.
         if (caso.lStampato) {
-            EXPECT_THAT(testi, Contains("Imposta di Registro | € 9.000,00"));
+            EXPECT_THAT(testi, Contains("Imposta di Registro | €\u00A09.000,00"));
         }
     }
 }
@@ -174,7 +174,7 @@ TEST_F(AzioniCalcoliTest, TheSettlementCommandRecomputesThePreliminaryBeforePrin
     EXPECT_EQ(testi.value(0), "CALCOLO IMPOSTE - PRELIMINARE DI COMPRAVENDITA | "
                               "Studio Tecnico Bianchi");
     // A deed not dated yet is paid today, with the F24's code.
-    EXPECT_THAT(testi, Contains("1552 | Imposta di bollo | € 32,00"));
+    EXPECT_THAT(testi, Contains("1552 | Imposta di bollo | €\u00A032,00"));
     EXPECT_EQ(p.ClientDataSetDATI.FieldByName(QStringLiteral("IMPOSTADIBOLLO2"))->AsFloat(), 32.0);
 }
 

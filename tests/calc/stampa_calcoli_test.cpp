@@ -94,9 +94,9 @@ TEST_F(StampaCalcoliTest, OneDealPrintsItsPartiesPropertiesAndSummary)
     EXPECT_THAT(t, Contains("- NERI ANNA (1/3 NUDA PROPRIETA')"));
     EXPECT_THAT(t, Contains("- Comune di Roma (RM), Via Appia n. 12, cosi censito:"));
     EXPECT_THAT(t, Not(Contains("DETTAGLIO CALCOLO IMPOSTE")));
-    EXPECT_THAT(t, Contains("Imposta di Registro | € 9.000,00"));
-    EXPECT_THAT(t, Contains("Imposta Ipotecaria | € 50,00"));
-    EXPECT_THAT(t, Contains("TOTALE | € 9.100,00"));
+    EXPECT_THAT(t, Contains("Imposta di Registro | €\u00A09.000,00"));
+    EXPECT_THAT(t, Contains("Imposta Ipotecaria | €\u00A050,00"));
+    EXPECT_THAT(t, Contains("TOTALE | €\u00A09.100,00"));
     EXPECT_THAT(t, Not(Contains(IniziaCon("I.V.A"))));
     EXPECT_THAT(t, Not(Contains(IniziaCon("Imposta sulle Donazioni"))));
     // The report leaves the properties without filter, the parties without range.
@@ -124,10 +124,10 @@ TEST_F(StampaCalcoliTest, EveryDealOfSeveralStartsAPageWithItsTitle)
     EXPECT_THAT(pagine[0], Contains("- VERDI per 1/1"));
     EXPECT_THAT(pagine[1], Contains("- NERI per 1/1"));
     EXPECT_THAT(pagine[2], Contains("- VERDI ANNA (1/2 PIENA PROPRIETA')"));
-    EXPECT_THAT(pagine[1], Contains("Imponibile | € 60.000,00"));
+    EXPECT_THAT(pagine[1], Contains("Imponibile | €\u00A060.000,00"));
     // The work rows of the deal in equal parts, rates and amounts by column.
     EXPECT_THAT(pagine[2], Contains("VERDI ANNA | 35.000,00 | 9% | 3.150,00 | - | 50,00 | - | 50,00"));
-    EXPECT_THAT(pagine[2], Contains("CF, foglio 3, rendita catastale € 0,00 (IMMOBILE ABITATIVO)"));
+    EXPECT_THAT(pagine[2], Contains("CF, foglio 3, rendita catastale €\u00A00,00 (IMMOBILE ABITATIVO)"));
     // The deals end on their last record.
     EXPECT_EQ(p.ClientDataSetNEGOZI.FieldByName("TIPO")->AsInteger(), 3);
 }
@@ -140,7 +140,7 @@ TEST_F(StampaCalcoliTest, ADonationNamesItsTaxAndItsFooter)
     immobile(TipologiaAbitativo, 100000);
     const QStringList t = tutte(stampa(false));
     EXPECT_THAT(t, Contains("DONAZIONE [ROSSI LUCA] - [VERDI ANNA] | Pagina 1 di 1"));
-    EXPECT_THAT(t, Contains("Imposta sulle Donazioni | € 8.000,00"));
+    EXPECT_THAT(t, Contains("Imposta sulle Donazioni | €\u00A08.000,00"));
     EXPECT_THAT(t, Not(Contains(IniziaCon("Imposta di Registro"))));
 }
 
@@ -176,7 +176,7 @@ TEST_F(StampaCalcoliTest, DetailColumnsFollowTheKindOfSale)
         EXPECT_TRUE(riga->startsWith("VERDI ANNA | 100.000,00 | ")) << riga->toStdString();
         // The summary has a VAT row only where the deal carries VAT.
         EXPECT_EQ(std::count_if(t.begin(), t.end(),
-                                [](const QString &r) { return r.startsWith("I.V.A | € "); }),
+                                [](const QString &r) { return r.startsWith("I.V.A | €\u00A0"); }),
                   c.tipo == 2 ? 1 : 0)
             << c.tipo;
     }

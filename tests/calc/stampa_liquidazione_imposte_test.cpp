@@ -109,14 +109,14 @@ TEST_F(StampaLiquidazioneTest, WritesTheReportInTheTemporaryFolderAndOpensIt)
     EXPECT_EQ(testi.last(), "Pagina 1 di 1");
     EXPECT_THAT(testi, Contains("RIEPILOGO DATI CONTRATTUALI"));
     EXPECT_THAT(testi, Contains("Tipologia | Compravendita non soggetta ad I.V.A."));
-    EXPECT_THAT(testi, Contains("Imponibile per imposta di registro | € 20.000,00"));
-    EXPECT_THAT(testi, Contains("109T | Imposta di registro fissa | € 200,00"));
-    EXPECT_THAT(testi, Contains("Imposta di registro su caparra confirmatoria e acconti | € 100,00"));
-    EXPECT_THAT(testi, Contains("456T | Imposta di bollo | € 32,00"));
-    EXPECT_THAT(testi, Contains("TOTALE | € 332,00"));
-    EXPECT_THAT(testi, Contains("Imposta di registro | € 200,00 + (€ 20.000,00 x 0,50%) | € 300,00"));
-    EXPECT_THAT(testi, Contains("Imposta di bollo | 2 fogli x € 16,00 x 1 copie del contratto | "
-                                "€ 32,00"));
+    EXPECT_THAT(testi, Contains("Imponibile per imposta di registro | €\u00A020.000,00"));
+    EXPECT_THAT(testi, Contains("109T | Imposta di registro fissa | €\u00A0200,00"));
+    EXPECT_THAT(testi, Contains("Imposta di registro su caparra confirmatoria e acconti | €\u00A0100,00"));
+    EXPECT_THAT(testi, Contains("456T | Imposta di bollo | €\u00A032,00"));
+    EXPECT_THAT(testi, Contains("TOTALE | €\u00A0332,00"));
+    EXPECT_THAT(testi, Contains("Imposta di registro | €\u00A0200,00 + (€\u00A020.000,00 x 0,50%) | €\u00A0300,00"));
+    EXPECT_THAT(testi, Contains("Imposta di bollo | 2 fogli x €\u00A016,00 x 1 copie del contratto | "
+                                "€\u00A032,00"));
 
     // A second print replaces the first file.
     EseguiStampaLiquidazioneImposte(pratica, 1);
@@ -169,7 +169,7 @@ TEST_F(StampaLiquidazioneTest, TheDepositCodeFollowsReliefAndCadastre)
             immobile(catasto, agevolazioni);
         EXPECT_THAT(stampa(), Contains(QString::fromUtf8(c.codice) +
                                        "Imposta di registro su caparra confirmatoria e acconti | "
-                                       "€ 100,00"))
+                                       "€\u00A0100,00"))
             << c.codice;
     }
 }
@@ -180,9 +180,9 @@ TEST_F(StampaLiquidazioneTest, AdvancesSubjectToRegistrationTaxJoinTheTaxableAnd
     acconto(2, 7000, false, 0);
     acconto(1, 9000, true, 270);
     const QStringList testi = stampa();
-    EXPECT_THAT(testi, Contains("Imponibile per imposta di registro | € 25.000,00"));
-    EXPECT_THAT(testi, Contains("Imposta di registro | € 200,00 + (€ 20.000,00 x 0,50%) + "
-                                "(€ 5.000,00 x 3,00%) | € 300,00"));
+    EXPECT_THAT(testi, Contains("Imponibile per imposta di registro | €\u00A025.000,00"));
+    EXPECT_THAT(testi, Contains("Imposta di registro | €\u00A0200,00 + (€\u00A020.000,00 x 0,50%) + "
+                                "(€\u00A05.000,00 x 3,00%) | €\u00A0300,00"));
     // The range of the document stays set, as its registration page sets it.
     EXPECT_EQ(pratica.ClientDataSetACCONTI.RecordCount(), 2);
 }
@@ -191,31 +191,31 @@ TEST_F(StampaLiquidazioneTest, WithoutTaxOnDepositOrAdvancesTheDetailIsTheFixedT
 {
     importi({{"CAPARRAIMPOSTA2", 0.0}});
     acconto(2, 5000, true, 0);
-    EXPECT_THAT(stampa(), Contains("Imposta di registro | € 200,00 | € 300,00"));
+    EXPECT_THAT(stampa(), Contains("Imposta di registro | €\u00A0200,00 | €\u00A0300,00"));
 }
 
 // Sanctions and interests of the correction: printed, and counted, only
 // with a payment date and a sanction above zero.
 TEST_F(StampaLiquidazioneTest, CorrectionRowsNeedAPaymentDateAndASanction)
 {
-    const QString sanz = "671T | Sanzioni imposta di registro | € 12,00";
-    const QString inte = "731T | Interessi imposta di registro | € 3,00";
-    const QString sanzB = "675T | Sanzioni imposta di bollo | € 5,00";
-    const QString inteB = "731T | Interessi imposta di bollo | € 1,00";
-    const QString detSanz = "Sanzioni imposta di registro | DESC-SANZ | € 12,00";
-    const QString detInteB = "Interessi imposta di bollo | DESC-INTB | € 1,00";
+    const QString sanz = "671T | Sanzioni imposta di registro | €\u00A012,00";
+    const QString inte = "731T | Interessi imposta di registro | €\u00A03,00";
+    const QString sanzB = "675T | Sanzioni imposta di bollo | €\u00A05,00";
+    const QString inteB = "731T | Interessi imposta di bollo | €\u00A01,00";
+    const QString detSanz = "Sanzioni imposta di registro | DESC-SANZ | €\u00A012,00";
+    const QString detInteB = "Interessi imposta di bollo | DESC-INTB | €\u00A01,00";
     const struct {
         QVariant pagamento;
         double sanzioni, interessi, sanzioniBollo, interessiBollo;
         QStringList presenti, assenti;
         const char *totale;
     } casi[] = {
-        {QVariant(), 12, 3, 5, 1, {}, {sanz, inte, sanzB, inteB, detSanz, detInteB}, "€ 332,00"},
+        {QVariant(), 12, 3, 5, 1, {}, {sanz, inte, sanzB, inteB, detSanz, detInteB}, "€\u00A0332,00"},
         {QDate(2026, 1, 10), 12, 3, 5, 1, {sanz, inte, sanzB, inteB, detSanz, detInteB}, {},
-         "€ 353,00"},
+         "€\u00A0353,00"},
         // More than a year late before 2015: interest without a sanction.
-        {QDate(2014, 3, 1), 0, 3, 0, 1, {}, {inte, inteB}, "€ 332,00"},
-        {QDate(2026, 1, 10), 12, 0, 5, 0, {sanz, sanzB, detSanz}, {inte, inteB}, "€ 349,00"},
+        {QDate(2014, 3, 1), 0, 3, 0, 1, {}, {inte, inteB}, "€\u00A0332,00"},
+        {QDate(2026, 1, 10), 12, 0, 5, 0, {sanz, sanzB, detSanz}, {inte, inteB}, "€\u00A0349,00"},
     };
     for (const auto &c : casi) {
         ravvedimento(c.pagamento, c.sanzioni, c.interessi, c.sanzioniBollo, c.interessiBollo);
@@ -238,19 +238,19 @@ TEST_F(StampaLiquidazioneTest, ADeedFromSeptember2020ListsTheF24Codes)
         QStringList righe;
     } casi[] = {
         {QDate(2020, 8, 31),
-         {"109T | Imposta di registro fissa | € 200,00",
-          "104T | Imposta di registro su caparra confirmatoria e acconti | € 100,00",
-          "671T | Sanzioni imposta di registro | € 12,00",
-          "731T | Interessi imposta di registro | € 3,00", "456T | Imposta di bollo | € 32,00",
-          "675T | Sanzioni imposta di bollo | € 5,00", "731T | Interessi imposta di bollo | € 1,00"}},
+         {"109T | Imposta di registro fissa | €\u00A0200,00",
+          "104T | Imposta di registro su caparra confirmatoria e acconti | €\u00A0100,00",
+          "671T | Sanzioni imposta di registro | €\u00A012,00",
+          "731T | Interessi imposta di registro | €\u00A03,00", "456T | Imposta di bollo | €\u00A032,00",
+          "675T | Sanzioni imposta di bollo | €\u00A05,00", "731T | Interessi imposta di bollo | €\u00A01,00"}},
         {QDate(2020, 9, 1),
-         {"1550 | Imposta di registro fissa | € 200,00",
-          "1550 | Imposta di registro su caparra confirmatoria e acconti | € 100,00",
-          "1551 | Sanzioni imposta di registro | € 12,00",
-          "1554 | Interessi imposta di registro | € 3,00", "1552 | Imposta di bollo | € 32,00",
-          "1553 | Sanzioni imposta di bollo | € 5,00", "1554 | Interessi imposta di bollo | € 1,00"}},
+         {"1550 | Imposta di registro fissa | €\u00A0200,00",
+          "1550 | Imposta di registro su caparra confirmatoria e acconti | €\u00A0100,00",
+          "1551 | Sanzioni imposta di registro | €\u00A012,00",
+          "1554 | Interessi imposta di registro | €\u00A03,00", "1552 | Imposta di bollo | €\u00A032,00",
+          "1553 | Sanzioni imposta di bollo | €\u00A05,00", "1554 | Interessi imposta di bollo | €\u00A01,00"}},
         // A deed still to be signed is paid today, with the F24.
-        {QVariant(), {"1550 | Imposta di registro fissa | € 200,00"}},
+        {QVariant(), {"1550 | Imposta di registro fissa | €\u00A0200,00"}},
     };
     for (const auto &c : casi) {
         SCOPED_TRACE(c.stipula.toString().toStdString());
@@ -258,7 +258,7 @@ TEST_F(StampaLiquidazioneTest, ADeedFromSeptember2020ListsTheF24Codes)
         const QStringList testi = stampa();
         for (const QString &riga : c.righe)
             EXPECT_THAT(testi, Contains(riga));
-        EXPECT_THAT(testi, Contains(QStringLiteral("TOTALE | € 353,00")));
+        EXPECT_THAT(testi, Contains(QStringLiteral("TOTALE | €\u00A0353,00")));
     }
 }
 

@@ -265,8 +265,8 @@ TEST_F(StampaWizardTest, TheSpreadsheetHoldsTheSameRowsMerged)
 
     const QString stringhe = xlsxPart(file, "xl/sharedStrings.xml");
     for (const char *testo : {"COMPRAVENDITA", "Ultimazione lavori:", "RIEPILOGO IMPOSTE",
-                              "Valore imponibile:", "€ 100.000,00", "I.V.A., 4%:", "€ 4.000,00",
-                              "Imposta di registro:", "Totale imposte:", "€ 4.920,00"})
+                              "Valore imponibile:", "€\u00A0100.000,00", "I.V.A., 4%:", "€\u00A04.000,00",
+                              "Imposta di registro:", "Totale imposte:", "€\u00A04.920,00"})
         EXPECT_TRUE(stringhe.contains(QString::fromUtf8(testo))) << testo;
     EXPECT_FALSE(stringhe.contains("Regime:"));
     EXPECT_FALSE(foglio.contains("<v>4920</v>")) << "amounts are texts";

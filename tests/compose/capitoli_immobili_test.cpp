@@ -169,8 +169,8 @@ TEST_F(CapitoloImmobiliTest, CadastralLineTakesItsPiecesInOrder)
           {"VALORECATASTALE", 1234.5}},
          {true, false, {}},
          "Catasto Terreni, foglio 5, particella 77, qualità SEMINATIVO, classe 2, reddito "
-         "dominicale € 12,50, reddito agrario € 8,25, per una quota pari a 1/2 della piena "
-         "proprietà, valore catastale € 1.234,50, classificato in Zona urbanistica E agricola"},
+         "dominicale €\u00A012,50, reddito agrario €\u00A08,25, per una quota pari a 1/2 della piena "
+         "proprietà, valore catastale €\u00A01.234,50, classificato in Zona urbanistica E agricola"},
         {{{"CATASTO", "CF"},
           {"FOGLIO", "1"},
           {"MAPPALE", "2"},
@@ -186,8 +186,8 @@ TEST_F(CapitoloImmobiliTest, CadastralLineTakesItsPiecesInOrder)
           {"OMIVALORE", 100000.0}},
          {false, true, ", in parti uguali"},
          "Catasto Fabbricati, foglio 1, particella 2, sub. 3, categoria A/2, consistenza 5 vani, "
-         "rendita catastale € 500,00, graffato al sub. 4, valore dichiarato € 90.000,00, valore "
-         "normale (OMI) € 100.000,00, in parti uguali"},
+         "rendita catastale €\u00A0500,00, graffato al sub. 4, valore dichiarato €\u00A090.000,00, valore "
+         "normale (OMI) €\u00A0100.000,00, in parti uguali"},
     };
     for (const Caso &caso : casi) {
         while (!p.ClientDataSetIMMOBILI.IsEmpty())
@@ -259,9 +259,9 @@ TEST_F(DatiImmobiliTest, ValuationRowsByAreaAndByPercentageAddUp)
                      "piena proprietà\n\n"
                      "QUOTE\n\nParti uguali\n\n"
                      "VALUTAZIONE\n\n"
-                     "Abitazione\tm² 80,00\ta € 1.500,00 = \t€ 120.000,00\n"
-                     "Cantina\t25,00%\tdi € 8.000,00 = \t€ 2.000,00\n"
-                     "Sommano\t€ 122.000,00\n"
+                     "Abitazione\tm² 80,00\ta €\u00A01.500,00 = \t€\u00A0120.000,00\n"
+                     "Cantina\t25,00%\tdi €\u00A08.000,00 = \t€\u00A02.000,00\n"
+                     "Sommano\t€\u00A0122.000,00\n"
                      "\nANNOTAZIONI\n\r\nDa ristrutturare.\n\n");
     EXPECT_EQ(documento(), "2. DATI IMMOBILI\n"
                            "2.1. Immobile sito in Lucca (LU), Via Roma n. 3\n\n"
@@ -270,9 +270,9 @@ TEST_F(DatiImmobiliTest, ValuationRowsByAreaAndByPercentageAddUp)
                            "della piena proprietà\n\n\n"
                            "QUOTE\n\n\nParti uguali\n\n\n"
                            "VALUTAZIONE\n\n\n"
-                           "Abitazione\tm² 80,00\ta € 1.500,00 = \t€ 120.000,00\n"
-                           "Cantina\t25,00%\tdi € 8.000,00 = \t€ 2.000,00\n"
-                           "Sommano\t€ 122.000,00\n\n"
+                           "Abitazione\tm² 80,00\ta €\u00A01.500,00 = \t€\u00A0120.000,00\n"
+                           "Cantina\t25,00%\tdi €\u00A08.000,00 = \t€\u00A02.000,00\n"
+                           "Sommano\t€\u00A0122.000,00\n\n"
                            "ANNOTAZIONI\n\nDa ristrutturare.\n\n\n");
 }
 
@@ -303,9 +303,9 @@ TEST_F(DatiImmobiliTest, LandWithoutValuationRowsIsAPortionOfItsValue)
     // The land's street field is its quality: not in its location.
     EXPECT_TRUE(cPdf.contains("2.1. Immobile sito in Capannori (LU), Lammari\n"));
     EXPECT_TRUE(cPdf.contains("qualità ULIVETO"));
-    EXPECT_TRUE(cPdf.contains("Porzione di terreno del valore di € 15.000,00\n"
+    EXPECT_TRUE(cPdf.contains("Porzione di terreno del valore di €\u00A015.000,00\n"
                               "\n2.2. Immobile sito in Lucca (LU)\n"));
-    EXPECT_TRUE(cPdf.endsWith("Porzione di fabbricato del valore di € 1.000,00\n"));
+    EXPECT_TRUE(cPdf.endsWith("Porzione di fabbricato del valore di €\u00A01.000,00\n"));
 }
 
 } // namespace

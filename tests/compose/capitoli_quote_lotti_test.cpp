@@ -80,27 +80,27 @@ TEST_F(CapitoliQuoteTest, UsufructAndBareOwnershipValuedByTheYoungestUsufructuar
     EXPECT_EQ(valori(Resa::PDF), "5. VALORI TOTALI DELLE QUOTE\n"
                                  "5.1. ROSSI MARIO\n\n"
                                  "Immobile di cui al punto 2.1\n\n"
-                                 "- Usufrutto\t€ 100.000,00 x 50% x 1/1 = \t€ 50.000,00\n\n"
-                                 "Sommano\t€ 50.000,00\n\n"
+                                 "- Usufrutto\t€\u00A0100.000,00 x 50% x 1/1 = \t€\u00A050.000,00\n\n"
+                                 "Sommano\t€\u00A050.000,00\n\n"
                                  "5.2. VERDI LUCA\n\n"
                                  "Immobile di cui al punto 2.1\n\n"
-                                 "- Nuda proprietà\t€ 100.000,00 x 50% x 1/1 = \t€ 50.000,00\n\n"
-                                 "Sommano\t€ 50.000,00\n\n"
+                                 "- Nuda proprietà\t€\u00A0100.000,00 x 50% x 1/1 = \t€\u00A050.000,00\n\n"
+                                 "Sommano\t€\u00A050.000,00\n\n"
                                  // A party without shares: its line and no sum.
                                  "5.3. ZANI ANNA\n\n"
-                                 "Totale\t€ 100.000,00\n\n\n");
+                                 "Totale\t€\u00A0100.000,00\n\n\n");
     EXPECT_EQ(valori(Resa::Documento),
               "5. VALORI TOTALI DELLE QUOTE\n"
               "5.1. ROSSI MARIO\n\n\n"
               "Immobile di cui al punto 2.1\n\n\n"
-              "- Usufrutto\t€ 100.000,00 x 50% x 1/1 = \t€ 50.000,00\n\n"
-              "Sommano\t€ 50.000,00\n\n"
+              "- Usufrutto\t€\u00A0100.000,00 x 50% x 1/1 = \t€\u00A050.000,00\n\n"
+              "Sommano\t€\u00A050.000,00\n\n"
               "5.2. VERDI LUCA\n\n\n"
               "Immobile di cui al punto 2.1\n\n\n"
-              "- Nuda proprietà\t€ 100.000,00 x 50% x 1/1 = \t€ 50.000,00\n\n"
-              "Sommano\t€ 50.000,00\n\n"
+              "- Nuda proprietà\t€\u00A0100.000,00 x 50% x 1/1 = \t€\u00A050.000,00\n\n"
+              "Sommano\t€\u00A050.000,00\n\n"
               "5.3. ZANI ANNA\n\n\n"
-              "Totale\t€ 100.000,00\n\n");
+              "Totale\t€\u00A0100.000,00\n\n");
     EXPECT_EQ(c->nCapitolo, 7);
 }
 
@@ -118,7 +118,7 @@ TEST_F(CapitoliQuoteTest, AnUsufructuaryWithoutBirthDateGivesNoAge)
     const int nVerdi = comproprietario("VERDI", "LUCA");
     immobile(1000, {{nRossi, 1, 1, DirittoUsufrutto}, {nVerdi, 1, 1, DirittoNudaProprieta}});
     CapitoliQuoteLotti(m, *c);
-    EXPECT_TRUE(pdf().contains("- Nuda proprietà\t€ 1.000,00 x 1/1 = \t€ 1.000,00\n"));
+    EXPECT_TRUE(pdf().contains("- Nuda proprietà\t€\u00A01.000,00 x 1/1 = \t€\u00A01.000,00\n"));
 }
 
 TEST_F(CapitoliQuoteTest, CoefficientOnlyWhenTheTableCoversTheAge)
@@ -129,13 +129,13 @@ TEST_F(CapitoliQuoteTest, CoefficientOnlyWhenTheTableCoversTheAge)
         const char *cDirittoTesto, *cFormula;
         qint64 nCentesimi;
     } casi[] = {
-        {DirittoNudaProprieta, -1, "- Nuda proprietà", "€ 1.000,00 x 1/2 = ", 50000},
-        {DirittoNudaProprieta, 70, "- Nuda proprietà", "€ 1.000,00 x 1/2 = ", 50000},
-        {DirittoNudaProprieta, 45, "- Nuda proprietà", "€ 1.000,00 x 40% x 1/2 = ", 20000},
-        {DirittoUsufrutto, 45, "- Usufrutto", "€ 1.000,00 x 60% x 1/2 = ", 30000},
-        {DirittoPienaProprieta, 45, "- Piena proprietà", "€ 1.000,00 x 1/2 = ", 50000},
-        {QString(), 45, "- Piena proprietà", "€ 1.000,00 x 1/2 = ", 50000},
-        {"SUPERFICIE", 45, "", "€ 1.000,00 x 1/2 = ", 50000},
+        {DirittoNudaProprieta, -1, "- Nuda proprietà", "€\u00A01.000,00 x 1/2 = ", 50000},
+        {DirittoNudaProprieta, 70, "- Nuda proprietà", "€\u00A01.000,00 x 1/2 = ", 50000},
+        {DirittoNudaProprieta, 45, "- Nuda proprietà", "€\u00A01.000,00 x 40% x 1/2 = ", 20000},
+        {DirittoUsufrutto, 45, "- Usufrutto", "€\u00A01.000,00 x 60% x 1/2 = ", 30000},
+        {DirittoPienaProprieta, 45, "- Piena proprietà", "€\u00A01.000,00 x 1/2 = ", 50000},
+        {QString(), 45, "- Piena proprietà", "€\u00A01.000,00 x 1/2 = ", 50000},
+        {"SUPERFICIE", 45, "", "€\u00A01.000,00 x 1/2 = ", 50000},
     };
     TClientDataSet quota;
     quota.FieldDefs.Add("DIRITTO", ftWideString, 20);
@@ -161,9 +161,9 @@ TEST_F(CapitoliQuoteTest, AmountsRoundedOnceAndTotalsAddThePrintedAmounts)
              {{nRossi, 1, 2, DirittoPienaProprieta}, {nVerdi, 1, 2, DirittoPienaProprieta}});
     CapitoliQuoteLotti(m, *c);
     const QString cTesto = valori(Resa::PDF);
-    EXPECT_EQ(cTesto.count("= \t€ 50,01\n"), 2);
-    EXPECT_EQ(cTesto.count("Sommano\t€ 50,01\n"), 2);
-    EXPECT_TRUE(cTesto.endsWith("Totale\t€ 100,02\n\n\n"));
+    EXPECT_EQ(cTesto.count("= \t€\u00A050,01\n"), 2);
+    EXPECT_EQ(cTesto.count("Sommano\t€\u00A050,01\n"), 2);
+    EXPECT_TRUE(cTesto.endsWith("Totale\t€\u00A0100,02\n\n\n"));
 }
 
 TEST_F(CapitoliQuoteTest, PageBreaksGiveEachPartyAHeadingAndASummary)
@@ -184,11 +184,11 @@ TEST_F(CapitoliQuoteTest, PageBreaksGiveEachPartyAHeadingAndASummary)
     const QString cTesto = valori(Resa::Documento);
     EXPECT_TRUE(cTesto.startsWith("\f5.1. VALORI TOTALI DELLE QUOTE - BIANCHI MARIO\n"));
     EXPECT_TRUE(cTesto.endsWith("\f5.4. VALORI TOTALI DELLE QUOTE - RIEPILOGO\n"
-                                "BIANCHI mario\t€ 30.000,00\n"
-                                "NERI luca\t€ 30.000,00\n"
-                                "VERDI\t€ 30.000,00\n"
-                                "Totale\t€ 90.000,00\n\n"));
-    EXPECT_TRUE(documento().contains("Totale\t€ 90.000,00\n\n\f6. FORMAZIONE"));
+                                "BIANCHI mario\t€\u00A030.000,00\n"
+                                "NERI luca\t€\u00A030.000,00\n"
+                                "VERDI\t€\u00A030.000,00\n"
+                                "Totale\t€\u00A090.000,00\n\n"));
+    EXPECT_TRUE(documento().contains("Totale\t€\u00A090.000,00\n\n\f6. FORMAZIONE"));
 }
 
 class CapitoliLottiTest : public CapitoliQuoteTest
@@ -235,34 +235,34 @@ TEST_F(CapitoliLottiTest, BalancingPaymentByLotValueAndEntitlement)
     EXPECT_EQ(lotti(Resa::PDF),
               "6. FORMAZIONE DEI LOTTI DI DIVISIONE\n"
               "LOTTO 1\n"
-              "Da assegnare a ROSSI MARIO avente diritto ad un valore stimato in\t€ 100.000,00\n"
+              "Da assegnare a ROSSI MARIO avente diritto ad un valore stimato in\t€\u00A0100.000,00\n"
               "\nImmobile di cui al punto 2.1\n\n"
-              " - Valore globale\t€ 120.000,00\n"
-              "Totale lotto      \t€ 120.000,00\n"
-              "Conguaglio da versare      \t€ 20.000,00\n"
+              " - Valore globale\t€\u00A0120.000,00\n"
+              "Totale lotto      \t€\u00A0120.000,00\n"
+              "Conguaglio da versare      \t€\u00A020.000,00\n"
               "LOTTO 2\n"
-              "Da assegnare a VERDI LUCA avente diritto ad un valore stimato in\t€ 80.000,00\n"
+              "Da assegnare a VERDI LUCA avente diritto ad un valore stimato in\t€\u00A080.000,00\n"
               "\nImmobile di cui al punto 2.2\n\n"
-              " - Porzione nord\t€ 50.000,00\n"
-              " - Porzione sud\t€ 30.000,00\n"
-              "Totale lotto      \t€ 80.000,00\n"
+              " - Porzione nord\t€\u00A050.000,00\n"
+              " - Porzione sud\t€\u00A030.000,00\n"
+              "Totale lotto      \t€\u00A080.000,00\n"
               "Nessun conguaglio      \t----------------\n");
     m = {};
     c->nCapitolo = 5;
     EXPECT_EQ(lotti(Resa::Documento),
               "6. FORMAZIONE DEI LOTTI DI DIVISIONE\n"
               "LOTTO 1\n\n\n"
-              "Da assegnare a ROSSI MARIO avente diritto ad un valore stimato in\t€ 100.000,00\n\n"
+              "Da assegnare a ROSSI MARIO avente diritto ad un valore stimato in\t€\u00A0100.000,00\n\n"
               "\nImmobile di cui al punto 2.1\n\n"
-              " - Valore globale\t€ 120.000,00\n\n"
-              "Totale\t€ 120.000,00\n\n"
-              "Conguaglio da versare\t€ 20.000,00\n\n"
+              " - Valore globale\t€\u00A0120.000,00\n\n"
+              "Totale\t€\u00A0120.000,00\n\n"
+              "Conguaglio da versare\t€\u00A020.000,00\n\n"
               "LOTTO 2\n\n\n"
-              "Da assegnare a VERDI LUCA avente diritto ad un valore stimato in\t€ 80.000,00\n\n"
+              "Da assegnare a VERDI LUCA avente diritto ad un valore stimato in\t€\u00A080.000,00\n\n"
               "\nImmobile di cui al punto 2.2\n\n"
-              " - Porzione nord\t€ 50.000,00\n\n"
-              " - Porzione sud\t€ 30.000,00\n\n"
-              "Totale\t€ 80.000,00\n\n"
+              " - Porzione nord\t€\u00A050.000,00\n\n"
+              " - Porzione sud\t€\u00A030.000,00\n\n"
+              "Totale\t€\u00A080.000,00\n\n"
               "Nessun conguaglio\t----------------\n\n");
 }
 
@@ -278,14 +278,14 @@ TEST_F(CapitoliLottiTest, SeveralLotsAGrandTotalAndTheSignature)
     EXPECT_EQ(cTesto,
               "6. FORMAZIONE DEI LOTTI DI DIVISIONE\n"
               "LOTTO A E LOTTO B\n"
-              "Da assegnare a ROSSI MARIO avente diritto ad un valore stimato in\t€ 100.000,00\n"
+              "Da assegnare a ROSSI MARIO avente diritto ad un valore stimato in\t€\u00A0100.000,00\n"
               "LOTTO A\n\n"
               "\nImmobile di cui al punto 2.1\n\n"
-              " - Valore globale\t€ 60.000,00\n"
-              "Totale lotto      \t€ 60.000,00\n"
+              " - Valore globale\t€\u00A060.000,00\n"
+              "Totale lotto      \t€\u00A060.000,00\n"
               "\nLOTTO B\n\n"
-              "Totale generale      \t€ 90.000,00\n"
-              "Conguaglio da ricevere      \t€ 10.000,00\n"
+              "Totale generale      \t€\u00A090.000,00\n"
+              "Conguaglio da ricevere      \t€\u00A010.000,00\n"
               "\tROSSI MARIO\n"
               "\tFirma per accettazione\n");
     // A party gone from the practice is left out.
@@ -320,7 +320,7 @@ TEST_F(CapitoliLottiTest, DetailedPropertiesAndAHeadingPerPartyOnItsOwnPage)
               "\n1) Immobile di cui al punto 2.1 sito in Lucca (LU), Via Roma n. 3\n\n"
               "DESCRIZIONE\n\r\nVilletta\n\n"
               "DATI CATASTALI\n\n"
-              "Catasto Fabbricati, foglio 1, particella 2, rendita catastale € 500,00, per una "
+              "Catasto Fabbricati, foglio 1, particella 2, rendita catastale €\u00A0500,00, per una "
               "quota pari a 1/1 della piena proprietà\n\n");
     // A later party's lot starts on a new page; without share no "Da assegnare".
     EXPECT_TRUE(cTesto.contains("\f6.2. FORMAZIONE DEI LOTTI DI DIVISIONE - LOTTO 2\n"

@@ -7,6 +7,7 @@
 #include "practice/testi_atti.h"
 
 #include "../calc/intestazione_fixture.h"
+#include "../support/testo_grezzo.h"
 #include "contratti_fixture.h"
 
 #include <QTextDocument>
@@ -40,7 +41,7 @@ QString testoRTF(const QString &cRTF)
 {
     QTextDocument documento;
     richtext::readRtf(&documento, BytesRTF(cRTF));
-    return documento.toPlainText();
+    return testoGrezzo(documento);
 }
 
 class SegnapostoTest : public ContrattiSandbox
@@ -130,23 +131,23 @@ TEST_F(SegnapostoTest, FixedPlaceholdersGiveTheirValuesInBothModes)
         {"$DATA-PRELIMINARE$", "15 aprile 2026"},
         {"$LUOGO-PROPOSTA$", "Lucca"},
         {"$LUOGO-PRELIMINARE$", "Viareggio"},
-        {"$PREZZO-PROPOSTO$", "€ 1.234,50"},
+        {"$PREZZO-PROPOSTO$", "€\u00A01.234,50"},
         {"$PREZZO-PROPOSTO-IN-LETTERE$", "Euro milleduecentotrentaquattro/50"},
-        {"$PREZZO-PATTUITO$", "€ 1.000.000,00"},
+        {"$PREZZO-PATTUITO$", "€\u00A01.000.000,00"},
         {"$PREZZO-PATTUITO-IN-LETTERE$", "Euro unmilione/00"},
-        {"$SOMMA-A-GARANZIA$", "€ 0,00"},
+        {"$SOMMA-A-GARANZIA$", "€\u00A00,00"},
         {"$SOMMA-A-GARANZIA-IN-LETTERE$", "Euro zero/00"},
-        {"$CAPARRA$", "€ 20.000,00"},
+        {"$CAPARRA$", "€\u00A020.000,00"},
         {"$CAPARRA-IN-LETTERE$", "Euro ventimila/00"},
         {"$MEZZO-PAGAMENTO-GARANZIA$", "assegno circolare numero 123 del 01/03/2026  (Banca Alfa)"},
         {"$MEZZO-PAGAMENTO-CAPARRA$", ""},
-        {"$ACCONTI-PROPOSTA$", "€ 1.000,00"},
+        {"$ACCONTI-PROPOSTA$", "€\u00A01.000,00"},
         {"$ACCONTI-PROPOSTA-IN-LETTERE$", "Euro mille/00"},
-        {"$ACCONTI-PRELIMINARE$", "€ 7.500,25"},
+        {"$ACCONTI-PRELIMINARE$", "€\u00A07.500,25"},
         {"$ACCONTI-PRELIMINARE-IN-LETTERE$", "Euro settemilacinquecento/25"},
-        {"$SALDO-PROPOSTA$", "€ 234,50"},
+        {"$SALDO-PROPOSTA$", "€\u00A0234,50"},
         {"$SALDO-PROPOSTA-IN-LETTERE$", "Euro duecentotrentaquattro/50"},
-        {"$SALDO-PRELIMINARE$", "€ 972.499,75"},
+        {"$SALDO-PRELIMINARE$", "€\u00A0972.499,75"},
         {"$SALDO-PRELIMINARE-IN-LETTERE$",
          "Euro novecentosettantaduemilaquattrocentonovantanove/75"},
         {"$DURATA-GG-PROPOSTA$", "19"},
@@ -296,7 +297,7 @@ TEST_F(SegnapostoTest, FreeVariablesAreTheContractsOwnAndNeverLoop)
     // The general-data page shows the proposal's variables.
     pratica.ClientDataSetVARIABILI.SetRange({1}, {1});
 
-    inEntrambiIModi("$RIMANDO$", "vale € 1.000.000,00");
+    inEntrambiIModi("$RIMANDO$", "vale €\u00A01.000.000,00");
     inEntrambiIModi("$SE-STESSA$", "$SE-STESSA$");
     inEntrambiIModi("$VUOTA$", "$VUOTA$");
     inEntrambiIModi("$DELLA-PROPOSTA$", "$DELLA-PROPOSTA$");

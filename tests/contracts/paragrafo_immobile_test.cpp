@@ -85,8 +85,8 @@ TEST_F(ParagrafoImmobileTest, CadastralSentence)
           {"DIVENDO", 1},
           {"DIVORE", 2},
           {"DIRITTO", "PIENA PROPRIETA'"}},
-         "Catasto Terreni, foglio 5, particella 10, reddito dominicale € 120,00, reddito agrario "
-         "€ 80,00, per una quota pari a 1/2 della piena proprietà"},
+         "Catasto Terreni, foglio 5, particella 10, reddito dominicale €\u00A0120,00, reddito agrario "
+         "€\u00A080,00, per una quota pari a 1/2 della piena proprietà"},
         // A building never shows an agrarian income, quality or zoning.
         {{{"CATASTO", "CF"},
           {"FOGLIO", "1"},
@@ -103,7 +103,7 @@ TEST_F(ParagrafoImmobileTest, CadastralSentence)
           {"DIVORE", 1},
           {"DIRITTO", "NUDA PROPRIETA'"}},
          "Catasto Fabbricati, foglio 1, particella 2, sub. 3, categoria A/2, classe 3, consistenza "
-         "5 vani, rendita catastale € 500,00, per una quota pari a 1/1 della nuda proprietà"},
+         "5 vani, rendita catastale €\u00A0500,00, per una quota pari a 1/1 della nuda proprietà"},
         {{{"CATASTO", "CF"},
           {"FOGLIO", "1"},
           {"MAPPALE", "2"},
@@ -113,7 +113,7 @@ TEST_F(ParagrafoImmobileTest, CadastralSentence)
           {"VALORECATASTALE", 100000.0},
           {"OMIVALORE", 150000.5}},
          "Catasto Fabbricati, foglio 1, particella 2, per una quota pari a 1/3 dell'usufrutto, "
-         "valore catastale € 100.000,00, valore normale (OMI) € 150.000,50"},
+         "valore catastale €\u00A0100.000,00, valore normale (OMI) €\u00A0150.000,50"},
         // Zeros and negative values leave their parts out; an empty right
         // leaves " della " alone.
         {{{"CATASTO", "CF"},

@@ -266,15 +266,15 @@ TEST_F(ReportLottiTest, AllLotDetailsEachOnAPageOfItsOwn)
                 ElementsAre("LOTTO 1", "1) Immobile sito in Roma (RM), VIA APPIA", "DATI CATASTALI",
                             "Catasto Fabbricati, foglio 1, particella 2, per una quota pari a 1/1 "
                             "della piena proprietà",
-                            " - Valore globale | € 140.000,00",
-                            "Totale lotto       | € 140.000,00"));
+                            " - Valore globale | €\u00A0140.000,00",
+                            "Totale lotto       | €\u00A0140.000,00"));
     // LOTTO 10 sorts before LOTTO 2; portions print no global value.
     EXPECT_EQ(testi[1].value(0), "LOTTO 10");
     EXPECT_EQ(testi[2].value(0), "LOTTO 2");
     EXPECT_THAT(testi[2], Not(Contains(IniziaCon(" - Valore globale"))));
-    EXPECT_THAT(testi[2], Contains(" - Appartamento | € 100.000,00"));
-    EXPECT_THAT(testi[2], Contains(" - Box | € 60.000,00"));
-    EXPECT_THAT(testi[2], Contains("Totale lotto       | € 160.000,00"));
+    EXPECT_THAT(testi[2], Contains(" - Appartamento | €\u00A0100.000,00"));
+    EXPECT_THAT(testi[2], Contains(" - Box | €\u00A060.000,00"));
+    EXPECT_THAT(testi[2], Contains("Totale lotto       | €\u00A0160.000,00"));
     // An empty lot: its heading alone.
     EXPECT_THAT(testi[4], ElementsAre("LOTTO 4"));
 }
@@ -436,8 +436,8 @@ TEST_F(ReportLottiTest, AssignmentBalancesEachPartyToTheCent)
         int scelta;
         const char *file, *intestazione, *riga, *importo;
     } casi[] = {
-        {3, "ROSSI MARIO", "ROSSI MARIO - LOTTO 1", "Conguaglio da ricevere", "€ 10.000,00"},
-        {1, "BIANCHI ANNA", "BIANCHI ANNA - LOTTO 2", "Conguaglio da versare", "€ 10.000,00"},
+        {3, "ROSSI MARIO", "ROSSI MARIO - LOTTO 1", "Conguaglio da ricevere", "€\u00A010.000,00"},
+        {1, "BIANCHI ANNA", "BIANCHI ANNA - LOTTO 2", "Conguaglio da versare", "€\u00A010.000,00"},
         {4, "VERDI LUCA", "VERDI LUCA - LOTTO 3, LOTTO 10 E LOTTO 4", "Nessun conguaglio",
          "----------------"},
     };
@@ -451,7 +451,7 @@ TEST_F(ReportLottiTest, AssignmentBalancesEachPartyToTheCent)
         ASSERT_EQ(testi.size(), 1u) << c.file;
         EXPECT_EQ(testi[0].value(0), QString::fromUtf8(c.intestazione));
         EXPECT_EQ(testi[0].value(1),
-                  QStringLiteral("Da assegnare a %1 avente diritto ad un valore stimato in | € "
+                  QStringLiteral("Da assegnare a %1 avente diritto ad un valore stimato in | €\u00A0"
                                  "150.000,00")
                       .arg(c.file));
         EXPECT_EQ(testi[0].last(),
@@ -474,7 +474,7 @@ TEST_F(ReportLottiTest, AssignmentOfOneAndOfSeveralLots)
     ASSERT_EQ(testi.size(), 1u);
     EXPECT_THAT(testi[0], Not(Contains(IniziaCon("Totale generale"))));
     EXPECT_THAT(testi[0], Not(Contains("LOTTO 1")));
-    EXPECT_THAT(testi[0], Contains("Totale lotto       | € 140.000,00"));
+    EXPECT_THAT(testi[0], Contains("Totale lotto       | €\u00A0140.000,00"));
 
     scelta = 4; // VERDI LUCA, three lots
     EseguiStampaAssegnazioneLotti(pratica, 1);
@@ -483,12 +483,12 @@ TEST_F(ReportLottiTest, AssignmentOfOneAndOfSeveralLots)
     const QStringList &t = testi[0];
     const qsizetype l3 = t.indexOf("LOTTO 3"), l10 = t.indexOf("LOTTO 10"),
                     l4 = t.indexOf("LOTTO 4"),
-                    generale = t.indexOf("Totale generale       | € 150.000,00");
+                    generale = t.indexOf("Totale generale       | €\u00A0150.000,00");
     ASSERT_TRUE(l3 > 0 && l10 > l3 && l4 > l10 && generale > l4) << t.join('\n').toStdString();
     EXPECT_EQ(t.mid(l3, l10 - l3).filter("Totale lotto").value(0),
-              "Totale lotto       | € 90.000,00");
+              "Totale lotto       | €\u00A090.000,00");
     EXPECT_EQ(t.mid(l10, l4 - l10).filter("Totale lotto").value(0),
-              "Totale lotto       | € 60.000,00");
+              "Totale lotto       | €\u00A060.000,00");
     // The empty lot holds nothing: no total.
     EXPECT_EQ(t.mid(l4, generale - l4), QStringList{"LOTTO 4"});
     EXPECT_EQ(t.last(), "Nessun conguaglio       | ----------------");
@@ -647,7 +647,7 @@ TEST_F(ReportLottiTest, APropertyNotInThePracticePrintsNothingAndTakesNoNumber)
     ASSERT_EQ(testi.size(), 1u);
     EXPECT_THAT(testi[0],
                 ElementsAre("LOTTO 1", "1) Immobile sito in Roma (RM), VIA APPIA", "DATI CATASTALI",
-                            IniziaCon("Catasto Fabbricati"), " - Valore globale | € 140.000,00",
+                            IniziaCon("Catasto Fabbricati"), " - Valore globale | €\u00A0140.000,00",
                             IniziaCon("Totale lotto")));
 }
 
@@ -739,10 +739,10 @@ TEST(TestoNodoNonAssegnato, ValuesAreDropped)
         bool lPorzione;
         const char *atteso;
     } casi[] = {
-        {"Roma (RM)\r\nFoglio 1 part. 2\r\n€ 90.000,00", false, "Roma (RM) - Foglio 1 part. 2"},
+        {"Roma (RM)\r\nFoglio 1 part. 2\r\n€\u00A090.000,00", false, "Roma (RM) - Foglio 1 part. 2"},
         {"Roma (RM)\r\nFoglio 1 part. 2", false, "Roma (RM) - Foglio 1 part. 2"},
         {"Roma (RM)", false, "Roma (RM)"},
-        {"Negozio, quota 1/2\r\n\r\n€ 50.000,00", true, "Negozio, quota 1/2"},
+        {"Negozio, quota 1/2\r\n\r\n€\u00A050.000,00", true, "Negozio, quota 1/2"},
         {"Negozio", true, "Negozio"},
     };
     for (const auto &c : casi)

@@ -6,6 +6,7 @@
 #include "../calc/righe_pdf.h"
 #include "../practice/nuova_pratica.h"
 #include "../practice/practice_fixture.h"
+#include "../support/testo_grezzo.h"
 
 #include "platform/system/clock.h"
 #include "platform/system/file_opener.h"
@@ -121,7 +122,10 @@ inline void scriviOpzione(const char *campo, const QString &valore)
 // paragraphs that begin a new page.
 struct DocumentoLetto {
     QTextDocument documento;
-    QStringList paragrafi() const { return documento.toPlainText().split(u'\n'); }
+    QStringList paragrafi() const
+    {
+        return testoGrezzo(documento).split(u'\n');
+    }
     int saltiPagina() const
     {
         int n = 0;

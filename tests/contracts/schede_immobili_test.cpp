@@ -101,14 +101,14 @@ TEST_F(SchedeImmobiliTest, EveryPropertyOnAPageOfItsOwn)
                             "Catasto Fabbricati, foglio 1, particella 2, per una quota pari a 1/1 "
                             "della piena proprietà",
                             "QUOTE", "Parti uguali", "VALUTAZIONE",
-                            "Porzione di fabbricato del valore di € 90.000,00"));
+                            "Porzione di fabbricato del valore di €\u00A090.000,00"));
     EXPECT_THAT(testi[1],
                 ElementsAre("2. Immobile sito in Roma (RM), VIA CASSIA", "DATI CATASTALI",
                             "Catasto Fabbricati, foglio 1, particella 2, per una quota "
                             "pari a 1/1 della piena proprietà",
-                            "VALUTAZIONE", "Porzione di fabbricato del valore di € 90.000,00",
+                            "VALUTAZIONE", "Porzione di fabbricato del valore di €\u00A090.000,00",
                             "ANNOTAZIONI", "Da verificare."));
-    EXPECT_THAT(testi[2], Contains("Porzione di terreno del valore di € 80.000,00"));
+    EXPECT_THAT(testi[2], Contains("Porzione di terreno del valore di €\u00A080.000,00"));
     EXPECT_THAT(testi[2], Not(Contains("QUOTE")));
 
     pdf::PdfDocument doc(opener.files.value(0));
@@ -144,7 +144,7 @@ TEST_F(SchedeImmobiliTest, EveryPropertyOnAPageOfItsOwn)
                            "della piena proprietà",
                            "", "QUOTE", ""}));
     EXPECT_THAT(paragrafi, Contains("ANNOTAZIONI"));
-    EXPECT_THAT(paragrafi, Contains("Porzione di terreno del valore di € 80.000,00"));
+    EXPECT_THAT(paragrafi, Contains("Porzione di terreno del valore di €\u00A080.000,00"));
     // The last property is followed by no break.
     EXPECT_FALSE(letto.documento.lastBlock().blockFormat().pageBreakPolicy() &
                  QTextFormat::PageBreak_AlwaysBefore);
@@ -219,9 +219,9 @@ TEST_F(SchedeImmobiliTest, ValuationLinesAndTheirTotal)
     const qsizetype titolo = testi[0].indexOf("VALUTAZIONE");
     ASSERT_GE(titolo, 0);
     EXPECT_EQ(testi[0].mid(titolo + 1),
-              (QStringList{"Appartamento | m² 100,00 | a € 1.500,00 =  | € 150.000,00",
-                           "Quota area | 25,00 % | di € 200.000,00 =  | € 50.000,00",
-                           "Sommano | € 200.000,00"}));
+              (QStringList{"Appartamento | m² 100,00 | a €\u00A01.500,00 =  | €\u00A0150.000,00",
+                           "Quota area | 25,00 % | di €\u00A0200.000,00 =  | €\u00A050.000,00",
+                           "Sommano | €\u00A0200.000,00"}));
     EXPECT_THAT(testi[0], Not(Contains(Contiene("Porzione"))));
 
     DocumentoLetto letto;
@@ -239,13 +239,13 @@ TEST_F(SchedeImmobiliTest, ValuationLinesAndTheirTotal)
     ASSERT_EQ(tabelle[0]->rows(), 2);
     EXPECT_EQ(cella(tabelle[0], 0, 1), "m² 100,00");
     EXPECT_EQ(cella(tabelle[0], 1, 1), "25,00%");
-    EXPECT_EQ(cella(tabelle[0], 1, 2), "di € 200.000,00 = ");
-    EXPECT_EQ(cella(tabelle[0], 1, 3), "€ 50.000,00");
+    EXPECT_EQ(cella(tabelle[0], 1, 2), "di €\u00A0200.000,00 = ");
+    EXPECT_EQ(cella(tabelle[0], 1, 3), "€\u00A050.000,00");
     EXPECT_EQ(tabelle[0]->cellAt(1, 3).firstCursorPosition().blockFormat().alignment() &
                   Qt::AlignHorizontal_Mask,
               Qt::AlignRight);
     EXPECT_EQ(cella(tabelle[1], 0, 0), "Sommano");
-    EXPECT_EQ(cella(tabelle[1], 0, 1), "€ 200.000,00");
+    EXPECT_EQ(cella(tabelle[1], 0, 1), "€\u00A0200.000,00");
     EXPECT_TRUE(tabelle[1]->cellAt(0, 1).firstCursorPosition().charFormat().font().bold());
 }
 

@@ -87,7 +87,7 @@ TEST_F(OmiStampeTest, TheResidentialCalculationShowsEveryStep)
                            "Cat. | Tipologia OMI | Stato | Valore | Valore | Sup. | Piano | Valore",
                            "conservativo | minimo | massimo",
                            "A/4 | Abitazioni di tipo economico | NORMALE | 1.000,00 | 1.400,00 | "
-                           "1.234,50 | Ultimo | € 1.895.251,43",
+                           "1.234,50 | Ultimo | €\u00A01.895.251,43",
                            "K = ( 0,00 + 3 x 0,80 ) / 4 = 0,6", "CC globale = 0,952381",
                            "Valore normale unitario = 1.000,00 + ( 1.400,00 - 1.000,00 ) x 0,6 "
                            "= 1.240,00",
@@ -109,7 +109,7 @@ TEST_F(OmiStampeTest, AShopPrintsTheAverageWithoutKAndACoefficientOfOneIsLeftOut
     ASSERT_EQ(opener.files.size(), 1);
     const QStringList t = righe(opener.files[0], 1);
     EXPECT_THAT(t, Contains("C/1 | Negozi | NORMALE | 1.000,00 | 1.400,00 | 1.234,50 | "
-                            "€ 1.481.400,00"))
+                            "€\u00A01.481.400,00"))
         << "floor 7 leaves its cell empty";
     EXPECT_THAT(t, Contains("Valore normale unitario = ( 1.000,00 + 1.400,00 ) / 2 = 1.200,00"));
     EXPECT_THAT(t, Contains("Valore normale = 1.200,00 x 1.234,50"));
@@ -157,7 +157,7 @@ TEST_F(OmiStampeTest, TheSpreadsheetHoldsTheSameContentByRows)
     const QString strings = xlsxPart(opener.files[0], "xl/sharedStrings.xml");
     for (const char *testo :
          {"Semestre OMI:", "1° semestre 2024", "PESARO (PU)", "B1 - Centro storico",
-          "Stato conservativo", "Valore stima", "€ 1.895.251,43",
+          "Stato conservativo", "Valore stima", "€\u00A01.895.251,43",
           "K = ( 0,00 + 3 x 0,80 ) / 4 = 0,6", "CC globale = 0,952381",
           "Valore normale = 1.180,95 x 1.234,50 x 1,3 (nuova costruzione)"})
         EXPECT_THAT(strings.toStdString(), HasSubstr(testo));

@@ -56,9 +56,9 @@ const QString kIndirizzo =
                    "Aurelia n. 12, piano 1, int. 3, $IMMOBILE-COMPOSIZIONE$");
 const QString kAppartamento =
     QStringLiteral("foglio 12, particella 345, sub. 6, categoria A/2, classe 3, consistenza 5,5 "
-                   "vani, rendita catastale € 1.234,50, graffata alla particella 346");
+                   "vani, rendita catastale €\u00A01.234,50, graffata alla particella 346");
 const QString kTerreno =
-    QStringLiteral("foglio 3, particella 77, qualità SEMINATIVO, reddito agrario € 12,34");
+    QStringLiteral("foglio 3, particella 77, qualità SEMINATIVO, reddito agrario €\u00A012,34");
 
 TEST_F(DescrizioneImmobiliTest, UnitOfThePractice)
 {
@@ -105,11 +105,11 @@ TEST_F(DescrizioneImmobiliTest, CadastralIdentification)
     } cases[] = {
         {flat, false, false, "CF, sez. A, Via Aurelia 12, foglio 12, particella 345, sub. 6, A/2"},
         {flat, true, true,
-         "CF, sez. A, foglio 12, particella 345, sub. 6, A/2, rendita catastale € 1.234,50"},
+         "CF, sez. A, foglio 12, particella 345, sub. 6, A/2, rendita catastale €\u00A01.234,50"},
         // The quality of land is also its location, so it can come twice.
         {land, false, true,
-         "CT, SEMINATIVO, foglio 3, particella 77, qualità SEMINATIVO, reddito dominicale € 0,00, "
-         "reddito agrario € 12,34"},
+         "CT, SEMINATIVO, foglio 3, particella 77, qualità SEMINATIVO, reddito dominicale €\u00A00,00, "
+         "reddito agrario €\u00A012,34"},
         {land, true, false, "CT, foglio 3, particella 77, qualità SEMINATIVO"},
         {land + flat + 1, true, true, ""},
     };

@@ -125,10 +125,10 @@ TEST_F(TestiAttiTest, AdvancePayments)
     addPayment(1, QDate(2024, 3, 1), 1234.5, "Assegno Bancario");
     addPayment(2, QDate(2024, 5, 1), 100, "contanti");
     const QString primo = QStringLiteral(
-        "- € 1.234,50 (Euro milleduecentotrentaquattro/50), verranno corrisposti a mezzo assegno "
+        "- €\u00A01.234,50 (Euro milleduecentotrentaquattro/50), verranno corrisposti a mezzo assegno "
         "bancario in data 1° marzo 2024;");
     const QString secondo = QStringLiteral(
-        "- € 5.000,00 (Euro cinquemila/00), verranno corrisposti a mezzo bonifico in data 1° "
+        "- €\u00A05.000,00 (Euro cinquemila/00), verranno corrisposti a mezzo bonifico in data 1° "
         "aprile 2024;");
 
     QString testo = QStringLiteral("Acconti:");
@@ -140,15 +140,15 @@ TEST_F(TestiAttiTest, AdvancePayments)
     DescrizioneAcconti(p, 1, true, testo);
     EXPECT_EQ(
         testo,
-        QStringLiteral("{\\b X}\\par - \\u8364\\'80 1.234,50 (Euro milleduecentotrentaquattro/50), "
+        QStringLiteral("{\\b X}\\par - \\u8364\\'80\\~1.234,50 (Euro milleduecentotrentaquattro/50), "
                        "verranno corrisposti a mezzo assegno bancario in data 1\\u176\\'b0 marzo "
-                       "2024;\\par - \\u8364\\'80 5.000,00 (Euro cinquemila/00), verranno "
+                       "2024;\\par - \\u8364\\'80\\~5.000,00 (Euro cinquemila/00), verranno "
                        "corrisposti a mezzo bonifico in data 1\\u176\\'b0 aprile 2024;"));
 
     CurrencyString = QStringLiteral("Euro");
     testo.clear();
     DescrizioneAcconti(p, 2, false, testo);
-    EXPECT_EQ(testo, QStringLiteral("\r\n- Euro 100,00 (Euro cento/00), verranno corrisposti a "
+    EXPECT_EQ(testo, QStringLiteral("\r\n- Euro\u00A0100,00 (Euro cento/00), verranno corrisposti a "
                                     "mezzo contanti in data 1° maggio 2024;"));
 
     // A document without payments still gets its line break.
