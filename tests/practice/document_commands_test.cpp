@@ -59,6 +59,15 @@ protected:
         host.commands.btnChiudiClick();
         return doc(name + ".QV1");
     }
+    // The active practice with a change posted, so that a save has work to do.
+    TPratica &activeWithAnEdit()
+    {
+        TPratica &p = *host.active;
+        p.ClientDataSetDATI.Edit();
+        p.ClientDataSetDATI.FieldByName("COMUNE")->SetAsString("Pisa");
+        p.ClientDataSetDATI.Post();
+        return p;
+    }
     QStringList messageTexts() const
     {
         QStringList texts;
@@ -242,10 +251,7 @@ TEST_F(DocumentCommandsTest, FailedSaveLeavesTheDocumentAndTheMark)
     const QByteArray before = f.readAll();
     f.close();
     ASSERT_TRUE(host.commands.ApriDocumento(path));
-    TPratica &p = *host.active;
-    p.ClientDataSetDATI.Edit();
-    p.ClientDataSetDATI.FieldByName("COMUNE")->SetAsString("Pisa");
-    p.ClientDataSetDATI.Post();
+    TPratica &p = activeWithAnEdit();
 
     // The archive cannot be written beside the document.
     QDir().mkpath(platform::partFileFor(path) + "/x");
@@ -283,10 +289,7 @@ TEST_F(DocumentCommandsTest, AReadOnlyDocumentIsReplacedOnlyWhenTheUserSaysSo)
     const QByteArray before = f.readAll();
     f.close();
     ASSERT_TRUE(host.commands.ApriDocumento(path));
-    TPratica &p = *host.active;
-    p.ClientDataSetDATI.Edit();
-    p.ClientDataSetDATI.FieldByName("COMUNE")->SetAsString("Pisa");
-    p.ClientDataSetDATI.Post();
+    TPratica &p = activeWithAnEdit();
 
     dialogs.press(Button::No);
     EXPECT_FALSE(host.commands.btnSalvaClick(false));
