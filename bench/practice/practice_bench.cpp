@@ -1,13 +1,17 @@
-// Opening and saving a large practice against the plain archive tools: a
-// practice of 300 properties with 50 MB of attachments, opened (unpacked,
-// upgraded, loaded) and saved (tables written, folder packed), next to
-// `unzip` of the same document and `zip -r` of the same folder.
+// Opening and saving a practice of 300 properties against the plain archive
+// tools doing the same work, with 5 and with 50 MB of attachments: opened
+// (unpacked, upgraded, loaded) next to `unzip` of the same document; saved
+// (the changed table written, the folder packed with photos stored and
+// tables deflated, the archive synced) next to `zip -r -n .JPG:.PDF` of the
+// same folder followed by `sync` of the archive and its folder.
 
 #include "common/file_output.h"
 #include "common/global_settings.h"
 #include "practice/crea_archivi.h"
 #include "practice/document_file.h"
 #include "practice/pratica.h"
+
+#include "interleaved.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 
 namespace
@@ -29,7 +34,7 @@ struct Fixture {
     QString document;
     QString folder; // a working folder of the practice, kept for saving
 
-    Fixture()
+    explicit Fixture(int megabytes)
     {
         TempPath = root.filePath("tmp");
         SystemPath = root.filePath("system");
@@ -73,11 +78,12 @@ struct Fixture {
         }
         // Photos and scans do not compress: random bytes stand for them.
         QRandomGenerator random(7);
-        for (int i = 1; i <= 25; ++i) {
+        const int photoMegabytes = megabytes > 10 ? 2 : 1;
+        for (int i = 1; i <= megabytes / photoMegabytes; ++i) {
             QFile f(QDir(p.cArchivioPath)
                         .filePath(QStringLiteral("$DOC$%1.JPG").arg(i, 3, 10, QLatin1Char('0'))));
             f.open(QIODevice::WriteOnly);
-            QByteArray bytes(2 * 1024 * 1024, Qt::Uninitialized);
+            QByteArray bytes(photoMegabytes * 1024 * 1024, Qt::Uninitialized);
             random.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
             f.write(bytes);
         }
@@ -103,23 +109,29 @@ struct Fixture {
     }
 };
 
-Fixture &fixture()
+Fixture &fixture(int megabytes)
 {
-    static Fixture f;
-    return f;
+    static std::map<int, std::unique_ptr<Fixture>> made;
+    std::unique_ptr<Fixture> &f = made[megabytes];
+    if (!f)
+        f = std::make_unique<Fixture>(megabytes);
+    return *f;
 }
 
-void run(const QString &program, const QStringList &arguments, const QString &workingDirectory = {})
+void run(benchmark::State &state, const QString &program, const QStringList &arguments,
+         const QString &workingDirectory = {})
 {
     QProcess process;
     process.setWorkingDirectory(workingDirectory);
     process.start(program, arguments);
-    process.waitForFinished(-1);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        state.SkipWithError(qPrintable("the command failed: " + program));
 }
 
 void BM_ApriPratica(benchmark::State &state)
 {
-    Fixture &f = fixture();
+    Fixture &f = fixture(int(state.range(0)));
     for (auto _ : state) {
         QString folder;
         ApriPratica(f.document, false, folder);
@@ -136,57 +148,74 @@ void BM_ApriPratica(benchmark::State &state)
 
 void BM_Unzip(benchmark::State &state)
 {
-    Fixture &f = fixture();
+    Fixture &f = fixture(int(state.range(0)));
     const QString target = f.root.filePath("unzipped");
     for (auto _ : state) {
-        run("unzip", {"-q", "-o", f.document, "-d", target});
+        run(state, "unzip", {"-q", "-o", f.document, "-d", target});
         state.PauseTiming();
         QDir(target).removeRecursively();
         state.ResumeTiming();
     }
 }
 
+// Each save follows the change of one property, as a save after an edit.
 void BM_SalvaPratica(benchmark::State &state)
 {
-    Fixture &f = fixture();
+    Fixture &f = fixture(int(state.range(0)));
     TPratica p;
     p.cArchivioPath = f.folder;
     p.InizializzaDocumento();
     const QString target = f.root.filePath("Salvata.QV1");
+    int edit = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        TClientDataSet &d = p.ClientDataSetIMMOBILI;
+        d.First();
+        d.Edit();
+        d.FieldByName("FOGLIO")->SetAsString(QString::number(++edit));
+        d.Post();
+        state.ResumeTiming();
         p.SalvaTutto();
-        SalvaPratica(p.cArchivioPath, target);
+        QString error;
+        if (!SalvaPratica(p.cArchivioPath, target, &error)) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
     }
 }
 
-void BM_ZipR(benchmark::State &state)
+void BM_ZipStoredAndSync(benchmark::State &state)
 {
-    Fixture &f = fixture();
+    Fixture &f = fixture(int(state.range(0)));
     const QString target = f.root.filePath("zipped.zip");
     for (auto _ : state) {
+        state.PauseTiming();
         QFile::remove(target);
-        run("zip", {"-q", "-r", target, "."}, f.folder);
+        state.ResumeTiming();
+        run(state, "zip", {"-q", "-r", "-n", ".JPG:.PDF", target, "."}, f.folder);
+        run(state, "sync", {target, f.root.path()});
     }
 }
 
-BENCHMARK(BM_ApriPratica)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_Unzip)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SalvaPratica)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_ZipR)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+#define LANTICA_SIZES(name)                                                                        \
+    BENCHMARK(name)                                                                                \
+        ->Arg(5)                                                                                   \
+        ->Arg(50)                                                                                  \
+        ->Unit(benchmark::kMillisecond)                                                            \
+        ->UseRealTime()                                                                            \
+        ->Iterations(3)                                                                            \
+        ->Repetitions(5)                                                                           \
+        ->ReportAggregatesOnly(true)
+
+LANTICA_SIZES(BM_ApriPratica);
+LANTICA_SIZES(BM_Unzip);
+LANTICA_SIZES(BM_SalvaPratica);
+LANTICA_SIZES(BM_ZipStoredAndSync);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunInterleaved(argc, argv);
 }

@@ -1,6 +1,7 @@
 #include "app/lantica.h"
 
 #include "app/application.h"
+#include "app/avvio_misurato.h"
 #include "app/controllo_aggiornamenti.h"
 
 #include "app/main_form.h"
@@ -64,14 +65,17 @@ int EseguiLantica(int argc, char **argv)
     RegistraControlloAggiornamenti();
     InstallaServiziMotoreTabelle();
 
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    const bool misuraAvvio = EstraiOpzioneMisuraAvvio(arguments);
     int exitCode = 0;
     {
-        TMainForm mainForm(QCoreApplication::applicationDirPath(),
-                           QCoreApplication::arguments().mid(1));
+        TMainForm mainForm(QCoreApplication::applicationDirPath(), arguments);
         CreaProgressBarForm();
         QObject::connect(&mainForm, &TMainForm::programmaTerminato, &application,
                          &QCoreApplication::quit, Qt::QueuedConnection);
         mainForm.show();
+        if (misuraAvvio)
+            SegnalaFinestraMostrata(mainForm);
         exitCode = QApplication::exec();
     }
     ChiudiProgressBar();

@@ -2,6 +2,7 @@
 
 #include "imports/ruvel_immobili.h"
 #include "imports/ruvel_tabelle.h"
+#include "imports/superficie_terreno.h"
 
 #include "base/codepages.h"
 
@@ -85,12 +86,10 @@ void soggetto(const Riga &r, TabelleRuvel &t)
     const QString cTipo = r.colonna(7);
     const QVariant nNumero = r.intero(8, 11, "numero del soggetto");
     TClientDataSet &s = t.ClientDataSetSOGGETTI;
-    t.AggiungiSoggetto(nNumero.toInt());
+    t.AggiungiSoggetto(nNumero.toInt(), cTipo != QLatin1String("2")    ? cTipo
+                                        : cStato == QLatin1String("1") ? QStringLiteral("2")
+                                                                       : QString());
     try {
-        scrivi(s, "TIPOSOGGETTO",
-               cTipo != QLatin1String("2")    ? cTipo
-               : cStato == QLatin1String("1") ? QStringLiteral("2")
-                                              : QString());
         for (const Colonne &c : kTestiSoggetto)
             scrivi(s, c.campo, r.testo(c.da, c.a));
         scrivi(s, "DDINAS", r.data(114, 121, "data di nascita"));
@@ -103,6 +102,21 @@ void soggetto(const Riga &r, TabelleRuvel &t)
     }
 }
 
+// A land's surface is kept in square metres, as the practice shows it: the
+// file's hectares "1.2345" (or "1,2345") are 12345 m², its "1.23.45"
+// (hectares, ares, centiares) too. A text that is neither stays in hectares.
+QString superficieDaEttari(const QString &cEttari)
+{
+    bool lConvertita = false;
+    if (const QString mq = SuperficieInMetriQuadri(cEttari, &lConvertita); lConvertita)
+        return mq;
+    bool ok = false;
+    const double ettari = QString(cEttari).replace(u',', u'.').toDouble(&ok);
+    if (!ok || ettari < 0)
+        return cEttari + QStringLiteral(" ha");
+    return QString::number(qRound64(ettari * 10000));
+}
+
 QString consistenza(const Riga &r)
 {
     if (const QString vani = r.testo(172, 175); !vani.isEmpty())
@@ -112,7 +126,7 @@ QString consistenza(const Riga &r)
     if (const QString mc = r.testo(167, 171); !mc.isEmpty())
         return mc + QStringLiteral(" m³");
     if (const QString ha = r.testo(153, 161); !ha.isEmpty())
-        return ha + QStringLiteral(" ha");
+        return superficieDaEttari(ha);
     return {};
 }
 

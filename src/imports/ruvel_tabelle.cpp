@@ -2,6 +2,8 @@
 
 #include "practice/quote.h"
 
+#include "common/formato_italiano.h"
+
 namespace
 {
 
@@ -114,7 +116,7 @@ void TabelleRuvel::CreaTabelleImportazione()
     fNumeriNuovi.clear();
 }
 
-void TabelleRuvel::AggiungiSoggetto(int nNumeroFile)
+void TabelleRuvel::AggiungiSoggetto(int nNumeroFile, const QString &cTipoSoggetto)
 {
     fNumeriFile.push_back(nNumeroFile);
     fNumeriNuovi.push_back(nBaseNumerazione + int(fNumeriNuovi.size()) + 1);
@@ -122,7 +124,8 @@ void TabelleRuvel::AggiungiSoggetto(int nNumeroFile)
     s.Append();
     campo(s, "TIPO")->SetAsString(QStringLiteral("1"));
     campo(s, "IDUNICO")->SetAsInteger(fNumeriNuovi.back());
-    campo(s, "IMPORT")->SetAsBoolean(true);
+    campo(s, "TIPOSOGGETTO")->SetAsString(cTipoSoggetto);
+    campo(s, "IMPORT")->SetAsBoolean(cTipoSoggetto != QLatin1String("2"));
 }
 
 int TabelleRuvel::NumeroNuovo(int nNumeroFile) const
@@ -195,4 +198,25 @@ bool TabelleRuvel::Trovati()
     ClientDataSetSOGGETTI.First();
     ClientDataSetIMMOBILI.First();
     return !ClientDataSetSOGGETTI.IsEmpty() || !ClientDataSetIMMOBILI.IsEmpty();
+}
+
+QStringList TabelleRuvel::Avvisi()
+{
+    QStringList avvisi;
+    TClientDataSet &immobili = ClientDataSetIMMOBILI;
+    for (immobili.First(); !immobili.Eof(); immobili.Next()) {
+        const double rendita = campo(immobili, "RENDITA")->AsFloat();
+        if (rendita >= 0)
+            continue;
+        avvisi << QStringLiteral("La rendita dell'immobile foglio %1 mappale %2%3 è negativa "
+                                 "(%4): verificarla prima dell'importazione.")
+                      .arg(campo(immobili, "FOGLIO")->AsString(),
+                           campo(immobili, "MAPPALE")->AsString(),
+                           campo(immobili, "SUB")->AsString().isEmpty()
+                               ? QString()
+                               : QStringLiteral(" sub. ") + campo(immobili, "SUB")->AsString(),
+                           formatFloatItalian(rendita, 2));
+    }
+    immobili.First();
+    return avvisi;
 }

@@ -45,10 +45,12 @@ public:
     // numbering starts again.
     void CreaTabelleImportazione();
 
-    // Appends a party read with the file's number nNumeroFile and fills the
-    // fields every reader sets (IDUNICO, TIPO, IMPORT); left in insert for the
-    // reader to fill the rest.
-    void AggiungiSoggetto(int nNumeroFile);
+    // Appends a party read with the file's number nNumeroFile and kind
+    // cTipoSoggetto and fills the fields every reader sets (IDUNICO, TIPO,
+    // TIPOSOGGETTO, IMPORT: a renouncing party is not ticked, so that showing
+    // the renouncers again does not import them unasked); left in insert for
+    // the reader to fill the rest.
+    void AggiungiSoggetto(int nNumeroFile, const QString &cTipoSoggetto);
     // The practice-to-be's number of the party the file numbers nNumeroFile;
     // a number of no party read is kept.
     int NumeroNuovo(int nNumeroFile) const;
@@ -67,6 +69,11 @@ public:
     // True when a party or a property was read; both are then on their first
     // row.
     bool Trovati();
+
+    // What the user should check before importing: one line for every
+    // property whose income was read negative (an income is never below
+    // zero, so the file is most likely wrong there).
+    QStringList Avvisi();
 
 private:
     // "COGNOME-RAGSOC NOME" of the party with that number, empty for none.

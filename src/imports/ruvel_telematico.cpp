@@ -105,13 +105,11 @@ void soggetto(TArcaTable &da, TabelleRuvel &t)
     if (nStato == 2)
         return;
     TClientDataSet &s = t.ClientDataSetSOGGETTI;
-    t.AggiungiSoggetto(campo(da, "IDUNICO")->AsInteger());
+    const TField *tipo = campo(da, "TIPOSOGGETTO");
+    t.AggiungiSoggetto(campo(da, "IDUNICO")->AsInteger(), tipo->AsInteger() != 2 ? tipo->AsString()
+                                                          : nStato == 1 ? QStringLiteral("2")
+                                                                        : QString());
     try {
-        const TField *tipo = campo(da, "TIPOSOGGETTO");
-        scrivi(s, "TIPOSOGGETTO",
-               tipo->AsInteger() != 2 ? tipo->AsString()
-               : nStato == 1          ? QStringLiteral("2")
-                                      : QString());
         copia(da, s,
               {{"COGNOME", "COGNOME-RAGSOC"},
                {"NOME", "NOME"},

@@ -109,6 +109,7 @@ void TImportaRuvel::ImportaDati()
     GestoriCampiStaccati gestori;
     gestori.stacca(immobiliPratica, QStringLiteral("CATASTO"));
     gestori.stacca(immobiliPratica, QStringLiteral("CALVALORECATASTALE"));
+    const ScorrimentoFinale finale(immobiliPratica);
     const EventoStaccato scorrimento(immobiliPratica.AfterScroll);
     const ControlliDisabilitati c1(soggettiPratica), c2(immobiliPratica), c3(soggetti),
         c4(immobili);
@@ -184,5 +185,8 @@ void EseguiImportaRuvel(TPratica &pratica, const QString &cFile)
         Messaggio(kNessunDato);
         return;
     }
+    if (const QStringList avvisi = importa.Tabelle.Avvisi(); !avvisi.isEmpty())
+        MessaggioPulsanti(avvisi.join(u'\n'), platform::MessageKind::Warning,
+                          {platform::Button::OK}, QString(), {}, {});
     EseguiImportaRuvelForm(importa);
 }

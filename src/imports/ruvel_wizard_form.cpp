@@ -228,6 +228,8 @@ void TImportaRuvelForm::cxButtonOKClick()
 void TImportaRuvelForm::cxPageControlRUVELChange(int nPagina)
 {
     cxButtonINDIETRO->setEnabled(nPagina > 0);
+    // The properties page is the last: its button imports.
+    cxButtonOK->setText(nPagina > 0 ? QStringLiteral("Fine") : QStringLiteral("Avanti >>"));
 }
 
 void EseguiImportaRuvelForm(TImportaRuvel &importa)

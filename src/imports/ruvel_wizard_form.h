@@ -1,7 +1,7 @@
 #pragma once
 // "Importazione dati da RUVEL II": the parties of the file on the first
 // page, its properties on the second, each with the selected row's details;
-// "<< Indietro", "Avanti >>" and "Annulla".
+// "<< Indietro", "Avanti >>" (on the last page "Fine") and "Annulla".
 
 #include <QDialog>
 

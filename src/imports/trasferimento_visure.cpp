@@ -1,6 +1,7 @@
 #include "imports/trasferimento_visure.h"
 
 #include "common/clessidra.h"
+#include "imports/superficie_terreno.h"
 #include "imports/tipologia_categoria.h"
 
 #include "calc/valore_catastale.h"
@@ -134,9 +135,11 @@ void nuovoImmobile(TDataSet &visure, TPratica &pratica)
     copia(visure, immobili,
           {"UBICAZIONE", "SEZIONE", "FOGLIO", "MAPPALE", "SUB", "ZONA", "CATEGORIA", "DIVENDO",
            "DIVORE", "DIRITTO", "CLASSE", "RENDITA"});
-    for (const char *campo : {"CONSISTENZA", "RAL"})
-        immobili.FieldByName(QLatin1String(campo))->SetAsString(testo(visure, campo));
     const bool fabbricato = testo(visure, "CATASTO") == QLatin1String("CF");
+    immobili.FieldByName(QStringLiteral("CONSISTENZA"))
+        ->SetAsString(fabbricato ? testo(visure, "CONSISTENZA")
+                                 : SuperficieInMetriQuadri(testo(visure, "CONSISTENZA")));
+    immobili.FieldByName(QStringLiteral("RAL"))->SetAsString(testo(visure, "RAL"));
     if (fabbricato && TipoContratto(pratica) != 4)
         immobili.FieldByName(QStringLiteral("TIPOLOGIA"))
             ->SetAsString(TipologiaDaCategoria(testo(visure, "CATEGORIA")));
@@ -161,7 +164,8 @@ void secondaPorzione(TDataSet &visure, TPratica &pratica)
     immobili.FieldByName(QStringLiteral("UBICAZIONE"))->SetAsString(testo(visure, "UBICAZIONE2"));
     immobili.FieldByName(QStringLiteral("RENDITA"))
         ->SetAsVariant(visure.FieldByName(QStringLiteral("RENDITA2"))->AsVariant());
-    immobili.FieldByName(QStringLiteral("CONSISTENZA"))->SetAsString(testo(visure, "CONSISTENZA2"));
+    immobili.FieldByName(QStringLiteral("CONSISTENZA"))
+        ->SetAsString(SuperficieInMetriQuadri(testo(visure, "CONSISTENZA2")));
     immobili.FieldByName(QStringLiteral("RAL"))->SetAsString(testo(visure, "RAL2"));
     valoreCatastale(immobili);
     postaEOrdina(immobili);
@@ -217,6 +221,7 @@ int ButtonINSERISCIClick(TDataSet &visure, TPratica &pratica, bool lDividiPorzio
     GestoriCampiStaccati gestori;
     gestori.stacca(immobili, QStringLiteral("CATASTO"));
     gestori.stacca(immobili, QStringLiteral("CALVALORECATASTALE"));
+    const ScorrimentoFinale finale(immobili);
     const EventoStaccato scorrimento(immobili.AfterScroll);
     const ControlliDisabilitati controlli(immobili);
     const UltimoImmobile ultimo(immobili);

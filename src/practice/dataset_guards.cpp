@@ -14,3 +14,15 @@ AggiornamentoSospeso::~AggiornamentoSospeso()
     if (fHook)
         fHook(false);
 }
+
+ScorrimentoFinale::~ScorrimentoFinale()
+{
+    if (!fDati.AfterScroll || !fDati.Active())
+        return;
+    // Only the view is refreshed here: a failure to do so must not take the
+    // place of the error that may be unwinding the import.
+    try {
+        fDati.AfterScroll(fDati);
+    } catch (...) {
+    }
+}

@@ -44,6 +44,22 @@ private:
     std::function<void(bool)> fHook;
 };
 
+// Declared before the guards that take a list's scroll handler off: when it
+// goes away the handler, back on, runs once on the row then current, so that
+// the detail shown (its layout by kind of property) follows the row the
+// changes left current.
+class ScorrimentoFinale
+{
+public:
+    explicit ScorrimentoFinale(TDataSet &dati) : fDati(dati) {}
+    ~ScorrimentoFinale();
+    ScorrimentoFinale(const ScorrimentoFinale &) = delete;
+    ScorrimentoFinale &operator=(const ScorrimentoFinale &) = delete;
+
+private:
+    TDataSet &fDati;
+};
+
 // One event of a dataset is off until the routine leaves.
 class EventoStaccato
 {

@@ -129,6 +129,12 @@ QList<ElementoLayout> LayoutCatasto(const QString &cCatasto, int nTipoContratto)
         visibile(QStringLiteral("Ubicazione:"), cf && !divisione),
         visibile(QStringLiteral("IMMOBILI.CONSISTENZA"), true,
                  cf ? QStringLiteral("Consistenza:") : QStringLiteral("Superficie, m²:")),
+        // A land parcel's income, which its cadastral value is computed from,
+        // is its reddito dominicale: the one editor is named so, and the
+        // second editor of that name goes.
+        visibile(QStringLiteral("IMMOBILI.RENDITA"), true,
+                 cf ? QStringLiteral("Rendita:") : QStringLiteral("Reddito dominicale:")),
+        visibile(QStringLiteral("IMMOBILI.RDL"), false),
         visibile(QStringLiteral("GroupINDIRIZZOIMMOBILE"), divisione && cf),
     };
 }

@@ -8,12 +8,53 @@
 #include "practice/gestori_form.h"
 #include "practice/lotti.h"
 
+#include "base/database_error.h"
 #include "platform/system/atomic_file.h"
+#include "platform/system/file_helpers.h"
 
 #include <QFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <future>
+
 namespace
 {
+
+// The file already holds exactly the packet: a table nobody changed since
+// the last save.
+bool contieneGia(const QString &file, const QByteArray &pacchetto)
+{
+    QFile in(file);
+    return in.size() == pacchetto.size() && in.open(QIODevice::ReadOnly) &&
+           in.readAll() == pacchetto;
+}
+
+// A table's file in the working folder, replaced in one step when what it
+// holds changed. It is not forced to the disk: the document it is packed
+// into is, once, at the end of the save.
+void scriviTabella(const QString &file, const QByteArray &pacchetto)
+{
+    if (contieneGia(file, pacchetto))
+        return;
+    const QString part = platform::partFileFor(file);
+    // errno is taken at once after the failing call, before the part is
+    // removed.
+    const auto fallito = [&](int reason) {
+        QFile::remove(part);
+        throw EDatabaseError(QStringLiteral("Impossibile salvare il file '%1': %2")
+                                 .arg(file, platform::fileErrorReason(file, reason, true))
+                                 .toStdString());
+    };
+    {
+        QFile out(part);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            out.write(pacchetto) != pacchetto.size() || !out.flush())
+            fallito(errno);
+    }
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(file).constData()) != 0)
+        fallito(errno);
+}
 
 std::vector<TAzionePratica> &registro()
 {
@@ -173,17 +214,36 @@ void TPratica::SalvaDataSetForm()
         DataSetAttivo(d);
 }
 
+std::vector<std::pair<const char *, TClientDataSet *>> TPratica::tabelleDaScrivere() const
+{
+    std::vector<std::pair<const char *, TClientDataSet *>> tabelle;
+    for (const auto &entry : fSalvati) {
+        // A table that never loaded still has its file in the folder as it
+        // was: writing nothing keeps it.
+        if (entry.second->Active())
+            tabelle.push_back(entry);
+    }
+    return tabelle;
+}
+
 void TPratica::SalvaTutto()
 {
     SalvaDataSetForm();
-    for (auto &[name, dataSet] : fSalvati) {
-        // A table that never loaded still has its file in the folder as it
-        // was: writing nothing keeps it.
-        if (!dataSet->Active())
-            continue;
+    const auto tabelle = tabelleDaScrivere();
+    for (const auto &[name, dataSet] : tabelle)
         dataSet->MergeChangeLog();
-        dataSet->SaveToFile(FileTabella(cArchivioPath, QLatin1String(name)), dfBinary);
-        tabelleModificate.Scritta(QLatin1String(name));
+    // Each packet is made from its own table's rows alone: they are made
+    // side by side, and written in the order of the list.
+    std::vector<std::future<QByteArray>> pacchetti;
+    pacchetti.reserve(tabelle.size());
+    for (const auto &[name, dataSet] : tabelle)
+        pacchetti.push_back(std::async(
+            std::launch::async, [dataSet = dataSet] { return dataSet->SaveToBytes(dfBinary); }));
+    for (size_t i = 0; i < tabelle.size(); ++i) {
+        const QString file = FileTabella(cArchivioPath, QLatin1String(tabelle[i].first));
+        scriviTabella(file, pacchetti[i].get());
+        tabelle[i].second->FileName = file;
+        tabelleModificate.Scritta(QLatin1String(tabelle[i].first));
     }
 }
 
@@ -194,22 +254,12 @@ bool TPratica::ScriviTabella(const QString &cTabella)
         return false;
     // A crash leaves the page cache to the system: without a sync each post
     // costs a few milliseconds, and the rename keeps the file whole.
-    const QString path = FileTabella(cArchivioPath, cTabella);
-    const QString part = platform::partFileFor(path);
-    QFile file(part);
     try {
-        const QByteArray bytes = dataSet->SaveToBytes(dfBinary);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            file.write(bytes) != bytes.size() || !file.flush()) {
-            file.close();
-            file.remove();
-            return false;
-        }
+        scriviTabella(FileTabella(cArchivioPath, cTabella), dataSet->SaveToBytes(dfBinary));
     } catch (const std::exception &) {
         return false;
     }
-    file.close();
-    return platform::commitPart(part, path);
+    return true;
 }
 
 void TPratica::ClientDataSetAfterPost(TDataSet &dataSet)

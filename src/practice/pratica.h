@@ -127,9 +127,14 @@ public:
     // Upgrades the files of the working folder, then loads every dataset
     // that is not open; open ones keep their rows and positions.
     void ApriTutto();
-    // Posts pending edits and writes every saved dataset into the working
-    // folder as a binary packet. Stops at the first failure (raises).
+    // Posts pending edits and writes the saved datasets of
+    // tabelleDaScrivere into the working folder as binary packets. Stops at
+    // the first failure (raises).
     void SalvaTutto();
+    // The saved datasets a save writes, in the order of a save: every one
+    // that is loaded. A table whose file already holds what it holds could
+    // be left out here.
+    std::vector<std::pair<const char *, TClientDataSet *>> tabelleDaScrivere() const;
     void Trafficator(int nAction, const QString &cFileName);
     void CongelaTutto(bool lParziale);
     void ScongelaTutto(bool lParziale);

@@ -37,6 +37,8 @@ expect("one .deb expected, found: ${debs}" count EQUAL 1)
 run(dpkg-deb -f ${debs} Package Depends)
 expect("package name: ${run_output}" run_output MATCHES "Package: lantica")
 expect("the Qt libraries are dependencies: ${run_output}" run_output MATCHES "libqt6widgets6")
+# The browser engine comes with the OMI browser's plugin, not the program.
+expect("the browser engine is a dependency: ${run_output}" run_output MATCHES "libqt6webenginewidgets6")
 run(dpkg-deb -x ${debs} ${SCRATCH}/root)
 set(usr ${SCRATCH}/root/usr)
 
@@ -46,6 +48,8 @@ file(REAL_PATH ${usr}/bin/lantica program)
 expect("bin/lantica leads to ${program}" program STREQUAL ${usr}/lib/lantica/lantica)
 execute_process(COMMAND test -x ${program} RESULT_VARIABLE not_executable)
 expect("the program is not executable" not_executable EQUAL 0)
+expect("no OMI browser plugin beside the program"
+  EXISTS ${usr}/lib/lantica/plugins/liblantica_omi_browser.so)
 file(READ ${usr}/lib/lantica/help.html guide)
 expect("the guide is missing" guide MATCHES "Le pagine della pratica")
 # The resources the first start copies, where it looks for them.

@@ -264,3 +264,15 @@ TEST(ControllaSeparatori, WarnsOnlyWhenBothSeparatorsAreTheSame)
                                 "delle migliaia. E' consigliato utilizzare rispettivamente\r\n"
                                 "la virgola ed il punto."));
 }
+
+TEST_F(MainFormTest, TheBrowserEngineIsNotLoadedByTheStartUp)
+{
+    // Only the OMI browser needs it, and it brings it in from its plugin
+    // the first time it opens.
+    start();
+    QFile maps("/proc/self/maps");
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    EXPECT_FALSE(mapped.contains("libQt6WebEngine"));
+    EXPECT_FALSE(mapped.contains("lantica_omi_browser"));
+}

@@ -164,7 +164,12 @@ TEST_F(RuvelModello4Test, TheConsistencyTakesTheFirstOfRoomsSquareAndCubicMetres
         {"5.5", "120", "", "", "vani 5.5"},
         {"", "120", "300", "", "120 m²"},
         {"", "", "300", "1.2", "300 m³"},
-        {"", "", "", "1.2345", "1.2345 ha"},
+        // A land's hectares become the square metres the practice shows.
+        {"", "", "", "1.2345", "12345"},
+        {"", "", "", "0,5", "5000"},
+        {"", "", "", "1.23.45", "12345"},
+        {"", "", "", "1234.0506", "12340506"},
+        {"", "", "", "n.d.", "n.d. ha"},
         {"", "", "", "", ""},
     };
     for (const auto &c : casi) {

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -174,6 +175,7 @@ TEST_F(RuvelWizardTest, InADivisionEveryPartyImportedKeepsItsShareUnderItsNewNum
     TImportaRuvel importa;
     leggi(importa);
     importa.NascondiRinunciatari(false);
+    spunta(importa.Tabelle.ClientDataSetSOGGETTI, "VERDI", true);
     dialogs.press(platform::Button::No);
     importa.ImportaDati();
     const QString atteso = QStringLiteral("%1\t1\t2\tPIENA PROPRIETA'\r\n"
@@ -227,6 +229,8 @@ TEST_P(RuvelWizardFiltroTest, OutsideADivisionEqualPartsAndTheChosenSides)
     leggi(importa);
     importa.NascondiRinunciatari(lNascondi);
     TClientDataSet &soggetti = importa.Tabelle.ClientDataSetSOGGETTI;
+    if (!lNascondi)
+        spunta(soggetti, "VERDI", true);
     ASSERT_TRUE(soggetti.Locate(QStringLiteral("COGNOME-RAGSOC"), QStringLiteral("BIANCHI")));
     importa.CambiaTipo();
     TClientDataSet &immobili = importa.Tabelle.ClientDataSetIMMOBILI;
@@ -264,19 +268,25 @@ TEST_P(RuvelWizardFiltroTest, TheWizardsPagesButtonsAndFilter)
     EXPECT_FALSE(form.cxButtonINDIETRO->isEnabled());
     form.cxCheckBoxNORINUNCIATARI->setChecked(false);
     EXPECT_EQ(form.cxGridSOGGETTI->dataModel()->rowCount(), 3);
+    EXPECT_EQ(form.cxButtonOK->text(), "Avanti >>");
     form.cxButtonOK->click();
     EXPECT_EQ(form.cxPageControlRUVEL->currentIndex(), 1);
     EXPECT_TRUE(form.cxButtonINDIETRO->isEnabled());
+    EXPECT_EQ(form.cxButtonOK->text(), "Fine") << "the last page ends the wizard";
     EXPECT_EQ(form.cxGridIMMOBILI->dataModel()->rowCount(), 2);
     form.cxButtonINDIETRO->click();
     EXPECT_EQ(form.cxPageControlRUVEL->currentIndex(), 0);
+    EXPECT_EQ(form.cxButtonOK->text(), "Avanti >>");
     EXPECT_EQ(pratica.ClientDataSetSOGGETTI.RecordCount(), 0) << "nothing before the end";
     form.cxButtonOK->click();
     if (lDivisione)
         dialogs.press(platform::Button::No);
     form.cxButtonOK->click();
     EXPECT_EQ(form.result(), QDialog::Accepted);
-    EXPECT_EQ(pratica.ClientDataSetSOGGETTI.RecordCount(), 3);
+    QStringList importati = righe(pratica.ClientDataSetSOGGETTI, {"COGNOME-RAGSOC"});
+    importati.sort();
+    EXPECT_EQ(importati, (QStringList{"BIANCHI", "ROSSI"}))
+        << "the renouncer shown again is not ticked unless the user ticks it";
     EXPECT_EQ(pratica.ClientDataSetIMMOBILI.RecordCount(), 2);
 }
 
@@ -328,6 +338,51 @@ TEST_F(RuvelWizardTest, TheFileIsReadByItsExtensionAndTheWizardShownOnlyWhenItHo
         }
         EXPECT_EQ(pratica.ClientDataSetSOGGETTI.RecordCount(), 0) << "Annulla imports nothing";
     }
+}
+
+TEST_F(RuvelWizardTest, ANegativeIncomeIsWarnedAboutBeforeTheWizardAndKeptAsRead)
+{
+    ScriviFile(file, LineaModello4("05", {{"catasto", "CF"},
+                                          {"foglio", "12"},
+                                          {"mappale", "400"},
+                                          {"sub", "3"},
+                                          {"rendita", "0000000-050"}}) +
+                         LineaModello4("05", {{"catasto", "CF"},
+                                              {"foglio", "12"},
+                                              {"mappale", "401"},
+                                              {"rendita", "00000100000"}}));
+    QString rendita;
+    QTimer::singleShot(0, [&] {
+        if (auto *form = qobject_cast<TImportaRuvelForm *>(QApplication::activeModalWidget())) {
+            form->cxButtonOK->click();
+            rendita = form->findChild<QLineEdit *>("cxDBTextEditRENDITA")->text();
+            form->cxButtonANNULLA->click();
+        }
+    });
+    const qsizetype prima = dialogs.messages().size();
+    EseguiImportaRuvel(pratica, file);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs.messages().size(), prima + 1);
+    const auto &avviso = dialogs.messages().last().message;
+    EXPECT_EQ(avviso.kind, platform::MessageKind::Warning);
+    EXPECT_EQ(avviso.text, "La rendita dell'immobile foglio 12 mappale 400 sub. 3 è negativa "
+                           "(-0,50): verificarla prima dell'importazione.")
+        << "one line, for the negative income only";
+    EXPECT_EQ(rendita, "-0,5") << "the wizard still shows the amount as read";
+}
+
+TEST_F(RuvelWizardTest, AfterTheImportThePropertyListScrollsOnceToTheRowLeftCurrent)
+{
+    // The page lays its property detail out by the current row's kind from
+    // the list's scroll handler: it must run on the row the import left.
+    TImportaRuvel importa;
+    leggi(importa);
+    QStringList visti;
+    pratica.ClientDataSetIMMOBILI.AfterScroll = [&visti](TDataSet &d) {
+        visti << d.FieldByName("MAPPALE")->AsString() + u'|' + d.FieldByName("CATASTO")->AsString();
+    };
+    importa.ImportaDati();
+    EXPECT_EQ(visti, QStringList{"77|CT"}) << "once, on the land appended last";
 }
 
 } // namespace

@@ -117,6 +117,11 @@ TEST_F(TrasferimentoVisureTest, TickedRowsBecomePropertiesAndJoinedOnesTheirParc
     aggiungi({"CF", "ASOLO", "13", "9", "", "C/6", 50, "", 0, false});
     aggiungi({"CT", "SAN DONA' DI PIAVE", "7", "88", "", "", 10.5, "SEMINATIVO", 0, true,
               "BOSCO CEDUO X", "AB", 2});
+    // A parcel of over a thousand hectares: its text is longer than the
+    // practice's field.
+    visure.Edit();
+    visure.FieldByName("CONSISTENZA")->SetAsString("1234.05.06");
+    visure.Post();
     const int prima = pratica.ClientDataSetIMMOBILI.RecordCount();
     ButtonINSERISCIClick(visure, pratica, true);
 
@@ -132,8 +137,8 @@ TEST_F(TrasferimentoVisureTest, TickedRowsBecomePropertiesAndJoinedOnesTheirParc
               (QStringList{"Asolo", QString::fromUtf8("San Donà di Piave"),
                            QString::fromUtf8("San Donà di Piave")}));
     EXPECT_EQ(colonna("UBICAZIONE").mid(prima), (QStringList{"", "Seminativo", "Bosco Ceduo X"}));
-    EXPECT_EQ(colonna("CONSISTENZA").mid(prima),
-              (QStringList{"001.23.45", "001.23.45", "000.05.00"}));
+    // Land in the square metres its page names, a building as read.
+    EXPECT_EQ(colonna("CONSISTENZA").mid(prima), (QStringList{"001.23.45", "12340506", "500"}));
     // Ordered as added; the joined parcel on the unit before it.
     const QStringList ordini = colonna("ORDINE").mid(prima);
     EXPECT_EQ(ordini, colonna("IDUNICO").mid(prima));

@@ -258,13 +258,13 @@ TEST_F(GestoriCampiTest, CadastreAndDeedKindShapeTheirDetail)
         const char *catasto;
         int tipo;
         bool omi, zona, ubicazione, indirizzo;
-        const char *consistenza;
+        const char *consistenza, *rendita;
     };
     const Caso casi[] = {
-        {"CF", 1, true, false, true, false, "Consistenza:"},
-        {"CT", 1, false, true, false, false, "Superficie, m²:"},
-        {"CF", 4, true, false, false, true, "Consistenza:"},
-        {"CT", 4, false, true, false, false, "Superficie, m²:"},
+        {"CF", 1, true, false, true, false, "Consistenza:", "Rendita:"},
+        {"CT", 1, false, true, false, false, "Superficie, m²:", "Reddito dominicale:"},
+        {"CF", 4, true, false, false, true, "Consistenza:", "Rendita:"},
+        {"CT", 4, false, true, false, false, "Superficie, m²:", "Reddito dominicale:"},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(std::string(c.catasto) + std::to_string(c.tipo));
@@ -276,6 +276,8 @@ TEST_F(GestoriCampiTest, CadastreAndDeedKindShapeTheirDetail)
         EXPECT_EQ(ultimo("Usa sempre valore dichiarato")->lVisibile, c.ubicazione);
         EXPECT_EQ(ultimo("GroupINDIRIZZOIMMOBILE")->lVisibile, c.indirizzo);
         EXPECT_EQ(ultimo("IMMOBILI.CONSISTENZA")->cDidascalia, QString::fromUtf8(c.consistenza));
+        EXPECT_EQ(ultimo("IMMOBILI.RENDITA")->cDidascalia, QString::fromUtf8(c.rendita));
+        EXPECT_EQ(ultimo("IMMOBILI.RDL")->lVisibile, false);
     }
 
     for (const auto &[tipologia, rogito, descrizione] :

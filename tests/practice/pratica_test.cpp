@@ -3,7 +3,14 @@
 
 #include "practice_fixture.h"
 
+#include "base/database_error.h"
+#include "platform/system/atomic_file.h"
+
 #include <QDateTime>
+
+#include <sys/stat.h>
+
+#include <map>
 
 namespace
 {
@@ -225,6 +232,74 @@ TEST_F(PraticaTest, TrafficatorHandsEachCallItsOwnParameter)
     EXPECT_EQ(seen, (QStringList{"/testi/base.rtf", ""}));
     EXPECT_EQ(p.ActionList1[26].Hint, "");
     AzzeraAzioniPratica();
+}
+
+// The file's identity: a table written again is a new file renamed over it.
+ino_t inode(const QString &file)
+{
+    struct stat st {
+    };
+    return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST_F(PraticaTest, ASaveWritesTheTablesWhoseFilesDoNotHoldThemAlready)
+{
+    TPratica p;
+    open(p);
+    p.SalvaTutto();
+    std::map<QString, ino_t> before;
+    for (const auto &[name, d] : p.tabelleDaScrivere())
+        before[name] = inode(FileTabella(p.cArchivioPath, name));
+
+    // One property changed, and a table's file spoilt behind the practice's
+    // back: both are written, nothing else is.
+    appendRows(p.ClientDataSetIMMOBILI, {0});
+    const QString soggetti = FileTabella(p.cArchivioPath, "SOGGETTI");
+    {
+        QFile spoilt(soggetti);
+        ASSERT_TRUE(spoilt.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        spoilt.write("rovinato");
+    }
+    before["SOGGETTI"] = inode(soggetti);
+    p.SalvaTutto();
+    for (const auto &[name, d] : p.tabelleDaScrivere()) {
+        SCOPED_TRACE(name);
+        const bool written = QLatin1String(name) == QLatin1String("IMMOBILI") ||
+                             QLatin1String(name) == QLatin1String("SOGGETTI");
+        EXPECT_EQ(inode(FileTabella(p.cArchivioPath, name)) != before[name], written);
+    }
+    // No part is left beside them, and the folder reads back as it was saved.
+    EXPECT_TRUE(QDir(p.cArchivioPath).entryList({".~*"}, QDir::Hidden | QDir::Files).isEmpty());
+    TPratica again;
+    again.cArchivioPath = p.cArchivioPath;
+    again.InizializzaDocumento();
+    EXPECT_EQ(again.ClientDataSetIMMOBILI.RecordCount(), 1);
+    EXPECT_EQ(contents(again.ClientDataSetSOGGETTI), contents(p.ClientDataSetSOGGETTI));
+}
+
+TEST_F(PraticaTest, ATableThatCannotBeWrittenStopsTheSaveAndKeepsItsFile)
+{
+    TPratica p;
+    open(p);
+    p.SalvaTutto();
+    const QString immobili = FileTabella(p.cArchivioPath, "IMMOBILI");
+    QFile old(immobili);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    const QByteArray kept = old.readAll();
+    old.close();
+    // Its new content has nowhere to go: a folder sits where the part goes.
+    ASSERT_TRUE(QDir().mkpath(platform::partFileFor(immobili)));
+    appendRows(p.ClientDataSetIMMOBILI, {0});
+    try {
+        p.SalvaTutto();
+        FAIL() << "the save went on";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(
+            QStringLiteral("Impossibile salvare il file '%1': ").arg(immobili)))
+            << e.what();
+    }
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), kept);
 }
 
 } // namespace

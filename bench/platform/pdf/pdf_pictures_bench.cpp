@@ -114,8 +114,13 @@ void PdfimagesAndPdftoppm(benchmark::State &state)
 
 BENCHMARK(PdfimagesAndPdftoppm)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5)
     ->Repetitions(9)
     ->ReportAggregatesOnly();
-BENCHMARK(KitOpening)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly();
-
-BENCHMARK_MAIN();
+BENCHMARK(KitOpening)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly();

@@ -71,7 +71,15 @@ void PdftotextBbox(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(PdftotextBbox)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly();
-BENCHMARK(KitTextRuns)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly();
-
-BENCHMARK_MAIN();
+BENCHMARK(PdftotextBbox)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly();
+BENCHMARK(KitTextRuns)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly();

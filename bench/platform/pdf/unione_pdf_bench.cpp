@@ -1,9 +1,7 @@
 // Twenty attachment PDFs of five pages each merged into one document with
 // an outline entry per attachment, as the technical report merges its
-// attachments, against qpdf --empty --pages of the same files as a whole
-// process.
-
-#include "run_process.h"
+// attachments, against the same pages merged by qpdf's library (what
+// qpdf --empty --pages does), both in this process.
 
 #include "platform/pdf/pdf_editor.h"
 
@@ -16,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,19 +84,29 @@ void UnioneAllegati(benchmark::State &state)
     }
 }
 
-void QpdfEmptyPages(benchmark::State &state)
+void QpdfLibraryPages(benchmark::State &state)
 {
-    std::vector<std::string> args{"/usr/bin/qpdf", "--empty", "--pages"};
-    for (const std::string &file : allegati())
-        args.push_back(file);
-    args.push_back("--");
-    args.push_back(cartella().filePath(QStringLiteral("qpdf.pdf")).toStdString());
-    runProcess(state, args);
+    const std::string uscita = cartella().filePath(QStringLiteral("qpdf.pdf")).toStdString();
+    for (auto _ : state) {
+        QPDF unione;
+        unione.emptyPDF();
+        QPDFPageDocumentHelper pagine(unione);
+        // The attachments stay open until the merged file is written: its
+        // pages are copied from them then.
+        std::vector<std::unique_ptr<QPDF>> aperti;
+        for (const std::string &file : allegati()) {
+            aperti.push_back(std::make_unique<QPDF>());
+            aperti.back()->processFile(file.c_str());
+            for (QPDFPageObjectHelper &pagina :
+                 QPDFPageDocumentHelper(*aperti.back()).getAllPages())
+                pagine.addPage(pagina, false);
+        }
+        QPDFWriter writer(unione, uscita.c_str());
+        writer.write();
+    }
 }
 
 } // namespace
 
-BENCHMARK(QpdfEmptyPages)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly();
+BENCHMARK(QpdfLibraryPages)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly();
 BENCHMARK(UnioneAllegati)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly();
-
-BENCHMARK_MAIN();

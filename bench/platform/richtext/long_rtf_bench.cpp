@@ -1,9 +1,11 @@
 // A long RTF document (some 200 pages of text, tables and pictures, as a
-// word processor writes it) read and laid out into pages, against one
-// LibreOffice process converting the same file to PDF.
+// word processor writes it) read, laid out into pages and written as PDF,
+// against one LibreOffice process converting the same file to PDF.
 
 #include "platform/office/office_converter.h"
 #include "platform/richtext/wp_document.h"
+
+#include "interleaved.h"
 
 #include <benchmark/benchmark.h>
 
@@ -105,16 +107,19 @@ QString longFile()
     return path;
 }
 
-void OurReaderAndLayout(benchmark::State &state)
+void OurReaderLayoutAndPdf(benchmark::State &state)
 {
     const QString file = longFile();
-    int pages = 0;
+    const QString pdf = workDir()->filePath(QStringLiteral("lungo.pdf"));
     for (auto _ : state) {
         richtext::WpDocument wp;
         wp.RTFImport(file);
-        pages = wp.pageCount();
+        if (!wp.Save(pdf, 0, richtext::WpPdf)) {
+            state.SkipWithError("the PDF was not written");
+            break;
+        }
     }
-    state.counters["pages"] = pages;
+    state.counters["pages"] = office::documentPageCount(pdf);
 }
 
 void LibreOfficeToPdf(benchmark::State &state)
@@ -144,7 +149,7 @@ void LibreOfficeToPdf(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(OurReaderAndLayout)
+BENCHMARK(OurReaderLayoutAndPdf)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1)
@@ -161,8 +166,5 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunInterleaved(argc, argv);
 }

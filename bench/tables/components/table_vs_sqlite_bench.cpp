@@ -13,6 +13,10 @@
 #include "tables/cursor/data_cursor.h"
 #include "tables/storage/file_headers.h"
 
+#include "bench_folders.h"
+#include "lookup_order.h"
+#include "sqlite_cache.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -58,15 +62,6 @@ const std::vector<TRow> &Rows()
         return made;
     }();
     return rows;
-}
-
-std::string FreshFolder(const char *kind)
-{
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("lantica-bench-" + std::string(kind) + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder.string();
 }
 
 struct TEngineSide {
@@ -233,14 +228,26 @@ void SqliteScanByName(benchmark::State &state)
     sqlite3_finalize(scan);
 }
 
+// The IDs of the first Lookups rows, in an order unrelated to insertion.
+const std::vector<int32_t> &LookupIds()
+{
+    static const std::vector<int32_t> ids = [] {
+        std::vector<int32_t> made;
+        for (int i = 0; i < Lookups; ++i)
+            made.push_back(Rows()[size_t(i)].Id);
+        return InLookupOrder(made);
+    }();
+    return ids;
+}
+
 void TableFindKeys(benchmark::State &state)
 {
     TArcaTable &table = Engine().Table;
     table.SetIndexName("");
     for (auto _ : state) {
         int64_t sum = 0;
-        for (int i = 0; i < Lookups; ++i) {
-            if (!table.FindKey({Rows()[size_t(i)].Id}))
+        for (const int32_t id : LookupIds()) {
+            if (!table.FindKey({id}))
                 state.SkipWithError("missing record");
             sum += ReadFields(table);
         }
@@ -255,8 +262,8 @@ void SqliteFindKeys(benchmark::State &state)
                        &select, nullptr);
     for (auto _ : state) {
         int64_t sum = 0;
-        for (int i = 0; i < Lookups; ++i) {
-            sqlite3_bind_int(select, 1, Rows()[size_t(i)].Id);
+        for (const int32_t id : LookupIds()) {
+            sqlite3_bind_int(select, 1, id);
             if (sqlite3_step(select) != SQLITE_ROW)
                 state.SkipWithError("missing row");
             sum += ReadColumns(select);

@@ -11,6 +11,10 @@
 
 #include "base/little_endian.h"
 
+#include "bench_folders.h"
+#include "lookup_order.h"
+#include "sqlite_cache.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -56,15 +60,15 @@ const std::vector<TRow> &Rows()
     return rows;
 }
 
-std::string FreshFolder(const char *Kind)
+const std::vector<int32_t> &LookupOrder()
 {
-    static int counter = 0;
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("lantica-bench-" + std::string(Kind) + "-" + std::to_string(::getpid()) +
-                         "-" + std::to_string(counter++));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder.string();
+    static const std::vector<int32_t> ids = [] {
+        std::vector<int32_t> made;
+        for (const TRow &row : Rows())
+            made.push_back(row.Id);
+        return InLookupOrder(made);
+    }();
+    return ids;
 }
 
 // ---- The engine
@@ -199,9 +203,9 @@ void EngineLookups(benchmark::State &State)
     uint8_t value[64];
     int64_t sum = 0;
     for (auto _ : State) {
-        for (const TRow &row : Rows()) {
+        for (const int32_t id : LookupOrder()) {
             cursor.InitRecord(wanted.data());
-            base::putI32(value, row.Id);
+            base::putI32(value, id);
             cursor.PutField(1, wanted.data(), value);
             if (!cursor.Find(false, wanted.data(), 0, false, 0, found.data()))
                 State.SkipWithError("missing record");
@@ -269,15 +273,19 @@ void EngineNameRanges(benchmark::State &State)
     benchmark::DoNotOptimize(total);
 }
 
-// A filter added, activated, counted and dropped each time, as a dataset
-// applies its filter text.
-int64_t EngineFilterCount(TDataCursor &Cursor, const char *Text)
+// A filter added, activated, its rows walked and dropped each time, as a
+// dataset applies its filter text and shows what passes.
+int64_t EngineFilterCount(TEngineTable &Table, const char *Text)
 {
+    TDataCursor &cursor = *Table.Cursor;
     int32_t handle = 0;
-    Cursor.AddFilter(nullptr, Text, handle, false, false, true, false, nullptr, true, nullptr);
-    Cursor.ActivateFilter(handle);
-    const int64_t count = Cursor.RecordCount();
-    Cursor.DropFilter(handle);
+    cursor.AddFilter(nullptr, Text, handle, false, false, true, false, nullptr, true, nullptr);
+    cursor.ActivateFilter(handle);
+    int64_t count = 0;
+    cursor.SetToBegin();
+    while (cursor.GetNextRecord(Table.Record.data()) == ARCA_NONE)
+        ++count;
+    cursor.DropFilter(handle);
     return count;
 }
 
@@ -286,7 +294,7 @@ void EngineFilterCodeBelow50(benchmark::State &State)
     TEngineTable &table = FilledEngine();
     int64_t total = 0;
     for (auto _ : State)
-        total += EngineFilterCount(*table.Cursor, "CODE < 50");
+        total += EngineFilterCount(table, "CODE < 50");
     State.counters["records"] = static_cast<double>(total);
 }
 
@@ -295,7 +303,7 @@ void EngineFilterNameLike(benchmark::State &State)
     TEngineTable &table = FilledEngine();
     int64_t total = 0;
     for (auto _ : State)
-        total += EngineFilterCount(*table.Cursor, "NAME LIKE '%x%'");
+        total += EngineFilterCount(table, "NAME LIKE '%x%'");
     State.counters["records"] = static_cast<double>(total);
 }
 
@@ -372,6 +380,22 @@ void SqliteAppendInTransaction(benchmark::State &State)
     }
 }
 
+// The same appends against SQLite's usual safe setting: a commit that
+// survives the process, not necessarily a power loss.
+void SqliteAppendInTransactionSyncNormal(benchmark::State &State)
+{
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto table = std::make_unique<TSqliteTable>();
+        table->Exec("PRAGMA synchronous=NORMAL");
+        State.ResumeTiming();
+        table->Fill();
+        State.PauseTiming();
+        table.reset();
+        State.ResumeTiming();
+    }
+}
+
 TSqliteTable &FilledSqlite()
 {
     static TSqliteTable *table = [] {
@@ -390,8 +414,8 @@ void SqliteLookups(benchmark::State &State)
                        &select, nullptr);
     int64_t sum = 0;
     for (auto _ : State) {
-        for (const TRow &row : Rows()) {
-            sqlite3_bind_int(select, 1, row.Id);
+        for (const int32_t id : LookupOrder()) {
+            sqlite3_bind_int(select, 1, id);
             if (sqlite3_step(select) != SQLITE_ROW)
                 State.SkipWithError("missing row");
             sum += sqlite3_column_int(select, 0) + sqlite3_column_bytes(select, 1) +
@@ -441,15 +465,16 @@ void SqliteNameRanges(benchmark::State &State)
     benchmark::DoNotOptimize(total);
 }
 
-// The same count, the statement prepared, stepped and finalized each time.
+// The same rows, the statement prepared, stepped through and finalized
+// each time.
 int64_t SqliteCount(TSqliteTable &Table, const char *Sql)
 {
-    sqlite3_stmt *count = nullptr;
-    sqlite3_prepare_v2(Table.Db, Sql, -1, &count, nullptr);
+    sqlite3_stmt *rows = nullptr;
+    sqlite3_prepare_v2(Table.Db, Sql, -1, &rows, nullptr);
     int64_t result = 0;
-    if (sqlite3_step(count) == SQLITE_ROW)
-        result = sqlite3_column_int64(count, 0);
-    sqlite3_finalize(count);
+    while (sqlite3_step(rows) == SQLITE_ROW)
+        ++result;
+    sqlite3_finalize(rows);
     return result;
 }
 
@@ -458,7 +483,7 @@ void SqliteFilterCodeBelow50(benchmark::State &State)
     TSqliteTable &table = FilledSqlite();
     int64_t total = 0;
     for (auto _ : State)
-        total += SqliteCount(table, "SELECT COUNT(*) FROM T WHERE CODE < 50");
+        total += SqliteCount(table, "SELECT * FROM T WHERE CODE < 50");
     State.counters["records"] = static_cast<double>(total);
 }
 
@@ -468,7 +493,7 @@ void SqliteFilterNameLike(benchmark::State &State)
     table.Exec("PRAGMA case_sensitive_like=ON");
     int64_t total = 0;
     for (auto _ : State)
-        total += SqliteCount(table, "SELECT COUNT(*) FROM T WHERE NAME LIKE '%x%'");
+        total += SqliteCount(table, "SELECT * FROM T WHERE NAME LIKE '%x%'");
     State.counters["records"] = static_cast<double>(total);
 }
 
@@ -488,6 +513,11 @@ void SqliteFilterNameLike(benchmark::State &State)
 
 LANTICA_PAIR(EngineAppendEachPosted, SqliteAppendEachPosted);
 LANTICA_PAIR(EngineAppendInTransaction, SqliteAppendInTransaction);
+BENCHMARK(SqliteAppendInTransactionSyncNormal)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 LANTICA_PAIR(EngineLookups, SqliteLookups);
 LANTICA_PAIR(EngineScanByName, SqliteScanByName);
 LANTICA_PAIR(EngineNameRanges, SqliteNameRanges);

@@ -11,6 +11,9 @@
 
 #include "base/little_endian.h"
 
+#include "bench_folders.h"
+#include "sqlite_cache.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -24,17 +27,6 @@ namespace
 using namespace storage;
 
 constexpr int Records = 100000;
-
-std::string Folder(const char *Kind)
-{
-    static int counter = 0;
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("lantica-wholebench-" + std::string(Kind) + "-" +
-                         std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder.string();
-}
 
 // The rows, and every tenth ID to delete.
 struct TRows {
@@ -60,7 +52,7 @@ const TRows &Data()
 }
 
 struct TEngineTable {
-    std::string Path = Folder("engine");
+    std::string Path = FreshFolder("whole-engine");
     TDataSession Session{GetDataEngine()};
     TDataDirectory *Directory = nullptr;
 
@@ -132,7 +124,7 @@ struct TEngineTable {
 };
 
 struct TSqliteTable {
-    std::string Path = Folder("sqlite");
+    std::string Path = FreshFolder("whole-sqlite");
     sqlite3 *Db = nullptr;
 
     explicit TSqliteTable(bool WithDeletes)

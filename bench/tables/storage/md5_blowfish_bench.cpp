@@ -38,7 +38,10 @@ void BM_MD5_OpenSSL(benchmark::State &State)
     uint8_t Digest[16];
     unsigned int Length = 0;
     for (auto _ : State) {
-        EVP_Digest(Data.data(), Data.size(), Digest, &Length, EVP_md5(), nullptr);
+        if (!EVP_Digest(Data.data(), Data.size(), Digest, &Length, EVP_md5(), nullptr)) {
+            State.SkipWithError("OpenSSL has no MD5");
+            break;
+        }
         benchmark::DoNotOptimize(Digest);
     }
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * BufferSize));
@@ -58,8 +61,12 @@ void BM_BlowfishCBC_Ours(benchmark::State &State)
 
 void BM_BlowfishCBC_OpenSSL(benchmark::State &State)
 {
-    OSSL_PROVIDER *Legacy = OSSL_PROVIDER_load(nullptr, "legacy");
-    OSSL_PROVIDER *Default = OSSL_PROVIDER_load(nullptr, "default");
+    // Loaded for the rest of the run: unloading the default provider would
+    // leave MD5 without one when the repetitions are interleaved.
+    static OSSL_PROVIDER *Legacy = OSSL_PROVIDER_load(nullptr, "legacy");
+    static OSSL_PROVIDER *Default = OSSL_PROVIDER_load(nullptr, "default");
+    benchmark::DoNotOptimize(Legacy);
+    benchmark::DoNotOptimize(Default);
     std::vector<uint8_t> Data = Buffer();
     std::vector<uint8_t> Out(BufferSize + 8);
     EVP_CIPHER *Type = EVP_CIPHER_fetch(nullptr, "BF-CBC", nullptr);
@@ -78,8 +85,6 @@ void BM_BlowfishCBC_OpenSSL(benchmark::State &State)
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * BufferSize));
     EVP_CIPHER_CTX_free(Context);
     EVP_CIPHER_free(Type);
-    OSSL_PROVIDER_unload(Legacy);
-    OSSL_PROVIDER_unload(Default);
 }
 
 } // namespace

@@ -1,17 +1,20 @@
 // Writing then reading back 100,000 records of 100 bytes through the data
-// file's cache, against the same transfers done with one pwrite and one
-// pread per record.
+// file's cache, against the same transfers through a plain 64 KiB buffer.
 
 #include "tables/storage/data_file.h"
 #include "tables/storage/engine.h"
 #include "tables/storage/number_utils.h"
 
+#include "bench_folders.h"
+
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -31,10 +34,8 @@ TDataEngine &Engine()
 
 std::string ScratchName(const char *Name)
 {
-    const auto folder =
-        std::filesystem::temp_directory_path() / ("lantica-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    return (folder / Name).string();
+    static const std::string folder = FreshFolder("files");
+    return folder + "/" + Name;
 }
 
 class BenchTable : public StorageTable
@@ -118,26 +119,42 @@ void CachedWriteThenRead(benchmark::State &State)
     std::filesystem::remove(name);
 }
 
-void PlainWriteThenRead(benchmark::State &State)
+// The same records through a 64 KiB buffer of the program's own, as stdio
+// or a plain file writer would: the slots are laid out in the buffer and go
+// to the file a buffer at a time, then come back the same way.
+void BufferedWriteThenRead(benchmark::State &State)
 {
     const std::string name = ScratchName("PLAIN.dat");
     // The same offsets as the table: a 1,280-byte head, 104-byte slots.
     const int64_t head = 512 + 768;
     const int64_t slot = (Payload + 7) / 8 * 8;
+    constexpr int64_t BufferSize = 64 * 1024;
+    const int64_t perBuffer = BufferSize / slot;
+    std::vector<uint8_t> buffer(static_cast<size_t>(perBuffer * slot));
     uint8_t payload[Payload];
     for (auto _ : State) {
         State.PauseTiming();
         std::filesystem::remove(name);
         const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         State.ResumeTiming();
-        for (int32_t n = 1; n <= RecordCount; ++n) {
-            std::memset(payload, n & 0xFF, Payload);
-            benchmark::DoNotOptimize(::pwrite(fd, payload, Payload, head + (n - 1) * slot));
+        for (int32_t first = 1; first <= RecordCount; first += int32_t(perBuffer)) {
+            const int32_t count = std::min<int32_t>(int32_t(perBuffer), RecordCount - first + 1);
+            for (int32_t k = 0; k < count; ++k) {
+                std::memset(payload, (first + k) & 0xFF, Payload);
+                std::memcpy(buffer.data() + k * slot, payload, Payload);
+            }
+            benchmark::DoNotOptimize(
+                ::pwrite(fd, buffer.data(), size_t(count * slot), head + (first - 1) * slot));
         }
         int64_t sum = 0;
-        for (int32_t n = 1; n <= RecordCount; ++n) {
-            benchmark::DoNotOptimize(::pread(fd, payload, Payload, head + (n - 1) * slot));
-            sum += payload[Payload - 1];
+        for (int32_t first = 1; first <= RecordCount; first += int32_t(perBuffer)) {
+            const int32_t count = std::min<int32_t>(int32_t(perBuffer), RecordCount - first + 1);
+            benchmark::DoNotOptimize(
+                ::pread(fd, buffer.data(), size_t(count * slot), head + (first - 1) * slot));
+            for (int32_t k = 0; k < count; ++k) {
+                std::memcpy(payload, buffer.data() + k * slot, Payload);
+                sum += payload[Payload - 1];
+            }
         }
         benchmark::DoNotOptimize(sum);
         State.PauseTiming();
@@ -151,7 +168,7 @@ BENCHMARK(CachedWriteThenRead)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);
-BENCHMARK(PlainWriteThenRead)
+BENCHMARK(BufferedWriteThenRead)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);

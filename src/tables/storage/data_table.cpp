@@ -4,9 +4,11 @@
 
 #include "tables/storage/data_directory.h"
 #include "tables/storage/data_session.h"
+#include "tables/storage/disk_names.h"
 #include "tables/storage/engine.h"
 #include "tables/storage/exclusive_files.h"
 #include "tables/storage/file_operations.h"
+#include "tables/storage/os_wrappers.h"
 #include "tables/storage/string_utils.h"
 
 namespace storage
@@ -14,7 +16,8 @@ namespace storage
 
 TDataTable::TDataTable(TDataDirectory *Owner)
     : FDataDirectory(Owner), FDataFile(GetDataEngine(), this), FIndexFile(GetDataEngine(), this),
-      FBlobFile(GetDataEngine(), this), FJournal(GetDataEngine()), FDataPassword(Owner->DataSession(), GetDataEngine())
+      FBlobFile(GetDataEngine(), this), FJournal(GetDataEngine()),
+      FDataPassword(Owner->DataSession(), GetDataEngine())
 {
     FRecordLocks.SetBitCount(InitialRecordLockBits);
     FTransactionRecordLocks.SetBitCount(InitialRecordLockBits);
@@ -236,7 +239,11 @@ void TDataTable::CloseTable(bool FreeIfTemporary, bool SystemOpen)
         else
             FlushBuffers(true, false, false, false, false);
     }
-    if (!FReadOnly)
+    // What was written since the last whole flush is kept, unless a write
+    // of it failed.
+    if (FWriteFailed)
+        UndoFailedChange();
+    else if (!FReadOnly)
         FinishJournal(ForceBufferFlush());
     UnlockAll(false);
     UnlockAllSemaphores();
@@ -251,6 +258,9 @@ void TDataTable::CloseTable(bool FreeIfTemporary, bool SystemOpen)
         FBlobFile.CloseFile();
     if (FDataFile.IsOpen())
         FDataFile.CloseFile();
+    // Another process may be using the empty journal of a shared table.
+    FJournal.Close(FExclusive);
+    FJournalPath.clear();
     FMissingIndex = false;
     FWrittenTo = false;
     FJournalWrites = false;
@@ -604,12 +614,18 @@ void TDataTable::FinishJournal(bool Sync)
         if (HasBlobs() && FBlobFile.IsOpen())
             FBlobFile.Flush();
     }
-    FJournal.Finish();
+    FJournal.Finish(Sync);
 }
 
 bool TDataTable::RollBackLeftJournal()
 {
     if (FDataDirectory->InMemory() || FJournal.Active())
+        return false;
+    // Asked at every lock: one look at the file's size, by the path found
+    // once.
+    if (FJournalPath.empty())
+        FJournalPath = ToSystemPath(JournalName());
+    if (FileNameSize(FJournalPath) <= 0)
         return false;
     return TRollbackJournal::RollBack(
         GetDataEngine(), JournalName(),
@@ -618,6 +634,8 @@ bool TDataTable::RollBackLeftJournal()
 
 void TDataTable::DeleteLeftJournal()
 {
+    FJournal.Close(false);
+    FJournalPath.clear();
     TEngineFile Journal(GetDataEngine());
     Journal.SetFileName(JournalName());
     if (Journal.Exists())

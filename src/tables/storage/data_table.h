@@ -332,6 +332,7 @@ private:
     TBlobFile FBlobFile;
     TRollbackJournal FJournal;
     bool FJournalWrites = false;
+    std::string FJournalPath;
     // A write of the change in progress failed: nothing more is written
     // until the change is undone.
     bool FWriteFailed = false;

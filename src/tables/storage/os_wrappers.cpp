@@ -591,6 +591,14 @@ bool FileNameExists(const std::string &FileName)
     return NameFits(FileName) && stat(FileName.c_str(), &Info) == 0 && !S_ISDIR(Info.st_mode);
 }
 
+int64_t FileNameSize(const std::string &FileName)
+{
+    struct stat Info;
+    if (!NameFits(FileName) || stat(FileName.c_str(), &Info) != 0 || S_ISDIR(Info.st_mode))
+        return -1;
+    return static_cast<int64_t>(Info.st_size);
+}
+
 void FindFiles(std::vector<std::string> &List, const std::string &Mask, bool WithExtensions)
 {
     List.clear();

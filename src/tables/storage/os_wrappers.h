@@ -92,6 +92,8 @@ int IsFileReadOnly(const std::string &FileName);
 int32_t GetFileAge(const std::string &FileName);
 // The name is there and is not a directory.
 bool FileNameExists(const std::string &FileName);
+// The size of the file of that name; -1 when it cannot be found.
+int64_t FileNameSize(const std::string &FileName);
 // Clears the list and adds the names (no folder) of the regular files that
 // match the mask's last component, without regard to case, sorted by name;
 // the extensions are removed unless WithExtensions.

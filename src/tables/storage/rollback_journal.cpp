@@ -80,7 +80,20 @@ TRollbackJournal::~TRollbackJournal()
 
 void TRollbackJournal::Begin()
 {
-    FFile.CreateFile();
+    // The journal of a shared table may be open in other sessions and
+    // processes too: it is opened as it stands and emptied.
+    if (!FFile.IsOpen()) {
+        // A file made here would be this session's alone: it is made, then
+        // opened for sharing.
+        if (!FFile.Exists()) {
+            FFile.CreateFile();
+            FFile.CloseFile();
+        }
+        FFile.OpenFile();
+    }
+    TFileSectionGuard Guard(FFile);
+    FFile.Seek(0, 0);
+    FFile.Write(nullptr, 0);
     FFile.Write(Signature, sizeof Signature);
     FActive = true;
     FSizeSaved.fill(false);
@@ -172,22 +185,37 @@ void TRollbackJournal::Settle(bool Sync)
     }
 }
 
-void TRollbackJournal::Finish()
+void TRollbackJournal::Finish(bool Sync)
 {
     if (!FActive)
         return;
     FActive = false;
     FQueue.clear();
-    FFile.CloseFile();
-    FFile.DeleteFile();
+    TFileSectionGuard Guard(FFile);
+    FFile.Seek(0, 0);
+    FFile.Write(nullptr, 0);
+    if (Sync)
+        FFile.Flush();
 }
 
 void TRollbackJournal::Abandon()
 {
     FActive = false;
     FQueue.clear();
-    if (FFile.IsOpen())
-        FFile.CloseFile();
+}
+
+void TRollbackJournal::Close(bool Remove)
+{
+    FActive = false;
+    FQueue.clear();
+    if (!FFile.IsOpen())
+        return;
+    // A journal that still holds a change to put back stays for the next
+    // opener.
+    const bool Empty = FFile.GetSize() == 0;
+    FFile.CloseFile();
+    if (Remove && Empty && FFile.Exists())
+        FFile.DeleteFile();
 }
 
 bool TRollbackJournal::RollBack(TDataEngine &Engine, const std::string &JournalName,
@@ -198,14 +226,20 @@ bool TRollbackJournal::RollBack(TDataEngine &Engine, const std::string &JournalN
     if (!Journal.Exists())
         return false;
     Journal.OpenFile();
-    std::vector<uint8_t> Bytes;
-    try {
-        Bytes = ReadWhole(Journal);
-    } catch (...) {
-        Journal.CloseFile();
-        throw;
-    }
-    Journal.CloseFile();
+    struct TClose {
+        TEngineFile &File;
+        ~TClose()
+        {
+            try {
+                File.CloseFile();
+            } catch (...) {
+                // The journal was read or emptied already, or stays whole.
+            }
+        }
+    } Close{Journal};
+    const std::vector<uint8_t> Bytes = ReadWhole(Journal);
+    if (Bytes.empty())
+        return false;
 
     std::array<std::unique_ptr<TEngineFile>, Parts> Files;
     const auto FileOf = [&](int Part) -> TEngineFile * {
@@ -273,7 +307,10 @@ bool TRollbackJournal::RollBack(TDataEngine &Engine, const std::string &JournalN
                 File->CloseFile();
         throw;
     }
-    Journal.DeleteFile();
+    TFileSectionGuard Guard(Journal);
+    Journal.Seek(0, 0);
+    Journal.Write(nullptr, 0);
+    Journal.Flush();
     return true;
 }
 

@@ -5,7 +5,9 @@
 // a file first grows its old size does; the journal is removed once the
 // whole change is on disk. A journal found by the next opener is the trace
 // of a writer that died half way: putting its contents back gives the
-// table as it was before the change began.
+// table as it was before the change began. Between changes the journal is
+// kept empty rather than removed, which spares the file system a new file
+// for every post; an empty journal holds nothing to put back.
 //
 // Journal layout: the 8-byte signature, then entries, each
 //   part (1 byte: 0 data, 1 index, 2 BLOB), kind (1 byte: 1 size, 2 bytes),
@@ -49,13 +51,17 @@ public:
     // Writes what was queued into the journal, and with Sync makes it
     // durable, before the table files are written.
     void Settle(bool Sync);
-    // The change is whole on disk: the journal goes.
-    void Finish();
-    // The change failed: the journal is closed and kept, to be rolled back.
+    // The change is whole on disk: the journal is emptied (and with Sync
+    // that reaches the disk too).
+    void Finish(bool Sync);
+    // The change failed: the journal is kept as it is, to be rolled back.
     void Abandon();
+    // Closes the journal of a table that is closed; with Remove an empty
+    // journal's file goes too.
+    void Close(bool Remove);
 
     // Puts back what a journal left by a writer that died saved, cuts the
-    // files back to their old sizes and removes the journal; FileNames by
+    // files back to their old sizes and empties the journal; FileNames by
     // part. False when there was no journal.
     static bool RollBack(TDataEngine &Engine, const std::string &JournalName,
                          const std::array<std::string, Parts> &FileNames);

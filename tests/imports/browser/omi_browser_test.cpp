@@ -3,11 +3,11 @@
 #include "../../platform/net/fake_https_server.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -21,10 +21,9 @@ struct Watchdog {
         timer.setSingleShot(true);
         QObject::connect(&timer, &QTimer::timeout, [] {
             for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *form = dynamic_cast<TWebBrowserMorvelForm *>(w)) {
-                    form->nResult = -1;
-                    form->done(0);
-                }
+                if (auto *form = qobject_cast<QDialog *>(w);
+                    form && form->objectName() == "WebBrowserMorvelForm")
+                    form->done(-1);
         });
         timer.start(30000);
     }
@@ -66,9 +65,10 @@ TEST(OmiBrowserTest, TheChoicePageStaysOpenUntilChiudi)
     auto *poll = new QTimer(qApp);
     QObject::connect(poll, &QTimer::timeout, [&] {
         for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *form = dynamic_cast<TWebBrowserMorvelForm *>(w);
-            if (!form || !form->isVisible() || form->cPagina.isEmpty())
+            if (w->objectName() != "WebBrowserMorvelForm" || !w->isVisible() ||
+                w->property("pagina").toString().isEmpty())
                 continue;
+            QWidget *form = w;
             stayedOpen = true;
             caption = form->windowTitle();
             // What the user sees, when the run asks for it.
@@ -105,8 +105,10 @@ TEST(OmiBrowserTest, AWrongCodeGivesTwo)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // As in the program: nothing is set up for the browser engine before the
+    // plugin brings it in.
     QApplication app(argc, argv);
+    QCoreApplication::addLibraryPath(QStringLiteral(LANTICA_PLUGIN_DIR));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -226,7 +226,9 @@ TEST_F(CursorCrashTest, AProcessKilledAtAnyWriteLeavesTheTableBeforeOrAfterTheCa
                 break;
             }
             EXPECT_TRUE(count == Initial || count == call.After) << count;
-            EXPECT_FALSE(std::filesystem::exists(FFolder / "ATTI.jnl")) << "rolled back and gone";
+            const std::filesystem::path journal = FFolder / "ATTI.jnl";
+            EXPECT_TRUE(!std::filesystem::exists(journal) || std::filesystem::file_size(journal) == 0)
+                << "played back once";
             if (HasFailure())
                 return;
         }

@@ -1,5 +1,7 @@
 #include "cursor_fixture.h"
 
+#include <chrono>
+
 namespace storage::testing
 {
 namespace
@@ -55,6 +57,40 @@ TEST_F(CursorFilterScanTest, AScanSeesTheChangesTheCacheHoldsBeforeTheFileDoes)
     EXPECT_EQ(Count(*Cursor, "NAME LIKE '%x%'"), 333 + Changed + 5);
     FDirectory->RollbackTransaction(false);
     EXPECT_EQ(Count(*Cursor, "NAME LIKE '%x%'"), 333);
+}
+
+TEST_F(CursorFilterScanTest, LongListsAndFlatChainsAreFilteredWhole)
+{
+    MakeTable("LISTE", Fields, {}, {1});
+    auto Cursor = Open("LISTE");
+    Fill(*Cursor, 600);
+    // A hundred thousand items, every other ID: the list is read and
+    // applied in well under a second on an idle machine; a list built in
+    // quadratic time took minutes, so the bound leaves room for a busy one.
+    std::string List = "ID IN (0";
+    for (int i = 2; i < 200000; i += 2)
+        List += ", " + std::to_string(i);
+    const auto Started = std::chrono::steady_clock::now();
+    EXPECT_EQ(Count(*Cursor, List + ")"), 300);
+    EXPECT_LT(std::chrono::steady_clock::now() - Started, std::chrono::seconds(5));
+
+    // Chains of one operator thousands of terms long are flat, not deep.
+    struct TChain {
+        const char *Link;
+        const char *Term;
+        int First;
+        int Terms;
+        int32_t Expected;
+    };
+    for (const TChain &Chain : {TChain{" OR ", "ID = ", 1, 2000, 600},
+                                TChain{" AND ", "ID <> ", 101, 1500, 100},
+                                TChain{" OR ", "NAME = 'axe' AND ID = ", 1, 3000, 200}}) {
+        SCOPED_TRACE(std::string(Chain.Link) + Chain.Term);
+        std::string Text = Chain.Term + std::to_string(Chain.First);
+        for (int i = Chain.First + 1; i < Chain.First + Chain.Terms; ++i)
+            Text += Chain.Link + std::string(Chain.Term) + std::to_string(i);
+        EXPECT_EQ(Count(*Cursor, Text), Chain.Expected);
+    }
 }
 
 TEST_F(CursorFilterScanTest, AScanOfAnEncryptedTableReadsItsRecords)

@@ -102,10 +102,16 @@ std::unique_ptr<TExpToken> TExpToken::DeepCopy() const
 
 void TExpToken::UpdateHeight()
 {
+    // A chain of one operator (a OR b OR c ...) is flat: a link stands as
+    // high as the one before it, not above it.
+    const bool ChainLink = FLeft && TokenType == etBINARY &&
+                           (TokenOperator == eoOR || TokenOperator == eoAND) &&
+                           FLeft->TokenType == TokenType && FLeft->TokenOperator == TokenOperator;
     int32_t Deepest = 0;
-    for (const TExpToken *Child : {FLeft.get(), FRight.get()})
-        if (Child)
-            Deepest = std::max(Deepest, Child->FHeight);
+    if (FLeft)
+        Deepest = ChainLink ? FLeft->FHeight - 1 : FLeft->FHeight;
+    if (FRight)
+        Deepest = std::max(Deepest, FRight->FHeight);
     for (const auto &Argument : FArguments)
         if (Argument)
             Deepest = std::max(Deepest, Argument->FHeight);
@@ -172,8 +178,13 @@ void TExpToken::SetArgumentExpToken(int32_t Index, std::unique_ptr<TExpToken> To
 
 void TExpToken::AddArgumentExpToken(std::unique_ptr<TExpToken> Token)
 {
+    // Only the new argument is linked and measured: a list of many items
+    // (an IN list) is built in time linear in its length.
+    if (Token) {
+        Token->UpperExpToken = this;
+        FHeight = std::max(FHeight, Token->FHeight + 1);
+    }
     FArguments.push_back(std::move(Token));
-    ChildChanged();
 }
 
 void TExpToken::InsertArgumentExpToken(int32_t Index, std::unique_ptr<TExpToken> Token)

@@ -562,7 +562,9 @@ TExpTokenPtr TExpressionParser::ParseExpression1(TParseOptions Options)
 {
     TNestingGuard Guard(*this);
     TExpTokenPtr Left = ParseExpression2(Options);
-    while (CheckTokenSymbol("OR")) {
+    for (int Terms = 2; CheckTokenSymbol("OR"); ++Terms) {
+        if (Terms > MaxChainTerms)
+            NestingError();
         RefuseAllFields(*Left);
         MarkSaveToken();
         TExpTokenPtr Node = GetNewExpToken();
@@ -577,7 +579,9 @@ TExpTokenPtr TExpressionParser::ParseExpression1(TParseOptions Options)
 TExpTokenPtr TExpressionParser::ParseExpression2(TParseOptions Options)
 {
     TExpTokenPtr Left = ParseExpression3(Options);
-    while (CheckTokenSymbol("AND")) {
+    for (int Terms = 2; CheckTokenSymbol("AND"); ++Terms) {
+        if (Terms > MaxChainTerms)
+            NestingError();
         RefuseAllFields(*Left);
         MarkSaveToken();
         TExpTokenPtr Node = GetNewExpToken();

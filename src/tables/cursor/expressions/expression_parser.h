@@ -73,6 +73,9 @@ public:
     // operators, is refused instead of exhausting the stack.
     static constexpr int MaxNesting = 256;
     static constexpr int MaxTreeHeight = 1024;
+    // Terms of one flat chain of OR or AND, which evaluation walks link by
+    // link.
+    static constexpr int MaxChainTerms = 16384;
 
     explicit TExpressionParser(void *Owner = nullptr) : Owner(Owner) {}
 

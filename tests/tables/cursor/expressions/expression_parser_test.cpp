@@ -306,6 +306,18 @@ TEST(ExpressionParserTest, NestingBeyondTheLimitIsRefusedNotOverflowed)
     }
     EXPECT_EQ(ParseFilterText(List + ")", "D", "T")->ArgumentCount(), 501);
     EXPECT_EQ(ParseFilterText(Ors, "D", "T")->TokenOperator, eoOR);
+    // A flat chain is bounded by its length, not by the nesting limit; the
+    // nesting inside its terms still counts.
+    for (int i = 500; i < 5000; ++i)
+        Ors += " OR a = " + std::to_string(i);
+    EXPECT_EQ(ParseFilterText("(" + Ors + ") AND NOT (b = 1)", "D", "T")->TokenOperator, eoAND);
+    std::string Endless = Ors;
+    for (int i = 5000; i < TExpressionParser::MaxChainTerms + 10; ++i)
+        Endless += " OR a = 1";
+    EXPECT_EQ(ErrorCodeOf([&] { ParseFilterText(Endless, "D", "T"); }), ARCA_INVALIDFILTER);
+    const std::string Nested = std::string(2000, '(') + "a" + std::string(2000, ')');
+    EXPECT_EQ(ErrorCodeOf([&] { ParseFilterText("a = 1 OR " + Nested + " = 1", "D", "T"); }),
+              ARCA_INVALIDFILTER);
 }
 
 } // namespace
