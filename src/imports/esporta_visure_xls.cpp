@@ -2,7 +2,6 @@
 
 #include "common/clessidra.h"
 #include "common/file_output.h"
-#include "common/formato_italiano.h"
 #include "common/global_settings.h"
 #include "common/messaggi.h"
 #include "common/report_helpers.h"
@@ -86,10 +85,7 @@ QString testoCella(TDataSet &visure, const ColonnaVisura &c, const QString &cPri
                    ? QStringLiteral("Graffato al mappale num. ") + cPrincipale
                    : QString();
     }
-    TField *campo = visure.FieldByName(QLatin1String(c.campo));
-    if (c.importo)
-        return QStringLiteral("€ ") + formatFloatItalian(campo->AsFloat(), 2, true);
-    return campo->AsString();
+    return visure.FieldByName(QLatin1String(c.campo))->AsString();
 }
 
 // The rows of the table's range, grouped by municipality.
@@ -125,9 +121,17 @@ void scriviFoglio(sheet::TSheet &foglio, const QString &cTitolo, TDataSet &visur
         if (graffato == QLatin1String("0"))
             principale = visure.FieldByName(QStringLiteral("MAPPALE"))->AsString();
         int c = 0;
-        for (const ColonnaVisura &col : colonne)
-            ScriviCellaVisura(foglio, testoCella(visure, col, principale), 0, false, kBianco,
-                              col.allineamento, false, c, nRiga);
+        for (const ColonnaVisura &col : colonne) {
+            const int colonna = c;
+            ScriviCellaVisura(foglio, col.importo ? QString() : testoCella(visure, col, principale),
+                              0, false, kBianco, col.allineamento, false, c, nRiga);
+            if (col.importo) {
+                // A number the professional can sum, shown with its currency.
+                foglio.SetNumber(nRiga, colonna,
+                                 visure.FieldByName(QLatin1String(col.campo))->AsFloat());
+                foglio.CreateCell(nRiga, colonna).style.numberFormat = sheet::kEuroFormat;
+            }
+        }
         ++nRiga;
     }
 }

@@ -332,6 +332,26 @@ void cxButtonESPORTAClick(TCalcoloValoreOMI &calcolo, const QString &cSemestre)
     ++riga;
     for (int c = 0; c < t.riga.size(); ++c)
         cella(riga, c, t.riga[c], false);
+    // Values and surface are numbers the professional can sum; the values
+    // show their currency.
+    const struct {
+        int colonna;
+        const char *campo;
+        bool euro;
+    } numeri[] = {{3, "OMIVALMIN", true},
+                  {4, "OMIVALMAX", true},
+                  {5, "OMISUPMQ", false},
+                  {7, "OMIVALORE", true}};
+    for (const auto &n : numeri) {
+        foglio.SetNumber(riga, n.colonna,
+                         calcolo.DataSourceIMMOBILE->FieldByName(QLatin1String(n.campo))->AsFloat());
+        sheet::CellStyle &stile = foglio.CreateCell(riga, n.colonna).style;
+        stile.hAlign = sheet::HAlign::Right;
+        if (n.euro)
+            stile.numberFormat = sheet::kEuroFormat;
+        else
+            stile.builtinFormat = 4; // #,##0.00
+    }
     ++riga;
     for (const QString &passo : t.passi)
         cella(riga++, 0, passo, false);

@@ -50,9 +50,25 @@ TEST_F(EsportaVisureXLSTest, LandAloneStillHasTheBuildingsSheetFirstAndEmpty)
     EXPECT_LT(libro.indexOf("Catasto Fabbricati"), libro.indexOf("Catasto Terreni"));
     EXPECT_FALSE(xlsxPart(file, "xl/worksheets/sheet1.xml").contains("<c "));
     const QString testi = xlsxPart(file, "xl/sharedStrings.xml");
-    for (const char *t : {"Comune di MASER", "12 (AB)", "Ral", "€ 1.234,50"})
+    for (const char *t : {"Comune di MASER", "12 (AB)", "Ral"})
         EXPECT_TRUE(testi.contains(QString::fromUtf8(t))) << t;
     EXPECT_EQ(opener.files, QStringList{file});
+}
+
+// Rendita and Ral are numbers the professional can sum, not texts, shown in
+// euro. Rows 1-3 hold the municipality and the header; columns H and I the
+// rendita and the ral.
+TEST_F(EsportaVisureXLSTest, AmountsAreNumbersWithACurrencyFormat)
+{
+    const QString file = EsportaVisureXLS(importa.ArcaTableIMMOBILIVISURA);
+    for (const auto &[cella, valore] :
+         {std::pair{"H4", "0"}, {"H5", "0"}, {"I4", "1234.5"}, {"I5", "1234.5"}}) {
+        const XlsxCell c = xlsxCell(file, 2, QLatin1String(cella));
+        ASSERT_TRUE(c.found) << cella;
+        EXPECT_TRUE(c.number) << cella;
+        EXPECT_EQ(c.value, QLatin1String(valore)) << cella;
+        EXPECT_EQ(c.formatCode, QString::fromUtf8("\"€ \"#,##0.00")) << cella;
+    }
 }
 
 TEST_F(EsportaVisureXLSTest, AWorkbookThatCannotBeReplacedLeavesTheNextFreeName)

@@ -157,10 +157,22 @@ TEST_F(OmiStampeTest, TheSpreadsheetHoldsTheSameContentByRows)
     const QString strings = xlsxPart(opener.files[0], "xl/sharedStrings.xml");
     for (const char *testo :
          {"Semestre OMI:", "1° semestre 2024", "PESARO (PU)", "B1 - Centro storico",
-          "Stato conservativo", "Valore stima", "€\u00A01.895.251,43",
+          "Stato conservativo", "Valore stima",
           "K = ( 0,00 + 3 x 0,80 ) / 4 = 0,6", "CC globale = 0,952381",
           "Valore normale = 1.180,95 x 1.234,50 x 1,3 (nuova costruzione)"})
         EXPECT_THAT(strings.toStdString(), HasSubstr(testo));
+    // The values and the surface of the property's row can be summed.
+    const QString euro = QString::fromUtf8("\"€ \"#,##0.00");
+    for (const auto &[cella, valore, formato] :
+         {std::tuple{"D5", 1000.0, euro}, {"E5", 1400.0, euro}, {"F5", 1234.5, QString()},
+          {"H5", 1895251.43, euro}}) {
+        const XlsxCell c = xlsxCell(opener.files[0], 1, QLatin1String(cella));
+        EXPECT_TRUE(c.found && c.number) << cella;
+        EXPECT_NEAR(c.value.toDouble(), valore, 0.005) << cella;
+        EXPECT_EQ(c.formatCode, formato) << cella;
+        if (formato.isEmpty())
+            EXPECT_EQ(c.builtinFormat, 4) << cella << " #,##0.00";
+    }
     const QString foglio = xlsxPart(opener.files[0], "xl/worksheets/sheet1.xml");
     EXPECT_THAT(foglio.toStdString(), HasSubstr("<col"));
     const QString stili = xlsxPart(opener.files[0], "xl/styles.xml");

@@ -123,4 +123,8 @@ private:
 // 100 "0", 102 "#,##0.00"; 101, 103 and 104 are formats of their own.
 CellStyle withFormatCode(CellStyle style, int code);
 
+// Amounts in euro stay numbers a spreadsheet can sum, shown as "€ 1.234,50"
+// where the separators are Italian.
+inline const QString kEuroFormat = QStringLiteral("\"€ \"#,##0.00");
+
 } // namespace sheet

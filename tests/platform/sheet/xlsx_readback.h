@@ -4,3 +4,16 @@
 #include <QString>
 
 QString xlsxPart(const QString &xlsx, const QString &part);
+
+// One cell of a saved sheet as a spreadsheet reads it: its stored value,
+// whether it is a number (no type, or t="n"), and the number format code
+// of its style (empty for the general format or a built-in one, whose id
+// is then in builtinFormat).
+struct XlsxCell {
+    bool found = false;
+    bool number = false;
+    QString value;
+    QString formatCode;
+    int builtinFormat = 0;
+};
+XlsxCell xlsxCell(const QString &xlsx, int sheet, const QString &reference);
