@@ -7,6 +7,7 @@ lantica_fuzz(ruvel_modello4_fuzz
           ${PROJECT_SOURCE_DIR}/src/imports/ruvel_modello4.cpp
           ${PROJECT_SOURCE_DIR}/src/imports/ruvel_tabelle.cpp
           ${PROJECT_SOURCE_DIR}/src/imports/ruvel_immobili.cpp
+          ${PROJECT_SOURCE_DIR}/src/imports/superficie_terreno.cpp
           ${PROJECT_SOURCE_DIR}/src/imports/tipologia_categoria.cpp
           ${PROJECT_SOURCE_DIR}/src/practice/quote.cpp
   DEPS lantica_common)
