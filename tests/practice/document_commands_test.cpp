@@ -75,6 +75,11 @@ protected:
             texts << asked.message.text;
         return texts;
     }
+    static QByteArray contentOf(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
     static void write(const QString &path, const QByteArray &content)
     {
         QFile f(path);
@@ -177,10 +182,7 @@ TEST_F(DocumentCommandsTest, SaveAsOntoADocumentOpenElsewhereIsRefused)
 {
     const QString path = savedPractice("Vendita");
     ASSERT_TRUE(host.commands.ApriDocumento(path));
-    const QByteArray before = [&] {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
+    const QByteArray before = contentOf(path);
     host.commands.btnNuovoClick(1);
     dialogs.choose(path);
     EXPECT_FALSE(host.commands.btnSalvaClick(true));
@@ -188,9 +190,7 @@ TEST_F(DocumentCommandsTest, SaveAsOntoADocumentOpenElsewhereIsRefused)
     ASSERT_EQ(messageTexts().size(), 1);
     EXPECT_TRUE(
         messageTexts()[0].startsWith("Il documento " + path + " è aperto in un'altra finestra"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(contentOf(path), before);
 }
 
 TEST_F(DocumentCommandsTest, SaveAsAsksBeforeReplacingADocument)
@@ -246,10 +246,7 @@ TEST_F(DocumentCommandsTest, ClosingAfterACancelledSaveAsKeepsThePractice)
 TEST_F(DocumentCommandsTest, FailedSaveLeavesTheDocumentAndTheMark)
 {
     const QString path = savedPractice("pratica");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray before = f.readAll();
-    f.close();
+    const QByteArray before = contentOf(path);
     ASSERT_TRUE(host.commands.ApriDocumento(path));
     TPratica &p = activeWithAnEdit();
 
@@ -257,9 +254,7 @@ TEST_F(DocumentCommandsTest, FailedSaveLeavesTheDocumentAndTheMark)
     QDir().mkpath(platform::partFileFor(path) + "/x");
     EXPECT_FALSE(host.commands.btnSalvaClick(false));
     EXPECT_TRUE(p.lPraticaModificata);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), before);
-    f.close();
+    EXPECT_EQ(contentOf(path), before);
     EXPECT_FALSE(QFile::exists(doc("pratica.~QV")));
     EXPECT_TRUE(messageTexts().last().startsWith("Impossibile salvare il documento " + path));
 
@@ -269,8 +264,7 @@ TEST_F(DocumentCommandsTest, FailedSaveLeavesTheDocumentAndTheMark)
     QDir().mkpath(p.cArchivioPath + "/LOTTI.XML/x");
     EXPECT_FALSE(host.commands.btnSalvaClick(false));
     EXPECT_TRUE(p.lPraticaModificata);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(contentOf(path), before);
 
     // Closing asks, and a refused save keeps the window.
     dialogs.press(Button::Yes);
@@ -284,10 +278,7 @@ TEST_F(DocumentCommandsTest, AReadOnlyDocumentIsReplacedOnlyWhenTheUserSaysSo)
     // Root may write any file: the mode alone says the document is read-only.
     const QString path = savedPractice("pratica");
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray before = f.readAll();
-    f.close();
+    const QByteArray before = contentOf(path);
     ASSERT_TRUE(host.commands.ApriDocumento(path));
     TPratica &p = activeWithAnEdit();
 
@@ -296,9 +287,7 @@ TEST_F(DocumentCommandsTest, AReadOnlyDocumentIsReplacedOnlyWhenTheUserSaysSo)
     EXPECT_EQ(messageTexts().last(),
               "Il documento " + path + " è di sola lettura.\r\nSostituirlo comunque?");
     EXPECT_TRUE(p.lPraticaModificata);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), before);
-    f.close();
+    EXPECT_EQ(contentOf(path), before);
 
     dialogs.press(Button::Yes);
     EXPECT_TRUE(host.commands.btnSalvaClick(false));
@@ -784,10 +773,7 @@ TEST_F(DocumentCommandsTest, AFolderOlderThanItsDocumentIsNotSavedOverItWithoutA
         setText(host.active->ClientDataSetDATI, "COMUNE", "Firenze");
         ASSERT_TRUE(host.commands.btnSalvaClick(false));
         host.commands.btnChiudiClick();
-        const QByteArray saved = [&] {
-            QFile f(vendita);
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        }();
+        const QByteArray saved = contentOf(vendita);
 
         dialogs.press(Button::Yes); // Riapri
         dialogs.press(c.answer);
@@ -814,9 +800,7 @@ TEST_F(DocumentCommandsTest, AFolderOlderThanItsDocumentIsNotSavedOverItWithoutA
             p.lPraticaModificata = false;
             host.commands.btnChiudiClick();
         }
-        QFile f(vendita);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), saved) << c.what << ": the newer document is untouched";
+        EXPECT_EQ(contentOf(vendita), saved) << c.what << ": the newer document is untouched";
         // The abandoned work stays for the next start unless it was reopened.
         const std::vector<AbandonedFolder> left = abandonedWorkingFolders();
         EXPECT_EQ(left.size(), c.underItsDocument || !c.comune ? 1u : 0u) << c.what;
