@@ -65,6 +65,12 @@ DosTime dosTime(time_t t)
     return d;
 }
 
+QString cannotWriteArchive(const QString &path, int reason)
+{
+    return QStringLiteral("Impossibile scrivere l'archivio (%1)")
+        .arg(platform::fileErrorReason(path, reason, true));
+}
+
 // What the central directory repeats of an entry written.
 struct Written {
     EncodedName name;
@@ -339,8 +345,7 @@ private:
 
     bool cannotWrite()
     {
-        error = QStringLiteral("Impossibile scrivere l'archivio (%1)")
-                    .arg(platform::fileErrorReason(m_path, m_out.error(), true));
+        error = cannotWriteArchive(m_path, m_out.error());
         return false;
     }
 
@@ -437,14 +442,12 @@ bool ZipWriter::commit(bool handToDisk)
     ok = ok && packer.finish();
     if (::close(fd) != 0 && ok) {
         ok = false;
-        packer.error = QStringLiteral("Impossibile scrivere l'archivio (%1)")
-                           .arg(platform::fileErrorReason(m_path, errno, true));
+        packer.error = cannotWriteArchive(m_path, errno);
     }
     if (ok && ::rename(QFile::encodeName(temporary).constData(),
                        QFile::encodeName(m_path).constData()) != 0) {
         ok = false;
-        packer.error = QStringLiteral("Impossibile scrivere l'archivio (%1)")
-                           .arg(platform::fileErrorReason(m_path, errno, true));
+        packer.error = cannotWriteArchive(m_path, errno);
     }
     if (!ok) {
         ::unlink(QFile::encodeName(temporary).constData());
