@@ -61,6 +61,15 @@ bool isValidUtf8(const char *p, size_t n)
 {
     size_t k = 0;
     while (k < n) {
+        // Runs of plain ASCII, nearly all of a packet, eight bytes at a time.
+        if (n - k >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p + k, 8);
+            if ((word & 0x8080808080808080u) == 0) {
+                k += 8;
+                continue;
+            }
+        }
         const unsigned char c = uint8_t(p[k]);
         if (c < 0x80) {
             ++k;
@@ -112,7 +121,7 @@ struct ReadField {
 };
 
 // Names are short: a plain loop beats a call to memcmp.
-inline bool sameName(std::string_view a, const std::string &b)
+inline bool sameName(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
@@ -341,8 +350,8 @@ public:
         const char *at = fAt;
         const char *start = at;
         if (!likely.empty() && size_t(fEnd - at) > likely.size() &&
-            std::memcmp(at, likely.data(), likely.size()) == 0 &&
-            (kinds[uint8_t(at[likely.size()])] & 1))
+            (kinds[uint8_t(at[likely.size()])] & 1) &&
+            sameName(std::string_view(at, likely.size()), likely))
             at += likely.size();
         else
             while (at < fEnd && !(kinds[uint8_t(*at)] & 1))
