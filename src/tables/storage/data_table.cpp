@@ -386,6 +386,13 @@ void TDataTable::RenameTable(TDataDirectory *NewDataDirectory, const std::string
     if (Slash != std::string::npos)
         Bare = Bare.substr(Slash + 1);
     Bare = RemoveFileExt(Bare, Engine.DataExtension);
+    // A journal left by a writer that died belongs to the old name: the
+    // files are made whole before they leave it (the caller holds the
+    // table's exclusive lock).
+    if (!FDataDirectory->InMemory()) {
+        RollBackLeftJournal();
+        DeleteLeftJournal();
+    }
     TFileOperations Operations(GetDataEngine());
     for (const TFileRole &Role : FileRoles()) {
         if (!Role.File->Exists())
