@@ -247,6 +247,32 @@ TEST_F(CursorCrashTest, AProcessKilledAtAnyWriteLeavesTheTableBeforeOrAfterTheCa
     }
 }
 
+TEST_F(CursorCrashTest, ATableRenamedAfterACrashTakesItsPlayedBackFiles)
+{
+    // The first write of the commit's files after its journal.
+    const TCall commit = Calls()[2];
+    const std::filesystem::path journal = FFolder / "ATTI.jnl";
+    int write = 1;
+    for (; KilledAt(commit, write); ++write) {
+        if (std::filesystem::exists(journal) && std::filesystem::file_size(journal) > 0)
+            break;
+        Restore();
+    }
+    ASSERT_TRUE(std::filesystem::exists(journal) && std::filesystem::file_size(journal) > 0)
+        << "the commit was cut after its journal, at write " << write;
+    {
+        TDataCursor closed(FDirectory);
+        closed.SetTableName("ATTI");
+        closed.RenameTable("NUOVO");
+    }
+    EXPECT_FALSE(std::filesystem::exists(FFolder / "ATTI.jnl"));
+    EXPECT_FALSE(std::filesystem::exists(FFolder / "NUOVO.jnl"));
+    for (const char *file : {"NUOVO.dat", "NUOVO.idx", "NUOVO.blb"})
+        std::filesystem::rename(FFolder / file,
+                                FFolder / ("ATTI" + std::string(file).substr(5)));
+    EXPECT_EQ(SoundRecordCount(), Initial);
+}
+
 TEST_F(CursorCrashTest, AWriteThatFailsForAFullDiskLeavesTheTableAsBefore)
 {
     for (const TCall &call : Calls()) {
