@@ -82,8 +82,8 @@ class Passaggio
 public:
     Passaggio(TPratica &pratica, bool lFinale)
         : p(pratica), negozi(pratica.ClientDataSetNEGOZI), quote(pratica.ClientDataSetQUOTE),
-          riepilogo(pratica.ClientDataSetRIEPILOGO), immobili(pratica.ClientDataSetIMMOBILI),
-          soggetti(pratica.ClientDataSetSOGGETTI), lFinale(lFinale),
+          riepilogo(pratica.ClientDataSetRIEPILOGO), soggetti(pratica.ClientDataSetSOGGETTI),
+          lFinale(lFinale),
           nTipo(campo(pratica.ClientDataSetDATI, "TIPOCONTRATTO").AsInteger()),
           dAtto(DataAtto(pratica.ClientDataSetDATI))
     {
@@ -91,8 +91,9 @@ public:
 
     void esegui()
     {
-        ControlliDisattivati c1(soggetti), c2(immobili), c3(riepilogo);
+        ControlliDisattivati c1(soggetti), c2(riepilogo);
         try {
+            CursoreImmobili(p, immobili);
             CreaTabelleCalcolo(p, quoteImmobile);
             if (negozi.Active() && !negozi.IsEmpty())
                 calcola();
@@ -129,7 +130,6 @@ private:
 
     void chiudi()
     {
-        immobili.SetFiltered(false);
         if (quote.Active())
             quote.MergeChangeLog();
         quoteImmobile.Close();
@@ -199,7 +199,7 @@ private:
     void righeLavoro()
     {
         for (immobili.First(); !immobili.Eof(); immobili.Next()) {
-            EspandiQuote(p, quoteImmobile);
+            EspandiQuote(p, immobili, quoteImmobile);
             const QString tipologia = campo(immobili, "TIPOLOGIA").AsString();
             if (tipologia.isEmpty())
                 continue;
@@ -442,7 +442,9 @@ private:
     }
 
     TPratica &p;
-    TClientDataSet &negozi, &quote, &riepilogo, &immobili, &soggetti;
+    TClientDataSet &negozi, &quote, &riepilogo, &soggetti;
+    // The properties, walked and filtered on a cursor of their own.
+    TClientDataSet immobili;
     const bool lFinale;
     const int nTipo;
     const QDate dAtto;

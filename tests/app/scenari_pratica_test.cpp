@@ -416,6 +416,10 @@ TEST_F(ScenariPraticaTest, WholePracticesTypedInGiveTheProfessionalTheRightFigur
                      return;
                  attesa.stop();
                  aperto = true;
+                 // The keys reach the editors once the dialog is the active
+                 // window, which a busy machine may make it late.
+                 d->activateWindow();
+                 EXPECT_TRUE(QTest::qWaitForWindowActive(d));
                  for (auto [editor, data] :
                       {std::pair{d->cxDBDateEditRAVVOPEDDISCA, "01/03/2026"},
                        std::pair{d->cxDBDateEditRAVVOPEDDIVER, "31/03/2026"}}) {
