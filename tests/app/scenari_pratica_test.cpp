@@ -27,6 +27,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -178,6 +179,61 @@ public:
     QString imposta(const char *campo) const { return testo(P::CalcoloImposte, campo); }
 
     TPraticaForm *pratica() const { return PercorsoPraticaTest::pratica(); }
+
+    // With LANTICA_SCREENSHOTS naming a folder, saves there a picture of the
+    // window at 1024x768 on every page the practice offers, each tab of a
+    // page's detail on its own: SCENARIO_NN_PAGE[_tTAB].png. Off in CI.
+    void fotografaPagine(const QString &scenario)
+    {
+        const QString cartella = qEnvironmentVariable("LANTICA_SCREENSHOTS");
+        if (cartella.isEmpty())
+            return;
+        QDir().mkpath(cartella);
+        form->resize(1024, 768);
+        NavigationBar *barra = pratica()->barraNavigazione();
+        const auto nomeFile = [](const QString &testo) {
+            QString nome = testo.toLower();
+            for (QChar &c : nome)
+                if (!c.isLetterOrNumber())
+                    c = u'_';
+            return nome;
+        };
+        int n = 0;
+        const auto salva = [&](const QString &nome) {
+            QApplication::processEvents();
+            form->grab().save(QStringLiteral("%1/%2_%3_%4.png")
+                                  .arg(cartella, nomeFile(scenario.section(u' ', 0, 0)))
+                                  .arg(n, 2, 10, QChar(u'0'))
+                                  .arg(nome));
+        };
+        for (int g = 0; g < barra->topLevelItemCount(); ++g) {
+            QTreeWidgetItem *gruppo = barra->topLevelItem(g);
+            if (gruppo->isHidden())
+                continue;
+            gruppo->setExpanded(true);
+            for (int i = 0; i < gruppo->childCount(); ++i) {
+                QTreeWidgetItem *voce = gruppo->child(i);
+                if (voce->isHidden())
+                    continue;
+                barra->setFocus();
+                barra->setCurrentItem(voce);
+                QTest::keyClick(barra, Qt::Key_Return);
+                ++n;
+                const QString nome = nomeFile(voce->text(0));
+                salva(nome);
+                const auto pagine = pratica()->findChildren<PracticePage *>();
+                for (PracticePage *pagina : pagine) {
+                    QTabWidget *dettaglio = pagina->isVisible() ? pagina->dettaglio() : nullptr;
+                    for (int t = 1; dettaglio && t < dettaglio->count(); ++t) {
+                        dettaglio->setCurrentIndex(t);
+                        salva(nome + QStringLiteral("_t%1").arg(t + 1));
+                    }
+                    if (dettaglio)
+                        dettaglio->setCurrentIndex(0);
+                }
+            }
+        }
+    }
 
     // Every stored field of every row of the tables a scenario fills.
     std::map<QString, QStringList> righe() const
@@ -475,6 +531,7 @@ TEST_F(ScenariPraticaTest, WholePracticesTypedInGiveTheProfessionalTheRightFigur
         SCOPED_TRACE(s.nome);
         nuova(s.nTipo);
         s.prova(*this);
+        fotografaPagine(QString::fromUtf8(s.nome));
         const auto prima = righe();
         salvaChiudiRiapri(DataPath + u'/' + QString::fromUtf8(s.nome) + QStringLiteral(".QV1"));
         EXPECT_EQ(righe(), prima);
@@ -563,7 +620,7 @@ TEST_F(ScenariPraticaTest, InsertOnAnEmptyListMakesItsFirstRow)
     p.lPraticaModificata = false;
 }
 
-TEST_F(ScenariPraticaTest, ThePartyDetailShowsItsFirstTabWholeAt1024x768)
+TEST_F(ScenariPraticaTest, ThePartyDetailShowsEveryTabWholeAt1024x768)
 {
     form->resize(1024, 768 - 30);
     const std::pair<int, P> pagine[] = {{1, P::DantiCausa}, {3, P::AventiCausa}, {4, P::Soggetti}};
@@ -572,11 +629,17 @@ TEST_F(ScenariPraticaTest, ThePartyDetailShowsItsFirstTabWholeAt1024x768)
         nuova(nTipo);
         appendi(p);
         QTabWidget *dettaglio = pagina(p).dettaglio();
+        ASSERT_EQ(dettaglio->count(), 3);
+        for (int n = 0; n < dettaglio->count(); ++n) {
+            dettaglio->setCurrentIndex(n);
+            QApplication::processEvents();
+            auto *area = qobject_cast<QScrollArea *>(dettaglio->widget(n));
+            ASSERT_TRUE(area);
+            EXPECT_FALSE(area->verticalScrollBar()->isVisible()) << dettaglio->tabText(n).toStdString();
+            EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
+                << dettaglio->tabText(n).toStdString();
+        }
         dettaglio->setCurrentIndex(0);
-        QApplication::processEvents();
-        auto *area = qobject_cast<QScrollArea *>(dettaglio->widget(0));
-        ASSERT_TRUE(area);
-        EXPECT_FALSE(area->verticalScrollBar()->isVisible());
         EXPECT_GT(pagina(p).elencoPrincipale()->height(), 60);
         pratica()->pratica.lPraticaModificata = false;
         voce({"&File", "&Chiudi documento"})->trigger();
