@@ -161,8 +161,7 @@ public:
             QStringList voci;
             for (QAction *a : livello->actions()) {
                 voci << a->text();
-                // A party without first name shows its surname and a blank.
-                if (a->text().trimmed() == percorso[k])
+                if (a->text() == percorso[k])
                     trovata = a;
             }
             ASSERT_TRUE(trovata && trovata->isEnabled())
@@ -410,8 +409,8 @@ TEST_F(ScenariPraticaTest, WholePracticesTypedInGiveTheProfessionalTheRightFigur
              t.mostra(P::Valutazione);
              script.press(platform::Button::Yes);
              t.operazione({"Assegnazione valore catastale a valore stimato"});
-             // The lots page makes the tree the properties page assigns to.
-             t.mostra(P::Lotti);
+             // The properties page assigns to lots on a new practice whose
+             // lots page was never shown.
              t.mostra(P::Immobili);
              TClientDataSet &immobili = p.ClientDataSetIMMOBILI;
              // Each row picked in the list with the arrow keys.
