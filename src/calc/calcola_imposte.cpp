@@ -119,8 +119,15 @@ private:
         negozi.Edit();
         long double totale = 0;
         for (const char *nome :
-             {"IVA", "REGISTRO", "IPOTECARIA", "CATASTALE", "BOLLO", "TRASCRIZIONE"})
+             {"IVA", "REGISTRO", "IPOTECARIA", "CATASTALE", "BOLLO", "TRASCRIZIONE"}) {
+            // A tax the deal does not owe is a zero, in the list as in the
+            // deal's boxes.
+            if (campo(negozi, nome).IsNull())
+                ScriviImporto(campo(negozi, nome), 0);
             totale += valore(negozi, nome);
+        }
+        if (campo(negozi, "IMPONIBILE").IsNull())
+            ScriviImporto(campo(negozi, "IMPONIBILE"), 0);
         ScriviImporto(campo(negozi, "TOTALE"), totale);
         negozi.Post();
         riepilogo.First();

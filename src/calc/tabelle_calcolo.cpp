@@ -115,7 +115,8 @@ bool CreaNegozi(TPratica &pratica)
             negozi.IndexDefs.Clear();
             negozi.IndexDefs.Add(kPrimaryIndex, QStringLiteral("TIPO;IDUNICO"), kPrimario);
             negozi.CreateDataSet();
-            ImpostaTestiCampi(negozi);
+            // The deals' list shows a tax not owed as 0,00, as its boxes do.
+            ImpostaTestiImporti(negozi);
         }
         negozi.SetIndexName(kPrimaryIndex);
 

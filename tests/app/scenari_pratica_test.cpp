@@ -176,6 +176,17 @@ public:
     }
     // The tax page's box for the current deal, as the professional reads it.
     QString imposta(const char *campo) const { return testo(P::CalcoloImposte, campo); }
+    // The cell of the page's main list under `colonna`, on the current row.
+    QString cella(P p, const char *colonna) const
+    {
+        QAbstractItemView *elenco = pagina(p).elencoPrincipale();
+        const QAbstractItemModel *m = elenco->model();
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString() == QLatin1String(colonna))
+                return m->index(elenco->currentIndex().row(), c).data().toString();
+        ADD_FAILURE() << "no column " << colonna;
+        return {};
+    }
 
     TPraticaForm *pratica() const { return PercorsoPraticaTest::pratica(); }
 
@@ -384,6 +395,10 @@ TEST_F(ScenariPraticaTest, WholePracticesTypedInGiveTheProfessionalTheRightFigur
                            g.codice);
                  t.mostra(P::CalcoloImposte);
                  EXPECT_EQ(t.imposta("REGISTRO"), g.imposta) << g.parentela;
+                 // The deals' list reads as the boxes, a tax not owed included.
+                 EXPECT_EQ(t.cella(P::CalcoloImposte, "Registro"), g.imposta);
+                 EXPECT_EQ(t.cella(P::CalcoloImposte, "I.V.A."), "0,00");
+                 EXPECT_EQ(t.cella(P::CalcoloImposte, "Imponibile"), "124.443,90");
              }
          }},
         {"Divisione", 4,

@@ -365,7 +365,8 @@ TEST_F(CalcolaImposteTest, SummaryTree)
         EXPECT_EQ(q.FieldByName("AGEVOLAZIONI")->AsString(),
                   primaCasa ? AgevolazionePrimaCasa : QString());
     }
-    EXPECT_EQ(p.ClientDataSetNEGOZI.FieldByName("IVA")->DisplayText(), QString());
+    // A tax the deal does not owe reads 0,00 in the deals' list.
+    EXPECT_EQ(p.ClientDataSetNEGOZI.FieldByName("IVA")->DisplayText(), QStringLiteral("0,00"));
     EXPECT_EQ(p.ClientDataSetNEGOZI.FieldByName("REGISTRO")->DisplayText(),
               QStringLiteral("9.000,06"));
 }
