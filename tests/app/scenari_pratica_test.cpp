@@ -231,6 +231,19 @@ public:
                 ++n;
                 const QString nome = nomeFile(voce->text(0));
                 salva(nome);
+                // The lots page also as a chart, horizontal and vertical.
+                if (auto *lotti = pratica()->findChild<PaginaLotti *>();
+                    lotti && lotti->isVisible()) {
+                    const bool riepilogo = lotti->cxCheckBoxRIEPILOGO()->isChecked();
+                    if (riepilogo)
+                        lotti->cxCheckBoxRIEPILOGO()->click();
+                    salva(nome + QStringLiteral("_grafico"));
+                    lotti->cxCheckBoxVISTAORIZZONTALE()->click();
+                    salva(nome + QStringLiteral("_orizzontale"));
+                    lotti->cxCheckBoxVISTAORIZZONTALE()->click();
+                    if (riepilogo)
+                        lotti->cxCheckBoxRIEPILOGO()->click();
+                }
                 const auto pagine = pratica()->findChildren<PracticePage *>();
                 for (PracticePage *pagina : pagine) {
                     QTabWidget *dettaglio = pagina->isVisible() ? pagina->dettaglio() : nullptr;
