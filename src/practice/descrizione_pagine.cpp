@@ -203,7 +203,8 @@ const TCampoPagina kDescrizioneImmobile[] = {
 };
 const TGruppoPagina kGruppiImmobile[] = {
     {"GroupCATASTO", "Dati catastali", nullptr, kCatasto},
-    {"GroupTIPOLOGIA", "Tipologia e agevolazioni", nullptr, kTipologiaImmobile},
+    // One pair a row: the longest typology is read whole at 1024 x 768.
+    {"GroupTIPOLOGIA", "Tipologia e agevolazioni", nullptr, kTipologiaImmobile, 1},
     {"GroupVALORI", "Diritti e valori", nullptr, kValoriImmobile},
     {"GroupLUOGOIMMOBILE", "Ubicazione dell'immobile", nullptr, kLuogoImmobile},
     {"GroupINDIRIZZOIMMOBILE", "Indirizzo dell'immobile", nullptr, kIndirizzoImmobile, 3},

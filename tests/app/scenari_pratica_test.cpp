@@ -231,6 +231,15 @@ public:
                 ++n;
                 const QString nome = nomeFile(voce->text(0));
                 salva(nome);
+                // What a page's scroll bars hide, scrolled to the end.
+                bool scorsa = false;
+                for (QScrollArea *area : pratica()->findChildren<QScrollArea *>())
+                    if (area->isVisible() && area->verticalScrollBar()->isVisible()) {
+                        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                        scorsa = true;
+                    }
+                if (scorsa)
+                    salva(nome + QStringLiteral("_fine"));
                 // The lots page also as a chart, horizontal and vertical.
                 if (auto *lotti = pratica()->findChild<PaginaLotti *>();
                     lotti && lotti->isVisible()) {
@@ -672,4 +681,21 @@ TEST_F(ScenariPraticaTest, ThePartyDetailShowsEveryTabWholeAt1024x768)
         voce({"&File", "&Chiudi documento"})->trigger();
         QTest::qWait(50);
     }
+}
+
+TEST_F(ScenariPraticaTest, ThePropertyListsShowTheirLongestItemWholeAt1024x768)
+{
+    form->resize(1024, 768 - 30);
+    nuova(1);
+    appendi(P::Immobili);
+    for (const char *campo : {"TIPOLOGIA", "AGEVOLAZIONI", "DIRITTO"}) {
+        auto *combo = qobject_cast<QComboBox *>(pagina(P::Immobili).editore(QLatin1String(campo)));
+        ASSERT_TRUE(combo) << campo;
+        int piuLunga = 0;
+        for (int k = 0; k < combo->count(); ++k)
+            piuLunga = std::max(piuLunga, combo->fontMetrics().horizontalAdvance(combo->itemText(k)));
+        // The text, the arrow and the frame.
+        EXPECT_GE(combo->width(), piuLunga + 40) << campo;
+    }
+    pratica()->pratica.lPraticaModificata = false;
 }
