@@ -474,7 +474,9 @@ QGroupBox *PracticePage::creaGruppo(const TGruppoPagina &gruppo)
     box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     fGruppi.insert(box->objectName(), box);
     auto *grid = new QGridLayout(box);
-    grid->setHorizontalSpacing(10);
+    // Spacing within which the widest group, the registration taxes with
+    // their long captions, fits a 1024 x 768 screen.
+    grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(6);
     const QString tabella = gruppo.tabella ? QLatin1String(gruppo.tabella)
                                            : QLatin1String(fDescrizione.elenchi.front().tabella);

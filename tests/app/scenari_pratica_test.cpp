@@ -699,3 +699,35 @@ TEST_F(ScenariPraticaTest, ThePropertyListsShowTheirLongestItemWholeAt1024x768)
     }
     pratica()->pratica.lPraticaModificata = false;
 }
+
+// Every page of a sale and of a division fits the width of a 1024 x 768
+// screen: no detail needs a horizontal scroll bar.
+TEST_F(ScenariPraticaTest, NoPageScrollsSidewaysAt1024x768)
+{
+    form->resize(1024, 768 - 30);
+    for (int nTipo : {1, 4}) {
+        nuova(nTipo);
+        NavigationBar *barra = pratica()->barraNavigazione();
+        for (int g = 0; g < barra->topLevelItemCount(); ++g) {
+            QTreeWidgetItem *gruppo = barra->topLevelItem(g);
+            for (int i = 0; !gruppo->isHidden() && i < gruppo->childCount(); ++i) {
+                QTreeWidgetItem *voce = gruppo->child(i);
+                if (voce->isHidden())
+                    continue;
+                barra->setFocus();
+                barra->setCurrentItem(voce);
+                QTest::keyClick(barra, Qt::Key_Return);
+                QApplication::processEvents();
+                for (QScrollArea *area : pratica()->findChildren<QScrollArea *>())
+                    if (area->isVisible())
+                        EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
+                            << voce->text(0).toStdString() << ": "
+                            << area->widget()->minimumSizeHint().width() << " in "
+                            << area->viewport()->width();
+            }
+        }
+        pratica()->pratica.lPraticaModificata = false;
+        voce({"&File", "&Chiudi documento"})->trigger();
+        QTest::qWait(50);
+    }
+}
