@@ -83,8 +83,7 @@ public:
     Passaggio(TPratica &pratica, bool lFinale)
         : p(pratica), negozi(pratica.ClientDataSetNEGOZI), quote(pratica.ClientDataSetQUOTE),
           riepilogo(pratica.ClientDataSetRIEPILOGO), soggetti(pratica.ClientDataSetSOGGETTI),
-          lFinale(lFinale),
-          nTipo(campo(pratica.ClientDataSetDATI, "TIPOCONTRATTO").AsInteger()),
+          lFinale(lFinale), nTipo(campo(pratica.ClientDataSetDATI, "TIPOCONTRATTO").AsInteger()),
           dAtto(DataAtto(pratica.ClientDataSetDATI))
     {
     }

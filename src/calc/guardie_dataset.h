@@ -66,11 +66,6 @@ public:
         : fPrima(dataSet, &TDataSet::BeforeScroll), fDopo(dataSet, &TDataSet::AfterScroll)
     {
     }
-    void riattacca()
-    {
-        fPrima.riattacca();
-        fDopo.riattacca();
-    }
 
 private:
     GestoreStaccato fPrima, fDopo;

@@ -71,7 +71,8 @@ class StampaCalcoli
 {
 public:
     StampaCalcoli(TPratica &pratica, bool lDettaglio)
-        : p(pratica), negozi(pratica.ClientDataSetNEGOZI), soggetti(pratica.ClientDataSetSOGGETTI), lDettaglio(lDettaglio),
+        : p(pratica), negozi(pratica.ClientDataSetNEGOZI), soggetti(pratica.ClientDataSetSOGGETTI),
+          lDettaglio(lDettaglio),
           nTipo(pratica.ClientDataSetDATI.FieldByName(QStringLiteral("TIPOCONTRATTO"))->AsInteger())
     {
     }

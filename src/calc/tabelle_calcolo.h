@@ -23,8 +23,8 @@ bool CreaNegozi(TPratica &pratica);
 // share rows afresh.
 void CreaTabelleCalcolo(TPratica &pratica, TClientDataSet &quoteImmobile);
 
-// The share rows of the current property of `immobili`: one per transferee named by its
-// shares text (the first line when a transferee is named twice), or equal
-// parts among all transferees when the text is empty. Leaves SOGGETTI
-// ranged to the transferees.
+// The share rows of the current property of `immobili`: one per transferee
+// named by its shares text (the first line when a transferee is named
+// twice), or equal parts among all transferees when the text is empty.
+// Leaves SOGGETTI ranged to the transferees.
 void EspandiQuote(TPratica &pratica, const TDataSet &immobili, TClientDataSet &quoteImmobile);

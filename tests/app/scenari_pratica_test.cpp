@@ -27,8 +27,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -671,7 +671,8 @@ TEST_F(ScenariPraticaTest, ThePartyDetailShowsEveryTabWholeAt1024x768)
             QApplication::processEvents();
             auto *area = qobject_cast<QScrollArea *>(dettaglio->widget(n));
             ASSERT_TRUE(area);
-            EXPECT_FALSE(area->verticalScrollBar()->isVisible()) << dettaglio->tabText(n).toStdString();
+            EXPECT_FALSE(area->verticalScrollBar()->isVisible())
+                << dettaglio->tabText(n).toStdString();
             EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
                 << dettaglio->tabText(n).toStdString();
         }
@@ -693,7 +694,8 @@ TEST_F(ScenariPraticaTest, ThePropertyListsShowTheirLongestItemWholeAt1024x768)
         ASSERT_TRUE(combo) << campo;
         int piuLunga = 0;
         for (int k = 0; k < combo->count(); ++k)
-            piuLunga = std::max(piuLunga, combo->fontMetrics().horizontalAdvance(combo->itemText(k)));
+            piuLunga =
+                std::max(piuLunga, combo->fontMetrics().horizontalAdvance(combo->itemText(k)));
         // The text, the arrow and the frame.
         EXPECT_GE(combo->width(), piuLunga + 40) << campo;
     }
