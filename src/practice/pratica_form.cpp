@@ -197,8 +197,9 @@ void TPraticaForm::collegaVista()
             nCodice == 1 ? plain->cut() : nCodice == 2 ? plain->copy() : plain->paste();
     };
     vista.MostraDettaglioSoggetto = [this](int nPagina) {
+        // A legal person's page is the one of its seat, the last tab.
         if (QTabWidget *dettaglio = pagina(P::DantiCausa)->dettaglio())
-            dettaglio->setCurrentIndex(nPagina);
+            dettaglio->setCurrentIndex(nPagina == 0 ? 0 : dettaglio->count() - 1);
     };
     vista.AggiornaLayout = [this](const QList<ElementoLayout> &e) { applicaElementi(e); };
     vista.AggiornaAgevolazioni = [this](const QStringList &aVoci, bool lAbilitato) {

@@ -156,7 +156,7 @@ TEST_F(PraticaFormTest, PageSwitchesAndRowMovesReachTheHandlers)
     ASSERT_TRUE(soggetti && dettaglio);
     EXPECT_EQ(dettaglio->currentIndex(), 0);
     soggetti->setCurrentIndex(soggetti->model()->index(1, 0));
-    EXPECT_EQ(dettaglio->currentIndex(), 1);
+    EXPECT_EQ(dettaglio->tabText(dettaglio->currentIndex()), "Sede legale");
     soggetti->setCurrentIndex(soggetti->model()->index(0, 0));
     EXPECT_EQ(dettaglio->currentIndex(), 0);
 
