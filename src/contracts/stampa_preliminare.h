@@ -61,6 +61,9 @@ public:
     // weights): the heading's title bold and centred, its text centred, the
     // articles' texts. The practice's tree keeps its texts.
     void ComponiDocumentoRichEdit(QTextDocument &documento);
+    // The placeholders left in the composed text, told to the user before
+    // the document opens.
+    void AvvisaSegnapostoIrrisolti(const QString &cTesto) const;
     // The print font on the current node's stored text, posted.
     void ImpostaCarattereStampa();
 
@@ -104,6 +107,8 @@ private:
     void avanzaRiga();
 
     QString fFileStampato;
+    // The text of the last PDF, as its nodes were resolved.
+    QString fTestoComposto;
     bool fPaginaPiena = false;
 };
 

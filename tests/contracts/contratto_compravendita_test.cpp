@@ -80,7 +80,7 @@ protected:
     }
 
     // The contract of the kind in the format (1 PDF, 2 RTF), its words on
-    // one line as a reader finds them.
+    // one line as a reader finds them; the file opened last in fFile.
     QString testo(int nTipo, int nFormato)
     {
         TStampaPreliminare s(pratica, nFormato, nTipo);
@@ -88,6 +88,7 @@ protected:
         modifica(s.ClientDataSetPARAMETRI, {{"STAMPANUMEROPAGINE", false}});
         s.cxButtonSTAMPAClick();
         const QString cFile = s.FileStampato();
+        fFile = cFile;
         if (nFormato == 1) {
             QString cTesto;
             for (int pagina = 1; pagina <= s.nTotalePaginePDF; ++pagina)
@@ -101,6 +102,8 @@ protected:
         richtext::readRtf(&documento, f.readAll());
         return documento.toPlainText().simplified();
     }
+
+    QString fFile;
 };
 
 const char *const kUnita =
@@ -145,6 +148,49 @@ TEST_F(ContrattoCompravenditaTest, TheFlatAndItsGarageAreTwoUnitsAndNoClausePays
                   "$"})
                 EXPECT_THAT(letto, Not(HasSubstr(assente)));
         }
+    }
+}
+
+// A placeholder left without its value stays in the contract, and the user
+// is told which and what it waits for before the document opens; a
+// complete contract opens without a word.
+TEST_F(ContrattoCompravenditaTest, PlaceholdersLeftWithoutAValueAreNamedBeforeTheContractOpens)
+{
+    for (const int nFormato : {1, 2}) {
+        testo(1, nFormato);
+        EXPECT_TRUE(dialoghi.messages().isEmpty()) << nFormato;
+    }
+    // No expiry after the proposal's date, and an article with a variable
+    // of the proposal's left empty.
+    dati({{"DATASCADENZAPROPOSTA", QVariant()}});
+    aggiungi(pratica.ClientDataSetVARIABILI,
+             {{"TIPO", 1}, {"ORDINE", 5}, {"NOME", "NOTAIO"}, {"TESTO", ""}});
+    TClientDataSet &albero = pratica.ClientDataSetPROPOSTA;
+    albero.Last();
+    const int nPadre = albero.FieldByName("PADRE")->AsInteger();
+    aggiungi(albero, {{"PADRE", nPadre},
+                      {"ORDINE", 99},
+                      {"TIPONODO", 1},
+                      {"DASTAMPARE", true},
+                      {"DESCRIZIONE", "NOTAIO"},
+                      {"TESTO", "{\\rtf1\\ansi Il notaio sar\\'e0 $NOTAIO$.\\par}"}});
+    for (const int nFormato : {1, 2}) {
+        SCOPED_TRACE(nFormato);
+        const qsizetype nPrima = dialoghi.messages().size();
+        opener.files.clear();
+        // The PDF may break the line at a hyphen of the name.
+        const std::string letto = testo(1, nFormato).remove(u' ').toStdString();
+        ASSERT_EQ(dialoghi.messages().size(), nPrima + 1);
+        EXPECT_EQ(dialoghi.messages().last().message.text,
+                  "Nel documento sono rimasti segnaposto senza valore:\r\n"
+                  "$DURATA-GG-PROPOSTA$ (dato mancante: una data di scadenza della proposta "
+                  "successiva alla data di stipula)\r\n"
+                  "$NOTAIO$ (dato mancante: il testo della variabile nei dati del documento)"
+                  "\r\n\r\nCompletare il documento oppure inserire i dati mancanti e comporlo "
+                  "di nuovo.");
+        EXPECT_EQ(opener.files, QStringList{fFile});
+        EXPECT_THAT(letto, HasSubstr("per$DURATA-GG-PROPOSTA$giorni"));
+        EXPECT_THAT(letto, HasSubstr("Ilnotaiosarà$NOTAIO$."));
     }
 }
 
