@@ -6,7 +6,12 @@
 
 #include <utility>
 
-QString DatoMancante(const QString &cSegnaposto, const QString &cAltrimenti)
+namespace
+{
+
+// The data a placeholder of the base texts or of the contracts waits for;
+// cAltrimenti for a name the program does not know.
+QString datoMancante(const QString &cSegnaposto, const QString &cAltrimenti)
 {
     static const std::pair<const char *, const char *> dati[] = {
         {"$DATI-PROFESSIONISTA$", "i dati del professionista nell'intestazione dello studio"},
@@ -28,14 +33,14 @@ QString DatoMancante(const QString &cSegnaposto, const QString &cAltrimenti)
     return cAltrimenti;
 }
 
-QStringList SegnapostoIrrisolti(const QString &cTesto, const QStringList &nomi,
+QStringList segnapostoIrrisolti(const QString &cTesto, const QStringList &nomi,
                                 const QString &cDatoVariabile)
 {
     QStringList righe;
     for (const QString &nome : nomi) {
         if (!cTesto.contains(nome))
             continue;
-        const QString dato = DatoMancante(nome, cDatoVariabile);
+        const QString dato = datoMancante(nome, cDatoVariabile);
         righe << (dato.isEmpty() ? nome : nome + QStringLiteral(" (dato mancante: ") + dato + u')');
     }
     // A place written from an empty municipality and province.
@@ -45,10 +50,12 @@ QStringList SegnapostoIrrisolti(const QString &cTesto, const QStringList &nomi,
     return righe;
 }
 
+} // namespace
+
 void AvvisaSegnapostoIrrisolti(const QString &cTesto, const QStringList &nomi,
                                const QString &cDatoVariabile)
 {
-    const QStringList righe = SegnapostoIrrisolti(cTesto, nomi, cDatoVariabile);
+    const QStringList righe = segnapostoIrrisolti(cTesto, nomi, cDatoVariabile);
     if (righe.isEmpty())
         return;
     Messaggio(QStringLiteral("Nel documento sono rimasti segnaposto senza valore:\r\n") +

@@ -6,16 +6,9 @@
 #include <QString>
 #include <QStringList>
 
-// The data a placeholder of the base texts or of the contracts waits for;
-// cAltrimenti for a name the program does not know (a practice's own
-// variable).
-QString DatoMancante(const QString &cSegnaposto, const QString &cAltrimenti = {});
-
-// Each of the names found in the text, "name (dato mancante: ...)", and a
-// place without its municipality ("sito in ()"); nothing when none is left.
-QStringList SegnapostoIrrisolti(const QString &cTesto, const QStringList &nomi,
-                                const QString &cDatoVariabile = {});
-
-// Shows the list above, when it is not empty, in one message.
+// Each of the names found in the text, "name (dato mancante: ...)", with
+// cDatoVariabile as the data of a name the program does not know (a
+// practice's own variable), and a place written without its municipality
+// ("sito in ()"), shown in one message; nothing when none is left.
 void AvvisaSegnapostoIrrisolti(const QString &cTesto, const QStringList &nomi,
                                const QString &cDatoVariabile = {});
