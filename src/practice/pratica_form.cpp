@@ -467,6 +467,7 @@ void TPraticaForm::applicaLayout(const TLayoutPagina &layout, PracticePage &page
         page.titolo()->setText(QString::fromUtf8(DescrizionePagina(layout.pagina).titolo));
         page.editore(QStringLiteral("UFFICIO"))->setProperty("Hint", layout.cHintUfficio);
         page.editore(QStringLiteral("AGENZIAF23"))->setProperty("Hint", layout.cHintAgenzia);
+        page.gruppo(QStringLiteral("GroupF23"))->setTitle(layout.cTitoloVersamento);
         break;
     case P::CalcoloImposte:
         testo(QStringLiteral("REGISTRO"), layout.cEtichettaImposta);
