@@ -7,13 +7,8 @@
 #include "lotti_pagina_fixture.h"
 #include "pratica_compilata.h"
 
-#include "calc/registra_calcoli.h"
-#include "compose/registra_composizione.h"
-#include "contracts/registra_contratti.h"
-#include "contracts/registra_moduli_fiscali.h"
-#include "contracts/registra_report_pratica.h"
+#include "app/lantica.h"
 #include "platform/system/file_opener.h"
-#include "practice/avvio_pratica.h"
 #include "practice/azioni_comandi.h"
 
 #include <QAbstractButton>
@@ -214,12 +209,7 @@ protected:
         LottiFixture::SetUp();
         copyTree(QStringLiteral(LANTICA_SOURCE_DIR "/resources/testi"), TestiPath);
         scriviIntestazione();
-        RegistraAvvioPratica();
-        RegistraCalcoli();
-        RegistraComposizione();
-        RegistraReportPratica();
-        RegistraModuliFiscali();
-        RegistraContratti();
+        RegistraServiziProgramma();
     }
     void TearDown() override
     {
