@@ -594,13 +594,7 @@ TEST_F(CalcoloValoreOmiTest, InADivisionProjectThePropertyNamesItsMunicipality)
 TEST_F(CalcoloValoreOmiTest, TheZonesStartOnTheNewestSemesterThatHasThemForTheMunicipality)
 {
     // A newer semester whose file holds no zone of Pesaro, nor gets any.
-    TClientDataSet vuote;
-    vuote.FieldDefs.Add("CODICECOMUNE", ftWideString, 4);
-    vuote.FieldDefs.Add("CODICE", ftWideString, 10);
-    vuote.FieldDefs.Add("DESCRIZIONE", ftWideString, 250);
-    vuote.FieldDefs.Add("IDUNICO", ftAutoInc, 0);
-    vuote.CreateDataSet();
-    vuote.SaveToFile(FileZoneOmi("ZONE2025.02.CDS"), dfBinary);
+    zoneFile("ZONE2025.02.CDS", false);
 
     TCalcoloValoreOMI calcolo;
     calcolo.omi.browser = [](QString &, const QString &) { return 0; };
