@@ -87,6 +87,7 @@ void TStampaPreliminare::ComponiContratto()
     }
     QTextDocument documento;
     ComponiDocumentoRichEdit(documento);
+    AvvisaSegnapostoIrrisolti(documento.toPlainText());
     QTextCursor tutto(&documento);
     tutto.select(QTextCursor::Document);
     QTextCharFormat carattere;

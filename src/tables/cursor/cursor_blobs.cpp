@@ -320,6 +320,8 @@ void TDataCursor::OpenBlob(uint16_t FieldNum, uint8_t *RecordBuffer, uint8_t Mod
         NewSize = Open->Size();
         return;
     }
+    if (FBlobBuffers.Full())
+        RaiseError(ARCA_OPENBLOBLIMIT);
     auto Owned = std::make_unique<TBlobBuffer>(this);
     FBlobBuffers.AddObject(Owned.get());
     TBlobBuffer *Buffer = Owned.release();

@@ -153,8 +153,16 @@ void TDataCursor::ReadFilterBlob(TExpToken &Field, const TFieldDefinition &Defin
 
 bool TDataCursor::EvaluateFilterNode(TExpToken &Node, const uint8_t *RecordBuffer)
 {
-    cursor::EvaluateExpression(Node, const_cast<uint8_t *>(RecordBuffer), this, FilterFieldValue,
-                               FLocaleID, FilterTextSearch);
+    try {
+        cursor::EvaluateExpression(Node, const_cast<uint8_t *>(RecordBuffer), this,
+                                   FilterFieldValue, FLocaleID, FilterTextSearch);
+    } catch (const cursor::EFloatingPointError &Error) {
+        // Arithmetic that overflows on a record's values is the filter's
+        // error, named like the others.
+        GetDataEngine().RaiseError(ARCA_INVALIDFILTER, {}, {}, ProperDataDirectoryName(),
+                                   ProperTableName(), {}, {}, Error.what(), {}, {}, Node.Line,
+                                   Node.Column);
+    }
     return !Node.IsNull && Node.AsInt16() != 0;
 }
 

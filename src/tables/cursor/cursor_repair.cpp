@@ -91,6 +91,17 @@ bool TDataCursor::FindRecordID(int32_t ID, int32_t &Index) const
     return At != IDs.end() && *At == ID;
 }
 
+TBlock *TDataCursor::FetchReadableBlock(int32_t Number)
+{
+    try {
+        return FetchBlock(Number, 1);
+    } catch (const EArcaEngineError &E) {
+        if (E.ErrorCode() != ARCA_MEMOCORRUPT)
+            throw;
+        return nullptr;
+    }
+}
+
 bool TDataCursor::VerifyBlobChain(bool VerifyOnly, int32_t &FirstBlock, bool FixBlobSignatures,
                                   int32_t RecordID, int32_t PhysicalRecordNumber, int32_t Signature)
 {
@@ -105,7 +116,9 @@ bool TDataCursor::VerifyBlobChain(bool VerifyOnly, int32_t &FirstBlock, bool Fix
             FirstBlock = 0;
         return false;
     };
-    TBlock *First = FetchBlock(FirstBlock, 1);
+    TBlock *First = FetchReadableBlock(FirstBlock);
+    if (!First)
+        return Fail("Invalid BLOB offset", true);
     struct THold {
         TDataCursor &Cursor;
         TBlock *&Block;
@@ -156,10 +169,19 @@ bool TDataCursor::VerifyBlobChain(bool VerifyOnly, int32_t &FirstBlock, bool Fix
             Sound = false;
             break;
         }
+        // A block that cannot be read (its header is damaged) ends the
+        // chain like a pointer out of the file: the part before it is kept.
+        TBlock *Following = FetchReadableBlock(Next);
+        if (!Following) {
+            DoLog("Invalid intra-block pointer in BLOB file for physical record # " + Which);
+            if (!VerifyOnly)
+                Current->SetNextNumber(0);
+            Sound = false;
+            break;
+        }
         Run.Blocks.SetBit(Next);
         if (Sum < Total)
             Sum += Current->Length();
-        TBlock *Following = FetchBlock(Next, 1);
         if (!VerifyOnly && Following->PrevNumber() != CurrentNumber)
             Following->SetPrevNumber(CurrentNumber);
         FDataTable->PutBlock(Current);
@@ -233,6 +255,7 @@ bool TDataCursor::RepairTable(bool VerifyOnly, bool FixBlobSignatures, bool, boo
     if (!VerifyOnly)
         CheckNotReadOnly();
     FRepairing = true;
+    FRepairMends = !VerifyOnly;
     struct TEnd {
         TDataCursor &Cursor;
         ~TEnd()
@@ -244,6 +267,7 @@ bool TDataCursor::RepairTable(bool VerifyOnly, bool FixBlobSignatures, bool, boo
                 // The run's own failure is the one that counts.
             }
             Cursor.FRepairing = false;
+            Cursor.FRepairMends = false;
         }
     } End{*this};
     OpenCursor();
@@ -256,13 +280,48 @@ bool TDataCursor::RepairTable(bool VerifyOnly, bool FixBlobSignatures, bool, boo
     DoLog(Kind + " of table " + FTableName + " " + "started at " + NowText());
 
     DoSteppedProgress(Doing + " headers", 0);
+    // What the open had to remake: the records' BLOB references are then
+    // emptied one by one below, and the indexes are rebuilt.
+    if (FDataTable->BlobFileRemade()) {
+        DoLog("Missing or damaged BLOB file, error fixed");
+        Run.Result = false;
+    }
+    const bool IndexFileMended = FDataTable->IndexSignatureMended();
+    if (IndexFileMended) {
+        DoLog("Invalid index file version or signature, error fixed");
+        Run.Result = false;
+    }
     bool DataValid = true;
     bool IndexValid = true;
     bool BlobValid = true;
     FDataTable->RepairHeaders(this, VerifyOnly, DataValid, IndexValid, BlobValid);
     if (!(DataValid && IndexValid && BlobValid))
         Run.Result = false;
-    bool IndexesValid = true;
+    const std::string Completed = Kind + " of table " + FTableName + " " + "completed at ";
+    // Records are read field by field at the offsets of the header: a
+    // field outside the record would be read past its end.
+    if (!FDataTable->DataFile()->FieldLayoutSound()) {
+        DoLog("Field definitions in table header do not fit the physical record length, "
+              "records not " +
+              std::string(VerifyOnly ? "verified" : "repaired"));
+        DoLog(Completed + NowText());
+        return false;
+    }
+    // A mended record length takes the cursor opened again: its record
+    // buffers have the length it was opened with.
+    if (FDataTable->RecordSize() != FRecordSize) {
+        FlushBuffers({.ForceFlush = true,
+                      .ForceDataHeader = true,
+                      .ForceIndexHeader = true,
+                      .ForceBlobHeader = FDataTable->HasBlobs()});
+        const auto Log = std::pair(FLogClientData, FLogCallback);
+        const auto Stepped = std::pair(FSteppedProgressClientData, FSteppedProgressCallback);
+        CloseCursor(false);
+        OpenCursor();
+        SetLogCallback(Log.first, Log.second);
+        SetSteppedProgressCallback(Stepped.first, Stepped.second);
+    }
+    bool IndexesValid = !IndexFileMended;
     try {
         ReadTextIndexParams();
         FTextParamsRead = true;
@@ -478,7 +537,7 @@ bool TDataCursor::RepairTable(bool VerifyOnly, bool FixBlobSignatures, bool, boo
                       .ForceDataHeader = true,
                       .ForceIndexHeader = true,
                       .ForceBlobHeader = FDataTable->HasBlobs()});
-    DoLog(Kind + " of table " + FTableName + " " + "completed at " + NowText());
+    DoLog(Completed + NowText());
     return Run.Result;
 }
 

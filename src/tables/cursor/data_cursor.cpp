@@ -131,7 +131,8 @@ void TDataCursor::OpenCursor(bool, bool InitializeOnly)
     if (!InitializeOnly)
         FDataTable = FDataDirectory->OpenDataTable(FTableName, FErrorTableName, FExclusive,
                                                    FTemporary, FResultSet, FSourceTable,
-                                                   FSystemOpen, !FRepairing && !FAlteringStructure);
+                                                   FSystemOpen, !FRepairing && !FAlteringStructure,
+                                                   FRepairing && FRepairMends);
     FIsOpen = true;
     try {
         if (FDataTable->ReadOnly())

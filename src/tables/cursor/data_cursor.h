@@ -822,6 +822,9 @@ private:
     bool FTemporary = false;
     bool FSystemOpen = false;
     bool FRepairing = false;
+    // A repair (not a verification) opens the table: damaged files that
+    // can be remade are.
+    bool FRepairMends = false;
     bool FAlteringStructure = false;
     bool FSuppressRecordIDs = false;
     bool FSuppressTriggers = false;
@@ -1023,6 +1026,8 @@ private:
     // Shared only so that its type may stay private to the repair.
     std::shared_ptr<TRepairRun> FRepairRun;
     void RepairRecordBlobs(uint8_t *Record, int32_t Number, bool &Changed, bool FixBlobSignatures);
+    // A BLOB block for repair, or none when its stored header is damaged.
+    TBlock *FetchReadableBlock(int32_t Number);
     void RebuildIndexesForRepair(int32_t &Live, bool Forced);
     // Adds the record's keys to every index and its words to the text index;
     // a key a unique index already holds raises before anything is added.

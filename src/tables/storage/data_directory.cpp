@@ -174,7 +174,7 @@ TDataTable *TDataDirectory::OpenDataTable(const std::string &ExistingTableName,
                                           const std::string &ExistingErrorTableName,
                                           bool IsExclusive, bool IsTemporary, bool IsResultSet,
                                           bool IsSourceTable, bool IsSystemOpen,
-                                          bool DoHeaderChecks)
+                                          bool DoHeaderChecks, bool MendDamagedFiles)
 {
     const bool ClientOpen = IsClientOpen(IsSourceTable, IsResultSet);
     size_t Index = 0;
@@ -187,14 +187,14 @@ TDataTable *TDataDirectory::OpenDataTable(const std::string &ExistingTableName,
                 (Table->UseCount() > 0 || !Table->InTransaction()))
                 GetDataEngine().RaiseError(ARCA_OSEACCES, {}, {}, ProperDataDirectoryName(),
                                            ExistingTableName);
-            Table->OpenTable(false, DoHeaderChecks);
+            Table->OpenTable(false, DoHeaderChecks, MendDamagedFiles);
             if (ClientOpen)
                 Table->IncClientUseCount();
             return Table;
         }
         Table->SetExclusive(IsExclusive);
         Table->SetTemporary(IsTemporary);
-        Table->OpenTable(false, DoHeaderChecks);
+        Table->OpenTable(false, DoHeaderChecks, MendDamagedFiles);
         if (ClientOpen)
             Table->IncClientUseCount();
         if (FInTransaction && !FRestrictedTransaction && !IsResultSet)
@@ -207,7 +207,7 @@ TDataTable *TDataDirectory::OpenDataTable(const std::string &ExistingTableName,
     Table->SetExclusive(IsExclusive);
     Table->SetTemporary(IsTemporary);
     Table->SetReadOnly(FReadOnly);
-    Table->OpenTable(IsSystemOpen, DoHeaderChecks);
+    Table->OpenTable(IsSystemOpen, DoHeaderChecks, MendDamagedFiles);
     if (ClientOpen && !IsSystemOpen)
         Table->IncClientUseCount();
     if (FInTransaction && !FRestrictedTransaction && !IsResultSet)

@@ -69,7 +69,8 @@ public:
     TDataTable *OpenDataTable(const std::string &ExistingTableName,
                               const std::string &ExistingErrorTableName, bool IsExclusive,
                               bool IsTemporary, bool IsResultSet, bool IsSourceTable,
-                              bool IsSystemOpen, bool DoHeaderChecks);
+                              bool IsSystemOpen, bool DoHeaderChecks,
+                              bool MendDamagedFiles = false);
     void CloseDataTable(TDataTable *ExistingDataTable, bool FreeIfTemporary, bool IsResultSet,
                         bool IsSourceTable, bool IsSystemOpen);
     void RenameDataTable(const std::string &ExistingTableName, TDataDirectory *NewDataDirectory,

@@ -19,6 +19,40 @@ namespace storage
 namespace
 {
 
+bool IsKnownDataType(uint8_t Type)
+{
+    switch (Type) {
+    case ftString:
+    case ftDate:
+    case ftBlob:
+    case ftBoolean:
+    case ftSmallInt:
+    case ftInteger:
+    case ftFloat:
+    case ftBcd:
+    case ftBytes:
+    case ftTime:
+    case ftTimeStamp:
+    case ftWord:
+    case ftVarBytes:
+    case ftLargeInt:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Types whose size follows their declared length.
+bool IsSizedDataType(uint8_t Type)
+{
+    return Type == ftString || Type == ftBytes || Type == ftVarBytes;
+}
+
+uint16_t SizedFieldLimit(const TFieldDefinition &Field)
+{
+    return Field.DataType == ftString && Field.SubType == fstWideChar ? 256 : 512;
+}
+
 constexpr int MaxFieldNameLength = 60;
 
 TFieldDefinition PseudoField(int16_t Number, const char *Name, uint8_t DataType, uint8_t SubType,
@@ -487,9 +521,67 @@ bool TDataFile::RepairHeader(StorageCursor *Cursor, bool VerifyOnly)
     return VerifyHeader(Cursor, VerifyOnly);
 }
 
+bool TDataFile::HasUnknownFieldLayout() const
+{
+    return std::any_of(FFieldDefinitions.begin(), FFieldDefinitions.end(),
+                       [](const TFieldDefinition &Field) {
+                           return !IsKnownDataType(Field.DataType) ||
+                                  (IsSizedDataType(Field.DataType) && Field.Length == 0);
+                       });
+}
+
+int64_t TDataFile::MendedRecordLength() const
+{
+    int64_t offset = RecordHeaderSize;
+    for (TFieldDefinition field : FFieldDefinitions) {
+        if (!IsSizedDataType(field.DataType))
+            field.Length = 0;
+        else
+            field.Length = std::min<uint16_t>(field.Length, SizedFieldLimit(field));
+        CalcFieldDataSize(field);
+        offset += field.DataSize + 1;
+    }
+    return (offset + 7) / 8 * 8;
+}
+
+bool TDataFile::RecordsAlignedOn(int64_t Length, bool AsCounted)
+{
+    const int64_t data = GetSize() - HeaderSize();
+    if (Length <= 0 || data < 0 || data % Length != 0)
+        return false;
+    return !AsCounted || (data > 0 && data / Length + 1 == FHeader.NextEndingRecord);
+}
+
+bool TDataFile::FieldsFitRecords() const
+{
+    if (FHeader.RecordLength < RecordHeaderSize)
+        return false;
+    return std::all_of(FFieldDefinitions.begin(), FFieldDefinitions.end(),
+                       [&](const TFieldDefinition &Field) {
+                           return IsKnownDataType(Field.DataType) &&
+                                  Field.Offset >= RecordHeaderSize &&
+                                  Field.Offset + Field.DataSize + 1 <= FHeader.RecordLength;
+                       });
+}
+
 bool TDataFile::VerifyHeader(StorageCursor *Cursor, bool VerifyOnly)
 {
-    THeaderFindings findings(*this, Cursor, VerifyOnly);
+    // A repair recomputes the field offsets and the record length from the
+    // fields' types and lengths. In a file that holds records, when a type
+    // is unknown, or the length they give differs from the header's and
+    // either does not divide the records or the header's own length does
+    // (agreeing with its record count), a damaged type, length or field
+    // count would move every field of every record: the header is then
+    // only reported, and the records are left alone.
+    const int64_t mendedLength = MendedRecordLength();
+    const bool holdsRecords =
+        FHeader.RecordLength > 0 && GetSize() - HeaderSize() >= FHeader.RecordLength;
+    const bool refused = Cursor && !VerifyOnly && holdsRecords &&
+                         (HasUnknownFieldLayout() ||
+                          (mendedLength != FHeader.RecordLength &&
+                           (!RecordsAlignedOn(mendedLength, false) ||
+                            RecordsAlignedOn(FHeader.RecordLength, true))));
+    THeaderFindings findings(*this, Cursor, VerifyOnly || refused);
     const bool raising = findings.Raising();
     const bool repairing = findings.Repairing();
     // A finding that cannot be mended is logged as such and left alone.
@@ -537,14 +629,11 @@ bool TDataFile::VerifyHeader(StorageCursor *Cursor, bool VerifyOnly)
                 break;
             }
         }
-        if (field.DataType == 0)
+        if (!IsKnownDataType(field.DataType))
             finding("Invalid field data type (Unknown) for field " + field.FieldName + tableHeader,
                     false, nothing);
-        const bool sized =
-            field.DataType == ftString || field.DataType == ftBytes || field.DataType == ftVarBytes;
-        if (sized) {
-            const int limit =
-                field.DataType == ftString && field.SubType == fstWideChar ? 256 : 512;
+        if (IsSizedDataType(field.DataType)) {
+            const int limit = SizedFieldLimit(field);
             if (field.Length > limit || field.Length == 0) {
                 finding("Invalid field length for field " + field.FieldName + tableHeader + " (" +
                             std::to_string(field.Length) + ")",
@@ -617,6 +706,10 @@ bool TDataFile::VerifyHeader(StorageCursor *Cursor, bool VerifyOnly)
         finding("Invalid BLOB field count in table header", true,
                 [&] { FHeader.BlobFieldCount = static_cast<uint16_t>(blobFields); });
     }
+    if (refused)
+        Cursor->DoLog("Field definitions in table header do not match the physical records, "
+                      "error cannot be fixed");
+    FFieldLayoutSound = !refused && FieldsFitRecords();
     if (repairing) {
         FHeader.VersionNum = CurrentVersionNum;
         FHeader.NextFreeRecord = 0;

@@ -61,6 +61,7 @@ public:
     int32_t GetIOBlockSize() const override { return FHeader.RecordLength; }
     int32_t GetBufferSize() const override { return FHeader.RecordLength; }
     int64_t GetHeaderSize() const override;
+    int64_t GetHeaderRecordSize() const override { return TDataHeader::Size; }
     int32_t GetIOBlocksUsed() const override
     {
         return FHeader.NextEndingRecord > 0 ? FHeader.NextEndingRecord - 1 : -1;
@@ -78,6 +79,9 @@ public:
     void ClearHeader() override;
     void CheckHeader() override;
     bool RepairHeader(StorageCursor *Cursor, bool VerifyOnly) override;
+    // After the last check or repair of the header: every field lies whole
+    // inside the record length, so the records can be read by field.
+    bool FieldLayoutSound() const { return FFieldLayoutSound; }
 
     const TDataHeader &GetHeader() const { return FHeader; }
     void UpdateHeader(int32_t NewLocaleID, uint16_t NewUserMajorVersion, int32_t NewLastAutoIncID,
@@ -136,11 +140,18 @@ private:
     // first finding raises; with one each finding is logged and, unless
     // VerifyOnly, mended.
     bool VerifyHeader(StorageCursor *Cursor, bool VerifyOnly);
+    int64_t MendedRecordLength() const;
+    // Whether the records after the definitions are whole records of that
+    // length (and, AsCounted, as many as the header counts).
+    bool RecordsAlignedOn(int64_t Length, bool AsCounted);
+    bool HasUnknownFieldLayout() const;
+    bool FieldsFitRecords() const;
     void SetHeaderDirty() { FHeader.IsDirty = true; }
     void ClearDefinitions();
 
     TDataHeader FHeader;
     bool FFieldsAreDirty = false;
+    bool FFieldLayoutSound = true;
     std::vector<TFieldDefinition> FFieldDefinitions;
     TFieldDefinition FRecordIDField;
     TFieldDefinition FRecordHashField;

@@ -141,9 +141,25 @@ void TDataTable::SetDefaultIndexDefinitions(TIndexFile &IndexFile)
     IndexFile.SetIndexDefinition(TextIndexSlot, Text);
 }
 
-void TDataTable::OpenFiles()
+void TDataTable::OpenBlobFile(bool MendDamagedFiles)
+{
+    FBlobFileRemade = false;
+    // Only a file that is gone, or too short to hold its header, is made
+    // anew: one that holds blocks keeps them for the repair to check.
+    if (MendDamagedFiles && !FBlobFile.InMemory() &&
+        FileNameSize(FBlobFile.FileName()) < TBlobHeader::Size) {
+        FBlobFile.CreateFile();
+        FBlobFile.WriteHeader(true);
+        FBlobFile.CloseFile();
+        FBlobFileRemade = true;
+    }
+    FBlobFile.OpenFile();
+}
+
+void TDataTable::OpenFiles(bool MendDamagedFiles)
 {
     FDataFile.OpenFile();
+    FIndexFile.SetMendSignature(MendDamagedFiles);
     try {
         FIndexFile.OpenFile();
     } catch (const EArcaEngineError &E) {
@@ -161,8 +177,9 @@ void TDataTable::OpenFiles()
         FIndexFile.CloseFile();
         FIndexFile.OpenFile();
     }
+    FIndexFile.SetMendSignature(false);
     if (HasBlobs())
-        FBlobFile.OpenFile();
+        OpenBlobFile(MendDamagedFiles);
     FReadOnly = FReadOnly || FDataFile.ReadOnly() || FIndexFile.ReadOnly() ||
                 (HasBlobs() && FBlobFile.ReadOnly());
     FMarkedReadOnly = FDataFile.MarkedReadOnly() || FIndexFile.MarkedReadOnly() ||
@@ -171,7 +188,7 @@ void TDataTable::OpenFiles()
         FReadOnly = true;
 }
 
-void TDataTable::OpenTable(bool SystemOpen, bool DoHeaderChecks)
+void TDataTable::OpenTable(bool SystemOpen, bool DoHeaderChecks, bool MendDamagedFiles)
 {
     if (!SystemOpen)
         IncUseCount();
@@ -193,7 +210,7 @@ void TDataTable::OpenTable(bool SystemOpen, bool DoHeaderChecks)
             // be at work while the read lock is held.
             if (!FReadOnly)
                 RollBackLeftJournal();
-            OpenFiles();
+            OpenFiles(MendDamagedFiles && !FReadOnly);
             ReadHeaders();
             if (DoHeaderChecks)
                 CheckHeaders();
@@ -369,6 +386,13 @@ void TDataTable::RenameTable(TDataDirectory *NewDataDirectory, const std::string
     if (Slash != std::string::npos)
         Bare = Bare.substr(Slash + 1);
     Bare = RemoveFileExt(Bare, Engine.DataExtension);
+    // A journal left by a writer that died belongs to the old name: the
+    // files are made whole before they leave it (the caller holds the
+    // table's exclusive lock).
+    if (!FDataDirectory->InMemory()) {
+        RollBackLeftJournal();
+        DeleteLeftJournal();
+    }
     TFileOperations Operations(GetDataEngine());
     for (const TFileRole &Role : FileRoles()) {
         if (!Role.File->Exists())
@@ -594,11 +618,12 @@ void TDataTable::ProtectQueuedWrites(bool Sync)
             First += Count;
         }
     }
-    // The headers move with any block.
+    // The header records move with any block; definitions that change are
+    // saved when they are written.
     if (Queued)
         for (TBufferedFile *File : Files)
             if (File->IsOpen())
-                FJournal.Protect(JournalPart(*File), *File, 0, File->HeaderSize());
+                FJournal.Protect(JournalPart(*File), *File, 0, File->HeaderRecordSize());
     FJournal.Settle(Sync);
 }
 
@@ -708,8 +733,11 @@ void TDataTable::RepairHeaders(StorageCursor *DataCursor, bool VerifyOnly, bool 
                                bool &IndexValid, bool &BlobValid)
 {
     DataValid = FDataFile.RepairHeader(DataCursor, VerifyOnly);
-    IndexValid = FIndexFile.RepairHeader(DataCursor, VerifyOnly);
-    BlobValid = !HasBlobs() || FBlobFile.RepairHeader(DataCursor, VerifyOnly);
+    // The index definitions are checked against the fields: while the
+    // fields cannot be trusted they are only reported.
+    const bool Mend = !VerifyOnly && FDataFile.FieldLayoutSound();
+    IndexValid = FIndexFile.RepairHeader(DataCursor, !Mend);
+    BlobValid = !HasBlobs() || FBlobFile.RepairHeader(DataCursor, !Mend);
 }
 
 void TDataTable::ClearIndexHeader()

@@ -60,7 +60,9 @@ public:
 
     // ---- Files
     void AssignTableParams(bool UseTemporaryFlag, bool IsResultSet);
-    void OpenTable(bool SystemOpen, bool DoHeaderChecks);
+    // MendDamagedFiles (repair): a missing or cut BLOB file is made anew
+    // and an index file whose signature does not read is taken as it is.
+    void OpenTable(bool SystemOpen, bool DoHeaderChecks, bool MendDamagedFiles = false);
     void CloseTable(bool FreeIfTemporary, bool SystemOpen);
     void CreateTable(int32_t NewLocaleID, uint16_t NewUserMajorVersion,
                      uint16_t NewUserMinorVersion, bool NewEncrypted,
@@ -217,6 +219,9 @@ public:
     bool Temporary() const { return FTemporary; }
     void SetTemporary(bool Value) { FTemporary = Value; }
     bool MissingIndex() const { return FMissingIndex; }
+    // After an open that mended files: what was made anew or taken as is.
+    bool BlobFileRemade() const { return FBlobFileRemade; }
+    bool IndexSignatureMended() const { return FIndexFile.SignatureMended(); }
     TDataTableLocks *DataTableLocks() const { return FDataTableLocks; }
     const TDataPassword &DataPassword() const { return FDataPassword; }
     void SetDataPassword(const TDataPassword &Value) { FDataPassword.Copy(Value); }
@@ -285,7 +290,8 @@ private:
     std::vector<TFileRole> FileRoles();
     // Opens the three files (a missing or cut index file is made anew and
     // flagged) and takes their read-only state.
-    void OpenFiles();
+    void OpenFiles(bool MendDamagedFiles);
+    void OpenBlobFile(bool MendDamagedFiles);
     bool TryRecordByteLock(int32_t RecordNumber, bool &Changed);
     // ---- Rollback journal
     std::string JournalName() const;
@@ -337,6 +343,7 @@ private:
     // until the change is undone.
     bool FWriteFailed = false;
     bool FMissingIndex = false;
+    bool FBlobFileRemade = false;
     bool FInTransaction = false;
     bool FWrittenTo = false;
     TDataPassword FDataPassword;

@@ -54,6 +54,12 @@ public:
     void FreeObjects();
 
     int32_t Capacity() const { return FHandles.BitCount(); }
+    // No handle is free: AddObject would raise.
+    bool Full() const
+    {
+        int32_t Handle = 0;
+        return !FHandles.NextBitClear(Handle);
+    }
     int32_t NumObjects() const { return FNumObjects; }
 
 private:

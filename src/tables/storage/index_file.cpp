@@ -125,7 +125,16 @@ void TIndexFile::OpenFile()
         FHeader = TIndexHeader{};
         FIndexDefinitions.fill(TIndexDefinition{});
         ReadHeader();
-        CheckVersionAndSignature(FHeader.VersionNum, FHeader.FileSignature);
+        FSignatureMended = false;
+        try {
+            CheckVersionAndSignature(FHeader.VersionNum, FHeader.FileSignature);
+        } catch (const EArcaEngineError &E) {
+            if (!FMendSignature ||
+                (E.ErrorCode() != ARCA_OLDVERSION && E.ErrorCode() != ARCA_BADSIGNATURE))
+                throw;
+            FSignatureMended = true;
+            MendSignature();
+        }
         if (FHeader.IndexCount > MaxSecondaryIndexes)
             RaiseError(ARCA_HEADERCORRUPT);
         ReadIndexDefinitions();
@@ -139,6 +148,7 @@ void TIndexFile::OpenFile()
 
 void TIndexFile::CloseFile()
 {
+    FSignatureMended = false;
     FIndexDefinitions.fill(TIndexDefinition{});
     TBufferedFile::CloseFile();
 }
@@ -148,6 +158,16 @@ void TIndexFile::ReadHeader()
     // A cut index file is a missing one: the table rebuilds it from the
     // records.
     ReadHeaderRecord(FHeader, true, ARCA_READERR);
+    // The table reads its headers again after opening: the mend stays.
+    if (FSignatureMended)
+        MendSignature();
+}
+
+void TIndexFile::MendSignature()
+{
+    FHeader.VersionNum = CurrentVersionNum;
+    FHeader.FileSignature = FDataEngine.SignatureDigest();
+    FHeader.IsDirty = true;
 }
 
 bool TIndexFile::WriteHeader(bool ForceHeader)

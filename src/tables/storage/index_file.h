@@ -28,6 +28,11 @@ public:
 
     void OpenFile() override;
     void CloseFile() override;
+    // For repair: a header whose version or signature does not read is
+    // taken with the current ones (and written at the next header write);
+    // the pages it leads to are then not to be trusted.
+    void SetMendSignature(bool Value) { FMendSignature = Value; }
+    bool SignatureMended() const { return FSignatureMended; }
     void CreateFile() override;
 
     std::unique_ptr<TBuffer> CreateBuffer() override;
@@ -39,6 +44,7 @@ public:
     int32_t GetIOBlockSize() const override { return FIndexPageSize; }
     int32_t GetBufferSize() const override { return FIndexPageSize - TPageHeader::Size; }
     int64_t GetHeaderSize() const override { return IndexFileHeaderSize; }
+    int64_t GetHeaderRecordSize() const override { return TIndexHeader::Size; }
     int32_t GetIOBlocksUsed() const override
     {
         return FHeader.NextEndingPage > 0 ? FHeader.NextEndingPage - 1 : -1;
@@ -94,7 +100,11 @@ private:
     void TakeIndexPageSize();
     const TFieldDefinition *TableField(int FieldNum) const;
 
+    void MendSignature();
+
     TIndexHeader FHeader;
+    bool FMendSignature = false;
+    bool FSignatureMended = false;
     bool FIndexesAreDirty = false;
     std::array<TIndexDefinition, TIndexHeader::SlotCount> FIndexDefinitions;
     int32_t FIndexPageSize = 0;

@@ -223,9 +223,11 @@ TEST_F(CursorBlobsTest, HandleErrorsAndTheBufferLimit)
     for (auto &Each : Records)
         FCursor->OpenBlob(NoteField, Each.data(), TDataCursor::bmRead, false, false, Size);
     std::vector<uint8_t> OneMore = Blank(*FCursor);
-    EXPECT_THROW(
-        FCursor->OpenBlob(NoteField, OneMore.data(), TDataCursor::bmRead, false, false, Size),
-        EDatabaseError);
+    EXPECT_EQ(ErrorOf([&] {
+                  FCursor->OpenBlob(NoteField, OneMore.data(), TDataCursor::bmRead, false, false,
+                                    Size);
+              }),
+              ARCA_OPENBLOBLIMIT);
     EXPECT_EQ(FCursor->OpenBlobCount(), TDataCursor::MaxBlobBuffers);
     FCursor->FreeAllBlobs(true);
     EXPECT_EQ(FCursor->OpenBlobCount(), 0);

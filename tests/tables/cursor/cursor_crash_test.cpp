@@ -205,6 +205,17 @@ protected:
                  cursor->CloseCursor(false);
              },
              Initial + 100},
+            // Rewrites the index definitions behind the header as well.
+            {"an index added",
+             [open](TDataDirectory &D) {
+                 auto cursor = open(D, true);
+                 TIndexDefinition byId;
+                 byId.IndexName = "PERID";
+                 byId.KeyFields[0] = 1;
+                 cursor->AddSecondaryIndex(byId, false, false, false);
+                 cursor->CloseCursor(false);
+             },
+             Initial},
         };
     }
 
@@ -234,6 +245,32 @@ TEST_F(CursorCrashTest, AProcessKilledAtAnyWriteLeavesTheTableBeforeOrAfterTheCa
         }
         EXPECT_GT(runs, 3) << "the call writes more than once";
     }
+}
+
+TEST_F(CursorCrashTest, ATableRenamedAfterACrashTakesItsPlayedBackFiles)
+{
+    // The first write of the commit's files after its journal.
+    const TCall commit = Calls()[2];
+    const std::filesystem::path journal = FFolder / "ATTI.jnl";
+    int write = 1;
+    for (; KilledAt(commit, write); ++write) {
+        if (std::filesystem::exists(journal) && std::filesystem::file_size(journal) > 0)
+            break;
+        Restore();
+    }
+    ASSERT_TRUE(std::filesystem::exists(journal) && std::filesystem::file_size(journal) > 0)
+        << "the commit was cut after its journal, at write " << write;
+    {
+        TDataCursor closed(FDirectory);
+        closed.SetTableName("ATTI");
+        closed.RenameTable("NUOVO");
+    }
+    EXPECT_FALSE(std::filesystem::exists(FFolder / "ATTI.jnl"));
+    EXPECT_FALSE(std::filesystem::exists(FFolder / "NUOVO.jnl"));
+    for (const char *file : {"NUOVO.dat", "NUOVO.idx", "NUOVO.blb"})
+        std::filesystem::rename(FFolder / file,
+                                FFolder / ("ATTI" + std::string(file).substr(5)));
+    EXPECT_EQ(SoundRecordCount(), Initial);
 }
 
 TEST_F(CursorCrashTest, AWriteThatFailsForAFullDiskLeavesTheTableAsBefore)

@@ -485,6 +485,16 @@ TEST_F(CursorFiltersTest, FilterErrorsNameTheirCause)
         EXPECT_EQ(Code, ARCA_INVALIDFILTER) << Case.Text;
         EXPECT_NE(Message.find(Case.Message), std::string::npos) << Message;
     }
+    // Arithmetic that overflows on a record's values, not on the text.
+    const auto [Overflow, Said] = CodeOf([&] {
+        FPlain->AddFilter(nullptr, "CODE * 1E308 * 1E10 > 0", Handle, false, false, true, false,
+                          nullptr, true, nullptr);
+        FPlain->ActivateFilter(Handle);
+        Walk(*FPlain);
+    });
+    EXPECT_EQ(Overflow, ARCA_INVALIDFILTER);
+    EXPECT_NE(Said.find("Floating point overflow"), std::string::npos) << Said;
+    FPlain->DropFilter(Handle);
     EXPECT_EQ(CodeOf([&] {
                   FIndexed->AddFilter(nullptr, {}, Handle, false, false, true, false, nullptr, true,
                                       nullptr);
