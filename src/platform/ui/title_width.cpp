@@ -6,6 +6,9 @@
 #include <QFontMetrics>
 #include <QLayout>
 #include <QScreen>
+#include <QSpacerItem>
+#include <QStackedLayout>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -35,21 +38,37 @@ private:
         int larghezza = std::min(LarghezzaPerTitolo(dialog.windowTitle()), kLarghezzaMassimaTitolo);
         if (const QScreen *screen = dialog.screen())
             larghezza = std::min(larghezza, screen->availableGeometry().width());
-        // Its layout may still shrink it after the show: the minimum holds.
-        if (dialog.minimumWidth() >= larghezza)
+        QLayout *layout = dialog.layout();
+        // A stack of pages takes no item besides its pages.
+        if (!layout || qobject_cast<QStackedLayout *>(layout)) {
+            if (dialog.minimumWidth() < larghezza)
+                dialog.setMinimumWidth(larghezza);
+            if (dialog.width() < larghezza)
+                dialog.resize(larghezza, dialog.height());
             return;
-        // A layout that fixes the dialog to its fields keeps its height only.
-        if (QLayout *layout = dialog.layout();
-            layout && layout->sizeConstraint() == QLayout::SetFixedSize) {
-            layout->setSizeConstraint(QLayout::SetDefaultConstraint);
-            dialog.setFixedHeight(dialog.sizeHint().height());
+        }
+        // The layout sets the dialog's sizes again whenever its contents
+        // change: the title's width goes into the layout, as an empty item
+        // that widens it, kept with the dialog and changed with its title.
+        const QMargins margini = layout->contentsMargins();
+        const int interno = std::max(0, larghezza - margini.left() - margini.right());
+        auto *spazio = static_cast<QSpacerItem *>(dialog.property(kSpazioTitolo).value<void *>());
+        if (!spazio) {
+            spazio = new QSpacerItem(interno, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+            layout->addItem(spazio);
+            dialog.setProperty(kSpazioTitolo, QVariant::fromValue<void *>(spazio));
+        } else {
+            spazio->changeSize(interno, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
         }
         if (dialog.maximumWidth() < larghezza)
             dialog.setMaximumWidth(larghezza);
-        dialog.setMinimumWidth(larghezza);
+        layout->invalidate();
+        layout->activate();
         if (dialog.width() < larghezza)
             dialog.resize(larghezza, dialog.height());
     }
+
+    static constexpr const char *kSpazioTitolo = "spazioTitolo";
 };
 
 } // namespace
