@@ -26,6 +26,29 @@
 #include <QIcon>
 #include <QStyleFactory>
 
+void RegistraServiziProgramma()
+{
+    // The practice side fills its start-up steps (settings upgrades, shared
+    // datasets, options, File menu, recent files, command-line document).
+    RegistraAvvioPratica();
+    // The calculations put what the practice calls of them into its hooks.
+    RegistraCalcoli();
+    // The base texts: their composition, editor and library.
+    RegistraComposizione();
+    // The practice reports fill their commands' slots.
+    RegistraReportPratica();
+    // The official tax forms fill their commands' slots.
+    RegistraModuliFiscali();
+    // The contracts fill the model choice and the contract print.
+    RegistraContratti();
+    // The imports fill theirs.
+    RegistraImportazioni();
+    // PDF files and drawings reach the picture router through them.
+    RegistraImmaginiImportate();
+    // The shell's own start-up steps.
+    RegistraControlloAggiornamenti();
+}
+
 int EseguiLantica(int argc, char **argv)
 {
     TApplication application(argc, argv);
@@ -46,25 +69,7 @@ int EseguiLantica(int argc, char **argv)
 
     const std::unique_ptr<QTranslator> qtTexts = CaricaTraduzioniQt();
 
-    // The practice side fills its start-up steps (settings upgrades, shared
-    // datasets, options, File menu, recent files, command-line document).
-    RegistraAvvioPratica();
-    // The calculations put what the practice calls of them into its hooks.
-    RegistraCalcoli();
-    // The base texts: their composition, editor and library.
-    RegistraComposizione();
-    // The practice reports fill their commands' slots.
-    RegistraReportPratica();
-    // The official tax forms fill their commands' slots.
-    RegistraModuliFiscali();
-    // The contracts fill the model choice and the contract print.
-    RegistraContratti();
-    // The imports fill theirs.
-    RegistraImportazioni();
-    // PDF files and drawings reach the picture router through them.
-    RegistraImmaginiImportate();
-    // The shell's own start-up steps.
-    RegistraControlloAggiornamenti();
+    RegistraServiziProgramma();
     InstallaServiziMotoreTabelle();
 
     QStringList arguments = QCoreApplication::arguments().mid(1);
