@@ -18,6 +18,7 @@
 #include "contracts/registra_report_pratica.h"
 #include "imports/registra_immagini.h"
 #include "imports/registra_importazioni.h"
+#include "platform/ui/title_width.h"
 #include "practice/applica_skin.h"
 #include "practice/avvio_pratica.h"
 
@@ -57,6 +58,7 @@ int EseguiLantica(int argc, char **argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("lantica"));
     // One look on every desktop; the skin colours it.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    AdattaDialoghiAlTitolo(application);
     RegistraSkinMorvelBlue2015();
     ApplicaTemaIcone();
     // Every window, practice windows included, carries the program's picture.

@@ -64,7 +64,7 @@ QString descrizionePasso(StartupStep step)
     case StartupStep::AggiornaArchivi:
         return QStringLiteral("Aggiornamento degli archivi delle impostazioni non riuscito");
     case StartupStep::CaricaArchiviCondivisi:
-        return QStringLiteral("Caricamento di comuni, uffici e qualità dei terreni non riuscito");
+        return QStringLiteral("Caricamento delle tabelle di riferimento non riuscito");
     case StartupStep::LeggiOpzioni:
         return QStringLiteral("Lettura delle opzioni non riuscita");
     case StartupStep::AggiungiMenu:
@@ -79,6 +79,12 @@ QString descrizionePasso(StartupStep step)
         return QStringLiteral("Salvataggio dell'elenco dei documenti recenti non riuscito");
     }
     return QString();
+}
+
+// The steps of the first show, which the user may end the program at.
+bool passoDellaPrimaApertura(StartupStep step)
+{
+    return step >= StartupStep::AggiornaArchivi && step <= StartupStep::RecuperaCartelleLavoro;
 }
 
 } // namespace
@@ -159,12 +165,26 @@ TMainForm::~TMainForm()
 void TMainForm::eseguiPasso(StartupStep step, StartupContext &context)
 {
     // A damaged settings table stops only the step that reads it: the user
-    // is told which step and which file, and the start-up goes on.
+    // is told which step and which file. At the first show, before any work
+    // is open, the user may also end the program there and mend the table.
     try {
         StartupSteps::run(step, context);
     } catch (const std::exception &error) {
-        MessaggioErrore(descrizionePasso(step) + QStringLiteral(":\r\n") +
-                        QString::fromUtf8(error.what()));
+        const QString cErrore =
+            descrizionePasso(step) + QStringLiteral(":\r\n") + QString::fromUtf8(error.what());
+        if (!passoDellaPrimaApertura(step)) {
+            MessaggioErrore(cErrore);
+            return;
+        }
+        const int nScelta = MessaggioPulsanti(
+            withFinalStop(cErrore) +
+                QStringLiteral("\r\n\r\nIl programma può proseguire senza, ma quello che "
+                               "ne dipende non sarà disponibile."),
+            platform::MessageKind::Error, {platform::Button::OK, platform::Button::Abort},
+            QStringLiteral("Errore"), {QStringLiteral("Ok"), QStringLiteral("Interrompi")},
+            {QStringLiteral("&Prosegui"), QStringLiteral("&Esci dal programma")});
+        if (nScelta == platform::mrAbort)
+            TerminaProgramma();
     }
 }
 

@@ -39,6 +39,14 @@ GridColumn colonna(const char *caption, const char *field, int width)
     return c;
 }
 
+// Provinces are abbreviations in capitals ("BO"), however they are typed.
+GridColumn colonnaProvincia(int width)
+{
+    GridColumn c = colonna("Provincia", "PROVINCIA", width);
+    c.upperCase = true;
+    return c;
+}
+
 QString campo(TDataSet &dataSet, const char *name)
 {
     return dataSet.FieldByName(QLatin1String(name))->AsString();
@@ -58,10 +66,10 @@ const TabellaRiferimento &TabellaComuni()
         []() -> TClientDataSet & { return archiviCondivisi().ClientDataSetCOMUNI; },
         QStringLiteral("COMUNE"),
         [] {
-            return std::vector<GridColumn>{
-                colonna("Codice", "CODICE", 60), colonna("Comune", "COMUNE", 260),
-                colonna("Provincia", "PROVINCIA", 70), colonna("C.A.P.", "CAP", 70),
-                colonna("Soppresso", "SOPPRESSO", 80)};
+            return std::vector<GridColumn>{colonna("Codice", "CODICE", 60),
+                                           colonna("Comune", "COMUNE", 260), colonnaProvincia(70),
+                                           colonna("C.A.P.", "CAP", 70),
+                                           colonna("Soppresso", "SOPPRESSO", 80)};
         },
         QStringLiteral("Appendi nuovo comune"),
         QStringLiteral("Inserire un nuovo comune?"),
@@ -88,8 +96,7 @@ const TabellaRiferimento &TabellaUffici()
         QStringLiteral("CITTA"),
         [] {
             return std::vector<GridColumn>{colonna("Codice", "CODICE", 70),
-                                           colonna("Citta", "CITTA", 260),
-                                           colonna("Provincia", "PROVINCIA", 70)};
+                                           colonna("Citta", "CITTA", 260), colonnaProvincia(70)};
         },
         QStringLiteral("Appendi nuovo ufficio"),
         QStringLiteral("Inserire un nuovo ufficio?"),
@@ -290,8 +297,17 @@ void TTabellaRiferimentoForm::done(int r)
 namespace
 {
 
-template <typename Form> void esegui()
+// A table that did not load at start (the start told why) opens no editor
+// without columns: the user is told what is missing instead.
+template <typename Form> void esegui(const TabellaRiferimento &tabella)
 {
+    if (!tabella.dataSet().Active()) {
+        MessaggioErrore(tabella.cCaption +
+                        QStringLiteral(": tabella non disponibile.\r\nIl file ") + tabella.cFile +
+                        QStringLiteral(" non è stato caricato all'avvio del programma perché "
+                                       "mancante o danneggiato"));
+        return;
+    }
     Form form(QApplication::activeWindow());
     form.exec();
 }
@@ -300,10 +316,10 @@ template <typename Form> void esegui()
 
 void EseguiTabellaComuni()
 {
-    esegui<TTabellaComuniForm>();
+    esegui<TTabellaComuniForm>(TabellaComuni());
 }
 
 void EseguiTabellaUffici()
 {
-    esegui<TTabellaUfficiForm>();
+    esegui<TTabellaUfficiForm>(TabellaUffici());
 }

@@ -9,6 +9,7 @@
 // "cxButtonCENTER" and "cxButtonRIGHT". A button's parent's parent is thus
 // the panel of the editor.
 
+#include <QFont>
 #include <QStringList>
 
 class QAbstractButton;
@@ -22,6 +23,15 @@ enum class StileTesto { Grassetto, Corsivo, Sottolineato };
 
 // The editor of the panel that holds `widget`'s parent, or null.
 QTextEdit *EditorDelPulsante(const QWidget *button);
+
+// The font of the shipped models' articles, which a new article's text is
+// typed in.
+inline QFont FontArticoli()
+{
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPointSize(11);
+    return font;
+}
 
 // Selection change of the editor: the six buttons follow the selection.
 void AggiornaBarraFormato(QTextEdit *editor);

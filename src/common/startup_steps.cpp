@@ -38,6 +38,17 @@ void EseguiTutti(const std::vector<std::function<void()>> &routines)
     throw EDatabaseError(text);
 }
 
+std::function<void()> ConNomeTabella(const char *cNome, std::function<void()> routine)
+{
+    return [cNome, routine = std::move(routine)] {
+        try {
+            routine();
+        } catch (const std::exception &error) {
+            throw EDatabaseError(std::string(cNome) + ": " + error.what());
+        }
+    };
+}
+
 void StartupSteps::fill(StartupStep step, StartupRoutine routine)
 {
     Q_ASSERT_X(!routines().count(step), "StartupSteps::fill",

@@ -47,6 +47,10 @@ using StartupRoutine = std::function<void(StartupContext &)>;
 // the failures together, one line each (EDatabaseError).
 void EseguiTutti(const std::vector<std::function<void()>> &routines);
 
+// The routine, whose failure is raised again beginning with the name of
+// the table it was reading ("Tabella degli uffici: ...").
+std::function<void()> ConNomeTabella(const char *cNome, std::function<void()> routine);
+
 class StartupSteps
 {
 public:

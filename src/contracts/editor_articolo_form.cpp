@@ -1,5 +1,6 @@
 #include "contracts/editor_articolo_form.h"
 
+#include "common/format_bar.h"
 #include "compose/pannello_testo.h"
 #include "contracts/editor_articolo.h"
 #include "platform/data/client_dataset.h"
@@ -49,6 +50,7 @@ TEditorForm::TEditorForm(TEditor &editor, QWidget *parent) : QDialog(parent), fE
     LegameTESTO = new RtfFieldBinder(PannelloTESTO->cxDBRichEditTESTO,
                                      albero.FieldByName(QStringLiteral("TESTO")), this);
     LegameTESTO->setViewZoom(editor.nZoom);
+    LegameTESTO->setEmptyTextFont(FontArticoli());
 
     cxButtonCHIUDI = new QPushButton(QStringLiteral("Chiudi"), this);
     cxButtonCHIUDI->setObjectName(QStringLiteral("cxButtonCHIUDI"));

@@ -1,5 +1,6 @@
 #include "contracts/modifica_preliminare_form.h"
 
+#include "common/format_bar.h"
 #include "compose/pannello_testo.h"
 #include "contracts/editor_articolo.h"
 #include "contracts/modifica_preliminare.h"
@@ -90,6 +91,7 @@ TModificaPreliminareForm::TModificaPreliminareForm(TModificaPreliminare &modific
         cxDBCheckBoxDASTAMPARE->hide();
     LegameTESTO = new RtfFieldBinder(PannelloTESTO->cxDBRichEditTESTO,
                                      albero.FieldByName(QStringLiteral("TESTO")), this);
+    LegameTESTO->setEmptyTextFont(FontArticoli());
 
     auto *splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setChildrenCollapsible(false);

@@ -194,8 +194,23 @@ void TCalcoloValoreOMI::caricaZoneComune()
     const QString comune = DataSourceCOMUNE->FieldByName(QStringLiteral("COMUNE"))->AsString();
     const QString provincia =
         DataSourceCOMUNE->FieldByName(QStringLiteral("PROVINCIA"))->AsString();
-    for (const VoceSemestreOmi &s : Semestri)
-        omi.CaricaZoneComune(FileZoneOmi(s.valore), comune, provincia);
+    fSemestreConZone.clear();
+    for (const VoceSemestreOmi &s : Semestri) {
+        const QString file = FileZoneOmi(s.valore);
+        omi.CaricaZoneComune(file, comune, provincia);
+        // The zones are those of this semester only when its file loaded.
+        TClientDataSet &zone = omi.ClientDataSetZONE;
+        if (fSemestreConZone.isEmpty() && zone.Active() && zone.FileName == file &&
+            zone.RecordCount() > 0)
+            fSemestreConZone = s.valore;
+    }
+}
+
+QString TCalcoloValoreOMI::SemestreIniziale() const
+{
+    if (!fSemestreConZone.isEmpty())
+        return fSemestreConZone;
+    return Semestri.empty() ? QString() : Semestri.front().valore;
 }
 
 void TCalcoloValoreOMI::CollegaEventiCampi()
@@ -279,7 +294,7 @@ void TCalcoloValoreOMI::cxButtonPRELEVAZONEClick()
     ComuneModificabile = false;
     if (!Semestri.empty()) {
         DataSourceIMMOBILE->Edit();
-        campo("OMISEMESTRE")->SetAsString(Semestri.front().valore);
+        campo("OMISEMESTRE")->SetAsString(SemestreIniziale());
         DataSourceIMMOBILE->Post();
     }
     aggiorna();

@@ -71,6 +71,9 @@ public:
     TDataSet *DataSourceIMMOBILE = nullptr;
 
     std::vector<VoceSemestreOmi> Semestri;
+    // The newest semester with zones of the municipality, which the
+    // calculator starts on; the newest of all when none has any.
+    QString SemestreIniziale() const;
     QStringList ElencoTipologie; // descriptions offered by the typology editor
     QStringList ElencoStati;
 
@@ -137,4 +140,6 @@ private:
     void caricaZoneSemestre(const QString &cSemestre);
     void caricaZoneComune();
     void aggiorna();
+
+    QString fSemestreConZone; // found by caricaZoneComune
 };

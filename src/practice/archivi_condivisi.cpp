@@ -18,20 +18,26 @@ void CaricaArchiviCondivisi()
         TClientDataSet *dataSet;
         const char *file;
         const char *indice;
+        const char *nome;
     } tabelle[] = {
-        {&a.ClientDataSetCOMUNI, "COMUNI.CDS", "COMUNE"},
-        {&a.ClientDataSetCOMUNIFORLOOKUP, "COMUNI.CDS", "COMUNE"},
-        {&a.ClientDataSetUFFICI, "UFFICI.CDS", "CITTA"},
-        {&a.ClientDataSetQUALITATERRENI, "QUALITATERRENI.CDS", "DESCRIZIONE;IDUNICO"},
+        {&a.ClientDataSetCOMUNI, "COMUNI.CDS", "COMUNE", "Tabella dei comuni"},
+        {&a.ClientDataSetCOMUNIFORLOOKUP, "COMUNI.CDS", "COMUNE", "Tabella dei comuni"},
+        {&a.ClientDataSetUFFICI, "UFFICI.CDS", "CITTA", "Tabella degli uffici"},
+        {&a.ClientDataSetQUALITATERRENI, "QUALITATERRENI.CDS", "DESCRIZIONE;IDUNICO",
+         "Tabella delle qualità dei terreni"},
     };
-    // A damaged table leaves the others loaded.
+    // A damaged table leaves the others loaded. Each failure names its
+    // table; the two copies of the municipalities fail with the same line,
+    // told once.
     std::vector<std::function<void()>> carica;
     for (const auto &t : tabelle) {
-        carica.push_back([&t] {
+        carica.push_back(ConNomeTabella(t.nome, [&t] {
+            // Names in the order of an Italian dictionary, not of their bytes.
+            t.dataSet->SetCollation(QLocale(QLocale::Italian, QLocale::Italy));
             CaricaTabella(*t.dataSet,
                           platform::resolveCaseInsensitive(SystemPath, QLatin1String(t.file)));
             t.dataSet->SetIndexFieldNames(QLatin1String(t.indice));
-        });
+        }));
     }
     EseguiTutti(carica);
 }

@@ -16,8 +16,8 @@ struct ArchiviCondivisi {
 ArchiviCondivisi &archiviCondivisi();
 
 // Loads COMUNI.CDS (twice), UFFICI.CDS and QUALITATERRENI.CDS of SystemPath
-// with their look-up orders. A missing or damaged table raises
-// EDatabaseError.
+// with their look-up orders. A missing or damaged table raises EDatabaseError, one line per table,
+// each with the table's name; the others are loaded all the same.
 void CaricaArchiviCondivisi();
 // Closes them all (the program ends, or a test starts afresh).
 void ChiudiArchiviCondivisi();

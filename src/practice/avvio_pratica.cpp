@@ -2,6 +2,7 @@
 
 #include "common/dataset_helpers.h"
 #include "common/startup_steps.h"
+#include "common/tabelle_valori.h"
 #include "practice/aggiorna_archivi.h"
 #include "practice/applica_skin.h"
 #include "practice/archivi_condivisi.h"
@@ -10,8 +11,8 @@
 #include "practice/canale_zepra.h"
 #include "practice/dettaglio_doc.h"
 #include "practice/dialoghi_pratica.h"
-#include "practice/lotti.h"
 #include "practice/document_menu.h"
+#include "practice/lotti.h"
 #include "practice/morvel_editor.h"
 #include "practice/operazioni_righe.h"
 #include "practice/particelle_graffate.h"
@@ -58,8 +59,15 @@ void RegistraAvvioPratica()
     StartupSteps::fill(StartupStep::LeggiUseSkin, [](StartupContext &) { LeggiUseSkin(); });
     StartupSteps::fill(StartupStep::ApplicaSkin, [](StartupContext &) { ApplicaSkin(); });
     StartupSteps::fill(StartupStep::AggiornaArchivi, [](StartupContext &) { AggiornaArchivi(); });
-    StartupSteps::fill(StartupStep::CaricaArchiviCondivisi,
-                       [](StartupContext &) { CaricaArchiviCondivisi(); });
+    StartupSteps::fill(StartupStep::CaricaArchiviCondivisi, [](StartupContext &) {
+        // The computations read the tables of values only when they need
+        // them: a damaged one is told at start, not halfway through a
+        // computation.
+        EseguiTutti(
+            {CaricaArchiviCondivisi,
+             ConNomeTabella("Tabella dei moltiplicatori catastali", [] { RigheMoltiplicatori(); }),
+             ConNomeTabella("Tabella dei coefficienti di usufrutto", [] { RigheUsufrutto(); })});
+    });
     StartupSteps::fill(StartupStep::LeggiOpzioni, [](StartupContext &) { LeggiOpzioni(); });
     StartupSteps::fill(StartupStep::RecuperaCartelleLavoro, [](StartupContext &context) {
         if (DocumentMenu *menu = DocumentMenu::of(context.mainWindow)) {

@@ -760,6 +760,7 @@ QWidget *PracticePage::creaTesto()
     connect(fTesto, &QWidget::customContextMenuRequested, this,
             [this](QPoint at) { menuTesto(fTesto->viewport()->mapToGlobal(at)); });
     fLegameTesto = new RtfFieldBinder(fTesto, nullptr, this);
+    fLegameTesto->setEmptyTextFont(FontArticoli());
     connect(fLegameTesto, &RtfFieldBinder::editRefused, this, &PracticePage::editRefused);
     fPrimoEditore = tree;
     splitter->addWidget(panel);

@@ -12,8 +12,10 @@
 #include "practice/pratica.h"
 #include "practice/servizi_comandi.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QScreen>
 
 #include <cmath>
 
@@ -132,6 +134,31 @@ void TScansione::cxButtonIPOSCANNERClick()
     }
 }
 
+namespace
+{
+
+// A window of its own, with no parent to place it: without a window manager
+// it would open at the screen's corner, over the main window's menu bar.
+// It opens in the middle of the window the scan was started from.
+void centraSullaFinestraAttiva(QWidget &finestra)
+{
+    finestra.adjustSize();
+    const QWidget *attiva = QApplication::activeWindow();
+    const QScreen *schermo = attiva ? attiva->screen() : QGuiApplication::primaryScreen();
+    const QRect sotto =
+        attiva ? attiva->frameGeometry() : (schermo ? schermo->availableGeometry() : QRect());
+    if (sotto.isEmpty())
+        return;
+    QRect posto(QPoint(), finestra.frameGeometry().size());
+    posto.moveCenter(sotto.center());
+    // Never above the top of the window under it, where its menu bar is.
+    if (posto.top() < sotto.top())
+        posto.moveTop(sotto.top());
+    finestra.move(posto.topLeft());
+}
+
+} // namespace
+
 void TScansione::avvia()
 {
     if (nTwainSource < 0 || nTwainSource >= fDispositivi.size()) {
@@ -149,6 +176,7 @@ void TScansione::avvia()
         connect(fFinestra, &scan::ScanWindow::pageAcquired, this, &TScansione::OnTwainAcquire);
         connect(fFinestra, &scan::ScanWindow::scanFailed, this,
                 [](const QString &message) { MessaggioErrore(message); });
+        centraSullaFinestraAttiva(*fFinestra);
         fFinestra->show();
         cScanState = QStringLiteral("scan");
     } catch (const scan::EScanError &e) {

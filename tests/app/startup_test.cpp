@@ -176,9 +176,12 @@ TEST_F(MainFormTest, FailingStepsAreToldByNameAndTheStepsAfterThemStillRun)
     EXPECT_TRUE(skin.startsWith("Lettura dell'opzione dell'aspetto grafico non riuscita:\r\n"))
         << skin.toStdString();
     EXPECT_TRUE(skin.contains(SystemPath + "/OPZIONI.CDS")) << "the damaged table is named";
+    // At the first show the user may go on without the table or quit.
     EXPECT_EQ(script.messages().at(1).message.text,
               "Aggiornamento degli archivi delle impostazioni non riuscito:\r\n"
-              "Il file 'COMUNI.CDS' non è un archivio dati valido.");
+              "Il file 'COMUNI.CDS' non è un archivio dati valido.\r\n\r\n"
+              "Il programma può proseguire senza, ma quello che ne dipende non sarà "
+              "disponibile.");
 }
 
 TEST_F(MainFormTest, SkinOptionOffLeavesTheWindowsWithTheStandardLook)

@@ -33,7 +33,7 @@ struct Comune {
     bool soppresso;
 };
 
-void scriviComuni(const QString &file)
+void scriviComuni(const QString &file, std::initializer_list<Comune> altri = {})
 {
     TClientDataSet comuni;
     comuni.FieldDefs.Add("AUTOINC", ftAutoInc);
@@ -43,13 +43,7 @@ void scriviComuni(const QString &file)
     comuni.FieldDefs.Add("CAP", ftString, 5);
     comuni.FieldDefs.Add("SOPPRESSO", ftBoolean);
     comuni.CreateDataSet();
-    // Stored out of name order: the editor shows them in COMUNE order.
-    for (const Comune &c : {Comune{"L736", "TORINO", "TO", "10100", false},
-                            Comune{"H501", "ROMA", "RM", "00100", false},
-                            Comune{"A001", "ABANO TERME", "PD", "35031", false},
-                            Comune{"H389", "ROCCARASO", "AQ", "67037", false},
-                            Comune{"F205", "MILANO", "MI", "20100", false},
-                            Comune{"Z999", "MACCAGNO", "VA", "21010", true}}) {
+    const auto scrivi = [&comuni](const Comune &c) {
         comuni.Append();
         comuni.FieldByName("CODICE")->SetAsString(c.codice);
         comuni.FieldByName("COMUNE")->SetAsString(c.comune);
@@ -57,7 +51,18 @@ void scriviComuni(const QString &file)
         comuni.FieldByName("CAP")->SetAsString(c.cap);
         comuni.FieldByName("SOPPRESSO")->SetAsBoolean(c.soppresso);
         comuni.Post();
+    };
+    // Stored out of name order: the editor shows them in COMUNE order.
+    for (const Comune &c : {Comune{"L736", "TORINO", "TO", "10100", false},
+                            Comune{"H501", "ROMA", "RM", "00100", false},
+                            Comune{"A001", "ABANO TERME", "PD", "35031", false},
+                            Comune{"H389", "ROCCARASO", "AQ", "67037", false},
+                            Comune{"F205", "MILANO", "MI", "20100", false},
+                            Comune{"Z999", "MACCAGNO", "VA", "21010", true}}) {
+        scrivi(c);
     }
+    for (const Comune &c : altri)
+        scrivi(c);
     comuni.SaveToFile(file, dfBinary);
 }
 
@@ -461,4 +466,114 @@ TEST_F(TabelleRiferimentoTest, TheGridNeitherInsertsNorDeletesRows)
     }
     EXPECT_TRUE(script.asked().isEmpty());
     form.reject();
+}
+
+TEST_F(TabelleRiferimentoTest, NamesAreInTheOrderOfAnItalianDictionary)
+{
+    ChiudiArchiviCondivisi();
+    // Bytes would put capitals before small letters and "ì" after "m".
+    scriviComuni(dir.filePath("Comuni.cds"),
+                 {{"I089", "San Giovanni Valdarno", "AR", "52027", false},
+                  {"H943", "San Giovanni a Piro", "SA", "84070", false},
+                  {"D705", "Forlimpopoli", "FC", "47034", false},
+                  {"D704", "Forlì", "FC", "47121", false}});
+    CaricaArchiviCondivisi();
+    TTabellaComuniForm form;
+    QStringList nomi;
+    for (int row = 0; row < form.DBGrid1->model()->rowCount(); ++row)
+        nomi << form.DBGrid1->model()->index(row, 1).data().toString();
+    EXPECT_EQ(nomi, QStringList({"ABANO TERME", "Forlì", "Forlimpopoli", "MACCAGNO", "MILANO",
+                                 "ROCCARASO", "ROMA", "San Giovanni a Piro",
+                                 "San Giovanni Valdarno", "TORINO"}));
+    form.EditRICERCA->setText("san giovanni");
+    EXPECT_EQ(campo(comuni(), "COMUNE"), "San Giovanni a Piro");
+    // The look-up copy the practices read is in the same order.
+    EXPECT_EQ(colonneDataSet(archiviCondivisi().ClientDataSetCOMUNIFORLOOKUP, "COMUNE"), nomi);
+}
+
+TEST_F(TabelleRiferimentoTest, LettersTypedOnACellEditItInPlaceAndProvincesBecomeCapitals)
+{
+    struct Caso {
+        const TabellaRiferimento &tabella;
+        TClientDataSet &dataSet;
+        const char *chiave, *riga; // the edited row, by its CODICE
+        int colonna;
+        const char *digitato, *campo, *registrato, *file;
+    };
+    const Caso casi[] = {
+        // Typed on a name, the letters would find another row by its name.
+        {TabellaComuni(), comuni(), "CODICE", "A001", 1, "Milano Due", "COMUNE", "Milano Due",
+         "Comuni.cds"},
+        {TabellaComuni(), comuni(), "CODICE", "H501", 2, "bo", "PROVINCIA", "BO", "Comuni.cds"},
+        {TabellaComuni(), comuni(), "CODICE", "H501", 3, "00118", "CAP", "00118", "Comuni.cds"},
+        {TabellaUffici(), uffici(), "CODICE", "TJN", 1, "Tivoli", "CITTA", "Tivoli", "UFFICI.CDS"},
+        {TabellaUffici(), uffici(), "CODICE", "TMN", 2, "mi", "PROVINCIA", "MI", "UFFICI.CDS"},
+    };
+    for (const Caso &caso : casi) {
+        SCOPED_TRACE(caso.digitato);
+        TTabellaRiferimentoForm form(caso.tabella);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_TRUE(caso.dataSet.Locate(caso.chiave, caso.riga));
+        const int riga = caso.dataSet.RecNo() - 1;
+        form.DBGrid1->setFocus();
+        form.DBGrid1->setCurrentIndex(form.DBGrid1->model()->index(riga, caso.colonna));
+
+        const QString testo = QString::fromUtf8(caso.digitato);
+        QTest::keyClick(form.DBGrid1, testo.at(0).toLatin1());
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << "the first letter opened the cell's editor";
+        QTest::keyClicks(editor, testo.mid(1));
+        EXPECT_EQ(editor->text(), QString::fromUtf8(caso.registrato)) << "as it is typed";
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The delegate commits the editor from the event loop.
+        QTest::qWait(0);
+        EXPECT_NE(QApplication::focusWidget(), editor);
+        form.reject();
+
+        // What the editor saved on closing.
+        TClientDataSet salvati;
+        rileggi(salvati, caso.file);
+        ASSERT_TRUE(salvati.Locate(caso.chiave, caso.riga));
+        EXPECT_EQ(campo(salvati, caso.campo), QString::fromUtf8(caso.registrato));
+    }
+    // The name that the letters began was left alone.
+    TClientDataSet salvati;
+    rileggi(salvati, "Comuni.cds");
+    ASSERT_TRUE(salvati.Locate("CODICE", "F205"));
+    EXPECT_EQ(campo(salvati, "COMUNE"), "MILANO");
+}
+
+TEST_F(TabelleRiferimentoTest, AnAppendedRowIsScrolledIntoView)
+{
+    // More rows than the window shows, the new one sorting far below the top.
+    for (TClientDataSet *dataSet : {&comuni(), &uffici()}) {
+        const char *campoNome = dataSet == &comuni() ? "COMUNE" : "CITTA";
+        for (int i = 0; i < 80; ++i) {
+            dataSet->Append();
+            dataSet->FieldByName(campoNome)->SetAsString(
+                QStringLiteral("Borgo %1").arg(i, 2, 10, QChar('0')));
+            dataSet->Post();
+        }
+        dataSet->First();
+    }
+    for (const TabellaRiferimento *tabella : {&TabellaComuni(), &TabellaUffici()}) {
+        SCOPED_TRACE(tabella->cCaption.toStdString());
+        TTabellaRiferimentoForm form(*tabella);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        script.press(platform::Button::OK);
+        voce(form, tabella->cVoceAppendi)->trigger();
+        QApplication::processEvents();
+
+        const QModelIndex corrente = form.DBGrid1->currentIndex();
+        ASSERT_TRUE(corrente.isValid());
+        EXPECT_EQ(form.DBGrid1->model()->index(corrente.row(), 1).data().toString(),
+                  tabella->cNuovaRiga);
+        EXPECT_GT(corrente.row(), 40);
+        EXPECT_TRUE(form.DBGrid1->viewport()->rect().contains(form.DBGrid1->visualRect(corrente)))
+            << "row " << corrente.row();
+        tabella->dataSet().Cancel();
+        form.reject();
+    }
 }

@@ -1,11 +1,13 @@
 #include "contracts/modifica_preliminare.h"
 
 #include "../common/chiusura_editor.h"
+#include "compose/pannello_testo.h"
 #include "contracts/modifica_preliminare_form.h"
 #include "modelli_editor_fixture.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTextEdit>
 
 #include <gmock/gmock.h>
 
@@ -207,6 +209,25 @@ TEST_F(ModificaPreliminareTest, TheDaStampareBoxSwitchesAnArticleOnAndIsSaved)
     vaiA(riletto.ClientDataSetPRELIMINARE, QStringLiteral("ART 4"));
     EXPECT_TRUE(
         riletto.ClientDataSetPRELIMINARE.FieldByName(QStringLiteral("DASTAMPARE"))->AsBoolean());
+}
+
+TEST_F(ModificaPreliminareTest, ANewArticleIsTypedInTheFontOfTheModel)
+{
+    apri(preliminare);
+    TModificaPreliminareForm form(*modifica);
+    form.show();
+    modifica->AppendiClick();
+    QTextEdit *testo = form.PannelloTESTO->cxDBRichEditTESTO;
+    ASSERT_TRUE(testo->toPlainText().isEmpty());
+    // As typed: at the cursor, in the editor's current format.
+    testo->insertPlainText(QStringLiteral("Il venditore garantisce"));
+
+    const QString rtf = albero().FieldByName(QStringLiteral("TESTO"))->AsString();
+    EXPECT_THAT(rtf.toStdString(), ::testing::HasSubstr("Times New Roman"));
+    EXPECT_THAT(rtf.toStdString(), ::testing::HasSubstr("\\fs22 "));
+    EXPECT_THAT(rtf.toStdString(), ::testing::Not(::testing::HasSubstr("Sans Serif")));
+    EXPECT_THAT(rtf.toStdString(), ::testing::HasSubstr("Il venditore garantisce"));
+    albero().Cancel();
 }
 
 TEST_F(ModificaPreliminareTest, SaveAsKeepsTheModelInItsOwnLibrary)

@@ -1,6 +1,8 @@
 #pragma once
 // Photographs the modal dialog that an entry routine opens, then closes it.
 
+#include "platform/ui/title_width.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -9,6 +11,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 // The folder the pictures go to (GALLERY_DIR, else the current folder).
 inline QString cartellaGalleria()
@@ -26,6 +30,11 @@ inline void fotografaModale(const QString &nome, std::function<void(QWidget &)> 
         ASSERT_NE(w, nullptr) << nome.toStdString();
         if (prepara)
             prepara(*w);
+        // The whole title shows, and the dialog fits the smallest screen.
+        EXPECT_GE(w->width(),
+                  std::min(LarghezzaPerTitolo(w->windowTitle()), kLarghezzaMassimaTitolo))
+            << nome.toStdString() << ": " << w->windowTitle().toStdString();
+        EXPECT_LE(w->frameGeometry().width(), kLarghezzaMassimaTitolo) << nome.toStdString();
         QTimer::singleShot(300, [nome, w] {
             const QRect r = w->frameGeometry();
             const QPixmap foto = w->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());

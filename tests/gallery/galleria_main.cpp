@@ -3,6 +3,7 @@
 #include "app/qt_translations.h"
 #include "common/morvel_blue_2015.h"
 #include "common/skin.h"
+#include "platform/ui/title_width.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -12,6 +13,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    AdattaDialoghiAlTitolo(app);
     RegistraSkinMorvelBlue2015();
     SkinController skin;
     skin.SkinName = QStringLiteral("MorvelBlue2015");

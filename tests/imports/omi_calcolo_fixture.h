@@ -56,7 +56,8 @@ protected:
     }
     void TearDown() override { archiviCondivisi().ClientDataSetCOMUNI.Close(); }
 
-    static void zoneFile(const QString &semestre)
+    // The zones of Pesaro and Rome, or none.
+    static void zoneFile(const QString &semestre, bool conZone = true)
     {
         TClientDataSet zone;
         zone.FieldDefs.Add("CODICECOMUNE", ftWideString, 4);
@@ -68,6 +69,8 @@ protected:
              {std::tuple{"G479", "B1", "B1 - Centro storico"},
               {"G479", "C3", "C3 - Semicentro"},
               {"H501", "A1", "A1 - Roma centro"}}) {
+            if (!conZone)
+                break;
             zone.Append();
             zone.FieldByName("CODICECOMUNE")->SetAsString(comune);
             zone.FieldByName("CODICE")->SetAsString(codice);

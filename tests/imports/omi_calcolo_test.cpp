@@ -590,3 +590,32 @@ TEST_F(CalcoloValoreOmiTest, InADivisionProjectThePropertyNamesItsMunicipality)
 }
 
 } // namespace
+
+TEST_F(CalcoloValoreOmiTest, TheZonesStartOnTheNewestSemesterThatHasThemForTheMunicipality)
+{
+    // A newer semester whose file holds no zone of Pesaro, nor gets any.
+    zoneFile("ZONE2025.02.CDS", false);
+
+    TCalcoloValoreOMI calcolo;
+    calcolo.omi.browser = [](QString &, const QString &) { return 0; };
+    calcolo.Inizializza();
+    ASSERT_EQ(calcolo.Semestri.front().valore, "ZONE2025.02.CDS");
+    scrivi(calcolo.ClientDataSetDATI_TEMP, "COMUNE", "PESARO");
+    scrivi(*calcolo.DataSourceIMMOBILE, "CATEGORIA", "A/2");
+    calcolo.cxButtonPRELEVAZONEClick();
+    EXPECT_EQ(calcolo.DataSourceIMMOBILE->FieldByName("OMISEMESTRE")->AsString(),
+              "ZONE2024.01.CDS");
+    EXPECT_EQ(calcolo.omi.ClientDataSetZONE.RecordCount(), 2);
+
+    // When no semester has zones of the municipality: the newest of all.
+    TCalcoloValoreOMI altro;
+    altro.omi.browser = [](QString &, const QString &) { return 0; };
+    altro.Inizializza();
+    scrivi(altro.ClientDataSetDATI_TEMP, "COMUNE", "ROMA");
+    scrivi(*altro.DataSourceIMMOBILE, "CATEGORIA", "A/2");
+    QFile::remove(FileZoneOmi("ZONE2024.01.CDS"));
+    QFile::remove(FileZoneOmi("ZONE2014.02.CDS"));
+    QFile::remove(FileZoneOmi("ZONE2013.01.CDS"));
+    altro.cxButtonPRELEVAZONEClick();
+    EXPECT_EQ(altro.DataSourceIMMOBILE->FieldByName("OMISEMESTRE")->AsString(), "ZONE2025.02.CDS");
+}

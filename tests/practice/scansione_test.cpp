@@ -6,7 +6,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -243,6 +246,26 @@ TEST_F(ScansioneTest, AWindowClosedWithoutScanningGivesOneEmptyPageOnTheRegister
     ASSERT_EQ(pagine.size(), 1u);
     EXPECT_TRUE(pagine[0].image.empty());
     EXPECT_EQ(registro, 1);
+}
+
+TEST_F(ScansioneTest, TheWindowOpensInTheMiddleOfTheMainWindowBelowItsMenuBar)
+{
+    mostra("cxTabSheetALLEGATI");
+    QMainWindow principale;
+    principale.menuBar()->addMenu(QStringLiteral("&File"));
+    principale.setGeometry(0, 0, 1024, 768);
+    principale.show();
+    principale.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&principale));
+    TScansione s(pratica);
+    scansiona(s, [&principale](scan::ScanWindow &w) {
+        const QRect menu(principale.menuBar()->mapToGlobal(QPoint()), principale.menuBar()->size());
+        EXPECT_GT(w.frameGeometry().top(), menu.bottom()) << "not over the menu bar";
+        EXPECT_TRUE(principale.frameGeometry().contains(w.frameGeometry()));
+        // In the middle, to the width the window takes once shown.
+        EXPECT_LE(
+            std::abs(w.frameGeometry().center().x() - principale.frameGeometry().center().x()), 8);
+    });
 }
 
 TEST_F(ScansioneTest, TheWindowStopsAtTheHundredthPage)

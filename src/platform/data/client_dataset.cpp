@@ -409,11 +409,34 @@ void TClientDataSet::buildKey()
     }
 }
 
+int TClientDataSet::comparePart(const KeyPart &k, const FieldValue &a, const FieldValue &b) const
+{
+    if (!fCollator || a.null || b.null || valueClassOf(k.type) != ValueClass::Text)
+        return data::compareValues(a, b, k.type, k.caseInsensitive);
+    const int c = fCollator->compare(QString::fromUtf8(a.s.data(), qsizetype(a.s.size())),
+                                     QString::fromUtf8(b.s.data(), qsizetype(b.s.size())));
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+void TClientDataSet::SetCollation(const QLocale &locale)
+{
+    if (Active())
+        CheckBrowseMode();
+    if (locale == QLocale::c())
+        fCollator.reset();
+    else
+        fCollator.emplace(locale);
+    if (!Active() || fKey.empty())
+        return;
+    ClientRow *current = currentRow();
+    rebuildOrder();
+    followRow(current);
+}
+
 bool TClientDataSet::less(const ClientRow *a, const ClientRow *b) const
 {
     for (const KeyPart &k : fKey) {
-        int c = data::compareValues(a->values[size_t(k.storage)], b->values[size_t(k.storage)],
-                                    k.type, k.caseInsensitive);
+        int c = comparePart(k, a->values[size_t(k.storage)], b->values[size_t(k.storage)]);
         if (c != 0)
             return k.descending ? c > 0 : c < 0;
     }
@@ -425,8 +448,7 @@ int TClientDataSet::compareKey(const ClientRow *row, const std::vector<FieldValu
 {
     for (size_t p = 0; p < parts && p < fKey.size(); ++p) {
         const KeyPart &k = fKey[p];
-        const int c = data::compareValues(row->values[size_t(k.storage)], key[size_t(k.storage)],
-                                          k.type, k.caseInsensitive);
+        const int c = comparePart(k, row->values[size_t(k.storage)], key[size_t(k.storage)]);
         if (c != 0)
             return k.descending ? -c : c;
     }

@@ -8,7 +8,10 @@
 
 #include <QIODevice>
 
+#include <QCollator>
+
 #include <memory>
+#include <optional>
 
 enum TIndexOption {
     ixPrimary = 1,
@@ -67,6 +70,11 @@ public:
     QString IndexFieldNames() const { return fIndexFieldNames; }
     void SetIndexFieldNames(const QString &fields);
     int IndexFieldCount() const { return int(fKey.size()); }
+    // Text keys ordered as the locale's language orders its words ("San
+    // Giovanni a Piro" before "San Giovanni Valdarno", "Forlì" before
+    // "Forlimpopoli") instead of by their bytes; QLocale::c() returns to
+    // the bytes. It outlives closing and loading.
+    void SetCollation(const QLocale &locale);
     TField *IndexFields(int i) const;
 
     // Ranges over the active index, on its first fields.
@@ -145,6 +153,7 @@ private:
     void rebuildVisible();
     bool less(const ClientRow *a, const ClientRow *b) const;
     int compareKey(const ClientRow *row, const std::vector<FieldValue> &key, size_t parts) const;
+    int comparePart(const KeyPart &k, const FieldValue &a, const FieldValue &b) const;
     bool inRange(const ClientRow *row) const;
     int count() const;
     ClientRow *rowAt(int pos) const;
@@ -170,6 +179,7 @@ private:
     QString fIndexName;
     QString fIndexFieldNames;
     std::vector<KeyPart> fKey;
+    std::optional<QCollator> fCollator;
     std::vector<ClientRow *> fOrder;   // every row, in index order
     std::vector<ClientRow *> fVisible; // rows in range passing the filter, when filtered
     bool fUseVisible = false;

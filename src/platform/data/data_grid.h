@@ -34,6 +34,11 @@ public:
     void setEmptyText(const QString &text);
     QString emptyText() const { return fEmptyText; }
 
+    // Letters never move the grid to another row by their first cells, as
+    // a list's type-ahead would: on a cell they are typed into it, and the
+    // windows have their own search boxes.
+    void keyboardSearch(const QString &) override {}
+
 signals:
     // The dataset refused an edit or a move; the message is the dataset's.
     void editRefused(const QString &message);

@@ -215,7 +215,9 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
         else if (!value.isValid() || value.isNull())
             field->Clear();
         else if (value.typeId() == QMetaType::QString)
-            field->SetAsString(value.toString());
+            field->SetAsString(fColumns[size_t(index.column())].decl.upperCase
+                                   ? value.toString().toUpper()
+                                   : value.toString());
         else
             field->SetAsVariant(value);
         // A new record is stored when the cursor leaves it, as a whole.

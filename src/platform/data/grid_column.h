@@ -40,7 +40,8 @@ struct GridColumn {
     // The cell shows the row's position (from 1) instead of the field.
     bool rowNumber = false;
     bool readOnly = false;
-    bool focusable = true; // the cell cursor passes over unfocusable cells
+    bool upperCase = false; // letters typed in are stored as capitals
+    bool focusable = true;  // the cell cursor passes over unfocusable cells
     GridEditor editor = GridEditor::Text;
     QStringList items = {}; // of a drop-down list
     double minimum = 0;

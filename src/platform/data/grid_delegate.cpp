@@ -95,9 +95,16 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         break;
     }
     QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-    if (auto *line = qobject_cast<QLineEdit *>(editor);
-        line && isTextType(field.DataType()) && field.Size() > 0)
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    if (line && isTextType(field.DataType()) && field.Size() > 0)
         line->setMaxLength(field.Size());
+    // The capitals show while the letters are typed, not only once stored.
+    if (line && column.upperCase)
+        connect(line, &QLineEdit::textEdited, line, [line](const QString &text) {
+            const int cursor = line->cursorPosition();
+            line->setText(text.toUpper());
+            line->setCursorPosition(cursor);
+        });
     return editor;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/richtext/rtf_writer.h"
 #include "platform/richtext/view_zoom.h"
 
+#include <QTextCharFormat>
 #include <QTextEdit>
 
 #include <memory>
@@ -47,11 +48,24 @@ void RtfFieldBinder::refresh()
     else
         document->setPlainText(QString::fromUtf8(text));
     richtext::zoomReadText(document, fZoom);
+    if (text.isEmpty() && fEmptyFont) {
+        document->setDefaultFont(*fEmptyFont);
+        QTextCharFormat format;
+        format.setFontFamilies({fEmptyFont->family()});
+        format.setFontPointSize(fEmptyFont->pointSizeF() + fZoom);
+        fEditor->setCurrentCharFormat(format);
+    }
     document->clearUndoRedoStacks();
     document->setModified(false);
     fShownRtf = active ? storedRtf() : QByteArray();
     fEditor->setReadOnly(!active || fField->ReadOnly);
     fUpdating = false;
+}
+
+void RtfFieldBinder::setEmptyTextFont(const QFont &font)
+{
+    fEmptyFont = font;
+    refresh();
 }
 
 void RtfFieldBinder::setViewZoom(int points)

@@ -6,8 +6,11 @@
 
 #include "platform/data/dataset.h"
 
+#include <QFont>
 #include <QObject>
 #include <QPointer>
+
+#include <optional>
 
 class QTextEdit;
 
@@ -24,6 +27,9 @@ public:
     // Shows the text `points` larger (or smaller) without changing what is
     // stored: the field keeps the text's own sizes.
     void setViewZoom(int points);
+    // The font an empty text is typed in (the rest of the document's), in
+    // place of the editor's own.
+    void setEmptyTextFont(const QFont &font);
 
 signals:
     void editRefused(const QString &message);
@@ -39,6 +45,7 @@ private:
     TDataSet *fDataSet = nullptr;
     bool fUpdating = false;
     int fZoom = 0;
+    std::optional<QFont> fEmptyFont;
     // What the field holds as this editor shows it, so that a change of
     // display formats alone (a spell checker marking words again) writes
     // nothing.
