@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,7 +59,11 @@ protected:
         for (const char *file : {"ATTI.dat", "ATTI.idx", "ATTI.blb"})
             std::filesystem::copy_file(FFolder / file, FPristine / file);
     }
-    void TearDown() override { SetWriteFaultHook(nullptr, nullptr); }
+    void TearDown() override
+    {
+        SetWriteFaultHook(nullptr, nullptr);
+        SetRenameFaultHook(nullptr, nullptr);
+    }
 
     static std::string NoteOf(int32_t Id)
     {
@@ -91,9 +96,10 @@ protected:
         std::function<void(TDataDirectory &)> Run;
         int32_t After;
     };
-    // Runs the call in a child killed at its Write-th write; false when the
-    // call ended before that write.
-    bool KilledAt(const TCall &Call, int Write)
+    // Runs the call in a child killed at its Write-th write (or at the
+    // call the hook setter watches); false when the call ended before it.
+    bool KilledAt(const TCall &Call, int Write,
+                  void (*SetHook)(TWriteFaultHook, void *) = SetWriteFaultHook)
     {
         const pid_t child = ::fork();
         if (child == 0) {
@@ -103,9 +109,9 @@ protected:
                 TDataDirectory *directory =
                     session.OpenDataDirectory("CRASH", FFolder.string(), false, false, false);
                 Fault = {.Countdown = Write, .Kill = true};
-                SetWriteFaultHook(AtWrite, nullptr);
+                SetHook(AtWrite, nullptr);
                 Call.Run(*directory);
-                SetWriteFaultHook(nullptr, nullptr);
+                SetHook(nullptr, nullptr);
             } catch (...) {
                 status = 3;
             }
@@ -233,6 +239,78 @@ TEST_F(CursorCrashTest, AProcessKilledAtAnyWriteLeavesTheTableBeforeOrAfterTheCa
                 return;
         }
         EXPECT_GT(runs, 3) << "the call writes more than once";
+    }
+}
+
+// The names in the table's folder, the lock file aside.
+std::set<std::string> FilesIn(const std::filesystem::path &Folder)
+{
+    std::set<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(Folder))
+        if (entry.is_regular_file() && entry.path().filename() != "arca.lck")
+            names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST_F(CursorCrashTest, AnOptimizeKilledAtAnyRenameOrRemovalLeavesTheOldOrTheNewTable)
+{
+    // The rebuilt table holds its records in the order of the names, which
+    // is that of the numbers backwards: the first record stored tells the
+    // two tables apart.
+    {
+        auto cursor = Open("ATTI");
+        std::vector<uint8_t> record = Blank(*cursor);
+        for (int n = 0; n < 10; ++n) {
+            cursor->SetToBegin();
+            cursor->GetNextRecord(record.data());
+            cursor->DeleteRecord(record.data());
+        }
+    }
+    for (const char *file : {"ATTI.dat", "ATTI.idx", "ATTI.blb"})
+        std::filesystem::copy_file(FFolder / file, FPristine / file,
+                                   std::filesystem::copy_options::overwrite_existing);
+    const std::set<std::string> tableFiles{"ATTI.blb", "ATTI.dat", "ATTI.idx"};
+    const std::set<std::string> withBackups{"ATTI.bbk", "ATTI.blb", "ATTI.dat",
+                                            "ATTI.dbk", "ATTI.ibk", "ATTI.idx"};
+    const auto firstStored = [this] {
+        auto cursor = Open("ATTI");
+        cursor->SetIndexPos(PhysicalOrderPos);
+        std::vector<uint8_t> record = Blank(*cursor);
+        cursor->SetToBegin();
+        cursor->GetNextRecord(record.data());
+        return GetInt(*cursor, record.data(), "ID");
+    };
+    for (const bool suppressBackups : {true, false}) {
+        SCOPED_TRACE(suppressBackups ? "backups suppressed" : "backups kept");
+        const TCall optimize{"an optimize",
+                             [suppressBackups](TDataDirectory &D) {
+                                 TDataCursor closed(&D);
+                                 closed.SetTableName("ATTI");
+                                 closed.SetExclusive(true);
+                                 closed.OptimizeTable("PERNOME", suppressBackups, false);
+                             },
+                             Initial - 10};
+        int runs = 0;
+        for (int step = 1;; ++step, ++runs) {
+            SCOPED_TRACE("killed at rename or removal " + std::to_string(step));
+            for (const std::string &name : FilesIn(FFolder))
+                std::filesystem::remove(FFolder / name);
+            Restore();
+            const bool killed = KilledAt(optimize, step, SetRenameFaultHook);
+            EXPECT_EQ(SoundRecordCount(), Initial - 10);
+            const int32_t first = firstStored();
+            EXPECT_TRUE(first == 11 || first == Initial) << first;
+            const bool rebuilt = first == Initial;
+            if (!killed)
+                EXPECT_TRUE(rebuilt) << "the call ended: the table is the rebuilt one";
+            std::set<std::string> left = FilesIn(FFolder);
+            left.erase("ATTI.jnl");
+            EXPECT_EQ(left, rebuilt && !suppressBackups ? withBackups : tableFiles)
+                << "nothing of the swap is left";
+            if (HasFailure() || !killed)
+                break;
+        }
+        EXPECT_GT(runs, 5) << "the swap renames and removes more than a few times";
     }
 }
 
