@@ -4,10 +4,12 @@
 
 #include "cursor_fixture.h"
 
+#include "tables/storage/exclusive_files.h"
 #include "tables/storage/os_wrappers.h"
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <sys/wait.h>
@@ -312,6 +314,50 @@ TEST_F(CursorCrashTest, AnOptimizeKilledAtAnyRenameOrRemovalLeavesTheOldOrTheNew
         }
         EXPECT_GT(runs, 5) << "the swap renames and removes more than a few times";
     }
+}
+
+TEST_F(CursorCrashTest, AnOpenerLeavesASwapAtWorkAloneAndPutsBackOneWithADamagedMarker)
+{
+    const TCall optimize{"an optimize",
+                         [](TDataDirectory &D) {
+                             TDataCursor closed(&D);
+                             closed.SetTableName("ATTI");
+                             closed.SetExclusive(true);
+                             closed.OptimizeTable("PERNOME", true, false);
+                         },
+                         Initial};
+    const std::filesystem::path marker = FFolder / "ATTI.swp";
+    // Cut once the old data file stepped aside, with the marker written.
+    const auto cutHalfWay = [&] {
+        Restore();
+        int step = 1;
+        while (KilledAt(optimize, step, SetRenameFaultHook) &&
+               std::filesystem::exists(FFolder / "ATTI.dat"))
+            ++step;
+        ASSERT_TRUE(std::filesystem::exists(marker)) << "cut at " << step;
+    };
+
+    cutHalfWay();
+    {
+        // Held open exclusively, as the swapping process holds it.
+        const TExclusiveDiskHold swapper((FFolder / "ATTI.swp").string());
+        ASSERT_TRUE(swapper.Held());
+        TDataCursor cursor(FDirectory);
+        cursor.SetTableName("ATTI");
+        EXPECT_EQ(ErrorCodeOf([&] { cursor.OpenCursor(); }), ARCA_OSEACCES);
+        EXPECT_TRUE(std::filesystem::exists(marker)) << "the swap is not taken over";
+    }
+    EXPECT_EQ(SoundRecordCount(), Initial);
+    EXPECT_FALSE(std::filesystem::exists(marker));
+
+    cutHalfWay();
+    std::ofstream(marker, std::ios::trunc) << "?";
+    EXPECT_EQ(SoundRecordCount(), Initial) << "the old files are back under their names";
+    for (const std::string &name : FilesIn(FFolder))
+        EXPECT_TRUE(name.starts_with("ATTI.") &&
+                    (name.ends_with(".dat") || name.ends_with(".idx") || name.ends_with(".blb") ||
+                     name.ends_with(".jnl")))
+            << name;
 }
 
 TEST_F(CursorCrashTest, ATableRenamedAfterACrashTakesItsPlayedBackFiles)
