@@ -25,25 +25,8 @@
 #include <QIcon>
 #include <QStyleFactory>
 
-int EseguiLantica(int argc, char **argv)
+void RegistraServiziProgramma()
 {
-    TApplication application(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Morvel"));
-    QCoreApplication::setApplicationName(QStringLiteral("LANTICA"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(LANTICA_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral("lantica"));
-    // One look on every desktop; the skin colours it.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    RegistraSkinMorvelBlue2015();
-    ApplicaTemaIcone();
-    // Every window, practice windows included, carries the program's picture.
-    QIcon icon;
-    for (int side : {16, 32, 48, 64, 128})
-        icon.addPixmap(LogoProgramma(side));
-    QApplication::setWindowIcon(icon);
-
-    const std::unique_ptr<QTranslator> qtTexts = CaricaTraduzioniQt();
-
     // The practice side fills its start-up steps (settings upgrades, shared
     // datasets, options, File menu, recent files, command-line document).
     RegistraAvvioPratica();
@@ -63,6 +46,28 @@ int EseguiLantica(int argc, char **argv)
     RegistraImmaginiImportate();
     // The shell's own start-up steps.
     RegistraControlloAggiornamenti();
+}
+
+int EseguiLantica(int argc, char **argv)
+{
+    TApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Morvel"));
+    QCoreApplication::setApplicationName(QStringLiteral("LANTICA"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LANTICA_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("lantica"));
+    // One look on every desktop; the skin colours it.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    RegistraSkinMorvelBlue2015();
+    ApplicaTemaIcone();
+    // Every window, practice windows included, carries the program's picture.
+    QIcon icon;
+    for (int side : {16, 32, 48, 64, 128})
+        icon.addPixmap(LogoProgramma(side));
+    QApplication::setWindowIcon(icon);
+
+    const std::unique_ptr<QTranslator> qtTexts = CaricaTraduzioniQt();
+
+    RegistraServiziProgramma();
     InstallaServiziMotoreTabelle();
 
     QStringList arguments = QCoreApplication::arguments().mid(1);

@@ -82,17 +82,17 @@ class Passaggio
 public:
     Passaggio(TPratica &pratica, bool lFinale)
         : p(pratica), negozi(pratica.ClientDataSetNEGOZI), quote(pratica.ClientDataSetQUOTE),
-          riepilogo(pratica.ClientDataSetRIEPILOGO), immobili(pratica.ClientDataSetIMMOBILI),
-          soggetti(pratica.ClientDataSetSOGGETTI), lFinale(lFinale),
-          nTipo(campo(pratica.ClientDataSetDATI, "TIPOCONTRATTO").AsInteger()),
+          riepilogo(pratica.ClientDataSetRIEPILOGO), soggetti(pratica.ClientDataSetSOGGETTI),
+          lFinale(lFinale), nTipo(campo(pratica.ClientDataSetDATI, "TIPOCONTRATTO").AsInteger()),
           dAtto(DataAtto(pratica.ClientDataSetDATI))
     {
     }
 
     void esegui()
     {
-        ControlliDisattivati c1(soggetti), c2(immobili), c3(riepilogo);
+        ControlliDisattivati c1(soggetti), c2(riepilogo);
         try {
+            CursoreImmobili(p, immobili);
             CreaTabelleCalcolo(p, quoteImmobile);
             if (negozi.Active() && !negozi.IsEmpty())
                 calcola();
@@ -118,8 +118,15 @@ private:
         negozi.Edit();
         long double totale = 0;
         for (const char *nome :
-             {"IVA", "REGISTRO", "IPOTECARIA", "CATASTALE", "BOLLO", "TRASCRIZIONE"})
+             {"IVA", "REGISTRO", "IPOTECARIA", "CATASTALE", "BOLLO", "TRASCRIZIONE"}) {
+            // A tax the deal does not owe is a zero, in the list as in the
+            // deal's boxes.
+            if (campo(negozi, nome).IsNull())
+                ScriviImporto(campo(negozi, nome), 0);
             totale += valore(negozi, nome);
+        }
+        if (campo(negozi, "IMPONIBILE").IsNull())
+            ScriviImporto(campo(negozi, "IMPONIBILE"), 0);
         ScriviImporto(campo(negozi, "TOTALE"), totale);
         negozi.Post();
         riepilogo.First();
@@ -129,7 +136,6 @@ private:
 
     void chiudi()
     {
-        immobili.SetFiltered(false);
         if (quote.Active())
             quote.MergeChangeLog();
         quoteImmobile.Close();
@@ -199,7 +205,7 @@ private:
     void righeLavoro()
     {
         for (immobili.First(); !immobili.Eof(); immobili.Next()) {
-            EspandiQuote(p, quoteImmobile);
+            EspandiQuote(p, immobili, quoteImmobile);
             const QString tipologia = campo(immobili, "TIPOLOGIA").AsString();
             if (tipologia.isEmpty())
                 continue;
@@ -442,7 +448,9 @@ private:
     }
 
     TPratica &p;
-    TClientDataSet &negozi, &quote, &riepilogo, &immobili, &soggetti;
+    TClientDataSet &negozi, &quote, &riepilogo, &soggetti;
+    // The properties, walked and filtered on a cursor of their own.
+    TClientDataSet immobili;
     const bool lFinale;
     const int nTipo;
     const QDate dAtto;

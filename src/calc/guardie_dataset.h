@@ -23,24 +23,50 @@ private:
     TDataSet &fDataSet;
 };
 
-class AfterScrollStaccato
+// One of the dataset's handlers, detached for the guard's life.
+class GestoreStaccato
 {
 public:
-    explicit AfterScrollStaccato(TDataSet &dataSet)
-        : fDataSet(dataSet), fGestore(std::exchange(dataSet.AfterScroll, {}))
+    GestoreStaccato(TDataSet &dataSet, TDataSet::DataSetEvent TDataSet::*evento)
+        : fDataSet(dataSet), fEvento(evento), fGestore(std::exchange(dataSet.*evento, {}))
     {
     }
-    ~AfterScrollStaccato() { riattacca(); }
+    ~GestoreStaccato() { riattacca(); }
     // Puts the handler back before the guard ends.
     void riattacca()
     {
         if (fGestore)
-            fDataSet.AfterScroll = std::exchange(fGestore, {});
+            fDataSet.*fEvento = std::exchange(fGestore, {});
     }
-    AfterScrollStaccato(const AfterScrollStaccato &) = delete;
-    AfterScrollStaccato &operator=(const AfterScrollStaccato &) = delete;
+    GestoreStaccato(const GestoreStaccato &) = delete;
+    GestoreStaccato &operator=(const GestoreStaccato &) = delete;
 
 private:
     TDataSet &fDataSet;
+    TDataSet::DataSetEvent TDataSet::*fEvento;
     TDataSet::DataSetEvent fGestore;
+};
+
+class AfterScrollStaccato : public GestoreStaccato
+{
+public:
+    explicit AfterScrollStaccato(TDataSet &dataSet)
+        : GestoreStaccato(dataSet, &TDataSet::AfterScroll)
+    {
+    }
+};
+
+// Both handlers of a move, the one that leaves a row and the one that
+// arrives on the next, for a walk that writes through the dataset's own
+// fields and so cannot use a cursor of its own.
+class ScorrimentoStaccato
+{
+public:
+    explicit ScorrimentoStaccato(TDataSet &dataSet)
+        : fPrima(dataSet, &TDataSet::BeforeScroll), fDopo(dataSet, &TDataSet::AfterScroll)
+    {
+    }
+
+private:
+    GestoreStaccato fPrima, fDopo;
 };

@@ -3,6 +3,7 @@
 #include "calc/calcola_imposte.h"
 #include "calc/guardie_dataset.h"
 #include "calc/stampa_imposte_comune.h"
+#include "calc/tabelle_calcolo.h"
 #include "common/formato_italiano.h"
 #include "common/maiuscole.h"
 #include "platform/data/client_dataset.h"
@@ -70,8 +71,8 @@ class StampaCalcoli
 {
 public:
     StampaCalcoli(TPratica &pratica, bool lDettaglio)
-        : p(pratica), negozi(pratica.ClientDataSetNEGOZI), immobili(pratica.ClientDataSetIMMOBILI),
-          soggetti(pratica.ClientDataSetSOGGETTI), lDettaglio(lDettaglio),
+        : p(pratica), negozi(pratica.ClientDataSetNEGOZI), soggetti(pratica.ClientDataSetSOGGETTI),
+          lDettaglio(lDettaglio),
           nTipo(pratica.ClientDataSetDATI.FieldByName(QStringLiteral("TIPOCONTRATTO"))->AsInteger())
     {
     }
@@ -81,6 +82,7 @@ public:
     void Stampa(TBaseReport &r)
     {
         AfterScrollStaccato staccato(negozi);
+        CursoreImmobili(p, immobili);
         const bool piuNegozi = negozi.RecordCount() > 1;
         // The passes over every deal give the same totals for each deal
         // printed, so they run once; each deal then gets its final pass.
@@ -367,7 +369,9 @@ private:
     }
 
     TPratica &p;
-    TClientDataSet &negozi, &immobili, &soggetti;
+    TClientDataSet &negozi, &soggetti;
+    // The properties, filtered by deal on a cursor of their own.
+    TClientDataSet immobili;
     const bool lDettaglio;
     const int nTipo;
 };

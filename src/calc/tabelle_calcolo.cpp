@@ -92,16 +92,18 @@ void aggiungiQuota(TClientDataSet &quoteImmobile, const TDataSet &soggetto, int 
 
 } // namespace
 
+void CursoreImmobili(TPratica &pratica, TClientDataSet &cursore)
+{
+    if (TDataSet &d = pratica.ClientDataSetIMMOBILI; d.State() == dsEdit || d.State() == dsInsert)
+        d.Post();
+    cursore.CloneCursor(&pratica.ClientDataSetIMMOBILI, false, true);
+}
+
 bool CreaNegozi(TPratica &pratica)
 {
     TClientDataSet &negozi = pratica.ClientDataSetNEGOZI;
-    // The properties are walked on a cursor of their own, in the same order,
-    // so the page's property and its row handlers stay where they are; what
-    // is being typed is posted first, as a move would post it.
-    if (TDataSet &d = pratica.ClientDataSetIMMOBILI; d.State() == dsEdit || d.State() == dsInsert)
-        d.Post();
     TClientDataSet immobili;
-    immobili.CloneCursor(&pratica.ClientDataSetIMMOBILI, false, true);
+    CursoreImmobili(pratica, immobili);
     ControlliDisattivati controlli(negozi);
     AfterScrollStaccato staccato(negozi);
     bool lResult = true;
@@ -113,7 +115,8 @@ bool CreaNegozi(TPratica &pratica)
             negozi.IndexDefs.Clear();
             negozi.IndexDefs.Add(kPrimaryIndex, QStringLiteral("TIPO;IDUNICO"), kPrimario);
             negozi.CreateDataSet();
-            ImpostaTestiCampi(negozi);
+            // The deals' list shows a tax not owed as 0,00, as its boxes do.
+            ImpostaTestiImporti(negozi);
         }
         negozi.SetIndexName(kPrimaryIndex);
 
@@ -181,13 +184,12 @@ void CreaTabelleCalcolo(TPratica &pratica, TClientDataSet &quoteImmobile)
     quoteImmobile.SetIndexName(kPrimaryIndex);
 }
 
-void EspandiQuote(TPratica &pratica, TClientDataSet &quoteImmobile)
+void EspandiQuote(TPratica &pratica, const TDataSet &immobili, TClientDataSet &quoteImmobile)
 {
     TClientDataSet &soggetti = pratica.ClientDataSetSOGGETTI;
     quoteImmobile.EmptyDataSet();
     soggetti.SetRange({kCessionari}, {kCessionari});
-    const QString cQuote =
-        pratica.ClientDataSetIMMOBILI.FieldByName(QStringLiteral("QUOTE"))->AsString();
+    const QString cQuote = immobili.FieldByName(QStringLiteral("QUOTE"))->AsString();
     if (cQuote.isEmpty()) {
         const int nCessionari = soggetti.RecordCount();
         for (soggetti.First(); !soggetti.Eof(); soggetti.Next())

@@ -1,6 +1,7 @@
 #include "calc/valore_catastale.h"
 
 #include "base/decimal_rounding.h"
+#include "calc/guardie_dataset.h"
 #include "common/global_settings.h"
 #include "common/messaggi.h"
 #include "common/numeri_lettere.h"
@@ -120,6 +121,10 @@ void MenuItemASSEGNAVALCATClick(TPratica &pratica)
     TClientDataSet &immobili = pratica.ClientDataSetIMMOBILI;
     if (!immobili.Active() || immobili.IsEmpty())
         return;
+    // The walk writes the estimated value through the page's own fields, so
+    // that their change handlers keep the total; the row handlers are
+    // detached, since the page's property is the same at the end.
+    ScorrimentoStaccato staccato(immobili);
     immobili.DisableControls();
     TBookmark posizione = immobili.GetBookmark();
     const auto ripristina = [&] {

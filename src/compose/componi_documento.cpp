@@ -7,6 +7,7 @@
 #include "common/file_output.h"
 #include "common/format_bar.h"
 #include "common/messaggi.h"
+#include "compose/segnaposto_irrisolti.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/richtext/rtf_writer.h"
 #include "platform/system/atomic_file.h"
@@ -67,48 +68,6 @@ bool salva(const QString &cFile, const QByteArray &contenuto)
     MessaggioErrore(QStringLiteral("Impossibile salvare il documento \"%1\": %2")
                         .arg(nativo(cFile), platform::fileErrorReason(cFile, errore, true)));
     return false;
-}
-
-// What a placeholder left in the document waits for, as the user is told.
-QString datoMancante(const QString &cSegnaposto)
-{
-    static const std::pair<const char *, const char *> dati[] = {
-        {"$DATI-PROFESSIONISTA$", "i dati del professionista nell'intestazione dello studio"},
-        {"$LUOGOSTUDIO$", "la sede nell'intestazione dello studio"},
-        {"$COMUNE-IMMOBILE$", "il comune degli immobili nei dati generali"},
-        {"$DATI-CATASTALI$", "gli immobili al catasto fabbricati"},
-        {"$DATI-CATASTALI-CT$", "gli immobili al catasto terreni"},
-        {"$LUOGOSTAMPA$", "il richiedente tra i danti causa"},
-        {"$DATASTAMPA$", "la data di stampa"},
-        {"$INTESTA-IMMOBILE$", "i soggetti scelti"},
-    };
-    for (const auto &[segnaposto, dato] : dati)
-        if (cSegnaposto == QLatin1String(segnaposto))
-            return QString::fromUtf8(dato);
-    if (cSegnaposto.startsWith(QLatin1String("$INTESTAZIONE-")))
-        return QStringLiteral("l'intestazione dello studio");
-    return {};
-}
-
-// The placeholders the composition could not resolve, each with what it
-// waits for, shown before the document opens: the document keeps them, so
-// that the user sees where to complete it.
-void avvisaSegnapostoIrrisolti(const QTextDocument &documento)
-{
-    const QString testo = documento.toPlainText();
-    QStringList righe;
-    for (const QString &nome : VariabiliTestiBase()) {
-        if (!testo.contains(nome))
-            continue;
-        const QString dato = datoMancante(nome);
-        righe << (dato.isEmpty() ? nome : nome + QStringLiteral(" (dato mancante: ") + dato + u')');
-    }
-    if (righe.isEmpty())
-        return;
-    Messaggio(QStringLiteral("Nel documento sono rimasti segnaposto senza valore:\r\n") +
-              righe.join(QStringLiteral("\r\n")) +
-              QStringLiteral("\r\n\r\nCompletare il documento oppure inserire i dati "
-                             "mancanti e comporlo di nuovo"));
 }
 
 } // namespace
@@ -202,7 +161,9 @@ QString TComponiTestiBase::ComponiDocumento(bool lApri)
     pratica.lPraticaModificata = true;
     cFileName = cFile;
     if (lApri) {
-        avvisaSegnapostoIrrisolti(cxRichEditTESTOBASE);
+        const std::vector<QString> &nomi = VariabiliTestiBase();
+        AvvisaSegnapostoIrrisolti(cxRichEditTESTOBASE.toPlainText(),
+                                  QStringList(nomi.begin(), nomi.end()));
         ApriFile(cFile);
     }
     return cFile;

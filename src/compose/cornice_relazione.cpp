@@ -10,6 +10,7 @@
 #include "practice/descrizione_soggetti.h"
 #include "practice/pratica.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 using report::Justify;
@@ -92,7 +93,7 @@ void stampaFirma(TBaseReport &report, CorniceRelazione &c)
     report.SetTab(15, Justify::Left, nMeta, 5);
     report.SetTab(report::NA, Justify::Center, nMeta - 20, 5, report::BOXLINETOP);
     TDataSet *i = c.intestazione;
-    report.PrintTab(LuogoSoggetto(*i) + QStringLiteral(", ") + DataInLettere(c.dDataStampa));
+    report.PrintTab(LuogoEData(*i, c.dDataStampa));
     report.NewLine();
     report.Tab();
     report.PrintTab((campo(i, "TITOLOPROFESSIONALE") + u' ' + campo(i, "NOME")).trimmed());
@@ -174,24 +175,39 @@ void stampaSegue(TBaseReport &report, const QString &cTitolo, QString cResto)
 
 QStringList RigheCartaIntestata(TDataSet &i, const QString &cFax)
 {
-    QStringList righe{campo(&i, "ISEDELEG") + QStringLiteral(", ") + campo(&i, "NCIVICOSEDELEG"),
-                      campo(&i, "CAPSEDELEG") + QStringLiteral(" - ") + campo(&i, "LSEDELEG") +
-                          QStringLiteral(" (") + campo(&i, "PSEDELEG") + u')'};
+    QStringList righe;
     const auto seNonVuoto = [&](const QString &cEtichetta, const QString &cValore) {
         if (!cValore.isEmpty())
             righe << cEtichetta + cValore;
     };
+    // Only the parts of the address that the letterhead has, so that a
+    // missing one leaves no comma, dash or brackets behind.
+    seNonVuoto({}, QStringList{campo(&i, "ISEDELEG"), campo(&i, "NCIVICOSEDELEG")}
+                       .filter(QRegularExpression(QStringLiteral("\\S")))
+                       .join(QStringLiteral(", ")));
+    QString cLocalita = QStringList{campo(&i, "CAPSEDELEG"), campo(&i, "LSEDELEG")}
+                            .filter(QRegularExpression(QStringLiteral("\\S")))
+                            .join(QStringLiteral(" - "));
+    if (!campo(&i, "PSEDELEG").isEmpty())
+        cLocalita += QStringLiteral(" (") + campo(&i, "PSEDELEG") + u')';
+    seNonVuoto({}, cLocalita.trimmed());
     seNonVuoto(QStringLiteral("Partita IVA: "), campo(&i, "PIVA"));
     seNonVuoto(QStringLiteral("Codice fiscale: "), campo(&i, "CODFIS"));
     QString cContatti;
     if (!campo(&i, "NUMTEL").isEmpty())
         cContatti = QStringLiteral("Telefono: ") + campo(&i, "NUMTEL");
     if (!campo(&i, "FAX").isEmpty())
-        cContatti += cFax + campo(&i, "FAX");
+        cContatti += (cContatti.isEmpty() ? QStringLiteral("Fax: ") : cFax) + campo(&i, "FAX");
     seNonVuoto({}, cContatti);
     seNonVuoto(QStringLiteral("e-mail: "), campo(&i, "EMAIL").toLower());
     seNonVuoto({}, campo(&i, "SITOWEB").toLower());
     return righe;
+}
+
+QString LuogoEData(const TDataSet &intestazione, const QDate &dData)
+{
+    const QString cLuogo = LuogoSoggetto(intestazione);
+    return (cLuogo.isEmpty() ? QString() : cLuogo + QStringLiteral(", ")) + DataInLettere(dData);
 }
 
 void NuovaPaginaRelazione(TBaseReport &report, CorniceRelazione &c)

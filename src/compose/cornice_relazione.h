@@ -33,9 +33,14 @@ struct CorniceRelazione {
     std::vector<int> aCapitoliOutlinePagina; // the page each heading is on
 };
 
-// The letterhead's lines under its name: the address always, then the
-// lines whose fields are not empty; cFax joins the fax to the telephone.
+// The letterhead's lines under its name: the address, then the lines whose
+// fields are not empty, each with only the parts that have a value; cFax
+// joins the fax to the telephone.
 QStringList RigheCartaIntestata(TDataSet &intestazione, const QString &cFax);
+
+// The letterhead's place, a comma and the date in words; the date alone
+// when the letterhead has no place.
+QString LuogoEData(const TDataSet &intestazione, const QDate &dData);
 
 // Tab sets the page start saves: the whole width, and the rows of amounts.
 inline constexpr int kTabLarghezzaIntera = 1;

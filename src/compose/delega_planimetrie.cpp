@@ -118,7 +118,9 @@ bool TComponiTestiBase::ComponiDelegaPlanimetrie()
         ImpostaStringa(pos, testo(immobili, "SUB"));
     }
     ImpostaVuoti(pos, 5 * (5 - scritti));
-    ImpostaStringa(pos, testo(studio, "LSEDELEG") + QStringLiteral(", ") +
+    // Without the studio's place the date stands alone, with no comma before it.
+    const QString cLuogo = testo(studio, "LSEDELEG");
+    ImpostaStringa(pos, (cLuogo.isEmpty() ? QString() : cLuogo + QStringLiteral(", ")) +
                             dateToTextItalian(cxDateEditDATASTAMPA));
 
     const QString cNome = QStringLiteral("DELEGA PLANIMETRIE");

@@ -77,8 +77,7 @@ void firma(ScritturaDocumento &s, CorniceRelazione &c)
     const int t = s.doc.TableInsert(2, 2, s.nPosizione);
     ImpostaColonneTabella(s.doc, t, 1, 6000, 0, 0);
     ImpostaColonneTabella(s.doc, t, 2, 3500, 0, 0);
-    ScriviCellaTabella(s.doc, t, 1, 1, richtext::WpJustify, 0, 0,
-                       LuogoSoggetto(*i) + QStringLiteral(", ") + DataInLettere(c.dDataStampa));
+    ScriviCellaTabella(s.doc, t, 1, 1, richtext::WpJustify, 0, 0, LuogoEData(*i, c.dDataStampa));
     ScriviCellaTabella(s.doc, t, 2, 2, richtext::WpCenter, 1, 1,
                        (campo(i, "TITOLOPROFESSIONALE") + u' ' + campo(i, "NOME")).trimmed());
     FormatoCellaWP(s.doc, t, 1, 1, 10, false);

@@ -5,20 +5,25 @@
 #include "common/global_settings.h"
 #include "common/messaggi.h"
 #include "common/progress_bar_form.h"
+#include "compose/componi_testi_base.h"
 #include "compose/fotografie_relazione.h"
 #include "compose/lotti_stampa.h"
 #include "compose/relazione_pdf.h"
+#include "compose/segnaposto_irrisolti.h"
 #include "compose/titoli_relazione.h"
 #include "compose/unione_allegati.h"
 #include "platform/report/report_system.h"
+#include "platform/richtext/rtf_reader.h"
 #include "platform/system/clock.h"
 #include "platform/system/file_helpers.h"
 #include "practice/pratica.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 namespace
 {
@@ -156,6 +161,22 @@ QString TStampaFascicolo::StampaDivisorioAllegati(const CapitoloAllegati &capito
     return cFile;
 }
 
+void TStampaFascicolo::avvisaSegnapostoIrrisolti(Resa resa) const
+{
+    QString cTesto = modello.Testo(resa);
+    for (const ElementoRelazione &e : modello.Elementi()) {
+        const auto *file = std::get_if<FileRTFRelazione>(&e.blocco);
+        QFile rtf(file && e.VaIn(resa) ? file->cFile : QString());
+        if (!file || !rtf.open(QIODevice::ReadOnly))
+            continue;
+        QTextDocument documento;
+        richtext::readRtf(&documento, rtf.readAll());
+        cTesto += QLatin1Char('\n') + documento.toPlainText();
+    }
+    const std::vector<QString> &nomi = VariabiliTestiBase();
+    AvvisaSegnapostoIrrisolti(cTesto, QStringList(nomi.begin(), nomi.end()));
+}
+
 QString TStampaFascicolo::StampaRelazionePDF(bool lAllegati)
 {
     Clessidra clessidra;
@@ -213,6 +234,8 @@ QString TStampaFascicolo::StampaRelazionePDF(bool lAllegati)
                             illeggibili.join(QStringLiteral("\r\n")));
     }
     fFileProdotti << cFile;
+    if (!lSoloAllegati)
+        avvisaSegnapostoIrrisolti(Resa::PDF);
     ApriFile(cFile);
     return cFile;
 }

@@ -56,5 +56,9 @@ public:
 
 private:
     bool opzione(const char *cNome) const;
+    // The base-text placeholders and the places without a municipality left
+    // in the rendering's text, inserted files included, told to the user
+    // before the report opens.
+    void avvisaSegnapostoIrrisolti(Resa resa) const;
     QStringList fFileProdotti;
 };

@@ -71,6 +71,7 @@ QString TStampaFascicolo::ComponiRelazioneWP()
         return {};
     fPraticaForm->lPraticaModificata = true;
     fFileProdotti << cFile;
+    avvisaSegnapostoIrrisolti(Resa::Documento);
     ApriFile(cFile);
     return cFile;
 }

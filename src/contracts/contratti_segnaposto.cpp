@@ -7,6 +7,7 @@
 #include "common/maiuscole.h"
 #include "common/numeri_lettere.h"
 #include "common/testi_composti.h"
+#include "contracts/clausole_senza_importo.h"
 #include "contracts/contratti_rtf.h"
 #include "platform/richtext/rtf_escape.h"
 #include "platform/system/file_helpers.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 
 #include <array>
+#include <functional>
 
 namespace
 {
@@ -283,7 +285,7 @@ QString TStampaPreliminare::valoreSegnaposto(int nSegnaposto, int &nArticolo, bo
         return scelta(GenereSoggetti(pratica, true), "PROPONE", "PROPONGONO", "PROPONE",
                       "PROPONGONO");
     case DATI_IMMOBILE:
-        return inModo(DescrizioneImmobile(pratica, nTipo == 1));
+        return inModo(DescrizioneImmobile(pratica, nTipo == 1, composizioneScritta()));
     case ATTI_PROVENIENZA:
         return DescrizioneProvenienza(pratica, lRTF);
     case PREZZO_PROPOSTO:
@@ -394,6 +396,47 @@ QString TStampaPreliminare::sostituisciVariabili(QString cTesto, bool lRTF) cons
     return cTesto;
 }
 
+bool TStampaPreliminare::composizioneScritta() const
+{
+    TClientDataSet &variabili = fPraticaForm->ClientDataSetVARIABILI;
+    if (!variabili.Active())
+        return false;
+    TClientDataSet cursore;
+    cursore.CloneCursor(&variabili, true);
+    for (cursore.First(); !cursore.Eof(); cursore.Next()) {
+        const QString cTesto = cursore.FieldByName(QStringLiteral("TESTO"))->AsString().trimmed();
+        if (cursore.FieldByName(QStringLiteral("TIPO"))->AsInteger() == nTipo &&
+            cursore.FieldByName(QStringLiteral("NOME"))->AsString() ==
+                QLatin1String("IMMOBILE-COMPOSIZIONE") &&
+            !cTesto.isEmpty() && cTesto != EsempioComposizioneImmobile())
+            return true;
+    }
+    return false;
+}
+
+QStringList TStampaPreliminare::clausoleSenzaImporto(const QString &cTesto)
+{
+    TPratica &pratica = *fPraticaForm;
+    const TDataSet &dati = pratica.ClientDataSetDATI;
+    const struct {
+        Segnaposto segnaposto;
+        std::function<double()> importo;
+    } clausole[] = {
+        {SOMMA_A_GARANZIA,
+         [&] { return dati.FieldByName(QStringLiteral("CAPARRAIMPORTO1"))->AsFloat(); }},
+        {CAPARRA, [&] { return dati.FieldByName(QStringLiteral("CAPARRAIMPORTO2"))->AsFloat(); }},
+        {ACCONTI_PROPOSTA, [&] { return TotaleAcconti(pratica, 1); }},
+        {ACCONTI_PRELIMINARE, [&] { return TotaleAcconti(pratica, 2); }},
+    };
+    QStringList nulle;
+    for (const auto &clausola : clausole) {
+        const QString nome = QLatin1String(kNomi[size_t(clausola.segnaposto)]);
+        if (cTesto.contains(nome) && Arrotonda(2, clausola.importo()) == 0)
+            nulle << nome;
+    }
+    return nulle;
+}
+
 QStringList TStampaPreliminare::ElencoSegnaposto() const
 {
     QStringList elenco;
@@ -416,7 +459,7 @@ QStringList TStampaPreliminare::ElencoSegnaposto() const
 void TStampaPreliminare::SostituisciSegnaposto(const QString &cTesto, int &nArticolo,
                                                QString &cResult, bool lRTF)
 {
-    QString testo = cTesto;
+    QString testo = lRTF ? SenzaClausoleVuote(cTesto, clausoleSenzaImporto(cTesto)) : cTesto;
     for (int passaggio = 0; passaggio < kPassaggiMassimi; ++passaggio) {
         const QString copia = testo;
         for (int k = 0; k < kSegnaposto; ++k) {

@@ -20,6 +20,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <memory>
+
 namespace
 {
 
@@ -65,9 +67,15 @@ bool scriviFile(const QString &cFile, const QByteArray &contenuto)
 bool componiSuModello(const QTextDocument &documento, const QString &cModello, const QString &cFile,
                       const office::TemplateBody &opzioni)
 {
+    // An empty paragraph at the end takes the template's paragraph in, so
+    // that the last one of the text keeps its indents and alignment.
+    const std::unique_ptr<QTextDocument> corpo(documento.clone());
+    QTextCursor fine(corpo.get());
+    fine.movePosition(QTextCursor::End);
+    fine.insertBlock();
     QTemporaryDir lavoro;
     const QString cRTF = lavoro.filePath(QStringLiteral("contratto.rtf"));
-    if (!lavoro.isValid() || !scriviFile(cRTF, richtext::writeRtf(&documento)))
+    if (!lavoro.isValid() || !scriviFile(cRTF, richtext::writeRtf(corpo.get())))
         return false;
     QString cErrore;
     if (!office::composeOnTemplate(cModello, cRTF, cFile, opzioni, &cErrore)) {
@@ -87,6 +95,7 @@ void TStampaPreliminare::ComponiContratto()
     }
     QTextDocument documento;
     ComponiDocumentoRichEdit(documento);
+    AvvisaSegnapostoIrrisolti(documento.toPlainText());
     QTextCursor tutto(&documento);
     tutto.select(QTextCursor::Document);
     QTextCharFormat carattere;
@@ -117,8 +126,8 @@ void TStampaPreliminare::componiRTF(QTextDocument &documento)
     });
     // A4 with the text area of the stamp paper's odd pages, so that the word
     // processor lays out the text as the PDF does.
-    const richtext::RtfPageSetup pagina =
-        richtext::a4Page(foglio_bollo::kTestoSinistro[0], 25, 210 - foglio_bollo::kTestoDestro[0], 20);
+    const richtext::RtfPageSetup pagina = richtext::a4Page(foglio_bollo::kTestoSinistro[0], 25,
+                                                           foglio_bollo::MargineDestroTesto(0), 20);
     const QString cFile = fileUscita(QStringLiteral("RTF"));
     if (!scriviFile(cFile, richtext::writeRtf(&documento, &pagina)))
         return;
@@ -164,13 +173,14 @@ void TStampaPreliminare::componiDOC(QTextDocument &documento)
 void TStampaPreliminare::componiODT(QTextDocument &documento)
 {
     // The title bold in the print font and the heading's text centred, the
-    // whole text on the stamp paper's pitch and between its margins.
+    // whole text on the stamp paper's pitch and in its text area, as the PDF
+    // and the RTF place it: the template's page has no margins of its own.
     perOgniParagrafo(documento, [](QTextBlockFormat &formato, int n) {
         if (n < 3)
             formato.setAlignment(Qt::AlignHCenter);
         formato.setLineHeight(millimetri(10), QTextBlockFormat::FixedHeight);
-        formato.setLeftMargin(millimetri(25));
-        formato.setRightMargin(millimetri(54));
+        formato.setLeftMargin(millimetri(foglio_bollo::kTestoSinistro[0]));
+        formato.setRightMargin(millimetri(foglio_bollo::MargineDestroTesto(0)));
     });
     QTextCursor titolo(documento.begin());
     titolo.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);

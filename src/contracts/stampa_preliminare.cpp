@@ -7,6 +7,7 @@
 #include "common/file_output.h"
 #include "common/global_settings.h"
 #include "common/messaggi.h"
+#include "compose/segnaposto_irrisolti.h"
 #include "contracts/modelli_contratto.h"
 #include "platform/system/file_helpers.h"
 #include "practice/pratica.h"
@@ -97,8 +98,15 @@ void TStampaPreliminare::StampaContratto()
     stampaPDF(fileUscita(QStringLiteral("PDF")));
     if (nTipo == 2)
         aggiornaNumeroPagine();
+    AvvisaSegnapostoIrrisolti(fTestoComposto);
     if (!lStampaPDFA)
         ApriFile(fFileStampato);
+}
+
+void TStampaPreliminare::AvvisaSegnapostoIrrisolti(const QString &cTesto) const
+{
+    ::AvvisaSegnapostoIrrisolti(cTesto, ElencoSegnaposto(),
+                                QStringLiteral("il testo della variabile nei dati del documento"));
 }
 
 void TStampaPreliminare::aggiornaNumeroPagine()

@@ -48,6 +48,8 @@ public:
     QString FileStampato() const { return fFileStampato; }
 
     // The placeholders resolved until nothing changes (at most 64 passes).
+    // An article's payment clause without its amount (no deposit, no
+    // advance) is left out first.
     // In RTF mode the text is an article's RTF source and the values go in
     // escaped; in plain mode it is one placeholder and the value is text.
     void SostituisciSegnaposto(const QString &cTesto, int &nArticolo, QString &cResult, bool lRTF);
@@ -59,6 +61,9 @@ public:
     // weights): the heading's title bold and centred, its text centred, the
     // articles' texts. The practice's tree keeps its texts.
     void ComponiDocumentoRichEdit(QTextDocument &documento);
+    // The placeholders left in the composed text, told to the user before
+    // the document opens.
+    void AvvisaSegnapostoIrrisolti(const QString &cTesto) const;
     // The print font on the current node's stored text, posted.
     void ImpostaCarattereStampa();
 
@@ -83,6 +88,11 @@ private:
     QString dataInLettere(const char *campo) const;
     bool opzione(const char *campo) const;
     QString sostituisciVariabili(QString cTesto, bool lRTF) const;
+    // The kind's composition variable holds the user's own words, not the
+    // example a new practice carries.
+    bool composizioneScritta() const;
+    // The deposit and advance placeholders of the text whose amount is 0.
+    QStringList clausoleSenzaImporto(const QString &cTesto);
     void stampaPDF(const QString &cFile);
     void aggiornaNumeroPagine();
     // 0 for odd pages and every page without alternate lines, 1 for even
@@ -97,6 +107,8 @@ private:
     void avanzaRiga();
 
     QString fFileStampato;
+    // The text of the last PDF, as its nodes were resolved.
+    QString fTestoComposto;
     bool fPaginaPiena = false;
 };
 

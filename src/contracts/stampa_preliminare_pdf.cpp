@@ -42,6 +42,7 @@ void TStampaPreliminare::stampaPDF(const QString &cFile)
     rv.OnNewPage = [this](report::TBaseReport &r) { nuovaPagina(r); };
     rv.OnPrint = [this](report::TBaseReport &r) { stampaAlbero(r); };
     nTotalePaginePDF = 0;
+    fTestoComposto.clear();
     if (lStampaPDFA) {
         fFileStampato = EsportaReportPDF(rv, cFile);
     } else {
@@ -91,6 +92,7 @@ void TStampaPreliminare::stampaRTF(report::TBaseReport &report, const QString &c
 {
     QTextDocument documento;
     richtext::readRtf(&documento, BytesRTF(cRTF));
+    fTestoComposto += documento.toPlainText() + QLatin1Char('\n');
     if (documento.isEmpty())
         return;
     if (lCentrato) {

@@ -30,8 +30,10 @@ QString testo(const TDataSet &d, const char *campo)
 QString NomeSoggettoLotto(const TDataSet &s)
 {
     QString nome = testo(s, "COGNOME-RAGSOC").toUpper();
-    if (testo(s, "NATURA") == QLatin1String("PERSONA FISICA"))
-        nome += kCrLf + testo(s, "NOME").toUpper();
+    // A natural person's first name on a line of its own, when there is one.
+    if (const QString proprio = testo(s, "NOME").trimmed();
+        testo(s, "NATURA") == QLatin1String("PERSONA FISICA") && !proprio.isEmpty())
+        nome += kCrLf + proprio.toUpper();
     return nome;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/data/client_dataset.h"
 #include "platform/system/atomic_file.h"
 #include "platform/system/file_helpers.h"
+#include "practice/descrizione_immobili.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,9 +96,7 @@ void righeVariabili(TClientDataSet &d)
         d.FieldByName(QStringLiteral("DESCRIZIONE"))
             ->SetAsString(QStringLiteral("Composizione dell'unità immobiliare"));
         d.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("IMMOBILE-COMPOSIZIONE"));
-        d.FieldByName(QStringLiteral("TESTO"))
-            ->SetAsString(
-                QStringLiteral("(es. composta da cucina, soggiorno, due camere e bagno)"));
+        d.FieldByName(QStringLiteral("TESTO"))->SetAsString(EsempioComposizioneImmobile());
         d.FieldByName(QStringLiteral("SISTEMA"))->SetAsBoolean(true);
         d.Post();
     }

@@ -2,7 +2,10 @@
 
 #include "common/formato_italiano.h"
 #include "common/maiuscole.h"
+#include "practice/testi_fiscali.h"
 #include "practice/text_output.h"
+
+#include <vector>
 
 namespace
 {
@@ -54,9 +57,30 @@ QString foglioParticella(const Immobile &i)
     return QStringLiteral("foglio ") + i["FOGLIO"] + QStringLiteral(", particella ") + i["MAPPALE"];
 }
 
+// The property's own description as a clause: ", " and its words on one
+// line without the final stop; empty when it has none.
+QString propriaDescrizione(const Immobile &i)
+{
+    QString testo = i["DESCRIZIONE"].simplified();
+    while (!testo.isEmpty() && QStringLiteral(".,;:").contains(testo.back()))
+        testo.chop(1);
+    return testo.isEmpty() ? QString() : QStringLiteral(", ") + testo;
+}
+
+struct Unita {
+    bool pertinenza;
+    QString descrizione; // ", ..." or empty
+    QString censita;     // "censita al foglio ..."
+};
+
 } // namespace
 
-QString DescrizioneImmobile(TPratica &pratica, bool Maiuscola)
+QString EsempioComposizioneImmobile()
+{
+    return QStringLiteral("(es. composta da cucina, soggiorno, due camere e bagno)");
+}
+
+QString DescrizioneImmobile(TPratica &pratica, bool Maiuscola, bool ConComposizione)
 {
     const TDataSet &dati = pratica.ClientDataSetDATI;
     auto d = [&dati](const char *name) { return fieldText(dati, QLatin1String(name)); };
@@ -69,20 +93,41 @@ QString DescrizioneImmobile(TPratica &pratica, bool Maiuscola)
     appendIfSet(testo, QStringLiteral(", piano "), d("PIANO"));
     appendIfSet(testo, QStringLiteral(", scala "), d("SCALA"));
     appendIfSet(testo, QStringLiteral(", int. "), d("INTERNO"));
-    testo += QStringLiteral(", $IMMOBILE-COMPOSIZIONE$");
+    if (ConComposizione)
+        testo += QStringLiteral(", $IMMOBILE-COMPOSIZIONE$");
 
+    // Every property is a unit of its own; one typed as a pertinence of a
+    // dwelling follows the units as their pertinence, unless nothing else
+    // is sold with it.
     TClientDataSet &immobili = pratica.ClientDataSetIMMOBILI;
     const Immobile immobile(immobili);
-    const int n = immobili.RecordCount();
-    if (n == 1) {
-        testo += QStringLiteral(", censita al ") + foglioParticella(immobile) + voci(immobile);
-    } else if (n > 1) {
-        testo += QStringLiteral(", così censita:");
-        for (immobili.First(); !immobili.Eof(); immobili.Next()) {
-            if (immobili.RecNo() > 1)
-                testo += QStringLiteral(", ");
-            testo += u' ' + foglioParticella(immobile) + voci(immobile);
-        }
+    std::vector<Unita> unita;
+    bool lSoloPertinenze = true;
+    for (immobili.First(); !immobili.Eof(); immobili.Next()) {
+        const bool lPertinenza = immobile["TIPOLOGIA"] == TipologiaPertinenza;
+        lSoloPertinenze = lSoloPertinenze && lPertinenza;
+        unita.push_back({lPertinenza, propriaDescrizione(immobile),
+                         QStringLiteral("censita al ") + foglioParticella(immobile) +
+                             voci(immobile)});
+    }
+    int nUnita = 0;
+    for (const Unita &u : unita) {
+        if (u.pertinenza && !lSoloPertinenze)
+            continue;
+        if (nUnita++ == 0)
+            testo += (ConComposizione ? QString() : u.descrizione) + QStringLiteral(", ");
+        else
+            testo += QStringLiteral("; e unità immobiliare") + u.descrizione + QStringLiteral(", ");
+        testo += u.censita;
+    }
+    int nPertinenze = 0;
+    for (const Unita &u : unita) {
+        if (!u.pertinenza || lSoloPertinenze)
+            continue;
+        testo += nPertinenze++ == 0 ? QStringLiteral(", con la pertinenza")
+                                    : QStringLiteral(" e la pertinenza");
+        testo += u.descrizione + (u.descrizione.isEmpty() ? QStringLiteral(" ") : QStringLiteral(", "));
+        testo += u.censita;
     }
     return testo;
 }

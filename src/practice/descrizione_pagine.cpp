@@ -123,10 +123,18 @@ const TCampoPagina kNoteSoggetto[] = {
     {"LEGALI", "Legali rappresentanti:", E::Memo},
     {"NOTE", "Note da stampare:", E::Memo},
 };
-const TGruppoPagina kGruppiSoggettoSecondi[] = {
+const TGruppoPagina kGruppiResidenza[] = {
     {"GroupRESIDENZA", "Residenza", nullptr, kResidenza},
-    {"GroupSEDE", "Sede legale", nullptr, kSede},
     {"GroupNOTESOGGETTO", "Rappresentanza e note", nullptr, kNoteSoggetto},
+};
+const TGruppoPagina kGruppiSede[] = {
+    {"GroupSEDE", "Sede legale", nullptr, kSede},
+};
+// Each tab within the height of the first, so that none scrolls on a small
+// screen; a legal person's seat comes last (see MostraDettaglioSoggetto).
+const TSchedaPagina kSchedeSoggetto[] = {
+    {"Residenza e note", kGruppiResidenza},
+    {"Sede legale", kGruppiSede},
 };
 
 // Properties.
@@ -195,7 +203,8 @@ const TCampoPagina kDescrizioneImmobile[] = {
 };
 const TGruppoPagina kGruppiImmobile[] = {
     {"GroupCATASTO", "Dati catastali", nullptr, kCatasto},
-    {"GroupTIPOLOGIA", "Tipologia e agevolazioni", nullptr, kTipologiaImmobile},
+    // One pair a row: the longest typology is read whole at 1024 x 768.
+    {"GroupTIPOLOGIA", "Tipologia e agevolazioni", nullptr, kTipologiaImmobile, 1},
     {"GroupVALORI", "Diritti e valori", nullptr, kValoriImmobile},
     {"GroupLUOGOIMMOBILE", "Ubicazione dell'immobile", nullptr, kLuogoImmobile},
     {"GroupINDIRIZZOIMMOBILE", "Indirizzo dell'immobile", nullptr, kIndirizzoImmobile, 3},
@@ -544,12 +553,12 @@ const TGruppoPagina kGruppiOpzioni[] = {
 
 const TDescrizionePagina kPagine[] = {
     {P::DatiGenerali, "Dati generali della pratica", {}, kGruppiDatiGenerali},
-    {P::DantiCausa, "Danti causa", kElenchiSoggetti, kGruppiSoggetto, kGruppiSoggettoSecondi,
-     "Dati anagrafici", "Residenza, sede e note"},
-    {P::AventiCausa, "Aventi causa", kElenchiSoggetti, kGruppiSoggetto, kGruppiSoggettoSecondi,
-     "Dati anagrafici", "Residenza, sede e note"},
-    {P::Soggetti, "Soggetti", kElenchiSoggetti, kGruppiSoggetto, kGruppiSoggettoSecondi,
-     "Dati anagrafici", "Residenza, sede e note"},
+    {P::DantiCausa, "Danti causa", kElenchiSoggetti, kGruppiSoggetto, "Dati anagrafici",
+     kSchedeSoggetto},
+    {P::AventiCausa, "Aventi causa", kElenchiSoggetti, kGruppiSoggetto, "Dati anagrafici",
+     kSchedeSoggetto},
+    {P::Soggetti, "Soggetti", kElenchiSoggetti, kGruppiSoggetto, "Dati anagrafici",
+     kSchedeSoggetto},
     {P::Immobili, "Immobili", kElenchiImmobili, kGruppiImmobile},
     {P::CalcoloImposte, "Calcolo imposte", kElenchiNegozi, kGruppiImposte},
     {P::Valutazione, "Valutazione degli immobili", kElenchiValutazione, {}},

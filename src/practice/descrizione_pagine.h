@@ -45,6 +45,12 @@ struct TGruppoPagina {
     int colonne = 2; // pairs of label and editor per row
 };
 
+// A further tab of a page's detail.
+struct TSchedaPagina {
+    const char *titolo;
+    std::span<const TGruppoPagina> gruppi;
+};
+
 struct TColonnaElenco {
     const char *campo;
     const char *caption;
@@ -65,9 +71,8 @@ struct TDescrizionePagina {
     std::span<const TElencoPagina> elenchi; // the first is the main list
     std::span<const TGruppoPagina> gruppi;
     // A second set of groups shown on a second tab of the detail.
-    std::span<const TGruppoPagina> gruppiSecondi = {};
-    const char *schedaPrima = nullptr;
-    const char *schedaSeconda = nullptr;
+    const char *schedaPrima = nullptr; // the tab of `gruppi`, when the detail has tabs
+    std::span<const TSchedaPagina> schedeSeguenti = {};
 };
 
 const TDescrizionePagina &DescrizionePagina(TPaginaPratica pagina);

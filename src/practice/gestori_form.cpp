@@ -349,6 +349,18 @@ void ImpostaTestiCampi(TDataSet &dataSet)
     }
 }
 
+void ImpostaTestiImporti(TDataSet &dataSet)
+{
+    ImpostaTestiCampi(dataSet);
+    for (int i = 0; i < dataSet.FieldCount(); ++i)
+        if (TField *field = dataSet.Fields(i); field->DataType() == ftBCD)
+            field->OnGetText = [](TField &f, QString &text, bool display) {
+                TestoNumeroCampo(f, text, display);
+                if (display && text.isEmpty() && !f.IsNull())
+                    text = testoDecimale(0, f.Size());
+            };
+}
+
 void InstallaGestoriForm(QWidget *form, const QList<const QWidget *> &senzaTasti)
 {
     // A form installs once; running again covers the controls added since.

@@ -48,6 +48,9 @@ void TestoMemoSenzaRitorni(TField &field, QString &text);
 // memo field TestoMemoSenzaRitorni, as the practice window does with the
 // properties when it loads a practice.
 void ImpostaTestiCampi(TDataSet &dataSet);
+// The same, with a zero amount shown as such (0,00) rather than left blank:
+// for a list of computed amounts, where a zero is a result.
+void ImpostaTestiImporti(TDataSet &dataSet);
 
 // Puts the handlers above on every control of `form` through one event
 // filter owned by the form. The controls of `senzaTasti` keep their own

@@ -92,6 +92,10 @@ void RegistraComandiGraficoLotti()
     };
     comandi.CreaMenuLotti = [](TPratica &pratica, QMenu &menu, int nModo) {
         menu.clear();
+        // The properties page offers the co-owners' lots before the lots
+        // page has ever been shown: the tree is brought in line first, as
+        // before every other use of it.
+        AggiornaLotti(pratica, false);
         const MenuLotti lotti = CreaMenuLotti(pratica, nModo);
         riempiMenu(pratica, menu, lotti.Voci, lotti.OnClick, 0);
     };

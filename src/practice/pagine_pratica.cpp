@@ -4,6 +4,7 @@
 #include "practice/opzioni_stampa.h"
 #include "practice/pratica.h"
 #include "practice/tipologie.h"
+#include "practice/versamento_registro.h"
 
 #include "common/dataset_helpers.h"
 
@@ -159,6 +160,9 @@ void paginaRegistrazione(TPratica &pratica, int n, TLayoutPagina &layout)
         QStringLiteral("TROVACODICEUFFICIO;UFFICIO") + cN + QStringLiteral(";CODICEUFFICIO") + cN;
     layout.cHintAgenzia =
         QStringLiteral("TROVAPROVINCIA;AGENZIAF23") + cN + QStringLiteral(";PROVINCIAF23") + cN;
+    layout.cTitoloVersamento = VersamentoConF24(pratica, n)
+                                   ? QStringLiteral("Versamento con modello F24")
+                                   : QStringLiteral("Versamento con modello F23");
     if (const auto &calcola = CalcoliPraticaRegistrati().CalcolaImpostePreliminare)
         calcola(pratica, n);
     layout.selezione = &pratica.ClientDataSetACCONTI;

@@ -95,6 +95,8 @@ struct TLayoutPagina {
     bool lDateProposta = false;
     bool lDepositoPrezzo = false;
     QString cHintUfficio, cHintAgenzia;
+    // The payment group's title: the F23 or the F24 of the deed's date.
+    QString cTitoloVersamento;
     // Tax page.
     QString cEtichettaImposta;
     // Article page.

@@ -319,7 +319,7 @@ PracticePage::PracticePage(const TDescrizionePagina &descrizione, TPratica &prat
     auto *splitter = new QSplitter(Qt::Vertical, this);
     splitter->setChildrenCollapsible(false);
     splitter->addWidget(creaElenco(descrizione.elenchi.front()));
-    if (descrizione.gruppiSecondi.empty()) {
+    if (descrizione.schedeSeguenti.empty()) {
         if (lDettaglio) {
             // The further lists of the page sit under its groups.
             auto *detail = new QWidget;
@@ -339,8 +339,9 @@ PracticePage::PracticePage(const TDescrizionePagina &descrizione, TPratica &prat
         QWidget *anagrafica = creaGruppi(descrizione.gruppi);
         fDettaglio->addTab(scorrevole(anagrafica), QString::fromUtf8(descrizione.schedaPrima));
         new SuRichiestaLayout(anagrafica, [this] { adattaDettaglio(); });
-        fDettaglio->addTab(scorrevole(creaGruppi(descrizione.gruppiSecondi)),
-                           QString::fromUtf8(descrizione.schedaSeconda));
+        for (const TSchedaPagina &scheda : descrizione.schedeSeguenti)
+            fDettaglio->addTab(scorrevole(creaGruppi(scheda.gruppi)),
+                               QString::fromUtf8(scheda.titolo));
         splitter->addWidget(fDettaglio);
     }
     if (const char *codice = codiceAllegati(pagina)) {
@@ -473,7 +474,9 @@ QGroupBox *PracticePage::creaGruppo(const TGruppoPagina &gruppo)
     box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     fGruppi.insert(box->objectName(), box);
     auto *grid = new QGridLayout(box);
-    grid->setHorizontalSpacing(10);
+    // Spacing within which the widest group, the registration taxes with
+    // their long captions, fits a 1024 x 768 screen.
+    grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(6);
     const QString tabella = gruppo.tabella ? QLatin1String(gruppo.tabella)
                                            : QLatin1String(fDescrizione.elenchi.front().tabella);
@@ -985,11 +988,13 @@ void PracticePage::adattaDettaglio()
 {
     if (!fDettaglio || fAltezzaDettaglio <= 0)
         return;
-    // The first tab's fields, which the user fills first, at their height,
-    // with the pane and the tab bar around them; the second tab's three
-    // groups of addresses and notes keep their scroll bar.
-    auto *area = qobject_cast<QScrollArea *>(fDettaglio->widget(0));
-    const int campi = area && area->widget() ? area->widget()->sizeHint().height() : 0;
+    // The tallest tab's fields at their height, with the pane and the tab
+    // bar around them: no tab scrolls. The tabs after the first are made
+    // to fit within the first one's height.
+    int campi = 0;
+    for (int n = 0; n < fDettaglio->count(); ++n)
+        if (auto *area = qobject_cast<QScrollArea *>(fDettaglio->widget(n)); area && area->widget())
+            campi = std::max(campi, area->widget()->sizeHint().height());
     const int cornice = fDettaglio->tabBar()->sizeHint().height() +
                         2 * fDettaglio->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 2;
     fDettaglio->setFixedHeight(std::max(fAltezzaDettaglio, campi + cornice));

@@ -197,8 +197,9 @@ void TPraticaForm::collegaVista()
             nCodice == 1 ? plain->cut() : nCodice == 2 ? plain->copy() : plain->paste();
     };
     vista.MostraDettaglioSoggetto = [this](int nPagina) {
+        // A legal person's page is the one of its seat, the last tab.
         if (QTabWidget *dettaglio = pagina(P::DantiCausa)->dettaglio())
-            dettaglio->setCurrentIndex(nPagina);
+            dettaglio->setCurrentIndex(nPagina == 0 ? 0 : dettaglio->count() - 1);
     };
     vista.AggiornaLayout = [this](const QList<ElementoLayout> &e) { applicaElementi(e); };
     vista.AggiornaAgevolazioni = [this](const QStringList &aVoci, bool lAbilitato) {
@@ -466,6 +467,7 @@ void TPraticaForm::applicaLayout(const TLayoutPagina &layout, PracticePage &page
         page.titolo()->setText(QString::fromUtf8(DescrizionePagina(layout.pagina).titolo));
         page.editore(QStringLiteral("UFFICIO"))->setProperty("Hint", layout.cHintUfficio);
         page.editore(QStringLiteral("AGENZIAF23"))->setProperty("Hint", layout.cHintAgenzia);
+        page.gruppo(QStringLiteral("GroupF23"))->setTitle(layout.cTitoloVersamento);
         break;
     case P::CalcoloImposte:
         testo(QStringLiteral("REGISTRO"), layout.cEtichettaImposta);

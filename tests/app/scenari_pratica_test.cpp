@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -160,8 +161,7 @@ public:
             QStringList voci;
             for (QAction *a : livello->actions()) {
                 voci << a->text();
-                // A party without first name shows its surname and a blank.
-                if (a->text().trimmed() == percorso[k])
+                if (a->text() == percorso[k])
                     trovata = a;
             }
             ASSERT_TRUE(trovata && trovata->isEnabled())
@@ -176,8 +176,96 @@ public:
     }
     // The tax page's box for the current deal, as the professional reads it.
     QString imposta(const char *campo) const { return testo(P::CalcoloImposte, campo); }
+    // The cell of the page's main list under `colonna`, on the current row.
+    QString cella(P p, const char *colonna) const
+    {
+        QAbstractItemView *elenco = pagina(p).elencoPrincipale();
+        const QAbstractItemModel *m = elenco->model();
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString() == QLatin1String(colonna))
+                return m->index(elenco->currentIndex().row(), c).data().toString();
+        ADD_FAILURE() << "no column " << colonna;
+        return {};
+    }
 
     TPraticaForm *pratica() const { return PercorsoPraticaTest::pratica(); }
+
+    // With LANTICA_SCREENSHOTS naming a folder, saves there a picture of the
+    // window at 1024x768 on every page the practice offers, each tab of a
+    // page's detail on its own: SCENARIO_NN_PAGE[_tTAB].png. Off in CI.
+    void fotografaPagine(const QString &scenario)
+    {
+        const QString cartella = qEnvironmentVariable("LANTICA_SCREENSHOTS");
+        if (cartella.isEmpty())
+            return;
+        QDir().mkpath(cartella);
+        form->resize(1024, 768);
+        NavigationBar *barra = pratica()->barraNavigazione();
+        const auto nomeFile = [](const QString &testo) {
+            QString nome = testo.toLower();
+            for (QChar &c : nome)
+                if (!c.isLetterOrNumber())
+                    c = u'_';
+            return nome;
+        };
+        int n = 0;
+        const auto salva = [&](const QString &nome) {
+            QApplication::processEvents();
+            form->grab().save(QStringLiteral("%1/%2_%3_%4.png")
+                                  .arg(cartella, nomeFile(scenario.section(u' ', 0, 0)))
+                                  .arg(n, 2, 10, QChar(u'0'))
+                                  .arg(nome));
+        };
+        for (int g = 0; g < barra->topLevelItemCount(); ++g) {
+            QTreeWidgetItem *gruppo = barra->topLevelItem(g);
+            if (gruppo->isHidden())
+                continue;
+            gruppo->setExpanded(true);
+            for (int i = 0; i < gruppo->childCount(); ++i) {
+                QTreeWidgetItem *voce = gruppo->child(i);
+                if (voce->isHidden())
+                    continue;
+                barra->setFocus();
+                barra->setCurrentItem(voce);
+                QTest::keyClick(barra, Qt::Key_Return);
+                ++n;
+                const QString nome = nomeFile(voce->text(0));
+                salva(nome);
+                // What a page's scroll bars hide, scrolled to the end.
+                bool scorsa = false;
+                for (QScrollArea *area : pratica()->findChildren<QScrollArea *>())
+                    if (area->isVisible() && area->verticalScrollBar()->isVisible()) {
+                        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                        scorsa = true;
+                    }
+                if (scorsa)
+                    salva(nome + QStringLiteral("_fine"));
+                // The lots page also as a chart, horizontal and vertical.
+                if (auto *lotti = pratica()->findChild<PaginaLotti *>();
+                    lotti && lotti->isVisible()) {
+                    const bool riepilogo = lotti->cxCheckBoxRIEPILOGO()->isChecked();
+                    if (riepilogo)
+                        lotti->cxCheckBoxRIEPILOGO()->click();
+                    salva(nome + QStringLiteral("_grafico"));
+                    lotti->cxCheckBoxVISTAORIZZONTALE()->click();
+                    salva(nome + QStringLiteral("_orizzontale"));
+                    lotti->cxCheckBoxVISTAORIZZONTALE()->click();
+                    if (riepilogo)
+                        lotti->cxCheckBoxRIEPILOGO()->click();
+                }
+                const auto pagine = pratica()->findChildren<PracticePage *>();
+                for (PracticePage *pagina : pagine) {
+                    QTabWidget *dettaglio = pagina->isVisible() ? pagina->dettaglio() : nullptr;
+                    for (int t = 1; dettaglio && t < dettaglio->count(); ++t) {
+                        dettaglio->setCurrentIndex(t);
+                        salva(nome + QStringLiteral("_t%1").arg(t + 1));
+                    }
+                    if (dettaglio)
+                        dettaglio->setCurrentIndex(0);
+                }
+            }
+        }
+    }
 
     // Every stored field of every row of the tables a scenario fills.
     std::map<QString, QStringList> righe() const
@@ -329,6 +417,10 @@ TEST_F(ScenariPraticaTest, WholePracticesTypedInGiveTheProfessionalTheRightFigur
                            g.codice);
                  t.mostra(P::CalcoloImposte);
                  EXPECT_EQ(t.imposta("REGISTRO"), g.imposta) << g.parentela;
+                 // The deals' list reads as the boxes, a tax not owed included.
+                 EXPECT_EQ(t.cella(P::CalcoloImposte, "Registro"), g.imposta);
+                 EXPECT_EQ(t.cella(P::CalcoloImposte, "I.V.A."), "0,00");
+                 EXPECT_EQ(t.cella(P::CalcoloImposte, "Imponibile"), "124.443,90");
              }
          }},
         {"Divisione", 4,
@@ -354,8 +446,8 @@ TEST_F(ScenariPraticaTest, WholePracticesTypedInGiveTheProfessionalTheRightFigur
              t.mostra(P::Valutazione);
              script.press(platform::Button::Yes);
              t.operazione({"Assegnazione valore catastale a valore stimato"});
-             // The lots page makes the tree the properties page assigns to.
-             t.mostra(P::Lotti);
+             // The properties page assigns to lots on a new practice whose
+             // lots page was never shown.
              t.mostra(P::Immobili);
              TClientDataSet &immobili = p.ClientDataSetIMMOBILI;
              // Each row picked in the list with the arrow keys.
@@ -416,6 +508,10 @@ TEST_F(ScenariPraticaTest, WholePracticesTypedInGiveTheProfessionalTheRightFigur
                      return;
                  attesa.stop();
                  aperto = true;
+                 // The keys reach the editors once the dialog is the active
+                 // window, which a busy machine may make it late.
+                 d->activateWindow();
+                 EXPECT_TRUE(QTest::qWaitForWindowActive(d));
                  for (auto [editor, data] :
                       {std::pair{d->cxDBDateEditRAVVOPEDDISCA, "01/03/2026"},
                        std::pair{d->cxDBDateEditRAVVOPEDDIVER, "31/03/2026"}}) {
@@ -471,6 +567,7 @@ TEST_F(ScenariPraticaTest, WholePracticesTypedInGiveTheProfessionalTheRightFigur
         SCOPED_TRACE(s.nome);
         nuova(s.nTipo);
         s.prova(*this);
+        fotografaPagine(QString::fromUtf8(s.nome));
         const auto prima = righe();
         salvaChiudiRiapri(DataPath + u'/' + QString::fromUtf8(s.nome) + QStringLiteral(".QV1"));
         EXPECT_EQ(righe(), prima);
@@ -559,7 +656,7 @@ TEST_F(ScenariPraticaTest, InsertOnAnEmptyListMakesItsFirstRow)
     p.lPraticaModificata = false;
 }
 
-TEST_F(ScenariPraticaTest, ThePartyDetailShowsItsFirstTabWholeAt1024x768)
+TEST_F(ScenariPraticaTest, ThePartyDetailShowsEveryTabWholeAt1024x768)
 {
     form->resize(1024, 768 - 30);
     const std::pair<int, P> pagine[] = {{1, P::DantiCausa}, {3, P::AventiCausa}, {4, P::Soggetti}};
@@ -568,12 +665,69 @@ TEST_F(ScenariPraticaTest, ThePartyDetailShowsItsFirstTabWholeAt1024x768)
         nuova(nTipo);
         appendi(p);
         QTabWidget *dettaglio = pagina(p).dettaglio();
+        ASSERT_EQ(dettaglio->count(), 3);
+        for (int n = 0; n < dettaglio->count(); ++n) {
+            dettaglio->setCurrentIndex(n);
+            QApplication::processEvents();
+            auto *area = qobject_cast<QScrollArea *>(dettaglio->widget(n));
+            ASSERT_TRUE(area);
+            EXPECT_FALSE(area->verticalScrollBar()->isVisible())
+                << dettaglio->tabText(n).toStdString();
+            EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
+                << dettaglio->tabText(n).toStdString();
+        }
         dettaglio->setCurrentIndex(0);
-        QApplication::processEvents();
-        auto *area = qobject_cast<QScrollArea *>(dettaglio->widget(0));
-        ASSERT_TRUE(area);
-        EXPECT_FALSE(area->verticalScrollBar()->isVisible());
         EXPECT_GT(pagina(p).elencoPrincipale()->height(), 60);
+        pratica()->pratica.lPraticaModificata = false;
+        voce({"&File", "&Chiudi documento"})->trigger();
+        QTest::qWait(50);
+    }
+}
+
+TEST_F(ScenariPraticaTest, ThePropertyListsShowTheirLongestItemWholeAt1024x768)
+{
+    form->resize(1024, 768 - 30);
+    nuova(1);
+    appendi(P::Immobili);
+    for (const char *campo : {"TIPOLOGIA", "AGEVOLAZIONI", "DIRITTO"}) {
+        auto *combo = qobject_cast<QComboBox *>(pagina(P::Immobili).editore(QLatin1String(campo)));
+        ASSERT_TRUE(combo) << campo;
+        int piuLunga = 0;
+        for (int k = 0; k < combo->count(); ++k)
+            piuLunga =
+                std::max(piuLunga, combo->fontMetrics().horizontalAdvance(combo->itemText(k)));
+        // The text, the arrow and the frame.
+        EXPECT_GE(combo->width(), piuLunga + 40) << campo;
+    }
+    pratica()->pratica.lPraticaModificata = false;
+}
+
+// Every page of a sale and of a division fits the width of a 1024 x 768
+// screen: no detail needs a horizontal scroll bar.
+TEST_F(ScenariPraticaTest, NoPageScrollsSidewaysAt1024x768)
+{
+    form->resize(1024, 768 - 30);
+    for (int nTipo : {1, 4}) {
+        nuova(nTipo);
+        NavigationBar *barra = pratica()->barraNavigazione();
+        for (int g = 0; g < barra->topLevelItemCount(); ++g) {
+            QTreeWidgetItem *gruppo = barra->topLevelItem(g);
+            for (int i = 0; !gruppo->isHidden() && i < gruppo->childCount(); ++i) {
+                QTreeWidgetItem *voce = gruppo->child(i);
+                if (voce->isHidden())
+                    continue;
+                barra->setFocus();
+                barra->setCurrentItem(voce);
+                QTest::keyClick(barra, Qt::Key_Return);
+                QApplication::processEvents();
+                for (QScrollArea *area : pratica()->findChildren<QScrollArea *>())
+                    if (area->isVisible())
+                        EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
+                            << voce->text(0).toStdString() << ": "
+                            << area->widget()->minimumSizeHint().width() << " in "
+                            << area->viewport()->width();
+            }
+        }
         pratica()->pratica.lPraticaModificata = false;
         voce({"&File", "&Chiudi documento"})->trigger();
         QTest::qWait(50);

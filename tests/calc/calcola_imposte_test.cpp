@@ -365,7 +365,8 @@ TEST_F(CalcolaImposteTest, SummaryTree)
         EXPECT_EQ(q.FieldByName("AGEVOLAZIONI")->AsString(),
                   primaCasa ? AgevolazionePrimaCasa : QString());
     }
-    EXPECT_EQ(p.ClientDataSetNEGOZI.FieldByName("IVA")->DisplayText(), QString());
+    // A tax the deal does not owe reads 0,00 in the deals' list.
+    EXPECT_EQ(p.ClientDataSetNEGOZI.FieldByName("IVA")->DisplayText(), QStringLiteral("0,00"));
     EXPECT_EQ(p.ClientDataSetNEGOZI.FieldByName("REGISTRO")->DisplayText(),
               QStringLiteral("9.000,06"));
 }
@@ -428,28 +429,37 @@ TEST_F(CalcolaImposteTest, OwnMovesStartNoComputation)
     EXPECT_EQ(negozi.FieldByName("TIPO")->AsInteger(), 2);
     EXPECT_DOUBLE_EQ(negozio("IMPONIBILE"), 20000);
 
-    // While a pass walks the properties no view follows the datasets it
-    // moves; NEGOZI's views follow again for the final pass.
+    // A pass walks the properties on a cursor of its own: the page's
+    // property stays current and its handlers see no move. While it walks
+    // the parties no view follows the datasets it moves; NEGOZI's views
+    // follow again for the final pass.
     TClientDataSet &immobili = p.ClientDataSetIMMOBILI;
-    int nPassi = 0, nSeguiti = 0, nNegoziFermi = 0;
-    immobili.AfterScroll = [&](TDataSet &) {
+    TClientDataSet &soggetti = p.ClientDataSetSOGGETTI;
+    immobili.SetRecNo(2);
+    int nMosseImmobili = 0, nPassi = 0, nSeguiti = 0, nNegoziFermi = 0;
+    immobili.BeforeScroll = [&](TDataSet &) { ++nMosseImmobili; };
+    immobili.AfterScroll = [&](TDataSet &) { ++nMosseImmobili; };
+    soggetti.AfterScroll = [&](TDataSet &) {
         ++nPassi;
-        for (TDataSet *d :
-             {static_cast<TDataSet *>(&immobili), static_cast<TDataSet *>(&p.ClientDataSetSOGGETTI),
-              static_cast<TDataSet *>(&p.ClientDataSetRIEPILOGO)})
+        for (TDataSet *d : {static_cast<TDataSet *>(&soggetti),
+                            static_cast<TDataSet *>(&p.ClientDataSetRIEPILOGO)})
             nSeguiti += d->ControlsDisabled() ? 0 : 1;
         nNegoziFermi += negozi.ControlsDisabled() ? 1 : 0;
     };
     CalcolaImposte(p, false);
+    soggetti.AfterScroll = nullptr;
+    immobili.BeforeScroll = nullptr;
+    EXPECT_EQ(nMosseImmobili, 0);
+    EXPECT_EQ(immobili.RecNo(), 2);
     EXPECT_GT(nPassi, 0);
     EXPECT_EQ(nSeguiti, 0);
     EXPECT_GT(nNegoziFermi, 0);
     EXPECT_LT(nNegoziFermi, nPassi);
     EXPECT_EQ(nScroll, 0);
 
-    immobili.AfterScroll = [](TDataSet &) { throw std::runtime_error("fallito"); };
+    soggetti.AfterScroll = [](TDataSet &) { throw std::runtime_error("fallito"); };
     EXPECT_THROW(CalcolaImposte(p, false), std::runtime_error);
-    immobili.AfterScroll = nullptr;
+    soggetti.AfterScroll = nullptr;
     EXPECT_EQ(nScroll, 0);
     EXPECT_EQ(negozi.FieldByName("TIPO")->AsInteger(), 2);
     EXPECT_FALSE(immobili.Filtered());
@@ -547,7 +557,7 @@ TEST_F(CalcolaImposteTest, ShareRowsOfAProperty)
         p.ClientDataSetIMMOBILI.Edit();
         p.ClientDataSetIMMOBILI.FieldByName("QUOTE")->SetAsString(caso.quote);
         p.ClientDataSetIMMOBILI.Post();
-        EspandiQuote(p, righe);
+        EspandiQuote(p, p.ClientDataSetIMMOBILI, righe);
         ASSERT_EQ(righe.RecordCount(), int(caso.righe.size()));
         righe.First();
         for (const auto &[id, divendo, divore, diritto] : caso.righe) {

@@ -114,7 +114,19 @@ TEST_F(StampaCalcoliTest, EveryDealOfSeveralStartsAPageWithItsTitle)
     immobile(TipologiaAbitativo, 50000, {{"QUOTE", solo.arg(a)}, {"QUOTETESTO", "VERDI per 1/1"}});
     immobile(TipologiaAbitativo, 60000, {{"QUOTE", solo.arg(b)}, {"QUOTETESTO", "NERI per 1/1"}});
     immobile(TipologiaAbitativo, 70000, {{"QUOTETESTO", PartiUguali}});
+    // The report walks the deals' properties on a cursor of its own: the
+    // page's property stays current and its handlers see no move.
+    TClientDataSet &immobili = p.ClientDataSetIMMOBILI;
+    immobili.SetRecNo(2);
+    int nMosse = 0;
+    immobili.BeforeScroll = [&](TDataSet &) { ++nMosse; };
+    immobili.AfterScroll = [&](TDataSet &) { ++nMosse; };
     const auto pagine = stampa(true);
+    immobili.BeforeScroll = nullptr;
+    immobili.AfterScroll = nullptr;
+    EXPECT_EQ(nMosse, 0);
+    EXPECT_EQ(immobili.RecNo(), 2);
+    EXPECT_FALSE(immobili.Filtered());
     ASSERT_EQ(pagine.size(), 3u);
     for (int n = 0; n < 3; ++n) {
         EXPECT_EQ(pagine[n].value(1), QStringLiteral("NEGOZIO N. %1").arg(n + 1));

@@ -261,12 +261,13 @@ TEST_F(AssegnaValoreTest, EstimatedValuesTakeTheCadastralValueAsAnswered)
     struct Caso {
         std::optional<Button> pulsante; // none: the dialog is closed
         const char *attesi;
+        int nCambi; // estimated values written, each through its change handler
     };
     const Caso casi[] = {
-        {Button::Yes, "1000;2000;3000;5"},
-        {Button::OK, "10;2000;3000;5"},
-        {Button::Cancel, "10;;0;5"},
-        {std::nullopt, "10;;0;5"},
+        {Button::Yes, "1000;2000;3000;5", 3},
+        {Button::OK, "10;2000;3000;5", 2},
+        {Button::Cancel, "10;;0;5", 0},
+        {std::nullopt, "10;;0;5", 0},
     };
     const int prima = int(script.asked().size());
     for (const Caso &c : casi) {
@@ -276,7 +277,19 @@ TEST_F(AssegnaValoreTest, EstimatedValuesTakeTheCadastralValueAsAnswered)
             script.press(*c.pulsante);
         else
             script.pressEscape();
+        // The page's handlers on leaving and reaching a property never see
+        // the walk; the estimated value's own handler sees every write.
+        int nMosse = 0, nCambi = 0;
+        immobili().BeforeScroll = [&](TDataSet &) { ++nMosse; };
+        immobili().AfterScroll = [&](TDataSet &) { ++nMosse; };
+        immobili().FieldByName("VALORESTIMATO")->OnChange = [&](TField &) { ++nCambi; };
         MenuItemASSEGNAVALCATClick(pratica);
+        EXPECT_EQ(nMosse, 0);
+        EXPECT_EQ(nCambi, c.nCambi);
+        EXPECT_TRUE(immobili().BeforeScroll && immobili().AfterScroll);
+        immobili().BeforeScroll = nullptr;
+        immobili().AfterScroll = nullptr;
+        immobili().FieldByName("VALORESTIMATO")->OnChange = nullptr;
         EXPECT_EQ(immobili().RecNo(), 2);
         EXPECT_EQ(immobili().State(), dsBrowse);
         EXPECT_FALSE(immobili().ControlsDisabled());

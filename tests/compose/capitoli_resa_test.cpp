@@ -220,4 +220,48 @@ TEST_F(CapitoliResaTest, TheAttestationBeginsAPage)
     EXPECT_NEAR(attestazione.y, primo.y, 0.01);
 }
 
+// What the report leaves without a value, the attestation's placeholders
+// and a place without its municipality, is named before the report opens
+// in either rendering; the report keeps it as written.
+TEST_F(CapitoliResaTest, WhatIsLeftWithoutAValueIsNamedBeforeTheReportOpens)
+{
+    QFile::copy(QDir(SystemPath).filePath(QStringLiteral("Attestazione di conformità.rtf")),
+                QDir(p.cArchivioPath).filePath(QStringLiteral("Attestazione di conformità.rtf")));
+    const QString kAvviso = QStringLiteral(
+        "Nel documento sono rimasti segnaposto senza valore:\r\n"
+        "$DATI-PROFESSIONISTA$ (dato mancante: i dati del professionista nell'intestazione dello "
+        "studio)\r\n%1"
+        "$LUOGOSTUDIO$ (dato mancante: la sede nell'intestazione dello studio)\r\n%2"
+        "\r\nCompletare il documento oppure inserire i dati mancanti e comporlo di nuovo.");
+    // Without a letterhead the attestation lacks the professional and the
+    // office; without the municipality so do the report's place and the
+    // attestation's.
+    for (const bool lSenzaComune : {false, true}) {
+        if (lSenzaComune) {
+            p.ClientDataSetDATI.Edit();
+            p.ClientDataSetDATI.FieldByName("COMUNE")->Clear();
+            p.ClientDataSetDATI.FieldByName("PROVINCIA")->Clear();
+            p.ClientDataSetDATI.Post();
+        }
+        for (const int nFormato : {1, 2}) {
+            SCOPED_TRACE(nFormato);
+            const qsizetype nPrima = script.messages().size();
+            opener.files.clear();
+            const QString cFile = stampa(nFormato, true);
+            ASSERT_EQ(script.messages().size(), nPrima + 1);
+            EXPECT_EQ(script.messages().last().message.text,
+                      lSenzaComune
+                          ? kAvviso.arg("$COMUNE-IMMOBILE$ (dato mancante: il comune degli "
+                                        "immobili nei dati generali)\r\n",
+                                        "Immobile sito in () (dato mancante: il comune "
+                                        "dell'immobile)\r\n")
+                          : kAvviso.arg(QString(), QString()));
+            EXPECT_EQ(opener.files, QStringList{cFile});
+            const QString cTesto = nFormato == 1 ? testoPDF(cFile) : testoDocumento(cFile);
+            EXPECT_TRUE(cTesto.contains("$LUOGOSTUDIO$"));
+            EXPECT_EQ(cTesto.contains("Immobile sito in  ()"), lSenzaComune);
+        }
+    }
+}
+
 } // namespace

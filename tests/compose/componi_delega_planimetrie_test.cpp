@@ -25,9 +25,10 @@ protected:
     }
 
     // The values written, record by record (1-based: index 0 unused).
-    QStringList compila(int nSoggetto)
+    QStringList compila(int nSoggetto, FieldList studio = {})
     {
         auto c = composizione(QDir(TestiPath).filePath(kModello));
+        edit(c->ClientDataSetINTESTAZIONE, studio);
         for (size_t i = 0; i < c->cxCheckListBoxSOGGETTI.size(); ++i)
             c->Spunta(int(i), c->cxCheckListBoxSOGGETTI[i].nTag == nSoggetto);
         EXPECT_TRUE(c->cxButtonSTAMPAClick());
@@ -98,6 +99,12 @@ TEST_F(DelegaPlanimetrieTest, APersonFillsTheFirstPartAndTheFormIsKept)
     EXPECT_EQ(
         opener.files.last(),
         QDir(CartellaModuliEditabili()).filePath(QStringLiteral("DELEGA PLANIMETRIE_0 (1).PDF")));
+}
+
+TEST_F(DelegaPlanimetrieTest, WithoutTheStudiosPlaceThePlaceAndDateBoxHoldsTheDate)
+{
+    immobili(1);
+    EXPECT_EQ(compila(rossi, {{"LSEDELEG", ""}})[79], QStringLiteral("15/03/2026"));
 }
 
 TEST_F(DelegaPlanimetrieTest, ACompanyFillsTheSecondPart)

@@ -180,6 +180,50 @@ TEST_F(CorniceRelazioneTest, TheFrontPageHasTheLetterheadAndTitlesAndNoFooter)
     EXPECT_TRUE(trova(t, "Immobile in Milano"));
 }
 
+// A letterhead with parts of its address or contacts missing prints the
+// parts it has, with no stray comma, dash or brackets; without a place the
+// signature's line is the date alone.
+TEST_F(CorniceRelazioneTest, TheLetterheadPrintsOnlyThePartsItHas)
+{
+    struct Caso {
+        FieldList campi;
+        QStringList righe, assenti;
+    };
+    const Caso casi[] = {
+        {{{"ISEDELEG", ""},
+          {"NCIVICOSEDELEG", ""},
+          {"CAPSEDELEG", ""},
+          {"LSEDELEG", ""},
+          {"PSEDELEG", ""},
+          {"NUMTEL", ""},
+          {"FAX", "02 654321"}},
+         {"Fax: 02 654321", "5 marzo 2026"},
+         {",", "-", "()", " - ()", "- Fax: 02 654321", ", 5 marzo 2026"}},
+        {{{"NCIVICOSEDELEG", ""}, {"CAPSEDELEG", ""}},
+         {"Via Dante", "Milano (MI)", "Milano, 5 marzo 2026"},
+         {"Via Dante,", "- Milano (MI)"}},
+        {{{"PSEDELEG", ""}}, {"Via Dante, 3", "20100 - Milano"}, {"20100 - Milano ()"}},
+    };
+    for (const Caso &caso : casi) {
+        edit(intestazione, caso.campi);
+        edit(opzioni, {{"STAMPAFIRMAFSPZ", true}});
+        c.lStampaFspz = true;
+        const QStringList r = righe(testi(rendi([](report::TBaseReport &) {}), 1));
+        SCOPED_TRACE(r.join('|').toStdString());
+        for (const QString &riga : caso.righe)
+            EXPECT_TRUE(r.contains(riga)) << riga.toStdString();
+        for (const QString &riga : caso.assenti)
+            EXPECT_FALSE(r.contains(riga)) << riga.toStdString();
+        edit(intestazione, {{"ISEDELEG", "Via Dante"},
+                            {"NCIVICOSEDELEG", "3"},
+                            {"CAPSEDELEG", "20100"},
+                            {"LSEDELEG", "Milano"},
+                            {"PSEDELEG", "MI"},
+                            {"NUMTEL", "02 123456"},
+                            {"FAX", ""}});
+    }
+}
+
 TEST_F(CorniceRelazioneTest, PageTwoHasHeaderAndFooterWithTheTotal)
 {
     const QString cFile = rendi([&](report::TBaseReport &r) {
@@ -336,13 +380,13 @@ TEST_F(CorniceRelazioneTest, AHeadingMovesToTheNextPageWhenFourLinesOrFewerAreLe
         bool lControlla, lNuovaPagina, lRigheVuotePrima;
         int nPagina; // the heading's
     } casi[] = {
-        {7, true, false, true, 2},    // five lines after the feeds: it stays
-        {6, true, false, true, 3},    // four: a new page
-        {6, false, false, true, 2},   // the early chapters check nothing
-        {2, false, false, true, 3},   // the feeds themselves run over the page
-        {30, true, true, true, 3},    // a heading that starts a page
-        {1, false, false, false, 2},  // no feeds: the last line still takes it
-        {30, false, true, false, 3},  // a party's own heading after its break
+        {7, true, false, true, 2},   // five lines after the feeds: it stays
+        {6, true, false, true, 3},   // four: a new page
+        {6, false, false, true, 2},  // the early chapters check nothing
+        {2, false, false, true, 3},  // the feeds themselves run over the page
+        {30, true, true, true, 3},   // a heading that starts a page
+        {1, false, false, false, 2}, // no feeds: the last line still takes it
+        {30, false, true, false, 3}, // a party's own heading after its break
     };
     for (const auto &caso : casi) {
         SCOPED_TRACE(caso.nRighe);
@@ -390,8 +434,7 @@ TEST_F(CorniceRelazioneTest, ALineCheckFeedsItsLinesOnTheSamePageOrAfterTheBreak
         const double nRiga = p.at("Riempitivo 1").yMm - p.at("Riempitivo 0").yMm;
         const Posto dopo = p.at("Dopo il controllo");
         EXPECT_EQ(dopo.nPagina, caso.nPagina);
-        const double nDa =
-            caso.nPagina == 2 ? ultimoRiempitivo(p).yMm : p.at("1. PRIMO").yMm;
+        const double nDa = caso.nPagina == 2 ? ultimoRiempitivo(p).yMm : p.at("1. PRIMO").yMm;
         EXPECT_NEAR(dopo.yMm - nDa, caso.nRigheSopra * nRiga, 0.01);
     }
 }
@@ -406,9 +449,10 @@ TEST_F(CorniceRelazioneTest, ATableStartsANewPageBeforeARowWithTooFewLinesLeft)
         SCOPED_TRACE(caso.nRighe);
         SCOPED_TRACE(caso.nRigheMinime);
         const QString cFile = rendiDopo(caso.nRighe, [&](ModelloRelazione &m) {
-            TabellaRelazione t{7, ColonneImporti(),
-                               {{{"Riga A", "€ 1,00"}}, {{"Riga B", "€ 2,00"}},
-                                {{"Riga C", "€ 3,00"}}}};
+            TabellaRelazione t{
+                7,
+                ColonneImporti(),
+                {{{"Riga A", "€ 1,00"}}, {{"Riga B", "€ 2,00"}}, {{"Riga C", "€ 3,00"}}}};
             t.nRigheMinime = caso.nRigheMinime;
             m.AggiungiTabella(t);
         });

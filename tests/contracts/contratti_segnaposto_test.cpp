@@ -271,19 +271,82 @@ TEST_F(SegnapostoTest, ListsGoInTheModesFormAndPlainTextsAreEscapedForRtf)
                 HasSubstr("Neri {Srl} \\ C."));
 }
 
-TEST_F(SegnapostoTest, ThePropertyOpensByKindAndItsCompositionComesFromTheKindsVariable)
+TEST_F(SegnapostoTest, ThePropertyOpensByKindAndItsCompositionIsTheUsersOrItsOwn)
 {
     aggiungi(pratica.ClientDataSetIMMOBILI,
              {{"CATASTO", "CF"}, {"FOGLIO", "12"}, {"MAPPALE", "400"}, {"SUB", "3"}});
+    // A new practice's variable holds only the example: it is never
+    // printed, and the unit without a description of its own has none.
     for (const int nTipo : {1, 2}) {
         for (const bool lRTF : {false, true}) {
             const QString cTesto = risolvi("$DATI-IMMOBILE$", lRTF, nTipo);
             EXPECT_THAT(cTesto.toStdString(), StartsWith(nTipo == 1 ? "Unità" : "unità"));
-            EXPECT_THAT(cTesto.toStdString(),
-                        HasSubstr("(es. composta da cucina, soggiorno, due camere e bagno)"));
+            EXPECT_THAT(cTesto.toStdString(), testing::EndsWith(", , censita al foglio 12, "
+                                                                "particella 400, sub. 3"));
+            EXPECT_THAT(cTesto.toStdString(), testing::Not(HasSubstr("es. composta")));
             EXPECT_THAT(cTesto.toStdString(), testing::Not(HasSubstr("$")));
         }
     }
+    modifica(pratica.ClientDataSetIMMOBILI,
+             {{"DESCRIZIONE", "appartamento composto da\r\ningresso e tre vani."}});
+    inEntrambiIModi("$DATI-IMMOBILE$",
+                    "unità immobiliare sita nel Comune di  (), , appartamento composto da "
+                    "ingresso e tre vani, censita al foglio 12, particella 400, sub. 3");
+    // The user's own words in the kind's variable take the description's place.
+    TClientDataSet &variabili = pratica.ClientDataSetVARIABILI;
+    for (variabili.First(); !variabili.Eof(); variabili.Next())
+        if (variabili.FieldByName("TIPO")->AsInteger() == 2)
+            modifica(variabili, {{"TESTO", "composta da due vani"}});
+    inEntrambiIModi("$DATI-IMMOBILE$",
+                    "unità immobiliare sita nel Comune di  (), , composta da due vani, censita "
+                    "al foglio 12, particella 400, sub. 3");
+    EXPECT_THAT(risolvi("$DATI-IMMOBILE$", false, 1).toStdString(),
+                HasSubstr("appartamento composto da ingresso e tre vani, censita"));
+}
+
+TEST_F(SegnapostoTest, APaymentClauseWithoutItsAmountIsLeftOutAndTheOthersLetteredAgain)
+{
+    const QString cArticolo = QStringLiteral(
+        "{\\rtf1\\ansi\\pard Art. 1 - PREZZO. Il prezzo \\'e8 $PREZZO-PATTUITO$:\\par"
+        "\\pard a) quanto a $CAPARRA$ ($CAPARRA-IN-LETTERE$), a titolo di caparra;\\par"
+        "\\pard b) quanto a \\b $ACCONTI-PRELIMINARE$\\b0 , a titolo di acconto;\\par"
+        "\\pard c) quanto al saldo di $SALDO-PRELIMINARE$.\\par"
+        "\\pard Ogni pagamento sar\\'e0 tracciabile.}");
+    const auto composto = [&] {
+        TStampaPreliminare stampa(pratica, 1, 2);
+        stampa.FormShow();
+        int nArticolo = 0;
+        QString cResult;
+        stampa.SostituisciSegnaposto(cArticolo, nArticolo, cResult, true);
+        return testoRTF(cResult).split(QLatin1Char('\n'));
+    };
+    const auto nessunAcconto = [&] {
+        TClientDataSet &acconti = pratica.ClientDataSetACCONTI;
+        for (acconti.First(); !acconti.Eof();)
+            if (acconti.FieldByName("TIPO")->AsInteger() == 2)
+                acconti.Delete();
+            else
+                acconti.Next();
+    };
+    const QString kApertura = QStringLiteral("Art. 1 - PREZZO. Il prezzo è €\u00A01.000.000,00:");
+    const QString kFine = QStringLiteral("Ogni pagamento sarà tracciabile.");
+    // Deposit and advances: every clause as written.
+    EXPECT_EQ(composto(),
+              QStringList({kApertura,
+                           "a) quanto a €\u00A020.000,00 (Euro ventimila/00), a titolo di caparra;",
+                           "b) quanto a €\u00A07.500,25, a titolo di acconto;",
+                           "c) quanto al saldo di €\u00A0972.499,75.", kFine}));
+    nessunAcconto();
+    EXPECT_EQ(composto(),
+              QStringList({kApertura,
+                           "a) quanto a €\u00A020.000,00 (Euro ventimila/00), a titolo di caparra;",
+                           "b) quanto al saldo di €\u00A0980.000,00.", kFine}));
+    dati({{"CAPARRAIMPORTO2", 0.0}});
+    EXPECT_EQ(composto(), QStringList({kApertura, "a) quanto al saldo di €\u00A01.000.000,00.",
+                                       kFine}));
+    // The article's opening stays whatever it holds.
+    dati({{"CAPARRAIMPORTO2", 0.004}});
+    EXPECT_EQ(risolvi("La caparra di $CAPARRA$.", true), "La caparra di €\u00A00,00.");
 }
 
 TEST_F(SegnapostoTest, FreeVariablesAreTheContractsOwnAndNeverLoop)

@@ -150,8 +150,8 @@ TEST_F(UscitaContrattoTest, RtfIsA4WithTheStampPapersMargins)
     ASSERT_TRUE(fodt.open(QIODevice::ReadOnly));
     const QString xml = QString::fromUtf8(fodt.readAll());
     // The page layout that sets a paper size (the first may set the grid only).
-    const auto misure = QRegularExpression(R"(<style:page-layout-properties[^>]*fo:page-width[^>]*>)")
-                            .match(xml);
+    const auto misure =
+        QRegularExpression(R"(<style:page-layout-properties[^>]*fo:page-width[^>]*>)").match(xml);
     ASSERT_TRUE(misure.hasMatch());
     const QString layout = misure.captured(0);
     EXPECT_NEAR(millimetri(layout, "fo:page-width"), 210, 0.1);
@@ -270,8 +270,9 @@ TEST_F(UscitaContrattoTest, OdtCentresTheFirstThreeParagraphsOnTheStampPaperPitc
         const QString s = stile(stili[n]);
         EXPECT_EQ(s.contains("fo:text-align=\"center\""), n < 3) << n;
         EXPECT_NEAR(millimetri(s, "fo:line-height"), 10, 0.05) << n;
-        EXPECT_NEAR(millimetri(s, "fo:margin-left"), 25, 0.05) << n;
-        EXPECT_NEAR(millimetri(s, "fo:margin-right"), 54, 0.05) << n;
+        EXPECT_NEAR(millimetri(s, "fo:margin-left"), foglio_bollo::kTestoSinistro[0], 0.05) << n;
+        EXPECT_NEAR(millimetri(s, "fo:margin-right"), foglio_bollo::MargineDestroTesto(0), 0.05)
+            << n;
     }
     EXPECT_THAT(contenuto.toStdString(), testing::HasSubstr("fo:font-weight=\"bold\""));
     // On the template's ruled page.
@@ -392,6 +393,51 @@ TEST_F(UscitaContrattoTest, DocA3RulesBothLeavesAndPutsEveryBaselineJustAboveIts
         ASSERT_EQ(f.margini.size(), 2);
         EXPECT_NEAR(f.margini[0], foglio_bollo::kMargineSinistro[lato], 1);
         EXPECT_NEAR(f.margini[1], foglio_bollo::kMargineDestro[lato], 1);
+    }
+}
+
+// On LibreOffice's print of each word-processor format the text stays
+// between the margin lines of its page, begins where the PDF's does, and
+// the last paragraph keeps its own alignment and indents.
+TEST_F(UscitaContrattoTest, EditableFormatsSetTheTextBetweenTheMarginLinesAsThePdf)
+{
+    RICHIEDE_LIBREOFFICE();
+    QStringList testo = righe(40);
+    testo << "\\qc Letto, confermato e sottoscritto";
+    albero(testo);
+    const double centro = (foglio_bollo::kTestoSinistro[0] + foglio_bollo::kTestoDestro[0]) / 2;
+    for (const int nFormato : {3, 5, 4}) {
+        SCOPED_TRACE(nFormato);
+        if (nFormato != 4)
+            dialoghi.press(platform::Button::No);
+        QTemporaryDir lavoro;
+        const QString cPDF = lavoro.filePath("contratto.pdf");
+        ASSERT_TRUE(office::convertDocument(componi(nFormato), cPDF));
+        const std::vector<Parola> testi = parole(cPDF);
+        QMap<int, Fincature> fincature;
+        QMap<int, double> inizio;
+        for (const Parola &p : testi) {
+            if (!fincature.contains(p.pagina))
+                fincature[p.pagina] = fincatureStampate(cPDF, p.pagina);
+            const QList<double> &margini = fincature[p.pagina].margini;
+            ASSERT_EQ(margini.size(), 2) << p.pagina;
+            EXPECT_GT(p.box.left(), margini[0] + 0.3) << p.testo.toStdString() << " " << p.pagina;
+            EXPECT_LT(p.box.right(), margini[1] - 0.3) << p.testo.toStdString() << " " << p.pagina;
+            inizio[p.pagina] = std::min(inizio.value(p.pagina, 210), p.box.left());
+        }
+        ASSERT_EQ(inizio.size(), 2);
+        EXPECT_NEAR(inizio[1], foglio_bollo::kTestoSinistro[0], 0.3);
+        // The closing line centred, on the second page of one-sided paper.
+        const auto letto = std::find_if(testi.begin(), testi.end(),
+                                        [](const Parola &p) { return p.testo == "Letto,"; });
+        const auto sottoscritto = std::find_if(
+            testi.begin(), testi.end(), [](const Parola &p) { return p.testo == "sottoscritto"; });
+        ASSERT_NE(letto, testi.end());
+        ASSERT_NE(sottoscritto, testi.end());
+        if (nFormato != 3)
+            EXPECT_NEAR((letto->box.left() + sottoscritto->box.right()) / 2, centro, 1);
+        else
+            EXPECT_GT(letto->box.left(), inizio[2] + 20);
     }
 }
 

@@ -44,6 +44,19 @@ TEST_F(AggiornaLottiTest, FirstRebuildGivesEachCoOwnerALotInNameOrderAndEachProp
     EXPECT_EQ(nodi().size(), prima.size());
 }
 
+// A natural person without first name: the surname alone, no empty line
+// under it in the chart's box nor a blank after it in the assign-to menus.
+TEST_F(AggiornaLottiTest, ANaturalPersonWithoutFirstNameIsNamedByTheSurnameAlone)
+{
+    const int gialli = soggetto("Gialli", "Ugo");
+    TClientDataSet &s = pratica.ClientDataSetSOGGETTI;
+    s.Edit();
+    s.FieldByName("NOME")->SetAsString("  ");
+    s.Post();
+    aggiorna();
+    EXPECT_EQ(soggettoNodo(gialli).DESCRIZIONEBASE, "GIALLI");
+}
+
 // The co-owners' QUOTA from the shares of one property worth 100,000.00.
 // ROSSI is 70 (coefficient 40, the last row covering the age), VERDI turns
 // 60 tomorrow, so is 59 (coefficient 50), BIANCHI 36; NERI has no birth date, so counts 126 years,

@@ -2,6 +2,8 @@
 
 #include "texts_fixture.h"
 
+#include <vector>
+
 namespace
 {
 
@@ -67,10 +69,9 @@ TEST_F(DescrizioneImmobiliTest, UnitOfThePractice)
     // Land with only the agrarian income: no dominical income words.
     EXPECT_EQ(DescrizioneImmobile(p, false), "unità" + kIndirizzo + ", censita al " + kTerreno);
     addFlat(1);
-    // The properties in ORDINE; the separator and the lead blank of each
-    // property are both written.
-    EXPECT_EQ(DescrizioneImmobile(p, true),
-              "Unità" + kIndirizzo + ", così censita: " + kAppartamento + ",  " + kTerreno);
+    // The properties in ORDINE, each a unit of its own.
+    EXPECT_EQ(DescrizioneImmobile(p, true), "Unità" + kIndirizzo + ", censita al " + kAppartamento +
+                                                "; e unità immobiliare, censita al " + kTerreno);
     EXPECT_TRUE(p.ClientDataSetIMMOBILI.Eof());
     // One property is described wherever the cursor was left.
     p.ClientDataSetIMMOBILI.First();
@@ -78,6 +79,62 @@ TEST_F(DescrizioneImmobiliTest, UnitOfThePractice)
     p.ClientDataSetIMMOBILI.Last();
     p.ClientDataSetIMMOBILI.Next();
     EXPECT_EQ(DescrizioneImmobile(p, false), "unità" + kIndirizzo + ", censita al " + kTerreno);
+}
+
+TEST_F(DescrizioneImmobiliTest, PertinencesFollowTheUnitsAndEachUnitMayCarryItsDescription)
+{
+    const QString kApertura = QStringLiteral(
+        "unità immobiliare sita nel Comune di Castelnuovo Magra (SP), Molicciara, Via Aurelia n. "
+        "12, piano 1, int. 3");
+    const QString kCantina = QStringLiteral("foglio 12, particella 345, sub. 20, categoria C/2");
+    const QString kGarage = QStringLiteral("foglio 12, particella 345, sub. 21, categoria C/6");
+    struct Bene {
+        const char *tipologia, *sub, *categoria, *descrizione;
+    };
+    const struct {
+        std::vector<Bene> beni;
+        bool lComposizione;
+        QString atteso;
+    } casi[] = {
+        // A pertinence listed first still follows the unit it serves.
+        {{{"PERTINENZA DI IMMOBILE ABITATIVO", "21", "C/6", ""},
+          {"IMMOBILE ABITATIVO", "6", "A/2", ""},
+          {"PERTINENZA DI IMMOBILE ABITATIVO", "20", "C/2", ""}},
+         true,
+         kApertura + ", $IMMOBILE-COMPOSIZIONE$, censita al foglio 12, particella 345, sub. 6, "
+                     "categoria A/2, con la pertinenza censita al " +
+             kGarage + " e la pertinenza censita al " + kCantina},
+        // Without the composition each unit says what it is, when it says.
+        {{{"IMMOBILE ABITATIVO", "6", "A/2", "appartamento di tre vani e accessori."},
+          {"PERTINENZA DI IMMOBILE ABITATIVO", "21", "C/6", "  box\nauto "}},
+         false,
+         kApertura + ", appartamento di tre vani e accessori, censita al foglio 12, particella "
+                     "345, sub. 6, categoria A/2, con la pertinenza, box auto, censita al " +
+             kGarage},
+        // A pertinence sold alone is the unit.
+        {{{"PERTINENZA DI IMMOBILE ABITATIVO", "21", "C/6", ""}},
+         false,
+         kApertura + ", censita al " + kGarage},
+        {{}, false, kApertura},
+    };
+    for (const auto &caso : casi) {
+        TClientDataSet &immobili = p.ClientDataSetIMMOBILI;
+        while (!immobili.IsEmpty()) {
+            immobili.First();
+            immobili.Delete();
+        }
+        int ordine = 0;
+        for (const Bene &b : caso.beni)
+            append(immobili, {{"ORDINE", ++ordine},
+                              {"TIPOLOGIA", b.tipologia},
+                              {"CATASTO", "CF"},
+                              {"FOGLIO", "12"},
+                              {"MAPPALE", "345"},
+                              {"SUB", b.sub},
+                              {"CATEGORIA", b.categoria},
+                              {"DESCRIZIONE", b.descrizione}});
+        EXPECT_EQ(DescrizioneImmobile(p, false, caso.lComposizione), caso.atteso);
+    }
 }
 
 TEST_F(DescrizioneImmobiliTest, EmptyAddressKeepsItsFixedWords)

@@ -156,7 +156,7 @@ TEST_F(PraticaFormTest, PageSwitchesAndRowMovesReachTheHandlers)
     ASSERT_TRUE(soggetti && dettaglio);
     EXPECT_EQ(dettaglio->currentIndex(), 0);
     soggetti->setCurrentIndex(soggetti->model()->index(1, 0));
-    EXPECT_EQ(dettaglio->currentIndex(), 1);
+    EXPECT_EQ(dettaglio->tabText(dettaglio->currentIndex()), "Sede legale");
     soggetti->setCurrentIndex(soggetti->model()->index(0, 0));
     EXPECT_EQ(dettaglio->currentIndex(), 0);
 
@@ -411,6 +411,49 @@ TEST_F(PraticaFormTest, ADivisionOffersItsCoOwnersAndNoSides)
     EXPECT_FALSE(barra->voce(P::DantiCausa)->isHidden());
     EXPECT_TRUE(barra->voce(P::Soggetti)->isHidden());
     EXPECT_EQ(form.paginaCorrente(), P::DatiGenerali);
+}
+
+// The registration page names the form the deed's date pays with: the F23
+// up to 31 August 2020, the F24 from the day after.
+TEST_F(PraticaFormTest, TheRegistrationPaymentGroupNamesTheFormOfTheDeedsDate)
+{
+    TPraticaForm &form = apri(1);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const struct {
+        const char *digitato;
+        const char *titolo;
+    } casi[] = {
+        {"31/08/2020", "Versamento con modello F23"},
+        {"01/09/2020", "Versamento con modello F24"},
+        {"02/01/2019", "Versamento con modello F23"},
+        {"15/04/2026", "Versamento con modello F24"},
+    };
+    for (const auto &caso : casi) {
+        form.dxNavBar1LinkClick(P::DatiPreliminare);
+        auto *data = form.pagina(P::DatiPreliminare)->findChild<NullableDateEdit *>("DATASTIPULA");
+        ASSERT_NE(data, nullptr);
+        data->setFocus();
+        data->selectAll();
+        QTest::keyClicks(data, QString::fromLatin1(caso.digitato));
+        QTest::keyClick(data, Qt::Key_Tab);
+        form.dxNavBar1LinkClick(P::RegistrazionePreliminare);
+        EXPECT_EQ(form.pagina(P::RegistrazionePreliminare)->gruppo("GroupF23")->title(),
+                  caso.titolo)
+            << caso.digitato;
+    }
+    // The proposal's deed has a date of its own.
+    TClientDataSet &dati = form.pratica.ClientDataSetDATI;
+    dati.Edit();
+    dati.FieldByName("DATASTIPULA1")->SetAsDate(QDate(2019, 5, 2));
+    dati.Post();
+    form.dxNavBar1LinkClick(P::RegistrazioneProposta);
+    EXPECT_EQ(form.pagina(P::RegistrazioneProposta)->gruppo("GroupF23")->title(),
+              "Versamento con modello F23");
+    form.dxNavBar1LinkClick(P::RegistrazionePreliminare);
+    EXPECT_EQ(form.pagina(P::RegistrazionePreliminare)->gruppo("GroupF23")->title(),
+              "Versamento con modello F24");
+    form.pratica.lPraticaModificata = false;
 }
 
 TEST_F(PraticaFormTest, TheKindAndTheCadastreShowTheirGroupsAndEditors)

@@ -9,7 +9,6 @@ namespace
 
 using namespace foglio_bollo;
 
-constexpr double kLarghezza = 210, kAltezza = 297;
 // The body begins one pitch above the first rule, lowered by the room that
 // an exact 10 mm line leaves below the baseline of a print size of 10 to 12
 // points, so that text line n sits half a millimetre above rule n.
@@ -19,7 +18,7 @@ constexpr double kInizioTesto = RigaFincatura(0) - 10 + 1.5;
 // kInizioTesto in LibreOffice and in Word alike.
 constexpr double kMargineAlto = 10, kAltezzaIntestazione = 1;
 // 25 lines of 10 mm fit, with a little room for rounding.
-constexpr double kMargineBasso = kAltezza - kInizioTesto - kRighe * 10 - 0.2;
+constexpr double kMargineBasso = kAltezzaPagina - kInizioTesto - kRighe * 10 - 0.2;
 
 QString mm(double valore)
 {
@@ -41,9 +40,9 @@ QString intestazione(const ModelloBollo &modello, int lato)
     QString righe;
     if (modello.lFincature) {
         for (const double x : {kMargineSinistro[lato], kMargineDestro[lato]})
-            righe += linea(x, 0, x, kAltezza);
+            righe += linea(x, 0, x, kAltezzaPagina);
         for (int i = 0; i < kRighe; ++i)
-            righe += linea(0, RigaFincatura(i), kLarghezza, RigaFincatura(i));
+            righe += linea(0, RigaFincatura(i), kLarghezzaPagina, RigaFincatura(i));
     }
     return QStringLiteral("<text:p text:style-name=\"Header\">") + righe +
            QStringLiteral("</text:p>");
@@ -58,7 +57,7 @@ const std::vector<ModelloBollo> &ModelliBollo()
         {QStringLiteral("nousobollo.dot"), false, true, false},
         {QStringLiteral("usobolloa4.dot"), true, false, false},
         {QStringLiteral("nousobolloa4.dot"), false, false, false},
-        // The office suite's document sets its own indents of 25 and 54 mm.
+        // The office suite's document indents its paragraphs to the text area.
         {QStringLiteral("usobollo.stw"), true, false, true},
     };
     return modelli;
@@ -67,7 +66,7 @@ const std::vector<ModelloBollo> &ModelliBollo()
 QString DocumentoBollo(const ModelloBollo &modello)
 {
     const double sinistro = modello.lTestoPieno ? 0 : kTestoSinistro[0];
-    const double destro = modello.lTestoPieno ? 0 : kLarghezza - kTestoDestro[0];
+    const double destro = modello.lTestoPieno ? 0 : MargineDestroTesto(0);
     QString testo =
         QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
@@ -107,8 +106,8 @@ QString DocumentoBollo(const ModelloBollo &modello)
 )")
             .arg(mm(kAltezzaIntestazione),
                  modello.lAlterne ? QStringLiteral("mirrored") : QStringLiteral("all"),
-                 mm(kLarghezza), mm(kAltezza), mm(kMargineAlto), mm(kMargineBasso), mm(sinistro),
-                 mm(destro), mm(kInizioTesto - kMargineAlto - kAltezzaIntestazione));
+                 mm(kLarghezzaPagina), mm(kAltezzaPagina), mm(kMargineAlto), mm(kMargineBasso),
+                 mm(sinistro), mm(destro), mm(kInizioTesto - kMargineAlto - kAltezzaIntestazione));
     testo += QStringLiteral("  <style:header>") + intestazione(modello, 0) +
              QStringLiteral("</style:header>\n");
     if (modello.lAlterne)

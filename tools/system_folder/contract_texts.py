@@ -201,7 +201,8 @@ PRELIMINARE = Model(
         _article(
             "OGGETTO DEL CONTRATTO",
             "La parte promittente venditrice promette di vendere alla parte promissaria acquirente, che "
-            "promette di acquistare, la piena ed esclusiva proprietà dell'$DATI-IMMOBILE$,",
+            "promette di acquistare, la piena ed esclusiva proprietà del seguente immobile: "
+            "$DATI-IMMOBILE$,",
             _APPURTENANCES + ", che la parte promissaria acquirente dichiara di conoscere e di accettare "
             "per averlo visionato.",
         ),

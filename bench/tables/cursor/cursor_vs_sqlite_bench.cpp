@@ -273,11 +273,13 @@ void EngineNameRanges(benchmark::State &State)
     benchmark::DoNotOptimize(total);
 }
 
-// A filter added, activated, its rows walked and dropped each time, as a
-// dataset applies its filter text and shows what passes.
-int64_t EngineFilterCount(TEngineTable &Table, const char *Text)
+// A filter added, activated, its rows walked in the order of Index and
+// dropped each time, as a dataset applies its filter text and shows what
+// passes. SQLite's statements ask for the same order.
+int64_t EngineFilterCount(TEngineTable &Table, const char *Index, const char *Text)
 {
     TDataCursor &cursor = *Table.Cursor;
+    cursor.SetIndexName(Index);
     int32_t handle = 0;
     cursor.AddFilter(nullptr, Text, handle, false, false, true, false, nullptr, true, nullptr);
     cursor.ActivateFilter(handle);
@@ -294,7 +296,7 @@ void EngineFilterCodeBelow50(benchmark::State &State)
     TEngineTable &table = FilledEngine();
     int64_t total = 0;
     for (auto _ : State)
-        total += EngineFilterCount(table, "CODE < 50");
+        total += EngineFilterCount(table, "BYCODEDAY", "CODE < 50");
     State.counters["records"] = static_cast<double>(total);
 }
 
@@ -303,7 +305,7 @@ void EngineFilterNameLike(benchmark::State &State)
     TEngineTable &table = FilledEngine();
     int64_t total = 0;
     for (auto _ : State)
-        total += EngineFilterCount(table, "NAME LIKE '%x%'");
+        total += EngineFilterCount(table, "", "NAME LIKE '%x%'");
     State.counters["records"] = static_cast<double>(total);
 }
 
@@ -483,7 +485,7 @@ void SqliteFilterCodeBelow50(benchmark::State &State)
     TSqliteTable &table = FilledSqlite();
     int64_t total = 0;
     for (auto _ : State)
-        total += SqliteCount(table, "SELECT * FROM T WHERE CODE < 50");
+        total += SqliteCount(table, "SELECT * FROM T WHERE CODE < 50 ORDER BY CODE, DAY");
     State.counters["records"] = static_cast<double>(total);
 }
 
@@ -493,7 +495,7 @@ void SqliteFilterNameLike(benchmark::State &State)
     table.Exec("PRAGMA case_sensitive_like=ON");
     int64_t total = 0;
     for (auto _ : State)
-        total += SqliteCount(table, "SELECT * FROM T WHERE NAME LIKE '%x%'");
+        total += SqliteCount(table, "SELECT * FROM T WHERE NAME LIKE '%x%' ORDER BY ID");
     State.counters["records"] = static_cast<double>(total);
 }
 

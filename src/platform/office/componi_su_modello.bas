@@ -22,6 +22,18 @@ Sub ComponiSuModello(cModello As String, cCorpo As String, cUscita As String, _
   aInterlinea = oInizio.ParaLineSpacing
   oInizio.insertDocumentFromURL(ConvertToURL(cCorpo), Array())
 
+  REM The last paragraph of the body is joined to the template's paragraph
+  REM and takes its indents and alignment: a body that ends with an empty
+  REM paragraph gives that one up, and it goes again here, so that the last
+  REM paragraph of the text keeps its own.
+  oUltimo = oTesto.createTextCursor()
+  oUltimo.gotoEnd(False)
+  oUltimo.gotoStartOfParagraph(True)
+  If oUltimo.getString() = "" Then
+    oUltimo.gotoEnd(False)
+    If oUltimo.goLeft(1, True) Then oUltimo.setString("")
+  End If
+
   If lInterlinea = "1" Then
     REM The template's spacing made exact, so that line n sits where the
     REM template puts it whatever the font.

@@ -36,7 +36,9 @@ struct TemplateBody {
 // A new document made from `templateFile` (its page set-up, headers and
 // styles, also where the user changed them) with `bodyRtf` set in where the
 // template's text begins, written to `output` in the format of its
-// extension. False with the reason in `error`, and `output` untouched, when
+// extension. The body's last paragraph is joined to the template's and takes
+// its format: a body that ends with an empty paragraph loses that one
+// instead, and its last paragraph of text keeps its own. False with the reason in `error`, and `output` untouched, when
 // LibreOffice is missing or fails.
 bool composeOnTemplate(const QString &templateFile, const QString &bodyRtf, const QString &output,
                        const TemplateBody &options, QString *error = nullptr,

@@ -125,6 +125,7 @@ public:
     int32_t GetIOBlockSize() const override { return FBlobBlockSize; }
     int32_t GetBufferSize() const override { return FBlobBlockSize - TBlockHeader::Size; }
     int64_t GetHeaderSize() const override { return TBlobHeader::Size; }
+    int64_t GetHeaderRecordSize() const override { return TBlobHeader::Size; }
     int32_t GetIOBlocksUsed() const override
     {
         return FHeader.NextEndingBlock > 0 ? FHeader.NextEndingBlock - 1 : -1;

@@ -41,6 +41,9 @@ public:
     virtual int32_t GetIOBlockSize() const = 0;
     virtual int32_t GetBufferSize() const = 0;
     virtual int64_t GetHeaderSize() const = 0;
+    // The header's leading record, which every change rewrites; the
+    // definitions after it are written only when they change.
+    virtual int64_t GetHeaderRecordSize() const = 0;
     virtual int32_t GetIOBlocksUsed() const = 0;
     virtual int32_t GetLastUpdateStamp() const = 0;
     virtual int32_t GetMRUBuffers() const = 0;
@@ -94,6 +97,7 @@ public:
     int32_t BufferSize() const { return GetBufferSize(); }
     int32_t IOBlocksUsed() const { return GetIOBlocksUsed(); }
     int64_t HeaderSize() const { return GetHeaderSize(); }
+    int64_t HeaderRecordSize() const { return GetHeaderRecordSize(); }
     int64_t FileSize() const
     {
         return HeaderSize() + static_cast<int64_t>(IOBlocksUsed()) * IOBlockSize();

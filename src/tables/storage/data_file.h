@@ -61,6 +61,7 @@ public:
     int32_t GetIOBlockSize() const override { return FHeader.RecordLength; }
     int32_t GetBufferSize() const override { return FHeader.RecordLength; }
     int64_t GetHeaderSize() const override;
+    int64_t GetHeaderRecordSize() const override { return TDataHeader::Size; }
     int32_t GetIOBlocksUsed() const override
     {
         return FHeader.NextEndingRecord > 0 ? FHeader.NextEndingRecord - 1 : -1;

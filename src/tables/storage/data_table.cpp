@@ -617,11 +617,12 @@ void TDataTable::ProtectQueuedWrites(bool Sync)
             First += Count;
         }
     }
-    // The headers move with any block.
+    // The header records move with any block; definitions that change are
+    // saved when they are written.
     if (Queued)
         for (TBufferedFile *File : Files)
             if (File->IsOpen())
-                FJournal.Protect(JournalPart(*File), *File, 0, File->HeaderSize());
+                FJournal.Protect(JournalPart(*File), *File, 0, File->HeaderRecordSize());
     FJournal.Settle(Sync);
 }
 

@@ -44,6 +44,7 @@ public:
     int32_t GetIOBlockSize() const override { return FIndexPageSize; }
     int32_t GetBufferSize() const override { return FIndexPageSize - TPageHeader::Size; }
     int64_t GetHeaderSize() const override { return IndexFileHeaderSize; }
+    int64_t GetHeaderRecordSize() const override { return TIndexHeader::Size; }
     int32_t GetIOBlocksUsed() const override
     {
         return FHeader.NextEndingPage > 0 ? FHeader.NextEndingPage - 1 : -1;

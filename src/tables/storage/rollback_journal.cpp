@@ -93,7 +93,10 @@ void TRollbackJournal::Begin()
     }
     TFileSectionGuard Guard(FFile);
     FFile.Seek(0, 0);
-    FFile.Write(nullptr, 0);
+    // Cutting a journal that is empty already would still cost the file
+    // system an update of its times at every post.
+    if (FFile.GetSize() != 0)
+        FFile.Write(nullptr, 0);
     FFile.Write(Signature, sizeof Signature);
     FActive = true;
     FSizeSaved.fill(false);

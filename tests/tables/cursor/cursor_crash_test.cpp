@@ -213,6 +213,17 @@ protected:
                  cursor->CloseCursor(false);
              },
              Initial + 100},
+            // Rewrites the index definitions behind the header as well.
+            {"an index added",
+             [open](TDataDirectory &D) {
+                 auto cursor = open(D, true);
+                 TIndexDefinition byId;
+                 byId.IndexName = "PERID";
+                 byId.KeyFields[0] = 1;
+                 cursor->AddSecondaryIndex(byId, false, false, false);
+                 cursor->CloseCursor(false);
+             },
+             Initial},
         };
     }
 
