@@ -436,11 +436,8 @@ void TDataCursor::AlterByRewrite(
         New->DeleteTable();
         return;
     }
-    if (FDataDirectory->InMemory() || SuppressBackups)
-        DeleteTable();
-    else
-        InternalBackupTable();
-    New->InternalRestoreTable(FDataDirectory, FTableName);
+    FDataDirectory->SwapInRebuiltTable(New->DataDirectory(), New->TableName(), FTableName,
+                                       !FDataDirectory->InMemory() && !SuppressBackups);
 }
 
 } // namespace storage

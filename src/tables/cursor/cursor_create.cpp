@@ -284,18 +284,7 @@ void TDataCursor::RenameTable(const std::string &NewTableName)
     CheckTransaction();
     CheckNotOpen();
     VersionNum();
-    FDataDirectory->RenameDataTable(FTableName, FDataDirectory, NewTableName, false);
-}
-
-void TDataCursor::InternalBackupTable()
-{
-    FDataDirectory->RenameDataTable(FTableName, FDataDirectory, FTableName, true);
-}
-
-void TDataCursor::InternalRestoreTable(TDataDirectory *ActualDataDirectory,
-                                       const std::string &ActualTableName)
-{
-    FDataDirectory->RenameDataTable(FTableName, ActualDataDirectory, ActualTableName, false);
+    FDataDirectory->RenameDataTable(FTableName, FDataDirectory, NewTableName);
 }
 
 } // namespace storage

@@ -389,11 +389,8 @@ int32_t TDataCursor::OptimizeTable(const std::string &OptimizeIndexName, bool Su
         New->CloseCursor(false);
         CloseCursor(false);
         Swapping = true;
-        if (SuppressBackups)
-            DeleteTable();
-        else
-            InternalBackupTable();
-        New->InternalRestoreTable(FDataDirectory, FTableName);
+        FDataDirectory->SwapInRebuiltTable(New->DataDirectory(), New->TableName(), FTableName,
+                                           !SuppressBackups);
         New.reset();
     } catch (...) {
         // A rebuilt table that did not begin to take the old one's place

@@ -303,9 +303,6 @@ public:
                      uint8_t NumberOfIndexes, TIndexDefinition *IndexDefinitions, bool LeaveOpen);
     void DeleteTable();
     void RenameTable(const std::string &NewTableName);
-    void InternalBackupTable();
-    void InternalRestoreTable(TDataDirectory *ActualDataDirectory,
-                              const std::string &ActualTableName);
     int32_t GetMaxPageSize(uint16_t NumberOfFields, const TFieldDefinition *FieldDefinitions,
                            uint8_t NumberOfIndexes, TIndexDefinition *IndexDefinitions) const;
     void CheckTableDefinitions(int32_t LocaleID, bool Encrypted, const std::string &Password,

@@ -10,6 +10,7 @@
 #include "tables/storage/number_utils.h"
 #include "tables/storage/os_wrappers.h"
 #include "tables/storage/string_utils.h"
+#include "tables/storage/table_swap.h"
 
 namespace storage
 {
@@ -353,15 +354,36 @@ void TDataDirectory::WithIdleTable(const std::string &TableName, TAction Action)
 
 void TDataDirectory::RenameDataTable(const std::string &ExistingTableName,
                                      TDataDirectory *NewDataDirectory,
-                                     const std::string &NewTableName, bool BackupExtensions)
+                                     const std::string &NewTableName)
 {
     WithIdleTable(ExistingTableName, [&](TDataTable *Table, bool Listed) {
-        Table->RenameTable(NewDataDirectory, NewTableName, BackupExtensions);
+        Table->RenameTable(NewDataDirectory, NewTableName);
         if (Listed) {
             // A later open of either name finds the right files: the object
             // leaves the list, its files now carry the new name.
             FreeDataTable(Table);
         }
+    });
+}
+
+void TDataDirectory::SwapInRebuiltTable(TDataDirectory *From, const std::string &FromTableName,
+                                        const std::string &TableName, bool KeepBackups)
+{
+    From->WithIdleTable(FromTableName, [&](TDataTable *Rebuilt, bool RebuiltListed) {
+        WithIdleTable(TableName, [&](TDataTable *Old, bool OldListed) {
+            Rebuilt->AssignTableParams(true, false);
+            storage::SwapInRebuiltTable(GetDataEngine(),
+                                        {Rebuilt->DataFile()->FileName(),
+                                         Rebuilt->IndexFile().FileName(),
+                                         Rebuilt->BlobFile().FileName()},
+                                        From->InMemory(),
+                                        {Directory(), Old->LockEntryName(), InMemory()},
+                                        KeepBackups);
+            if (OldListed)
+                FreeDataTable(Old);
+        });
+        if (RebuiltListed)
+            From->FreeDataTable(Rebuilt);
     });
 }
 

@@ -74,8 +74,13 @@ public:
     void CloseDataTable(TDataTable *ExistingDataTable, bool FreeIfTemporary, bool IsResultSet,
                         bool IsSourceTable, bool IsSystemOpen);
     void RenameDataTable(const std::string &ExistingTableName, TDataDirectory *NewDataDirectory,
-                         const std::string &NewTableName, bool BackupExtensions);
+                         const std::string &NewTableName);
     void DeleteDataTable(const std::string &ExistingTableName);
+    // Puts the rebuilt table FromTableName of From in the place of
+    // TableName in a way that survives a crash at any step (table_swap.h);
+    // the old files keep their backup names when KeepBackups.
+    void SwapInRebuiltTable(TDataDirectory *From, const std::string &FromTableName,
+                            const std::string &TableName, bool KeepBackups);
     bool DataTableExists(const std::string &SearchTableName, bool OpenOnly, bool IsTemporary) const;
     std::string GetTempDataTableName() const;
     void ListTableNames(std::vector<std::string> &TableNameList, bool PartialDirectory) const;

@@ -10,6 +10,7 @@
 #include "tables/storage/file_operations.h"
 #include "tables/storage/os_wrappers.h"
 #include "tables/storage/string_utils.h"
+#include "tables/storage/table_swap.h"
 
 namespace storage
 {
@@ -208,8 +209,14 @@ void TDataTable::OpenTable(bool SystemOpen, bool DoHeaderChecks, bool MendDamage
         try {
             // A writer that died half way left its journal: no writer can
             // be at work while the read lock is held.
-            if (!FReadOnly)
+            if (!FReadOnly) {
+                // So did an optimize that died while its files changed
+                // places.
+                if (!FDataDirectory->InMemory())
+                    FinishLeftSwap(GetDataEngine(),
+                                   {FDataDirectory->Directory(), LockEntryName(), false});
                 RollBackLeftJournal();
+            }
             OpenFiles(MendDamagedFiles && !FReadOnly);
             ReadHeaders();
             if (DoHeaderChecks)
@@ -376,8 +383,7 @@ void TDataTable::DeleteTable()
         DeleteLeftJournal();
 }
 
-void TDataTable::RenameTable(TDataDirectory *NewDataDirectory, const std::string &NewTableName,
-                             bool BackupExtensions)
+void TDataTable::RenameTable(TDataDirectory *NewDataDirectory, const std::string &NewTableName)
 {
     AssignTableParams(true, false);
     const TDataEngine &Engine = GetDataEngine();
@@ -397,14 +403,7 @@ void TDataTable::RenameTable(TDataDirectory *NewDataDirectory, const std::string
     for (const TFileRole &Role : FileRoles()) {
         if (!Role.File->Exists())
             continue;
-        const std::string Target = NewDataDirectory->Directory() + Bare +
-                                   (BackupExtensions ? *Role.BackupExtension : *Role.Extension);
-        if (BackupExtensions && Operations.FileExists(Target, Role.File->InMemory(), false)) {
-            const int32_t Result = Operations.DeleteFile(Target, Role.File->InMemory());
-            if (Result < 0)
-                RaiseError(static_cast<uint16_t>(-Result));
-        }
-        Role.File->RenameFile(Target);
+        Role.File->RenameFile(NewDataDirectory->Directory() + Bare + *Role.Extension);
     }
 }
 

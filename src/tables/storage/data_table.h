@@ -72,8 +72,7 @@ public:
                      uint8_t NumberOfIndexes, const TIndexDefinition *IndexDefinitions,
                      bool UseTemporaryFlag, bool IsResultSet);
     void DeleteTable();
-    void RenameTable(TDataDirectory *NewDataDirectory, const std::string &NewTableName,
-                     bool BackupExtensions);
+    void RenameTable(TDataDirectory *NewDataDirectory, const std::string &NewTableName);
     void EmptyTable();
     void EmptyIndex();
     void InternalBackupIndex(TDataDirectory *TempDataDirectory);

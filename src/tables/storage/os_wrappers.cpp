@@ -328,28 +328,46 @@ int32_t ReadFileHandle(TFileHandle Handle, void *Buffer, int32_t Count)
 namespace
 {
 
-std::atomic<TWriteFaultHook> WriteFault{nullptr};
-std::atomic<void *> WriteFaultClient{nullptr};
+struct TFaultHook {
+    std::atomic<TWriteFaultHook> Hook{nullptr};
+    std::atomic<void *> Client{nullptr};
 
-// False, with errno set, when the hook fails the transfer.
+    // False, with errno set, when the hook fails the call.
+    bool Allows() const
+    {
+        const TWriteFaultHook Current = Hook.load(std::memory_order_relaxed);
+        if (!Current)
+            return true;
+        if (const int Error = Current(Client.load())) {
+            errno = Error;
+            return false;
+        }
+        return true;
+    }
+    void Set(TWriteFaultHook NewHook, void *NewClient)
+    {
+        Client = NewClient;
+        Hook = NewHook;
+    }
+};
+TFaultHook WriteFault;
+TFaultHook RenameFault;
+
 bool WriteAllowed()
 {
-    const TWriteFaultHook Hook = WriteFault.load(std::memory_order_relaxed);
-    if (!Hook)
-        return true;
-    if (const int Error = Hook(WriteFaultClient.load())) {
-        errno = Error;
-        return false;
-    }
-    return true;
+    return WriteFault.Allows();
 }
 
 } // namespace
 
 void SetWriteFaultHook(TWriteFaultHook Hook, void *Client)
 {
-    WriteFaultClient = Client;
-    WriteFault = Hook;
+    WriteFault.Set(Hook, Client);
+}
+
+void SetRenameFaultHook(TWriteFaultHook Hook, void *Client)
+{
+    RenameFault.Set(Hook, Client);
 }
 
 int32_t WriteFileHandle(TFileHandle Handle, const void *Buffer, int32_t Count)
@@ -479,7 +497,7 @@ bool UnlockFileRegion(TFileHandle Handle, int64_t Length, int64_t Offset, uintpt
 
 bool RemoveFile(const std::string &FileName)
 {
-    return NameFits(FileName) && unlink(FileName.c_str()) == 0;
+    return NameFits(FileName) && RenameFault.Allows() && unlink(FileName.c_str()) == 0;
 }
 
 namespace
@@ -548,7 +566,7 @@ bool MoveAcrossFileSystems(const std::string &OldName, const std::string &NewNam
 
 bool RenameFileOnDisk(const std::string &OldName, const std::string &NewName)
 {
-    if (!NameFits(OldName) || !NameFits(NewName))
+    if (!NameFits(OldName) || !NameFits(NewName) || !RenameFault.Allows())
         return false;
     if (renameat2(AT_FDCWD, OldName.c_str(), AT_FDCWD, NewName.c_str(), RENAME_NOREPLACE) == 0)
         return true;

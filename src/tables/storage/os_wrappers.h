@@ -79,6 +79,9 @@ bool UnlockFileRegion(TFileHandle Handle, int64_t Length, int64_t Offset, uintpt
 // opened under another generation is the parent's, never the child's own.
 uint32_t ProcessGeneration();
 
+// A say over every removal and rename of a disk file, as the write-fault
+// hook has over writes.
+void SetRenameFaultHook(TWriteFaultHook Hook, void *Client);
 bool RemoveFile(const std::string &FileName);
 // Never replaces an existing file (EEXIST). Between two file systems the
 // file is copied beside the target, flushed, renamed into place, and only

@@ -4,11 +4,14 @@
 
 #include "cursor_fixture.h"
 
+#include "tables/storage/exclusive_files.h"
 #include "tables/storage/os_wrappers.h"
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,7 +61,11 @@ protected:
         for (const char *file : {"ATTI.dat", "ATTI.idx", "ATTI.blb"})
             std::filesystem::copy_file(FFolder / file, FPristine / file);
     }
-    void TearDown() override { SetWriteFaultHook(nullptr, nullptr); }
+    void TearDown() override
+    {
+        SetWriteFaultHook(nullptr, nullptr);
+        SetRenameFaultHook(nullptr, nullptr);
+    }
 
     static std::string NoteOf(int32_t Id)
     {
@@ -91,9 +98,10 @@ protected:
         std::function<void(TDataDirectory &)> Run;
         int32_t After;
     };
-    // Runs the call in a child killed at its Write-th write; false when the
-    // call ended before that write.
-    bool KilledAt(const TCall &Call, int Write)
+    // Runs the call in a child killed at its Write-th write (or at the
+    // call the hook setter watches); false when the call ended before it.
+    bool KilledAt(const TCall &Call, int Write,
+                  void (*SetHook)(TWriteFaultHook, void *) = SetWriteFaultHook)
     {
         const pid_t child = ::fork();
         if (child == 0) {
@@ -103,9 +111,9 @@ protected:
                 TDataDirectory *directory =
                     session.OpenDataDirectory("CRASH", FFolder.string(), false, false, false);
                 Fault = {.Countdown = Write, .Kill = true};
-                SetWriteFaultHook(AtWrite, nullptr);
+                SetHook(AtWrite, nullptr);
                 Call.Run(*directory);
-                SetWriteFaultHook(nullptr, nullptr);
+                SetHook(nullptr, nullptr);
             } catch (...) {
                 status = 3;
             }
@@ -245,6 +253,122 @@ TEST_F(CursorCrashTest, AProcessKilledAtAnyWriteLeavesTheTableBeforeOrAfterTheCa
         }
         EXPECT_GT(runs, 3) << "the call writes more than once";
     }
+}
+
+// The names in the table's folder, the lock file aside.
+std::set<std::string> FilesIn(const std::filesystem::path &Folder)
+{
+    std::set<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(Folder))
+        if (entry.is_regular_file() && entry.path().filename() != "arca.lck")
+            names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST_F(CursorCrashTest, AnOptimizeKilledAtAnyRenameOrRemovalLeavesTheOldOrTheNewTable)
+{
+    // The rebuilt table holds its records in the order of the names, which
+    // is that of the numbers backwards: the first record stored tells the
+    // two tables apart.
+    {
+        auto cursor = Open("ATTI");
+        std::vector<uint8_t> record = Blank(*cursor);
+        for (int n = 0; n < 10; ++n) {
+            cursor->SetToBegin();
+            cursor->GetNextRecord(record.data());
+            cursor->DeleteRecord(record.data());
+        }
+    }
+    for (const char *file : {"ATTI.dat", "ATTI.idx", "ATTI.blb"})
+        std::filesystem::copy_file(FFolder / file, FPristine / file,
+                                   std::filesystem::copy_options::overwrite_existing);
+    const std::set<std::string> tableFiles{"ATTI.blb", "ATTI.dat", "ATTI.idx"};
+    const std::set<std::string> withBackups{"ATTI.bbk", "ATTI.blb", "ATTI.dat",
+                                            "ATTI.dbk", "ATTI.ibk", "ATTI.idx"};
+    const auto firstStored = [this] {
+        auto cursor = Open("ATTI");
+        cursor->SetIndexPos(PhysicalOrderPos);
+        std::vector<uint8_t> record = Blank(*cursor);
+        cursor->SetToBegin();
+        cursor->GetNextRecord(record.data());
+        return GetInt(*cursor, record.data(), "ID");
+    };
+    for (const bool suppressBackups : {true, false}) {
+        SCOPED_TRACE(suppressBackups ? "backups suppressed" : "backups kept");
+        const TCall optimize{"an optimize",
+                             [suppressBackups](TDataDirectory &D) {
+                                 TDataCursor closed(&D);
+                                 closed.SetTableName("ATTI");
+                                 closed.SetExclusive(true);
+                                 closed.OptimizeTable("PERNOME", suppressBackups, false);
+                             },
+                             Initial - 10};
+        int runs = 0;
+        for (int step = 1;; ++step, ++runs) {
+            SCOPED_TRACE("killed at rename or removal " + std::to_string(step));
+            for (const std::string &name : FilesIn(FFolder))
+                std::filesystem::remove(FFolder / name);
+            Restore();
+            const bool killed = KilledAt(optimize, step, SetRenameFaultHook);
+            EXPECT_EQ(SoundRecordCount(), Initial - 10);
+            const int32_t first = firstStored();
+            EXPECT_TRUE(first == 11 || first == Initial) << first;
+            const bool rebuilt = first == Initial;
+            if (!killed)
+                EXPECT_TRUE(rebuilt) << "the call ended: the table is the rebuilt one";
+            std::set<std::string> left = FilesIn(FFolder);
+            left.erase("ATTI.jnl");
+            EXPECT_EQ(left, rebuilt && !suppressBackups ? withBackups : tableFiles)
+                << "nothing of the swap is left";
+            if (HasFailure() || !killed)
+                break;
+        }
+        EXPECT_GT(runs, 5) << "the swap renames and removes more than a few times";
+    }
+}
+
+TEST_F(CursorCrashTest, AnOpenerLeavesASwapAtWorkAloneAndPutsBackOneWithADamagedMarker)
+{
+    const TCall optimize{"an optimize",
+                         [](TDataDirectory &D) {
+                             TDataCursor closed(&D);
+                             closed.SetTableName("ATTI");
+                             closed.SetExclusive(true);
+                             closed.OptimizeTable("PERNOME", true, false);
+                         },
+                         Initial};
+    const std::filesystem::path marker = FFolder / "ATTI.swp";
+    // Cut once the old data file stepped aside, with the marker written.
+    const auto cutHalfWay = [&] {
+        Restore();
+        int step = 1;
+        while (KilledAt(optimize, step, SetRenameFaultHook) &&
+               std::filesystem::exists(FFolder / "ATTI.dat"))
+            ++step;
+        ASSERT_TRUE(std::filesystem::exists(marker)) << "cut at " << step;
+    };
+
+    cutHalfWay();
+    {
+        // Held open exclusively, as the swapping process holds it.
+        const TExclusiveDiskHold swapper((FFolder / "ATTI.swp").string());
+        ASSERT_TRUE(swapper.Held());
+        TDataCursor cursor(FDirectory);
+        cursor.SetTableName("ATTI");
+        EXPECT_EQ(ErrorCodeOf([&] { cursor.OpenCursor(); }), ARCA_OSEACCES);
+        EXPECT_TRUE(std::filesystem::exists(marker)) << "the swap is not taken over";
+    }
+    EXPECT_EQ(SoundRecordCount(), Initial);
+    EXPECT_FALSE(std::filesystem::exists(marker));
+
+    cutHalfWay();
+    std::ofstream(marker, std::ios::trunc) << "?";
+    EXPECT_EQ(SoundRecordCount(), Initial) << "the old files are back under their names";
+    for (const std::string &name : FilesIn(FFolder))
+        EXPECT_TRUE(name.starts_with("ATTI.") &&
+                    (name.ends_with(".dat") || name.ends_with(".idx") || name.ends_with(".blb") ||
+                     name.ends_with(".jnl")))
+            << name;
 }
 
 TEST_F(CursorCrashTest, ATableRenamedAfterACrashTakesItsPlayedBackFiles)

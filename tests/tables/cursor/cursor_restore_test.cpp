@@ -38,11 +38,7 @@ TEST_F(CursorRestoreTest, ATableMovesToAFolderOnAnotherFileSystem)
     }
     TDataDirectory *Target =
         FSession->OpenDataDirectory("ALTROVE", Other.string(), false, false, false);
-    {
-        TDataCursor Cursor(FDirectory);
-        Cursor.SetTableName("ROGITI");
-        Cursor.InternalRestoreTable(Target, "SPOSTATI");
-    }
+    FDirectory->RenameDataTable("ROGITI", Target, "SPOSTATI");
     for (const char *Extension : {".dat", ".idx", ".blb"}) {
         SCOPED_TRACE(Extension);
         EXPECT_FALSE(std::filesystem::exists(Path(std::string("ROGITI") + Extension)));

@@ -3,6 +3,7 @@
 #include "tables/storage/data_table.h"
 
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 
 namespace storage::testing
@@ -129,10 +130,13 @@ TEST_F(CursorTableCopiesTest, OptimizeDropsDeletedRecordsAndFollowsTheChosenInde
         cursor->SetIndexName("PERNOME");
         before = Rows(*cursor);
     }
+    // A backup of an earlier optimize gives way to the new one.
+    std::ofstream(FFolder / "ALLEGATI.dbk") << 'x';
     TDataCursor closed(FDirectory);
     closed.SetTableName("ALLEGATI");
     closed.SetExclusive(true);
     EXPECT_EQ(closed.OptimizeTable("PERNOME", false, false), 6);
+    EXPECT_GT(std::filesystem::file_size(FFolder / "ALLEGATI.dbk"), 1u);
     std::vector<std::string> findings;
     closed.SetLogCallback(&findings, [](void *Client, const std::string &Line) {
         static_cast<std::vector<std::string> *>(Client)->push_back(Line);

@@ -157,7 +157,7 @@ TEST_F(DataDirectoryTest, AFailedCreateRemovesOnlyWhatItMade)
     EXPECT_TRUE(std::filesystem::exists(FFolder.Path("FORNITORI.idx")));
     EXPECT_EQ(ErrorCodeOf([&] { directory->DeleteDataTable("FORNITORI"); }), ARCA_OSEACCES);
     EXPECT_EQ(
-        ErrorCodeOf([&] { directory->RenameDataTable("FORNITORI", directory, "ALTRI", false); }),
+        ErrorCodeOf([&] { directory->RenameDataTable("FORNITORI", directory, "ALTRI"); }),
         ARCA_OSEACCES);
     Close(*theirs, used);
     TDataTable *reopened = Open(*theirs, "FORNITORI");
@@ -215,20 +215,17 @@ TEST_F(DataDirectoryTest, NoOtherProcessHoldsAFileWhileItIsDeleted)
     FSession->CloseDataDirectory(directory, false);
 }
 
-TEST_F(DataDirectoryTest, RenameMovesEveryFileAndBackupExtensionsReplace)
+TEST_F(DataDirectoryTest, RenameMovesEveryFile)
 {
     TDataDirectory *directory = OpenFolder(*FSession);
     MakeTable(*directory, "CLIENTI", true, {}, 2);
-    directory->RenameDataTable("CLIENTI", directory, "ANAGRAFE.dat", false);
+    directory->RenameDataTable("CLIENTI", directory, "ANAGRAFE.dat");
     EXPECT_FALSE(directory->DataTableExists("CLIENTI", false, false));
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"ANAGRAFE.blb", "ANAGRAFE.dat",
+                                                       "ANAGRAFE.idx", "arca.lck"}));
     TDataTable *table = Open(*directory, "ANAGRAFE");
     EXPECT_EQ(table->RecordCount(), 2);
     Close(*directory, table);
-    WriteWholeFile(FFolder.Path("ANAGRAFE.dbk"), {9});
-    directory->RenameDataTable("ANAGRAFE", directory, "ANAGRAFE", true);
-    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"ANAGRAFE.bbk", "ANAGRAFE.dbk",
-                                                       "ANAGRAFE.ibk", "arca.lck"}));
-    EXPECT_GT(std::filesystem::file_size(FFolder.Path("ANAGRAFE.dbk")), 1u);
     FSession->CloseDataDirectory(directory, false);
 }
 
