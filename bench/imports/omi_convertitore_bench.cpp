@@ -18,14 +18,17 @@ namespace
 constexpr int kZone = 27000;
 constexpr int kValori = 160000;
 
-// About 7 municipalities' worth of zones share a cadastral code.
+// About 7 zones share a municipality, whose cadastral code is a letter and
+// three digits like the real ones ("A001".."D857").
 QByteArray zoneCsv()
 {
     QByteArray csv = "Quotazioni OMI - Semestre 2024/2 - Zone\r\n"
                      "Area_territoriale;Regione;Prov;Comune_ISTAT;Comune_cat;Sez;Comune_amm;"
                      "Comune_descrizione;Fascia;Zona_Descr;Zona;LinkZona;Cod_tip_prev;\r\n";
     for (int z = 0; z < kZone; ++z) {
-        const QByteArray comune = "C" + QByteArray::number(z / 7).rightJustified(3, '0');
+        const int n = z / 7;
+        const QByteArray comune =
+            char('A' + n / 1000) + QByteArray::number(n % 1000).rightJustified(3, '0');
         csv += "CENTRO;MARCHE;PU;41044;" + comune + ";;" + comune + ";COMUNE " + comune +
                ";B;'ZONA NUMERO " + QByteArray::number(z) + "';B" + QByteArray::number(z % 7) +
                ";PU" + QByteArray::number(z).rightJustified(8, '0') + ";20;\r\n";
@@ -60,8 +63,17 @@ void BM_ConvertiSemestreNazionale(benchmark::State &state)
         QDir().mkpath(CommonPath);
         state.ResumeTiming();
         const EsitoConversioneOmi esito = ConvertiCsvOmi(zone, valori);
-        if (!esito.ok() || esito.zone != kZone || esito.valori != kValori)
-            state.SkipWithError("the conversion failed");
+        if (!esito.ok() || esito.zone != kZone || esito.valori != kValori) {
+            const QString reason =
+                esito.ok() ? QStringLiteral("%1 zones and %2 quotations converted, %3 skipped: %4")
+                                 .arg(esito.zone)
+                                 .arg(esito.valori)
+                                 .arg(esito.scartate)
+                                 .arg(esito.avvisi.value(0))
+                           : esito.errore;
+            state.SkipWithError(qPrintable(reason));
+            break;
+        }
         state.PauseTiming();
         dir.remove();
         state.ResumeTiming();

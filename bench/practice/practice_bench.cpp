@@ -103,8 +103,9 @@ struct Fixture {
             const QString target = to + '/' + QDir(from).relativeFilePath(it.filePath());
             if (it.fileInfo().isDir())
                 QDir().mkpath(target);
-            else
-                QFile::copy(it.filePath(), target);
+            // The copies stay writable, so the run's folder can be removed.
+            else if (QFile::copy(it.filePath(), target))
+                QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
         }
     }
 };

@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QStringList>
 
 #include <algorithm>
 #include <map>
@@ -37,16 +38,35 @@ QString NomeSoggettoLotto(const TDataSet &s)
     return nome;
 }
 
+// Where the property lies on one line, its cadastral data on the next; a
+// datum left blank is left out with its label, so that a property still
+// without municipality or sheet reads "CF, cat. A/2" and not "()" over
+// "CF, fgl. , num. , cat. A/2".
 QString TestoImmobileLotto(const TDataSet &i)
 {
-    QString t = testo(i, "COMUNE") + QStringLiteral(" (") + testo(i, "PROVINCIA") +
-                QStringLiteral(")") + kCrLf + testo(i, "CATASTO") + QStringLiteral(", fgl. ") +
-                testo(i, "FOGLIO") + QStringLiteral(", num. ") + testo(i, "MAPPALE");
-    if (!testo(i, "SUB").isEmpty())
-        t += QStringLiteral(", sub. ") + testo(i, "SUB");
-    if (!testo(i, "CATEGORIA").isEmpty())
-        t += QStringLiteral(", cat. ") + testo(i, "CATEGORIA");
-    return t;
+    auto campo = [&](const char *nome) { return testo(i, nome).trimmed(); };
+    QStringList luogo;
+    if (const QString comune = campo("COMUNE"); !comune.isEmpty())
+        luogo << comune;
+    if (const QString provincia = campo("PROVINCIA"); !provincia.isEmpty())
+        luogo << QStringLiteral("(") + provincia + QStringLiteral(")");
+    QStringList dati;
+    if (const QString catasto = campo("CATASTO"); !catasto.isEmpty())
+        dati << catasto;
+    const std::pair<const char *, QString> etichettati[] = {
+        {"FOGLIO", QStringLiteral("fgl. ")},
+        {"MAPPALE", QStringLiteral("num. ")},
+        {"SUB", QStringLiteral("sub. ")},
+        {"CATEGORIA", QStringLiteral("cat. ")}};
+    for (const auto &[nome, etichetta] : etichettati)
+        if (const QString valore = campo(nome); !valore.isEmpty())
+            dati << etichetta + valore;
+    QStringList righe;
+    if (!luogo.isEmpty())
+        righe << luogo.join(u' ');
+    if (!dati.isEmpty())
+        righe << dati.join(QStringLiteral(", "));
+    return righe.join(kCrLf);
 }
 
 // Completed years at today; a party without birth date counts as born on

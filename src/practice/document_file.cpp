@@ -379,7 +379,9 @@ bool SalvaPratica(const QString &cSourceDirName, const QString &cDestFileName, Q
         removeInterruptedSave(cDestFileName);
         return false;
     };
-    if (!writer.commit())
+    // The archive goes to the disk while it is written: the sync below
+    // waits only for its tail.
+    if (!writer.commit(true))
         return failed(writer.errorString());
     if (!scriviSuDisco(partial, cDestFileName))
         return failed(cannotWrite(cDestFileName, errno));
@@ -399,12 +401,14 @@ bool SalvaPratica(const QString &cSourceDirName, const QString &cDestFileName, Q
     if (::rename(QFile::encodeName(partial).constData(),
                  QFile::encodeName(cDestFileName).constData()) != 0)
         return failed(cannotWrite(cDestFileName, errno));
-    syncFolder(cDestFileName);
     afterStep(SaveStep::DocumentInPlace);
     if (replacing) {
         putBackupInPlace(cDestFileName);
-        syncFolder(cDestFileName);
         afterStep(SaveStep::BackupInPlace);
     }
+    // One sync of the folder takes both names to the disk: the journal keeps
+    // the two renames in their order, so the backup never replaces the old
+    // one before the document is in place.
+    syncFolder(cDestFileName);
     return true;
 }

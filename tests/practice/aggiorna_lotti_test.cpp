@@ -57,6 +57,36 @@ TEST_F(AggiornaLottiTest, ANaturalPersonWithoutFirstNameIsNamedByTheSurnameAlone
     EXPECT_EQ(soggettoNodo(gialli).DESCRIZIONEBASE, "GIALLI");
 }
 
+// A property's box names only the cadastral data it has: no empty
+// brackets, no label without its value.
+TEST_F(AggiornaLottiTest, APropertyBoxLeavesOutTheDataNotYetEntered)
+{
+    const struct {
+        const char *caso, *comune, *provincia, *foglio, *mappale, *sub, *attesa;
+    } casi[] = {
+        {"all data", "ROMA", "RM", "10", "5", "3", "ROMA (RM)\r\nCF, fgl. 10, num. 5, sub. 3, cat. A/2"},
+        {"no municipality", "", "", "10", "5", "", "CF, fgl. 10, num. 5, cat. A/2"},
+        {"no province", "ROMA", "", "10", "5", "", "ROMA\r\nCF, fgl. 10, num. 5, cat. A/2"},
+        {"no sheet nor number", "ROMA", "RM", "", "", "", "ROMA (RM)\r\nCF, cat. A/2"},
+        {"only the category", "", "", "", "", "", "CF, cat. A/2"},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        const int id = immobile(c.mappale, 1000);
+        TClientDataSet &d = pratica.ClientDataSetIMMOBILI;
+        ASSERT_TRUE(d.Locate("IDUNICO", id));
+        d.Edit();
+        d.FieldByName("COMUNE")->SetAsString(c.comune);
+        d.FieldByName("PROVINCIA")->SetAsString(c.provincia);
+        d.FieldByName("FOGLIO")->SetAsString(c.foglio);
+        d.FieldByName("SUB")->SetAsString(c.sub);
+        d.FieldByName("CATEGORIA")->SetAsString("A/2");
+        d.Post();
+        aggiorna();
+        EXPECT_EQ(cima(id).DESCRIZIONEBASE, c.attesa);
+    }
+}
+
 // The co-owners' QUOTA from the shares of one property worth 100,000.00.
 // ROSSI is 70 (coefficient 40, the last row covering the age), VERDI turns
 // 60 tomorrow, so is 59 (coefficient 50), BIANCHI 36; NERI has no birth date, so counts 126 years,

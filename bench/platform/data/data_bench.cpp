@@ -1,7 +1,10 @@
 // Loading a 10 000-row, 40-field table from its XML and binary packets
-// against parsing the XML alone, and searching an index.
+// against parsing the XML alone with pugixml, the same for a packet the
+// Windows platform wrote (its orders sample), and searching an index.
 
 #include "platform/data/client_dataset.h"
+
+#include <QFile>
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
@@ -84,9 +87,23 @@ const Packets &packets()
     return p;
 }
 
+// Argument 0: the generated table; 1: the platform's sample.
+const QByteArray &xmlPacket(benchmark::State &state)
+{
+    if (state.range(0) == 0)
+        return packets().xml;
+    static const QByteArray sample = [] {
+        QFile f(QStringLiteral(LANTICA_SAMPLES "/datapackets/orders.xml"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    if (sample.isEmpty())
+        state.SkipWithError("the sample packet is missing");
+    return sample;
+}
+
 void BM_PugixmlParseOnly(benchmark::State &state)
 {
-    const QByteArray &xml = packets().xml;
+    const QByteArray &xml = xmlPacket(state);
     for (auto _ : state) {
         QByteArray buffer = xml; // the dataset parses a copy in place too
         pugi::xml_document doc;
@@ -100,7 +117,7 @@ void BM_PugixmlParseOnly(benchmark::State &state)
 
 void BM_LoadXmlPacket(benchmark::State &state)
 {
-    const QByteArray &xml = packets().xml;
+    const QByteArray &xml = xmlPacket(state);
     for (auto _ : state) {
         auto ds = std::make_unique<TClientDataSet>();
         ds->LoadFromBytes(xml, QStringLiteral("bench.xml"));
@@ -169,11 +186,9 @@ void BM_RangeOnIndex(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_PugixmlParseOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadXmlPacket)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugixmlParseOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadXmlPacket)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_LoadBinaryPacket)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LocateIndexedField)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindKeyIndexedField)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RangeOnIndex)->Unit(benchmark::kMicrosecond);
-
-BENCHMARK_MAIN();

@@ -1,13 +1,15 @@
 #pragma once
 // Writing ZIP archives: entries deflated at the normal level, except content
 // that is already compressed (photos, PDF, archives), which is stored; names in
-// CP850 when they fit, else UTF-8 with the UTF-8 flag. The archive is built
-// in memory of entries and written when `commit` is called.
+// CP850 when they fit, else UTF-8 with the UTF-8 flag; ZIP64 records where a
+// size or an offset passes 4 GiB. Entries are listed as they are added and
+// read, packed and written, a megabyte at a time, when `commit` is called.
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
-#include <memory>
+#include <vector>
 
 namespace archive {
 
@@ -24,17 +26,26 @@ public:
     bool addData(const QString &entryName, const QByteArray &data);
     // Writes the archive; false with errorString() when any file could not be
     // read or the archive could not be written (the target is then untouched).
-    bool commit();
+    // With `handToDisk` the archive's bytes are handed to the disk while it
+    // is written, for a caller that syncs it next.
+    bool commit(bool handToDisk = false);
     void discard();
 
     QString errorString() const { return m_error; }
 
 private:
-    bool addSource(const QString &entryName, void *source, bool store);
+    struct Entry {
+        QString name;
+        QString filePath; // empty for data
+        QByteArray data;
+    };
+    bool add(Entry entry);
     bool fail(const QString &message);
 
-    struct Handle;
-    std::unique_ptr<Handle> m_zip;
+    QString m_path;
+    bool m_created = false;
+    std::vector<Entry> m_entries;
+    QHash<QByteArray, size_t> m_indexByName;
     QString m_error;
 };
 

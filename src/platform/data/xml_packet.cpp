@@ -15,6 +15,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace data
 {
 
@@ -57,6 +61,15 @@ bool isValidUtf8(const char *p, size_t n)
 {
     size_t k = 0;
     while (k < n) {
+        // Runs of plain ASCII, nearly all of a packet, eight bytes at a time.
+        if (n - k >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p + k, 8);
+            if ((word & 0x8080808080808080u) == 0) {
+                k += 8;
+                continue;
+            }
+        }
         const unsigned char c = uint8_t(p[k]);
         if (c < 0x80) {
             ++k;
@@ -108,7 +121,7 @@ struct ReadField {
 };
 
 // Names are short: a plain loop beats a call to memcmp.
-inline bool sameName(std::string_view a, const std::string &b)
+inline bool sameName(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
@@ -306,7 +319,10 @@ public:
         return true;
     }
 
-    bool nextAttribute(std::string_view &name, std::string_view &value)
+    // `likely` is the name the next attribute most probably has (the next
+    // field's): when it is there, its characters are not looked at one by one.
+    bool nextAttribute(std::string_view &name, std::string_view &value,
+                       std::string_view likely = {})
     {
         if (!fInRow)
             return false;
@@ -333,8 +349,13 @@ public:
         }();
         const char *at = fAt;
         const char *start = at;
-        while (at < fEnd && !(kinds[uint8_t(*at)] & 1))
-            ++at;
+        if (!likely.empty() && size_t(fEnd - at) > likely.size() &&
+            (kinds[uint8_t(at[likely.size()])] & 1) &&
+            sameName(std::string_view(at, likely.size()), likely))
+            at += likely.size();
+        else
+            while (at < fEnd && !(kinds[uint8_t(*at)] & 1))
+                ++at;
         fAt = at;
         if (at == start)
             fail();
@@ -347,9 +368,7 @@ public:
         if (fAt >= fEnd || (*fAt != '"' && *fAt != '\''))
             fail();
         const char quote = *fAt++;
-        at = fAt;
-        while (at < fEnd && !(kinds[uint8_t(*at)] & 2))
-            ++at;
+        at = plainRunEnd(fAt, kinds);
         if (at < fEnd && *at == quote) {
             // Almost every value: nothing to decode, read it where it lies.
             value = std::string_view(fAt, size_t(at - fAt));
@@ -385,6 +404,30 @@ public:
 
 private:
     static bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+    // The first character from `at` on that ends a plain value (kind 2): a
+    // quote, an entity, a tag, a line end or a tab; sixteen at a time where
+    // the processor can.
+    const char *plainRunEnd(const char *at, const std::array<uint8_t, 256> &kinds) const
+    {
+#if defined(__SSE2__)
+        const __m128i specials[] = {_mm_set1_epi8('"'),  _mm_set1_epi8('\''), _mm_set1_epi8('&'),
+                                    _mm_set1_epi8('<'),  _mm_set1_epi8('\r'), _mm_set1_epi8('\n'),
+                                    _mm_set1_epi8('\t')};
+        while (fEnd - at >= 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+            __m128i hits = _mm_cmpeq_epi8(block, specials[0]);
+            for (size_t k = 1; k < std::size(specials); ++k)
+                hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, specials[k]));
+            if (const int mask = _mm_movemask_epi8(hits))
+                return at + __builtin_ctz(unsigned(mask));
+            at += 16;
+        }
+#endif
+        while (at < fEnd && !(kinds[uint8_t(*at)] & 2))
+            ++at;
+        return at;
+    }
     void skipSpace()
     {
         while (fAt < fEnd && isSpace(*fAt))
@@ -557,7 +600,9 @@ DataPacket readXmlPacket(const QByteArray &bytes, const QString &sourceName)
         std::fill(given.begin(), given.end(), false);
         unsigned state = 0;
         size_t expected = 0;
-        while (scanner.nextAttribute(name, value)) {
+        while (scanner.nextAttribute(name, value,
+                                     expected < fields.size() ? std::string_view(fields[expected].xmlName)
+                                                              : std::string_view())) {
             size_t k;
             // Attributes come in field order: try the next field first.
             if (expected < fields.size() && sameName(name, fields[expected].xmlName)) {

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -137,6 +138,9 @@ void OrgChart::setHorizontal(bool horizontal)
         return;
     fHorizontal = horizontal;
     setAlignment(horizontal ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignHCenter | Qt::AlignTop);
+    // A turned chart is shown turned at once: moving the nodes there from the
+    // other orientation would draw the new connectors between the old places.
+    fTurned = true;
     modelChanged();
     scrollToStart();
 }
@@ -348,8 +352,9 @@ void OrgChart::relayout()
     fDirty = false;
     // Where each node is drawn now, so that an animated chart can move the
     // nodes from there to their new places.
+    const bool turned = std::exchange(fTurned, false);
     QHash<QString, QRectF> shown;
-    if (fAnimated && isVisible())
+    if (fAnimated && isVisible() && !turned)
         for (const Placed &placed : animationFrame())
             shown.insert(placed.key, placed.rect);
     fPlaced.clear();
@@ -532,36 +537,15 @@ void OrgChart::paintLinks(QPainter &painter, const Placed &placed,
 {
     if (placed.children.empty())
         return;
-    painter.setPen(QPen(QColor(0x60, 0x60, 0x60), 1));
-    const QRectF &r = placed.rect;
+    std::vector<QRectF> children;
+    for (int child : placed.children)
+        children.push_back(nodes[size_t(child)].rect);
     QPainterPath path;
-    if (fHorizontal) {
-        const qreal mid = r.right() + fIndent;
-        path.moveTo(r.right(), r.center().y());
-        path.lineTo(mid, r.center().y());
-        const qreal first = nodes[size_t(placed.children.front())].rect.center().y();
-        const qreal last = nodes[size_t(placed.children.back())].rect.center().y();
-        path.moveTo(mid, std::min(first, r.center().y()));
-        path.lineTo(mid, std::max(last, r.center().y()));
-        for (int child : placed.children) {
-            const QRectF &c = nodes[size_t(child)].rect;
-            path.moveTo(mid, c.center().y());
-            path.lineTo(c.left(), c.center().y());
-        }
-    } else {
-        const qreal mid = r.bottom() + fIndent;
-        path.moveTo(r.center().x(), r.bottom());
-        path.lineTo(r.center().x(), mid);
-        const qreal first = nodes[size_t(placed.children.front())].rect.center().x();
-        const qreal last = nodes[size_t(placed.children.back())].rect.center().x();
-        path.moveTo(std::min(first, r.center().x()), mid);
-        path.lineTo(std::max(last, r.center().x()), mid);
-        for (int child : placed.children) {
-            const QRectF &c = nodes[size_t(child)].rect;
-            path.moveTo(c.center().x(), mid);
-            path.lineTo(c.center().x(), c.top());
-        }
+    for (const QLineF &line : orgChartLinks(placed.rect, children, fIndent, fHorizontal)) {
+        path.moveTo(line.p1());
+        path.lineTo(line.p2());
     }
+    painter.setPen(QPen(QColor(0x60, 0x60, 0x60), 1));
     painter.drawPath(path);
 }
 

@@ -177,6 +177,7 @@ private:
     bool fZoom = false;
     int fHeld = 0;
     bool fRelayoutQueued = false;
+    bool fTurned = false; // the orientation changed since the last layout
 
     QSet<QString> fCollapsed; // by key
     QString fSelected;        // key of the selected node, empty for none

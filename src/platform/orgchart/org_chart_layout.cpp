@@ -111,3 +111,24 @@ std::vector<QRectF> layOutOrgChart(const std::vector<OrgChartLayoutNode> &nodes,
 {
     return Layout(nodes, indent, horizontal).run(roots);
 }
+
+std::vector<QLineF> orgChartLinks(const QRectF &parent, const std::vector<QRectF> &children,
+                                  qreal indent, bool horizontal)
+{
+    if (children.empty())
+        return {};
+    // Worked out upright in (along, across) terms and turned at the end.
+    auto along = [&](const QRectF &r) { return horizontal ? r.center().y() : r.center().x(); };
+    auto point = [&](qreal a, qreal c) { return horizontal ? QPointF(c, a) : QPointF(a, c); };
+    const qreal out = horizontal ? parent.right() : parent.bottom();
+    const qreal bar = out + indent;
+    const qreal centre = along(parent);
+    std::vector<QLineF> lines;
+    lines.emplace_back(point(centre, out), point(centre, bar));
+    lines.emplace_back(point(std::min(along(children.front()), centre), bar),
+                       point(std::max(along(children.back()), centre), bar));
+    for (const QRectF &child : children)
+        lines.emplace_back(point(along(child), bar),
+                           point(along(child), horizontal ? child.left() : child.top()));
+    return lines;
+}

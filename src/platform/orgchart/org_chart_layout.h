@@ -5,6 +5,7 @@
 // level starts at one line. Horizontal lays the same out from left to
 // right: the breadth runs down the page and the levels across it.
 
+#include <QLineF>
 #include <QRectF>
 #include <QSizeF>
 
@@ -20,3 +21,9 @@ struct OrgChartLayoutNode {
 // links and the expand buttons.
 std::vector<QRectF> layOutOrgChart(const std::vector<OrgChartLayoutNode> &nodes,
                                    const std::vector<int> &roots, qreal indent, bool horizontal);
+
+// The connector from a parent to its children: out of the parent's lower
+// edge (horizontal: its right edge), along a bar half a level away, and into
+// each child's upper (left) edge.
+std::vector<QLineF> orgChartLinks(const QRectF &parent, const std::vector<QRectF> &children,
+                                  qreal indent, bool horizontal);

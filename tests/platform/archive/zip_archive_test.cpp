@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -538,6 +539,94 @@ TEST(ZipArchive, CompressedContentIsStoredAndEveryToolReadsTheArchive)
               "    assert z.testzip() is None\n"
               "    assert len(z.read('DATI.XML')) == 30000\n",
               zipPath);
+}
+
+} // namespace
+
+namespace {
+
+// Contents larger than the writer's megabyte chunks, stored and deflated,
+// and an empty file: every tool finds the same bytes and a matching CRC.
+TEST(ZipArchive, LargeAndEmptyEntriesRoundTrip)
+{
+    const struct {
+        const char *name;
+        QByteArray content;
+    } cases[] = {
+        {"$DOC$001.JPG", QByteArray("\xFF\xD8\xFF\xE0", 4) + randomBytes(2621440 + 7)},
+        {"RELAZIONE.RTF", QByteArray("{\\par Vano al piano terra }\n").repeated(120000)},
+        {"VUOTO.TXT", QByteArray()},
+    };
+    QTemporaryDir dir;
+    const QString zipPath = dir.filePath(QStringLiteral("doc.QV1"));
+    archive::ZipWriter writer;
+    ASSERT_TRUE(writer.create(zipPath));
+    for (const auto &c : cases) {
+        QFile f(dir.filePath(QString::fromLatin1(c.name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.content);
+        f.close();
+        ASSERT_TRUE(writer.addFile(QString::fromLatin1(c.name), f.fileName()));
+    }
+    ASSERT_TRUE(writer.commit(true)) << writer.errorString().toStdString();
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("doc.QV1.*")}, QDir::Files).isEmpty())
+        << "no temporary file stays beside the archive";
+
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-tq"), zipPath});
+    ASSERT_TRUE(unzip.waitForFinished(30000));
+    EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAll().toStdString();
+
+    archive::ZipReader reader;
+    ASSERT_TRUE(reader.open(zipPath)) << reader.errorString().toStdString();
+    for (const auto &c : cases) {
+        QByteArray data;
+        ASSERT_TRUE(reader.readEntry(QString::fromLatin1(c.name), data)) << c.name;
+        EXPECT_TRUE(data == c.content) << c.name;
+    }
+    EXPECT_LT(QFileInfo(zipPath).size(), 2621440 + 200000) << "the text is deflated";
+}
+
+// More entries than the classic end record counts: the 64-bit end record
+// carries them, as other tools read it.
+TEST(ZipArchive, MoreThan65535EntriesGetTheWideEndRecord)
+{
+    QTemporaryDir dir;
+    const QString zipPath = dir.filePath(QStringLiteral("molte.zip"));
+    archive::ZipWriter writer;
+    ASSERT_TRUE(writer.create(zipPath));
+    for (int i = 0; i < 70000; ++i)
+        ASSERT_TRUE(writer.addData(QStringLiteral("E%1.TXT").arg(i), QByteArray::number(i)));
+    ASSERT_TRUE(writer.commit()) << writer.errorString().toStdString();
+    runPython("import sys, zipfile\n"
+              "with zipfile.ZipFile(sys.argv[1]) as z:\n"
+              "    assert len(z.infolist()) == 70000\n"
+              "    assert z.read('E69999.TXT') == b'69999'\n"
+              "    assert z.testzip() is None\n",
+              zipPath);
+}
+
+// A file that vanished after it was listed fails the commit with its name,
+// and leaves neither the target nor a temporary file.
+TEST(ZipArchive, AFileGoneBeforeTheCommitFailsIt)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("foto.jpg"));
+    QFile f(source);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    const QString zipPath = dir.filePath(QStringLiteral("doc.QV1"));
+    archive::ZipWriter writer;
+    ASSERT_TRUE(writer.create(zipPath));
+    ASSERT_TRUE(writer.addData(QStringLiteral("DATI.XML"), "<DATAPACKET/>"));
+    ASSERT_TRUE(writer.addFile(QStringLiteral("foto.jpg"), source));
+    ASSERT_TRUE(QFile::remove(source));
+    EXPECT_FALSE(writer.commit());
+    EXPECT_TRUE(writer.errorString().startsWith(
+        QStringLiteral("Impossibile aggiungere \"foto.jpg\" all'archivio: ")))
+        << writer.errorString().toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
 }
 
 } // namespace

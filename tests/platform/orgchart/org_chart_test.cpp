@@ -294,6 +294,28 @@ TEST_F(ChartFixture, AnAnimatedChartMovesTheNodesWhileTheirRectanglesAreFinal)
     }
 }
 
+TEST_F(ChartFixture, TurningAnAnimatedChartShowsItTurnedAtOnce)
+{
+    chart.setAnimated(true, 60000);
+    chart.show();
+    (void)rect("A");
+    for (bool horizontal : {true, false}) {
+        SCOPED_TRACE(horizontal ? "horizontal" : "upright");
+        chart.setHorizontal(horizontal);
+        const QRectF a = rect("A"), b = rect("B");
+        EXPECT_FALSE(chart.isAnimating());
+        // What the view shows is the turned chart: B's box where it now is.
+        const QPoint inB = chart.mapFromScene(b.topLeft() + QPointF(10, 10));
+        EXPECT_NE(chart.viewport()->grab().toImage().pixelColor(inB), QColor(Qt::white));
+        EXPECT_LT(horizontal ? a.right() : a.bottom(), horizontal ? b.left() : b.top());
+    }
+    // Folding a branch still moves the nodes.
+    chart.setExpanded(node("B"), false);
+    (void)rect("A");
+    EXPECT_TRUE(chart.isAnimating());
+    chart.setAnimated(false);
+}
+
 TEST_F(ChartFixture, TheToolTipIsTheNodesText)
 {
     chart.show();
