@@ -112,6 +112,17 @@ protected:
                                      nArticolo, cResult, true);
         return testoRTF(cResult);
     }
+    // The paragraphs of an article of the preliminary contract, resolved
+    // as the print resolves it.
+    QStringList paragrafiArticolo(const QString &cArticolo)
+    {
+        TStampaPreliminare stampa(pratica, 1, 2);
+        stampa.FormShow();
+        int nArticolo = 0;
+        QString cResult;
+        stampa.SostituisciSegnaposto(cArticolo, nArticolo, cResult, true);
+        return testoRTF(cResult).split(QLatin1Char('\n'));
+    }
     void inEntrambiIModi(const QString &cTesto, const QString &cAtteso, int nTipo = 2)
     {
         for (const bool lRTF : {false, true})
@@ -312,14 +323,7 @@ TEST_F(SegnapostoTest, APaymentClauseWithoutItsAmountIsLeftOutAndTheOthersLetter
         "\\pard b) quanto a \\b $ACCONTI-PRELIMINARE$\\b0 , a titolo di acconto;\\par"
         "\\pard c) quanto al saldo di $SALDO-PRELIMINARE$.\\par"
         "\\pard Ogni pagamento sar\\'e0 tracciabile.}");
-    const auto composto = [&] {
-        TStampaPreliminare stampa(pratica, 1, 2);
-        stampa.FormShow();
-        int nArticolo = 0;
-        QString cResult;
-        stampa.SostituisciSegnaposto(cArticolo, nArticolo, cResult, true);
-        return testoRTF(cResult).split(QLatin1Char('\n'));
-    };
+    const auto composto = [&] { return paragrafiArticolo(cArticolo); };
     const auto nessunAcconto = [&] {
         TClientDataSet &acconti = pratica.ClientDataSetACCONTI;
         for (acconti.First(); !acconti.Eof();)
@@ -393,14 +397,7 @@ TEST_F(SegnapostoTest, WithoutDeedsTheProvenanceListAndItsLeadInAreLeftOut)
                QStringLiteral("\\par\\pard $ATTI-PROVENIENZA$\\par"
                               "\\pard L'immobile sar\\'e0 libero.}");
     };
-    const auto composto = [&](const QString &cArticolo) {
-        TStampaPreliminare stampa(pratica, 1, 2);
-        stampa.FormShow();
-        int nArticolo = 0;
-        QString cResult;
-        stampa.SostituisciSegnaposto(cArticolo, nArticolo, cResult, true);
-        return testoRTF(cResult).split(QLatin1Char('\n'));
-    };
+    const auto composto = [&](const QString &cArticolo) { return paragrafiArticolo(cArticolo); };
     const char *kClausola = "La parte venditrice garantisce la propriet\\'e0 dell'immobile, "
                             "pervenutole in forza dei seguenti titoli:";
     TClientDataSet &atti = pratica.ClientDataSetATTI;
