@@ -1,11 +1,11 @@
 #include "calc/stampa_imposte_comune.h"
 
-#include "base/database_error.h"
 #include "common/apri_file.h"
 #include "common/clessidra.h"
 #include "common/file_output.h"
 #include "common/formato_italiano.h"
 #include "common/global_settings.h"
+#include "common/intestazione_studio.h"
 #include "common/messaggi.h"
 #include "common/report_helpers.h"
 #include "platform/data/client_dataset.h"
@@ -47,12 +47,12 @@ QString RagioneSocialeIntestazione()
 
 std::optional<QString> RagioneSocialePerStampa()
 {
-    try {
-        return RagioneSocialeIntestazione();
-    } catch (const EDatabaseError &e) {
-        MessaggioErrore(QString::fromUtf8(e.what()));
+    TClientDataSet intestazione;
+    if (!CaricaIntestazionePerStampa(intestazione, {QStringLiteral("RAGIONESOCIALE")}))
         return std::nullopt;
-    }
+    return intestazione.Eof()
+               ? QString()
+               : intestazione.FieldByName(QStringLiteral("RAGIONESOCIALE"))->AsString();
 }
 
 void StampaBandaRiquadro(TBaseReport &r, int nLinea, int nShade, double nLarghezza)

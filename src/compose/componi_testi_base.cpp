@@ -4,15 +4,13 @@
 #include "compose/componi_testi_base.h"
 
 #include "common/global_settings.h"
+#include "common/intestazione_studio.h"
 #include "common/messaggi.h"
 #include "platform/system/clock.h"
-#include "platform/system/file_helpers.h"
 #include "practice/pratica.h"
 #include "practice/text_output.h"
 
-#include "base/database_error.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -29,16 +27,9 @@ bool TComponiTestiBase::attestazione() const
 
 bool TComponiTestiBase::FormShow()
 {
-    const QString file =
-        platform::resolveCaseInsensitive(SystemPath, QStringLiteral("INTESTAZIONE.CDS"));
-    try {
-        ClientDataSetINTESTAZIONE.Close();
-        ClientDataSetINTESTAZIONE.LoadFromFile(file);
-        if (!ClientDataSetINTESTAZIONE.Active())
-            ClientDataSetINTESTAZIONE.Open();
-    } catch (const EDatabaseError &) {
-        MessaggioErrore(QStringLiteral("L'intestazione dello studio \"%1\" non può essere letta")
-                            .arg(QDir::toNativeSeparators(file)));
+    // The texts read the letterhead's fields through their placeholders,
+    // which leave out a field the file lacks: only the file must be readable.
+    if (!CaricaIntestazionePerStampa(ClientDataSetINTESTAZIONE, {})) {
         lStampaAbilitata = false;
         return false;
     }

@@ -204,6 +204,18 @@ QStringList RigheCartaIntestata(TDataSet &i, const QString &cFax)
     return righe;
 }
 
+QStringList CampiIntestazioneRelazione()
+{
+    return {QStringLiteral("RAGIONESOCIALE"), QStringLiteral("TITOLOPROFESSIONALE"),
+            QStringLiteral("NOME"),           QStringLiteral("FIGURA"),
+            QStringLiteral("ISEDELEG"),       QStringLiteral("NCIVICOSEDELEG"),
+            QStringLiteral("CAPSEDELEG"),     QStringLiteral("LSEDELEG"),
+            QStringLiteral("PSEDELEG"),       QStringLiteral("PIVA"),
+            QStringLiteral("CODFIS"),         QStringLiteral("NUMTEL"),
+            QStringLiteral("FAX"),            QStringLiteral("EMAIL"),
+            QStringLiteral("SITOWEB")};
+}
+
 QString LuogoEData(const TDataSet &intestazione, const QDate &dData)
 {
     const QString cLuogo = LuogoSoggetto(intestazione);

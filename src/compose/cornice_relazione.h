@@ -38,6 +38,10 @@ struct CorniceRelazione {
 // joins the fax to the telephone.
 QStringList RigheCartaIntestata(TDataSet &intestazione, const QString &cFax);
 
+// The letterhead's fields the report's front page, headers and signature
+// read, in the PDF and in the word-processor document alike.
+QStringList CampiIntestazioneRelazione();
+
 // The letterhead's place, a comma and the date in words; the date alone
 // when the letterhead has no place.
 QString LuogoEData(const TDataSet &intestazione, const QDate &dData);

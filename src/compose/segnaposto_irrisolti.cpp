@@ -19,7 +19,12 @@ QString datoMancante(const QString &cSegnaposto, const QString &cAltrimenti)
         {"$COMUNE-IMMOBILE$", "il comune degli immobili nei dati generali"},
         {"$DATI-CATASTALI$", "gli immobili al catasto fabbricati"},
         {"$DATI-CATASTALI-CT$", "gli immobili al catasto terreni"},
-        {"$LUOGOSTAMPA$", "il richiedente tra i danti causa"},
+        // The place is the requester's town, and the requester is the
+        // transferor ticked on the parties' page, not the one ticked in
+        // the composition dialog: name both, so a user who chose one
+        // there knows what is still missing.
+        {"$LUOGOSTAMPA$", "il comune di residenza o sede del dante causa con la spunta "
+                          "\"Richiedente/firmatario\" nei soggetti"},
         {"$DATASTAMPA$", "la data di stampa"},
         {"$INTESTA-IMMOBILE$", "i soggetti scelti"},
         {"$DURATA-GG-PROPOSTA$",

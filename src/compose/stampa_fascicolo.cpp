@@ -3,6 +3,7 @@
 #include "common/apri_file.h"
 #include "common/clessidra.h"
 #include "common/global_settings.h"
+#include "common/intestazione_studio.h"
 #include "common/messaggi.h"
 #include "common/progress_bar_form.h"
 #include "compose/componi_testi_base.h"
@@ -96,6 +97,9 @@ bool TStampaFascicolo::AttestazioneVisibile() const
 QStringList TStampaFascicolo::ButtonOKClick()
 {
     fFileProdotti.clear();
+    // A letterhead the report cannot read stops it before anything is written.
+    if (!CaricaIntestazione())
+        return {};
     const auto salvaOpzioni = [this] {
         ClientDataSetOPZIONI.MergeChangeLog();
         ClientDataSetOPZIONI.SaveToFile(
@@ -130,9 +134,9 @@ QStringList TStampaFascicolo::ButtonOKClick()
     return fFileProdotti;
 }
 
-void TStampaFascicolo::CaricaIntestazione()
+bool TStampaFascicolo::CaricaIntestazione()
 {
-    carica(ClientDataSetINTESTAZIONE, "INTESTAZIONE.CDS");
+    return CaricaIntestazionePerStampa(ClientDataSetINTESTAZIONE, CampiIntestazioneRelazione());
 }
 
 void TStampaFascicolo::ComponiModello(const std::function<void()> &onCapitolo)
@@ -181,7 +185,8 @@ QString TStampaFascicolo::StampaRelazionePDF(bool lAllegati)
 {
     Clessidra clessidra;
     lDeletePageOne = false;
-    CaricaIntestazione();
+    if (!CaricaIntestazione())
+        return {};
     lSoloAllegati = lAllegati;
     const QString cFile = NomeFileRelazione(*fPraticaForm, lAllegati, QStringLiteral("PDF"));
     cornice.cCapitoliOutline.clear();

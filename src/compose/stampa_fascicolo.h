@@ -49,7 +49,9 @@ public:
     // saved in the format TIPOWP names; the file, or empty when none was
     // saved (its message shown).
     QString ComponiRelazioneWP();
-    void CaricaIntestazione();
+    // The letterhead with every field the report reads; false, its reason
+    // shown, when it cannot be read.
+    bool CaricaIntestazione();
 
     // A divider page of an attachment chapter, written to cFile.
     QString StampaDivisorioAllegati(const CapitoloAllegati &capitolo, const QString &cFile);

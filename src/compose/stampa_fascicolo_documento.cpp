@@ -31,7 +31,8 @@ constexpr int kSizeTesto = 11;
 QString TStampaFascicolo::ComponiRelazioneWP()
 {
     Clessidra clessidra;
-    CaricaIntestazione();
+    if (!CaricaIntestazione())
+        return {};
     richtext::WpDocument &doc = ProgressBarForm->TXTextControl;
     ImpostaPaginaA4(doc, doc, doc, true);
     doc.setPageMarginL(kMarginiLaterali);

@@ -80,8 +80,9 @@ void TStampaPreliminare::ComponiDocumentoRichEdit(QTextDocument &documento)
         // so that the values keep their weights (the parties' names in
         // bold); the practice keeps its placeholders.
         QString cRisolto;
-        SostituisciSegnaposto(albero.FieldByName(QStringLiteral("TESTO"))->AsString(), nArticolo,
-                              cRisolto, true);
+        if (!SostituisciSegnaposto(albero.FieldByName(QStringLiteral("TESTO"))->AsString(),
+                                   nArticolo, cRisolto, true))
+            continue;
         QTextDocument editor;
         richtext::readRtf(&editor, BytesRTF(cRisolto));
         if (lIntestazione) {

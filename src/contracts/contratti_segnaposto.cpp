@@ -456,10 +456,27 @@ QStringList TStampaPreliminare::ElencoSegnaposto() const
     return elenco;
 }
 
-void TStampaPreliminare::SostituisciSegnaposto(const QString &cTesto, int &nArticolo,
+bool TStampaPreliminare::SostituisciSegnaposto(const QString &cTesto, int &nArticolo,
                                                QString &cResult, bool lRTF)
 {
-    QString testo = lRTF ? SenzaClausoleVuote(cTesto, clausoleSenzaImporto(cTesto)) : cTesto;
+    QString testo = cTesto;
+    if (lRTF) {
+        const QStringList senzaImporto = clausoleSenzaImporto(cTesto);
+        if (ArticoloSuSegnaposto(cTesto, QLatin1String(kNomi[size_t(ARTICOLO)]), senzaImporto)) {
+            cResult.clear();
+            return false;
+        }
+        testo = SenzaClausoleVuote(testo, senzaImporto);
+        const QString provenienza = QLatin1String(kNomi[size_t(ATTI_PROVENIENZA)]);
+        if (testo.contains(provenienza) && DescrizioneProvenienza(*fPraticaForm, true).isEmpty()) {
+            testo = SenzaElencoVuoto(testo, provenienza);
+            // An article that was the deeds' list alone.
+            if (SoloApertura(testo, QStringLiteral("Art. $ARTICOLO$ - $TITOLO$."))) {
+                cResult.clear();
+                return false;
+            }
+        }
+    }
     for (int passaggio = 0; passaggio < kPassaggiMassimi; ++passaggio) {
         const QString copia = testo;
         for (int k = 0; k < kSegnaposto; ++k) {
@@ -483,4 +500,5 @@ void TStampaPreliminare::SostituisciSegnaposto(const QString &cTesto, int &nArti
             break;
     }
     cResult = testo;
+    return true;
 }

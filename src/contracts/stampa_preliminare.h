@@ -48,11 +48,14 @@ public:
     QString FileStampato() const { return fFileStampato; }
 
     // The placeholders resolved until nothing changes (at most 64 passes).
-    // An article's payment clause without its amount (no deposit, no
-    // advance) is left out first.
     // In RTF mode the text is an article's RTF source and the values go in
     // escaped; in plain mode it is one placeholder and the value is text.
-    void SostituisciSegnaposto(const QString &cTesto, int &nArticolo, QString &cResult, bool lRTF);
+    // In RTF mode, first, a payment clause without its amount (no deposit,
+    // no advance) is left out, and the provenance paragraph with its lead-in
+    // when the practice has no deeds; an article that opens with an amount
+    // of nothing, or that was the deeds' list alone, is left out whole:
+    // false, cResult empty and the article counter unchanged.
+    bool SostituisciSegnaposto(const QString &cTesto, int &nArticolo, QString &cResult, bool lRTF);
     // The 49 fixed names, then "$NOME$" of each of the contract's own free
     // variables.
     QStringList ElencoSegnaposto() const;

@@ -149,8 +149,9 @@ void TStampaPreliminare::stampaAlbero(report::TBaseReport &report)
             continue;
         ImpostaCarattereStampa();
         QString cTesto;
-        SostituisciSegnaposto(albero.FieldByName(QStringLiteral("TESTO"))->AsString(), nArticolo,
-                              cTesto, true);
+        if (!SostituisciSegnaposto(albero.FieldByName(QStringLiteral("TESTO"))->AsString(),
+                                   nArticolo, cTesto, true))
+            continue;
         const bool lIntestazione = albero.FieldByName(QStringLiteral("TIPONODO"))->AsInteger() == 0;
         if (lIntestazione)
             stampaTitolo(report, albero.FieldByName(QStringLiteral("DESCRIZIONE"))->AsString());

@@ -191,3 +191,27 @@ TEST_F(TestiBaseTest, UnresolvedPlaceholdersAreNamedBeforeTheDocumentOpens)
     EXPECT_EQ(opener.files, QStringList{incompleto});
     EXPECT_TRUE(letto(incompleto).contains("$COMUNE-IMMOBILE$"));
 }
+
+// The place of a request is the town of the transferor ticked as requester on
+// the parties' page: a transferor chosen in the dialog alone leaves it
+// unresolved, and the warning says what is really missing.
+TEST_F(TestiBaseTest, AnUnresolvedPlaceOfPrintNamesTheRequesterTickAndItsTown)
+{
+    const QString cFile =
+        scrivi(QStringLiteral("Richiesta.rtf"), QByteArrayLiteral("{\\rtf1\\ansi $LUOGOSTAMPA$\\par}"));
+    p.ClientDataSetSOGGETTI.Locate(QStringLiteral("IDUNICO"), rossi);
+    edit(p.ClientDataSetSOGGETTI, {{"RICHIEDENTE", false}});
+    composizione(cFile)->ComponiDocumento(true);
+    ASSERT_EQ(script.messages().size(), 1);
+    const QString cTesto = script.messages().last().message.text;
+    EXPECT_TRUE(cTesto.contains("$LUOGOSTAMPA$ (dato mancante: il comune di residenza o sede del "
+                                "dante causa con la spunta \"Richiedente/firmatario\" nei "
+                                "soggetti)"))
+        << cTesto.toStdString();
+
+    p.ClientDataSetSOGGETTI.Locate(QStringLiteral("IDUNICO"), verdi);
+    edit(p.ClientDataSetSOGGETTI, {{"RICHIEDENTE", true}});
+    const QString composto = composizione(cFile)->ComponiDocumento(true);
+    EXPECT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(letto(composto).trimmed(), "Roma");
+}

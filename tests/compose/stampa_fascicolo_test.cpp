@@ -6,6 +6,7 @@
 #include "compose/stampa_fascicolo_form.h"
 
 #include "relazione_fixture.h"
+#include "../calc/intestazione_fixture.h"
 
 #include "common/global_settings.h"
 #include "platform/pdf/pdf_document.h"
@@ -19,6 +20,7 @@
 #include <QImage>
 #include <QPushButton>
 
+#include <functional>
 #include <ostream>
 
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -81,6 +83,51 @@ TEST_F(StampaFascicoloTest, CancellingLeavesTheOptionsFileAndOkWritesIt)
     TStampaFascicolo riletto(p, 1);
     riletto.FormShow();
     EXPECT_TRUE(riletto.ClientDataSetOPZIONI.FieldByName("STAMPAFIRMAFSPZ")->AsBoolean());
+}
+
+// A letterhead the report cannot read stops both formats with its reason:
+// nothing is raised out of the command, written or opened.
+TEST_F(StampaFascicoloTest, AnUnreadableLetterheadIsShownAndNothingIsWritten)
+{
+    const QString file = QDir(SystemPath).filePath(QStringLiteral("INTESTAZIONE.CDS"));
+    const struct {
+        const char *caso;
+        std::function<void()> prepara;
+        const char *motivo;
+    } casi[] = {
+        {"missing", [&] { QFile::remove(file); }, "INTESTAZIONE.CDS"},
+        {"damaged",
+         [&] {
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("non un archivio");
+         },
+         "INTESTAZIONE.CDS"},
+        // An older letterhead with its name only: the report prints the
+        // professional's title, address and logo too.
+        {"without the fields the report reads",
+         [] { scriviIntestazione(QStringLiteral("Studio Bianchi")); }, "manca il campo"},
+    };
+    for (const int nFormato : {1, 2}) {
+        for (const auto &c : casi) {
+            SCOPED_TRACE(std::string(c.caso) + " format " + std::to_string(nFormato));
+            c.prepara();
+            const qsizetype chiesti = script.messages().size();
+            TStampaFascicolo s(p, nFormato);
+            s.FormShow();
+            QStringList prodotti;
+            EXPECT_NO_THROW(prodotti = s.ButtonOKClick());
+            EXPECT_TRUE(prodotti.isEmpty());
+            EXPECT_TRUE(opener.files.isEmpty());
+            EXPECT_TRUE(QDir(p.cArchivioPath)
+                            .entryList({QStringLiteral("*Relazione*")}, QDir::Files)
+                            .isEmpty());
+            ASSERT_EQ(script.messages().size(), chiesti + 1);
+            const QString cTesto = script.messages().last().message.text;
+            EXPECT_TRUE(cTesto.startsWith("L'intestazione dello studio")) << cTesto.toStdString();
+            EXPECT_TRUE(cTesto.contains(QString::fromUtf8(c.motivo))) << cTesto.toStdString();
+        }
+    }
 }
 
 TEST_F(StampaFascicoloTest, FormatTwoOffersTheAttachmentsAsPdfUntickedEachTime)

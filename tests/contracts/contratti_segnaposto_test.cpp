@@ -112,6 +112,17 @@ protected:
                                      nArticolo, cResult, true);
         return testoRTF(cResult);
     }
+    // The paragraphs of an article of the preliminary contract, resolved
+    // as the print resolves it.
+    QStringList paragrafiArticolo(const QString &cArticolo)
+    {
+        TStampaPreliminare stampa(pratica, 1, 2);
+        stampa.FormShow();
+        int nArticolo = 0;
+        QString cResult;
+        stampa.SostituisciSegnaposto(cArticolo, nArticolo, cResult, true);
+        return testoRTF(cResult).split(QLatin1Char('\n'));
+    }
     void inEntrambiIModi(const QString &cTesto, const QString &cAtteso, int nTipo = 2)
     {
         for (const bool lRTF : {false, true})
@@ -312,14 +323,7 @@ TEST_F(SegnapostoTest, APaymentClauseWithoutItsAmountIsLeftOutAndTheOthersLetter
         "\\pard b) quanto a \\b $ACCONTI-PRELIMINARE$\\b0 , a titolo di acconto;\\par"
         "\\pard c) quanto al saldo di $SALDO-PRELIMINARE$.\\par"
         "\\pard Ogni pagamento sar\\'e0 tracciabile.}");
-    const auto composto = [&] {
-        TStampaPreliminare stampa(pratica, 1, 2);
-        stampa.FormShow();
-        int nArticolo = 0;
-        QString cResult;
-        stampa.SostituisciSegnaposto(cArticolo, nArticolo, cResult, true);
-        return testoRTF(cResult).split(QLatin1Char('\n'));
-    };
+    const auto composto = [&] { return paragrafiArticolo(cArticolo); };
     const auto nessunAcconto = [&] {
         TClientDataSet &acconti = pratica.ClientDataSetACCONTI;
         for (acconti.First(); !acconti.Eof();)
@@ -347,6 +351,81 @@ TEST_F(SegnapostoTest, APaymentClauseWithoutItsAmountIsLeftOutAndTheOthersLetter
     // The article's opening stays whatever it holds.
     dati({{"CAPARRAIMPORTO2", 0.004}});
     EXPECT_EQ(risolvi("La caparra di $CAPARRA$.", true), "La caparra di €\u00A00,00.");
+}
+
+// An article that opens with the deposit is about the deposit alone: without
+// one it is left out whole, and the next article takes its number.
+TEST_F(SegnapostoTest, AnArticleAboutAMissingDepositIsLeftOutWhole)
+{
+    const QString cArticolo = QStringLiteral(
+        "{\\rtf1\\ansi\\pard Art. $ARTICOLO$ - CAPARRA. La somma di $CAPARRA$ "
+        "($CAPARRA-IN-LETTERE$) \\'e8 versata a titolo di caparra.\\par"
+        "\\pard Se inadempiente sar\\'e0 la parte acquirente...}");
+    const auto composto = [&](int &nArticolo) {
+        TStampaPreliminare stampa(pratica, 1, 2);
+        stampa.FormShow();
+        QString cResult = QStringLiteral("precedente");
+        const bool lStampato = stampa.SostituisciSegnaposto(cArticolo, nArticolo, cResult, true);
+        return std::pair{lStampato, testoRTF(cResult)};
+    };
+    int nArticolo = 4;
+    const auto [lConCaparra, cConCaparra] = composto(nArticolo);
+    EXPECT_TRUE(lConCaparra);
+    EXPECT_TRUE(cConCaparra.startsWith("Art. 5 - CAPARRA. La somma di €\u00A020.000,00 (Euro "
+                                       "ventimila/00)"))
+        << cConCaparra.toStdString();
+
+    for (const double nCaparra : {0.0, 0.004}) {
+        SCOPED_TRACE(nCaparra);
+        dati({{"CAPARRAIMPORTO2", nCaparra}});
+        nArticolo = 4;
+        const auto [lStampato, cTesto] = composto(nArticolo);
+        EXPECT_FALSE(lStampato);
+        EXPECT_TRUE(cTesto.isEmpty()) << cTesto.toStdString();
+        EXPECT_EQ(nArticolo, 4);
+    }
+}
+
+// Without deeds the provenance list goes, and the lead-in that announced it
+// with it: the sentence is closed before the clause, or left out when it is
+// the lead-in alone; with deeds the article is as written.
+TEST_F(SegnapostoTest, WithoutDeedsTheProvenanceListAndItsLeadInAreLeftOut)
+{
+    const auto articolo = [](const char *cApertura) {
+        return QStringLiteral("{\\rtf1\\ansi\\pard Art. 1 - PROVENIENZA. ") +
+               QString::fromUtf8(cApertura) +
+               QStringLiteral("\\par\\pard $ATTI-PROVENIENZA$\\par"
+                              "\\pard L'immobile sar\\'e0 libero.}");
+    };
+    const auto composto = [&](const QString &cArticolo) { return paragrafiArticolo(cArticolo); };
+    const char *kClausola = "La parte venditrice garantisce la propriet\\'e0 dell'immobile, "
+                            "pervenutole in forza dei seguenti titoli:";
+    TClientDataSet &atti = pratica.ClientDataSetATTI;
+    atti.Append();
+    atti.Post();
+    const QStringList conAtti = composto(articolo(kClausola));
+    ASSERT_GE(conAtti.size(), 3) << conAtti.join('|').toStdString();
+    EXPECT_TRUE(conAtti.front().endsWith("dei seguenti titoli:"));
+    EXPECT_TRUE(conAtti[1].contains("a rogito Notaio")) << conAtti[1].toStdString();
+    EXPECT_EQ(conAtti.back(), "L'immobile sarà libero.");
+
+    for (atti.First(); !atti.Eof();)
+        atti.Delete();
+    const struct {
+        const char *apertura;
+        const char *atteso;
+    } casi[] = {
+        {kClausola, "Art. 1 - PROVENIENZA. La parte venditrice garantisce la proprietà dell'immobile."},
+        {"La parte venditrice garantisce la propriet\\'e0. Titoli di provenienza: ",
+         "Art. 1 - PROVENIENZA. La parte venditrice garantisce la proprietà."},
+        {"La parte venditrice garantisce la propriet\\'e0.",
+         "Art. 1 - PROVENIENZA. La parte venditrice garantisce la proprietà."},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.apertura);
+        EXPECT_EQ(composto(articolo(c.apertura)),
+                  QStringList({QString::fromUtf8(c.atteso), "L'immobile sarà libero."}));
+    }
 }
 
 TEST_F(SegnapostoTest, FreeVariablesAreTheContractsOwnAndNeverLoop)

@@ -10,6 +10,7 @@
 #include "contratti_fixture.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTextDocument>
 
 #include <gmock/gmock.h>
@@ -148,6 +149,34 @@ TEST_F(ContrattoCompravenditaTest, TheFlatAndItsGarageAreTwoUnitsAndNoClausePays
                   "$"})
                 EXPECT_THAT(letto, Not(HasSubstr(assente)));
         }
+    }
+}
+
+// A contract without a deposit and without deeds: the deposit's article and
+// the preliminary's provenance article, the deeds' list alone, are left out
+// and the articles after them numbered on; the proposal's provenance
+// sentence closes without announcing a list.
+TEST_F(ContrattoCompravenditaTest, NoDepositLeavesOutItsArticleAndNoDeedsTheirLeadIn)
+{
+    dati({{"CAPARRAIMPORTO2", 0.0}});
+    TClientDataSet &atti = pratica.ClientDataSetATTI;
+    for (atti.First(); !atti.Eof();)
+        atti.Delete();
+    dati({{"CAPARRAIMPORTO1", 0.0}});
+    for (const auto &[nTipo, nFormato] : {std::pair{1, 1}, {1, 2}, {2, 1}, {2, 2}}) {
+        SCOPED_TRACE("tipo " + std::to_string(nTipo) + " formato " + std::to_string(nFormato));
+        const QString letto = testo(nTipo, nFormato);
+        for (const char *assente : {"€ 0,00", "CAPARRA CONFIRMATORIA", "SOMMA VERSATA A GARANZIA",
+                                    "Art. 3 - PROVENIENZA.", "seguenti titoli", "$"})
+            EXPECT_FALSE(letto.contains(QString::fromUtf8(assente))) << assente;
+        if (nTipo == 1)
+            EXPECT_TRUE(letto.contains("esclusiva proprietà e disponibilità dell'immobile. "))
+                << letto.toStdString();
+        static const QRegularExpression kArticolo(QStringLiteral("Art\\. (\\d+) -"));
+        int nAtteso = 1;
+        for (const QRegularExpressionMatch &m : kArticolo.globalMatch(letto))
+            EXPECT_EQ(m.captured(1).toInt(), nAtteso++);
+        EXPECT_GT(nAtteso, 5);
     }
 }
 
