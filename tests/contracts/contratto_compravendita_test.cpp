@@ -169,9 +169,10 @@ TEST_F(ContrattoCompravenditaTest, NoDepositLeavesOutItsArticleAndNoDeedsTheirLe
         for (const char *assente : {"€ 0,00", "CAPARRA CONFIRMATORIA", "SOMMA VERSATA A GARANZIA",
                                     "Art. 3 - PROVENIENZA.", "seguenti titoli", "$"})
             EXPECT_FALSE(letto.contains(QString::fromUtf8(assente))) << assente;
-        if (nTipo == 1)
+        if (nTipo == 1) {
             EXPECT_TRUE(letto.contains("esclusiva proprietà e disponibilità dell'immobile. "))
                 << letto.toStdString();
+        }
         static const QRegularExpression kArticolo(QStringLiteral("Art\\. (\\d+) -"));
         int nAtteso = 1;
         for (const QRegularExpressionMatch &m : kArticolo.globalMatch(letto))

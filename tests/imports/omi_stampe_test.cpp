@@ -170,8 +170,9 @@ TEST_F(OmiStampeTest, TheSpreadsheetHoldsTheSameContentByRows)
         EXPECT_TRUE(c.found && c.number) << cella;
         EXPECT_NEAR(c.value.toDouble(), valore, 0.005) << cella;
         EXPECT_EQ(c.formatCode, formato) << cella;
-        if (formato.isEmpty())
+        if (formato.isEmpty()) {
             EXPECT_EQ(c.builtinFormat, 4) << cella << " #,##0.00";
+        }
     }
     const QString foglio = xlsxPart(opener.files[0], "xl/worksheets/sheet1.xml");
     EXPECT_THAT(foglio.toStdString(), HasSubstr("<col"));

@@ -314,8 +314,9 @@ TEST_F(CursorCrashTest, AnOptimizeKilledAtAnyRenameOrRemovalLeavesTheOldOrTheNew
             const int32_t first = firstStored();
             EXPECT_TRUE(first == 11 || first == Initial) << first;
             const bool rebuilt = first == Initial;
-            if (!killed)
+            if (!killed) {
                 EXPECT_TRUE(rebuilt) << "the call ended: the table is the rebuilt one";
+            }
             std::set<std::string> left = FilesIn(FFolder);
             left.erase("ATTI.jnl");
             EXPECT_EQ(left, rebuilt && !suppressBackups ? withBackups : tableFiles)

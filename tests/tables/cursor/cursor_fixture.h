@@ -32,6 +32,13 @@ struct TIndexSpec {
     std::vector<bool> DescendingFields = {}; // by key field, beside Descending
 };
 
+// A repair, verify or upgrade log callback that keeps each line in the
+// std::vector<std::string> passed as its client.
+inline void Collect(void *Client, const std::string &Message)
+{
+    static_cast<std::vector<std::string> *>(Client)->push_back(Message);
+}
+
 class CursorTest : public ::testing::Test
 {
 protected:

@@ -30,11 +30,6 @@ constexpr size_t OffsetAt = 172;
 // In a BLOB block's header.
 constexpr size_t BlockLengthAt = 8;
 
-void Collect(void *Client, const std::string &Message)
-{
-    static_cast<std::vector<std::string> *>(Client)->push_back(Message);
-}
-
 // Four records with a memo each; the memo of record 2 takes four blocks.
 class CursorRepairFilesTest : public CursorTest
 {

@@ -16,11 +16,6 @@ namespace
 constexpr size_t NextEndingRecordAt = 29;
 constexpr size_t RecordCountAt = 41;
 
-void Collect(void *Client, const std::string &Message)
-{
-    static_cast<std::vector<std::string> *>(Client)->push_back(Message);
-}
-
 // A table of four records whose data file is damaged by hand: the header's
 // counts changed, or the file cut short, as a crash or a copy broken off
 // leaves it.

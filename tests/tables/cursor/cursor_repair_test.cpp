@@ -15,11 +15,6 @@ constexpr uint16_t NoteField = 3;
 // 512-byte blocks: 494 bytes of data each.
 constexpr int BlockData = 494;
 
-void Collect(void *Client, const std::string &Message)
-{
-    static_cast<std::vector<std::string> *>(Client)->push_back(Message);
-}
-
 class CursorRepairTest : public CursorTest
 {
 protected:

@@ -19,11 +19,6 @@ namespace
 
 using base::putU16;
 
-void Collect(void *Client, const std::string &Message)
-{
-    static_cast<std::vector<std::string> *>(Client)->push_back(Message);
-}
-
 // The database an old table is put in: a folder on disk, or the in-memory
 // database, whose files are reached through the engine's file operations.
 struct THome {
