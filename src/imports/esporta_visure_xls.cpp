@@ -37,7 +37,10 @@ const ColonnaVisura kFabbricati[] = {
     {"Zona", 30, "ZONA", HAlign::Right},
     {"Cat.", 30, "CATEGORIA", HAlign::Left},
     {"Cl.", 30, "CLASSE", HAlign::Right},
-    {"Superficie", 80, "CONSISTENZA", HAlign::Right},
+    // A building's survey gives its consistenza (vani, m², m³ as printed),
+    // not a surface; a parcel's is its area, so the land sheet keeps
+    // "Superficie".
+    {"Consistenza", 80, "CONSISTENZA", HAlign::Right},
     {"Rendita", 60, "RENDITA", HAlign::Right, true},
     {"Ubicazione", 380, "UBICAZIONE", HAlign::Left},
     {"Graffati", 150, nullptr, HAlign::Left},

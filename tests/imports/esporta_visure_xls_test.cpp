@@ -71,6 +71,31 @@ TEST_F(EsportaVisureXLSTest, AmountsAreNumbersWithACurrencyFormat)
     }
 }
 
+// A building's column carries its consistenza under that name; a parcel's
+// carries its area under "Superficie". Row 3 is the header, row 4 the unit.
+TEST_F(EsportaVisureXLSTest, EachSheetNamesTheMeasureItsColumnHolds)
+{
+    TArcaTable &t = importa.ArcaTableIMMOBILIVISURA;
+    t.First();
+    t.Edit();
+    t.FieldByName("CONSISTENZA")->SetAsString("000.12.34");
+    t.Post();
+    t.Append();
+    t.FieldByName("CATASTO")->SetAsString("CF");
+    t.FieldByName("COMUNE")->SetAsString("Maser");
+    t.FieldByName("CONSISTENZA")->SetAsString("vani 5,5");
+    t.FieldByName("GRAFFATO")->SetAsInteger(0);
+    t.Post();
+    const QString file = EsportaVisureXLS(t);
+    for (const auto &[foglio, cella, testo] :
+         {std::tuple{1, "I3", "Consistenza"}, {1, "I4", "vani 5,5"}, {2, "G3", "Superficie"},
+          {2, "G4", "000.12.34"}}) {
+        const XlsxCell c = xlsxCell(file, foglio, QLatin1String(cella));
+        ASSERT_TRUE(c.found) << cella;
+        EXPECT_EQ(c.value, QLatin1String(testo)) << foglio << cella;
+    }
+}
+
 TEST_F(EsportaVisureXLSTest, AWorkbookThatCannotBeReplacedLeavesTheNextFreeName)
 {
     for (const char *nome : {"Visure.XLSX", "Visure (1).XLSX"}) {

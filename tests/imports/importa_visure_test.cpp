@@ -172,7 +172,7 @@ TEST_F(ImportaVisureTest, WithoutAPracticeTheSurveyBecomesAWorkbookByCadastreAnd
     const QString testi = xlsxPart(opener.files[0], "xl/sharedStrings.xml") +
                           xlsxPart(opener.files[0], "xl/worksheets/sheet1.xml");
     for (const char *t : {"Comune di ASOLO", "Comune di MASER", "Graffato al mappale num. 400",
-                          "<v>1234.56</v>", "Superficie", "Ubicazione"})
+                          "<v>1234.56</v>", "Consistenza", "Superficie", "Ubicazione"})
         EXPECT_TRUE(testi.contains(QString::fromUtf8(t))) << t;
     EXPECT_TRUE(xlsxPart(opener.files[0], "xl/sharedStrings.xml").contains("Ral"));
 }

@@ -44,6 +44,15 @@ XlsxCell xlsxCell(const QString &xlsx, int sheet, const QString &reference)
     const QString type = attribute(m.captured(1), QStringLiteral("t"));
     cell.number = type.isEmpty() || type == QLatin1String("n");
     cell.value = QRegularExpression(QStringLiteral("<v>([^<]*)</v>")).match(m.captured(2)).captured(1);
+    if (type == QLatin1String("s")) {
+        const QStringList strings =
+            xlsxPart(xlsx, QStringLiteral("xl/sharedStrings.xml"))
+                .split(QStringLiteral("<si>"), Qt::SkipEmptyParts)
+                .mid(1);
+        const QString si = strings.value(cell.value.toInt());
+        cell.value = unescaped(
+            QRegularExpression(QStringLiteral("<t[^>]*>([^<]*)</t>")).match(si).captured(1));
+    }
 
     const int style = attribute(m.captured(1), QStringLiteral("s")).toInt();
     const QString styles = xlsxPart(xlsx, QStringLiteral("xl/styles.xml"));

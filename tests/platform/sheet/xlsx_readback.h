@@ -5,8 +5,8 @@
 
 QString xlsxPart(const QString &xlsx, const QString &part);
 
-// One cell of a saved sheet as a spreadsheet reads it: its stored value,
-// whether it is a number (no type, or t="n"), and the number format code
+// One cell of a saved sheet as a spreadsheet reads it: its stored value
+// (a shared string's own text), whether it is a number (no type, or t="n"), and the number format code
 // of its style (empty for the general format or a built-in one, whose id
 // is then in builtinFormat).
 struct XlsxCell {
