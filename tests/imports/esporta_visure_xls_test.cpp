@@ -10,6 +10,7 @@
 #include "platform/ui/scripted_dialog_service.h"
 
 #include <QFile>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,24 @@ TEST_F(EsportaVisureXLSTest, EachSheetNamesTheMeasureItsColumnHolds)
         const XlsxCell c = xlsxCell(file, foglio, QLatin1String(cella));
         ASSERT_TRUE(c.found) << cella;
         EXPECT_EQ(c.value, QLatin1String(testo)) << foglio << cella;
+    }
+}
+
+// LibreOffice, the program the workbook opens in, reads the rendita and the
+// ral as numbers shown in euro, not as texts.
+TEST_F(EsportaVisureXLSTest, LibreOfficeReadsTheAmountsAsEuroNumbers)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const QString file = EsportaVisureXLS(importa.ArcaTableIMMOBILIVISURA);
+    QList<CalcNumber> numeri;
+    QString errore;
+    ASSERT_TRUE(calcNumbers(file, 2, numeri, &errore)) << errore.toStdString();
+    ASSERT_EQ(numeri.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(numeri[i].valueType, "float") << i;
+        EXPECT_EQ(numeri[i].value, i % 2 ? "1234.5" : "0") << i;
+        EXPECT_EQ(numeri[i].format, QString::fromUtf8("€ #,##0.00")) << i;
     }
 }
 

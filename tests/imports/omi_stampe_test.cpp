@@ -7,6 +7,8 @@
 #include "platform/system/file_opener.h"
 #include "platform/ui/scripted_dialog_service.h"
 
+#include <QStandardPaths>
+
 #include <qpdf/QPDF.hh>
 
 #include <gmock/gmock.h>
@@ -178,6 +180,34 @@ TEST_F(OmiStampeTest, TheSpreadsheetHoldsTheSameContentByRows)
     EXPECT_THAT(foglio.toStdString(), HasSubstr("<col"));
     const QString stili = xlsxPart(opener.files[0], "xl/styles.xml");
     EXPECT_THAT(stili.toStdString(), HasSubstr("Arial"));
+}
+
+// LibreOffice reads the same row's values as numbers: the amounts in euro,
+// the surface with thousands and two decimals.
+TEST_F(OmiStampeTest, LibreOfficeReadsTheSpreadsheetsAmountsAsEuroNumbers)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    quotazioni({{"06", "NORMALE", 1000, 1400}});
+    calcola("A/4", "Abitazioni di tipo economico", "5", true);
+    cxButtonESPORTAClick(calcolo, "1° semestre 2024");
+    ASSERT_EQ(opener.files.size(), 1);
+    QList<CalcNumber> numeri;
+    QString errore;
+    ASSERT_TRUE(calcNumbers(opener.files[0], 1, numeri, &errore)) << errore.toStdString();
+    const QString euro = QString::fromUtf8("€ #,##0.00");
+    const std::tuple<const char *, const char *, QString> attesi[] = {
+        {"float", "1000", euro},
+        {"float", "1400", euro},
+        {"float", "1234.5", "#,##0.00"},
+        {"float", "1895251.43", euro}};
+    ASSERT_EQ(numeri.size(), std::size(attesi));
+    for (size_t i = 0; i < std::size(attesi); ++i) {
+        const auto &[tipo, valore, formato] = attesi[i];
+        EXPECT_EQ(numeri[i].valueType, tipo) << i;
+        EXPECT_EQ(numeri[i].value, valore) << i;
+        EXPECT_EQ(numeri[i].format, formato) << i;
+    }
 }
 
 TEST_F(OmiStampeTest, TheQuotationsRunOverPagesWithTheirFooter)

@@ -1,5 +1,12 @@
 #include "xlsx_readback.h"
 
+#include "platform/office/office_converter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -70,4 +77,73 @@ XlsxCell xlsxCell(const QString &xlsx, int sheet, const QString &reference)
     else
         cell.builtinFormat = id.toInt();
     return cell;
+}
+
+namespace
+{
+
+// A flat OpenDocument number style written back as a format code: its texts,
+// currency symbol and number with its grouping and decimals.
+QString formatCode(const QString &style)
+{
+    QString code;
+    const QRegularExpression part(QStringLiteral(
+        "<number:text>([^<]*)</number:text>|<number:currency-symbol[^>]*?(?:/>|>([^<]*)<)|"
+        "<number:number ([^>]*)/>"));
+    for (auto it = part.globalMatch(style); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedStart(1) >= 0)
+            code += unescaped(m.captured(1));
+        else if (m.capturedStart(3) >= 0) {
+            const QString number = m.captured(3);
+            code += attribute(number, QStringLiteral("number:grouping")) == QLatin1String("true")
+                        ? QStringLiteral("#,##0")
+                        : QStringLiteral("0");
+            const int decimals = attribute(number, QStringLiteral("number:decimal-places")).toInt();
+            if (decimals > 0)
+                code += u'.' + QString(decimals, u'0');
+        } else
+            code += m.captured(2).isEmpty() ? QStringLiteral("¤") : m.captured(2);
+    }
+    return code;
+}
+
+} // namespace
+
+bool calcNumbers(const QString &xlsx, int sheet, QList<CalcNumber> &numbers, QString *error)
+{
+    QTemporaryDir dir;
+    const QString fods = dir.filePath(QStringLiteral("letto.fods"));
+    if (!office::convertDocument(xlsx, fods, error))
+        return false;
+    QFile file(fods);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QString xml = QString::fromUtf8(file.readAll());
+
+    QHash<QString, QString> formats; // data style -> format code
+    const QRegularExpression dataStyle(QStringLiteral(
+        "<number:(number|currency)-style style:name=\"([^\"]+)\"[^>]*>(.*?)</number:\\1-style>"),
+        QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = dataStyle.globalMatch(xml); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        formats.insert(m.captured(2), formatCode(m.captured(3)));
+    }
+    QHash<QString, QString> cellFormats; // cell style -> format code
+    const QRegularExpression cellStyle(QStringLiteral(
+        "<style:style style:name=\"([^\"]+)\"[^>]*style:data-style-name=\"([^\"]+)\""));
+    for (auto it = cellStyle.globalMatch(xml); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        cellFormats.insert(m.captured(1), formats.value(m.captured(2)));
+    }
+    const QString table = xml.section(QStringLiteral("<table:table "), sheet, sheet)
+                              .section(QStringLiteral("</table:table>"), 0, 0);
+    const QRegularExpression cell(QStringLiteral("<table:table-cell ([^>]*office:value=[^>]*)>"));
+    for (auto it = cell.globalMatch(table); it.hasNext();) {
+        const QString attributes = it.next().captured(1);
+        numbers.append({attribute(attributes, QStringLiteral("office:value-type")),
+                        attribute(attributes, QStringLiteral("office:value")),
+                        cellFormats.value(attribute(attributes, QStringLiteral("table:style-name")))});
+    }
+    return true;
 }
