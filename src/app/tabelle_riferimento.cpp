@@ -33,7 +33,7 @@ TabellaZoneUrbanisticheHook &zoneUrbanistiche()
 GridColumn colonna(const char *caption, const char *field, int width)
 {
     GridColumn c;
-    c.caption = QLatin1String(caption);
+    c.caption = QString::fromUtf8(caption);
     c.fieldName = QLatin1String(field);
     c.width = width;
     return c;
@@ -96,7 +96,7 @@ const TabellaRiferimento &TabellaUffici()
         QStringLiteral("CITTA"),
         [] {
             return std::vector<GridColumn>{colonna("Codice", "CODICE", 70),
-                                           colonna("Citta", "CITTA", 260), colonnaProvincia(70)};
+                                           colonna("Città", "CITTA", 260), colonnaProvincia(70)};
         },
         QStringLiteral("Appendi nuovo ufficio"),
         QStringLiteral("Inserire un nuovo ufficio?"),

@@ -162,18 +162,18 @@ QWidget *TImportaRuvelForm::paginaSoggetti()
     auto *elenco = new QGroupBox(QStringLiteral("Elenco dei soggetti"), cxTabSheetSOGGETTI);
     cxGridSOGGETTI = new DataGrid(elenco);
     cxGridSOGGETTI->setObjectName(QStringLiteral("cxGridSOGGETTI"));
-    GridColumn tipo = colonna(QStringLiteral("Importa come"), "TIPO", 95);
+    GridColumn tipo = colonna(QStringLiteral("Importa come"), "TIPO", 96);
     tipo.displayText = [](const TField &f) { return voce(f, {"DANTI CAUSA", "AVENTI CAUSA"}); };
-    GridColumn tipoSoggetto = colonna(QStringLiteral("Tipo soggetto"), "TIPOSOGGETTO", 95);
+    GridColumn tipoSoggetto = colonna(QStringLiteral("Tipo soggetto"), "TIPOSOGGETTO", 96);
     tipoSoggetto.displayText = [](const TField &f) {
         return voce(f, {"Erede", "Rinunciatario", "Altro soggetto"});
     };
     std::vector<GridColumn> elencoColonne = colonne({
         tipo,
         tipoSoggetto,
-        colonna(QStringLiteral("Cognome (o ragione sociale)"), "COGNOME-RAGSOC", 175),
-        colonna(QStringLiteral("Nome"), "NOME", 100),
-        colonna(QStringLiteral("Città"), "LDIRES", 100),
+        colonna(QStringLiteral("Cognome (o ragione sociale)"), "COGNOME-RAGSOC", 196),
+        colonna(QStringLiteral("Nome"), "NOME", 72),
+        colonna(QStringLiteral("Città"), "LDIRES", 72),
         colonna(QStringLiteral("Prov."), "PDIRES", 40),
     });
     // In a division project every shown party is imported, as a transferor.

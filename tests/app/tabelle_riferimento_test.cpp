@@ -162,7 +162,7 @@ TEST_F(TabelleRiferimentoTest, CaptionsAndColumnsOfEachEditor)
          {"Codice", "Comune", "Provincia", "C.A.P.", "Soppresso"}},
         {TabellaUffici(),
          "Tabella dei codici ufficio (Agenzia delle Entrate)",
-         {"Codice", "Citta", "Provincia"}},
+         {"Codice", "Città", "Provincia"}},
     };
     for (const auto &[tabella, caption, colonne] : casi) {
         TTabellaRiferimentoForm form(tabella);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QHeaderView>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -19,6 +20,24 @@ inline QString cartellaGalleria()
 {
     const QString dir = qEnvironmentVariable("GALLERY_DIR");
     return dir.isEmpty() ? QDir::currentPath() : dir;
+}
+
+// Every heading of the dialog's grids shows whole: a visible column is at
+// least as wide as its text, the header's own margins allowed for.
+inline void intestazioniIntere(const QString &nome, QWidget &dialogo)
+{
+    for (const QHeaderView *h : dialogo.findChildren<QHeaderView *>()) {
+        if (h->orientation() != Qt::Horizontal || !h->isVisible())
+            continue;
+        const int margine = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        for (int i = 0; i < h->count(); ++i) {
+            if (h->isSectionHidden(i) || h->sectionSize(i) == 0)
+                continue;
+            EXPECT_GE(h->sectionSize(i), h->sectionSizeHint(i) - margine)
+                << nome.toStdString() << ": "
+                << h->model()->headerData(i, Qt::Horizontal).toString().toStdString();
+        }
+    }
 }
 
 // Once the modal dialog is up and painted, `prepara` may fill it; then the
@@ -35,6 +54,7 @@ inline void fotografaModale(const QString &nome, std::function<void(QWidget &)> 
                   std::min(LarghezzaPerTitolo(w->windowTitle()), kLarghezzaMassimaTitolo))
             << nome.toStdString() << ": " << w->windowTitle().toStdString();
         EXPECT_LE(w->frameGeometry().width(), kLarghezzaMassimaTitolo) << nome.toStdString();
+        intestazioniIntere(nome, *w);
         QTimer::singleShot(300, [nome, w] {
             const QRect r = w->frameGeometry();
             const QPixmap foto = w->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
