@@ -200,15 +200,43 @@ TEST_F(CapitoloImmobiliTest, CadastralLineTakesItsPiecesInOrder)
 
 TEST_F(CapitoloImmobiliTest, ShareTextNamesTheRight)
 {
+    // A share without its numerator or its denominator is not written at
+    // all: never "per una quota pari a /".
     struct Caso {
+        QVariant vDivendo, vDivore;
         const char *cDiritto, *cTesto;
-    } casi[] = {{"USUFRUTTO", "per una quota pari a 1/3 dell'usufrutto"},
-                {"NUDA PROPRIETA'", "per una quota pari a 1/3 della nuda proprietà"},
-                {"PIENA PROPRIETA'", "per una quota pari a 1/3 della piena proprietà"}};
+    } casi[] = {{1, 3, "USUFRUTTO", "per una quota pari a 1/3 dell'usufrutto"},
+                {1, 3, "NUDA PROPRIETA'", "per una quota pari a 1/3 della nuda proprietà"},
+                {1, 3, "PIENA PROPRIETA'", "per una quota pari a 1/3 della piena proprietà"},
+                {{}, {}, "PIENA PROPRIETA'", ""},
+                {1, {}, "PIENA PROPRIETA'", ""},
+                {{}, 3, "USUFRUTTO", ""},
+                {0, 1, "PIENA PROPRIETA'", ""}};
     for (const Caso &caso : casi) {
-        immobile({{"DIVENDO", 1}, {"DIVORE", 3}, {"DIRITTO", caso.cDiritto}});
+        immobile({{"DIVENDO", caso.vDivendo}, {"DIVORE", caso.vDivore}, {"DIRITTO", caso.cDiritto}});
         EXPECT_EQ(TestoQuotaImmobile(p.ClientDataSetIMMOBILI), QString::fromUtf8(caso.cTesto));
     }
+}
+
+// Properties whose share is not set: neither the location paragraph nor the
+// cadastral lines speak of a share, the transfer note stays.
+TEST_F(CapitoloImmobiliTest, AShareNotSetIsLeftOutOfTheChapter)
+{
+    soggetto(2, "BIANCHI");
+    soggetto(2, "NERI");
+    for (const char *cFoglio : {"1", "2"})
+        immobile({{"CATASTO", "CF"},
+                  {"FOGLIO", cFoglio},
+                  {"MAPPALE", "10"},
+                  {"DIRITTO", "PIENA PROPRIETA'"},
+                  {"QUOTETESTO", "Parti uguali"}});
+    CapitoloImmobili(m, *c);
+    EXPECT_EQ(pdf(), "3. DATI IMMOBILE\n"
+                     "Immobile sito in Lucca (LU), Via del Fosso n. 12, piano 2, trasferito in "
+                     "parti uguali\n\n"
+                     "DATI CATASTALI\n\n"
+                     "- Catasto Fabbricati, foglio 1, particella 10\n"
+                     "- Catasto Fabbricati, foglio 2, particella 10\n");
 }
 
 class DatiImmobiliTest : public CapitoloImmobiliTest
