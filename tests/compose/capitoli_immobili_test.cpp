@@ -26,31 +26,42 @@ protected:
     int immobile(FieldList fields) { return riga(p.ClientDataSetIMMOBILI, fields); }
 };
 
+// Equal shares among two transferees are said once in the location
+// paragraph; a share not set is not spoken of, the transfer note stays.
 TEST_F(CapitoloImmobiliTest, EqualSharesAmongTwoTransfereesAreSaidOnce)
 {
     soggetto(2, "BIANCHI");
     soggetto(2, "NERI");
-    for (const char *cFoglio : {"1", "2"})
-        immobile({{"CATASTO", "CF"},
-                  {"FOGLIO", cFoglio},
-                  {"MAPPALE", "10"},
-                  {"DIVENDO", 1},
-                  {"DIVORE", 1},
-                  {"DIRITTO", "PIENA PROPRIETA'"},
-                  {"QUOTETESTO", "Parti uguali"}});
-    CapitoloImmobili(m, *c);
-    EXPECT_EQ(pdf(), "3. DATI IMMOBILE\n"
-                     "Immobile sito in Lucca (LU), Via del Fosso n. 12, piano 2, per una quota "
-                     "pari a 1/1 della piena proprietà, trasferito in parti uguali\n\n"
-                     "DATI CATASTALI\n\n"
-                     "- Catasto Fabbricati, foglio 1, particella 10\n"
-                     "- Catasto Fabbricati, foglio 2, particella 10\n");
-    EXPECT_EQ(documento(), "3. DATI IMMOBILE\n"
-                           "Immobile sito in Lucca (LU), Via del Fosso n. 12, piano 2, per una "
-                           "quota pari a 1/1 della piena proprietà, trasferito in parti uguali\n\n"
-                           "DATI CATASTALI\n\n\n"
-                           "- Catasto Fabbricati, foglio 1, particella 10\n\n"
-                           "- Catasto Fabbricati, foglio 2, particella 10\n\n\n");
+    const struct {
+        QVariant vDivendo, vDivore;
+        const char *cQuota;
+    } casi[] = {{1, 1, ", per una quota pari a 1/1 della piena proprietà"}, {{}, {}, ""}};
+    for (const auto &caso : casi) {
+        SCOPED_TRACE(caso.cQuota);
+        while (!p.ClientDataSetIMMOBILI.IsEmpty())
+            p.ClientDataSetIMMOBILI.Delete();
+        for (const char *cFoglio : {"1", "2"})
+            immobile({{"CATASTO", "CF"},
+                      {"FOGLIO", cFoglio},
+                      {"MAPPALE", "10"},
+                      {"DIVENDO", caso.vDivendo},
+                      {"DIVORE", caso.vDivore},
+                      {"DIRITTO", "PIENA PROPRIETA'"},
+                      {"QUOTETESTO", "Parti uguali"}});
+        m = {};
+        c->nCapitolo = 3;
+        CapitoloImmobili(m, *c);
+        const QString cUbicazione = "Immobile sito in Lucca (LU), Via del Fosso n. 12, piano 2" +
+                                    QString::fromUtf8(caso.cQuota) + ", trasferito in parti uguali";
+        EXPECT_EQ(pdf(), "3. DATI IMMOBILE\n" + cUbicazione +
+                             "\n\nDATI CATASTALI\n\n"
+                             "- Catasto Fabbricati, foglio 1, particella 10\n"
+                             "- Catasto Fabbricati, foglio 2, particella 10\n");
+        EXPECT_EQ(documento(), "3. DATI IMMOBILE\n" + cUbicazione +
+                                   "\n\nDATI CATASTALI\n\n\n"
+                                   "- Catasto Fabbricati, foglio 1, particella 10\n\n"
+                                   "- Catasto Fabbricati, foglio 2, particella 10\n\n\n");
+    }
 }
 
 TEST_F(CapitoloImmobiliTest, LocationParagraphFollowsTheUniformityRules)
@@ -216,27 +227,6 @@ TEST_F(CapitoloImmobiliTest, ShareTextNamesTheRight)
         immobile({{"DIVENDO", caso.vDivendo}, {"DIVORE", caso.vDivore}, {"DIRITTO", caso.cDiritto}});
         EXPECT_EQ(TestoQuotaImmobile(p.ClientDataSetIMMOBILI), QString::fromUtf8(caso.cTesto));
     }
-}
-
-// Properties whose share is not set: neither the location paragraph nor the
-// cadastral lines speak of a share, the transfer note stays.
-TEST_F(CapitoloImmobiliTest, AShareNotSetIsLeftOutOfTheChapter)
-{
-    soggetto(2, "BIANCHI");
-    soggetto(2, "NERI");
-    for (const char *cFoglio : {"1", "2"})
-        immobile({{"CATASTO", "CF"},
-                  {"FOGLIO", cFoglio},
-                  {"MAPPALE", "10"},
-                  {"DIRITTO", "PIENA PROPRIETA'"},
-                  {"QUOTETESTO", "Parti uguali"}});
-    CapitoloImmobili(m, *c);
-    EXPECT_EQ(pdf(), "3. DATI IMMOBILE\n"
-                     "Immobile sito in Lucca (LU), Via del Fosso n. 12, piano 2, trasferito in "
-                     "parti uguali\n\n"
-                     "DATI CATASTALI\n\n"
-                     "- Catasto Fabbricati, foglio 1, particella 10\n"
-                     "- Catasto Fabbricati, foglio 2, particella 10\n");
 }
 
 class DatiImmobiliTest : public CapitoloImmobiliTest
