@@ -224,7 +224,8 @@ TEST_F(CapitoloImmobiliTest, ShareTextNamesTheRight)
                 {{}, 3, "USUFRUTTO", ""},
                 {0, 1, "PIENA PROPRIETA'", ""}};
     for (const Caso &caso : casi) {
-        immobile({{"DIVENDO", caso.vDivendo}, {"DIVORE", caso.vDivore}, {"DIRITTO", caso.cDiritto}});
+        immobile(
+            {{"DIVENDO", caso.vDivendo}, {"DIVORE", caso.vDivore}, {"DIRITTO", caso.cDiritto}});
         EXPECT_EQ(TestoQuotaImmobile(p.ClientDataSetIMMOBILI), QString::fromUtf8(caso.cTesto));
     }
 }

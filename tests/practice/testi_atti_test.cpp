@@ -122,18 +122,15 @@ TEST_F(TestiAttiTest, DeedsOfProvenance)
 // value are written, never "repertorio ," or "raccolta ," on their own.
 TEST_F(TestiAttiTest, DeedParticularsLeaveOutWhatIsMissing)
 {
-    const FieldList atto{{"TIPOLOGIA", "Compravendita"},
-                            {"NOTAIONOME", "Dott. Neri"},
-                            {"NOTAIOCOMUNE", "Lucca"},
-                            {"NOTAIODATA", QDate(1995, 2, 17)},
-                            {"NOTAIOREP", "4512"},
-                            {"NOTAIORAC", "1203"},
-                            {"REGISTRATOPRESSO", "Lucca"},
-                            {"REGISTRATODATA", QDate(1995, 3, 1)},
-                            {"REGISTRATONUM", "812"}};
-    const QString rogito =
-        QStringLiteral("compravendita a rogito Notaio Dott. Neri di Lucca in data 17 febbraio 1995");
-    const QString registrato = QStringLiteral(", registrato a Lucca in data 1° marzo 1995 al n. 812");
+    const FieldList atto{{"TIPOLOGIA", "Compravendita"}, {"NOTAIONOME", "Dott. Neri"},
+                         {"NOTAIOCOMUNE", "Lucca"},      {"NOTAIODATA", QDate(1995, 2, 17)},
+                         {"NOTAIOREP", "4512"},          {"NOTAIORAC", "1203"},
+                         {"REGISTRATOPRESSO", "Lucca"},  {"REGISTRATODATA", QDate(1995, 3, 1)},
+                         {"REGISTRATONUM", "812"}};
+    const QString rogito = QStringLiteral(
+        "compravendita a rogito Notaio Dott. Neri di Lucca in data 17 febbraio 1995");
+    const QString registrato =
+        QStringLiteral(", registrato a Lucca in data 1° marzo 1995 al n. 812");
     struct Caso {
         QStringList vuoti;
         QString frase;
@@ -158,7 +155,8 @@ TEST_F(TestiAttiTest, DeedParticularsLeaveOutWhatIsMissing)
         for (const QString &campo : caso.vuoti)
             atti.FieldByName(campo)->Clear();
         atti.Post();
-        EXPECT_EQ(DescrizioneProvenienza(p, false), caso.frase + ".") << caso.vuoti.join(u',').toStdString();
+        EXPECT_EQ(DescrizioneProvenienza(p, false), caso.frase + ".")
+            << caso.vuoti.join(u',').toStdString();
     }
 }
 
