@@ -179,7 +179,7 @@ QString paragrafoUbicazione(const TDataSet &dati, const Uniformita &u)
 {
     QString cTesto = ubicazionePratica(dati);
     if (!u.lTestiDiversi)
-        cTesto += QStringLiteral(", ") + u.cPrimoTestoQuota;
+        appendIfSet(cTesto, QStringLiteral(", "), u.cPrimoTestoQuota);
     // Shares left unwritten say nothing of how the property is transferred.
     if (u.lQuoteDiverse || u.cPrimaQuoteTesto.isEmpty())
         return cTesto;

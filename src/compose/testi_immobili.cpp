@@ -31,8 +31,12 @@ QString Euro(qint64 nUnita)
 
 QString TestoQuotaImmobile(const TDataSet &immobili)
 {
-    QString cTesto = QStringLiteral("per una quota pari a ") + campo(immobili, "DIVENDO") + u'/' +
-                     campo(immobili, "DIVORE");
+    const int nDivendo = campo(immobili, "DIVENDO").toInt();
+    const int nDivore = campo(immobili, "DIVORE").toInt();
+    if (nDivendo < 1 || nDivore < 1)
+        return {};
+    QString cTesto = QStringLiteral("per una quota pari a ") + QString::number(nDivendo) + u'/' +
+                     QString::number(nDivore);
     const QString cDiritto = campo(immobili, "DIRITTO");
     if (cDiritto == DirittoUsufrutto)
         return cTesto + QStringLiteral(" dell'usufrutto");
@@ -84,7 +88,7 @@ QString RigaCatastale(const TDataSet &immobili, const PartiRigaCatastale &parti)
         aggiungiImporto(cTesto, QStringLiteral(", reddito agrario"), immobili, "RAL");
     appendIfSet(cTesto, QStringLiteral(", "), campo(immobili, "GRAFFATITESTO"));
     if (parti.lQuota)
-        cTesto += QStringLiteral(", ") + TestoQuotaImmobile(immobili);
+        appendIfSet(cTesto, QStringLiteral(", "), TestoQuotaImmobile(immobili));
     aggiungiImporto(cTesto, QStringLiteral(", valore catastale"), immobili, "VALORECATASTALE");
     if (parti.lValoreDichiarato)
         aggiungiImporto(cTesto, QStringLiteral(", valore dichiarato"), immobili,

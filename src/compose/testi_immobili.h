@@ -11,7 +11,9 @@ class TDataSet;
 class TPratica;
 
 // "per una quota pari a 1/2 della piena proprietà" (" dell'usufrutto" for
-// the usufruct) of the current IMMOBILI row.
+// the usufruct) of the current IMMOBILI row; empty while its share is not
+// set (numerator or denominator missing), so no sentence reads
+// "per una quota pari a /".
 QString TestoQuotaImmobile(const TDataSet &immobili);
 // "Roma (RM)": the town in proper case and the province.
 QString ComuneImmobile(const TDataSet &dati);

@@ -2,6 +2,7 @@
 
 #include "common/date_lettere.h"
 #include "platform/data/dataset.h"
+#include "practice/estremi_atto.h"
 #include "practice/text_output.h"
 
 namespace
@@ -21,29 +22,6 @@ int intero(const TDataSet &d, const char *cNome)
 {
     const TField *f = d.FindField(QLatin1String(cNome));
     return f && !f->IsNull() ? f->AsInteger() : 0;
-}
-
-// " registrat" + ending + " a ..." and the transcription of a deed; the
-// succession's registration is written only when there is one, the
-// notarial deed's always.
-QString registrazione(const TDataSet &atti, const QString &cDesinenza, bool lSempre)
-{
-    QString cTesto;
-    const QString cPresso = campo(atti, "REGISTRATOPRESSO");
-    if (lSempre || !cPresso.isEmpty()) {
-        cTesto += (lSempre ? QStringLiteral(", registrat") : QStringLiteral(" registrat")) +
-                  cDesinenza + QStringLiteral(" a ") + cPresso + QStringLiteral(" in data ") +
-                  dataInLettere(atti, "REGISTRATODATA") + QStringLiteral(" al n. ") +
-                  campo(atti, "REGISTRATONUM");
-        appendIfSet(cTesto, QStringLiteral(", vol. "), campo(atti, "REGISTRATOVOLUME"));
-    }
-    const QString cTrascritto = campo(atti, "TRASCRITTOPRESSO");
-    if (!cTrascritto.isEmpty())
-        cTesto += QStringLiteral(" e trascritt") + cDesinenza +
-                  QStringLiteral(" presso la Conservatoria dei RR.II. di ") + cTrascritto +
-                  QStringLiteral(" in data ") + dataInLettere(atti, "TRASCRITTODATA") +
-                  QStringLiteral(" al n. ") + campo(atti, "TRASCRITTONUM");
-    return cTesto;
 }
 
 } // namespace
@@ -95,21 +73,15 @@ QString RigaAtto(const TDataSet &atti)
                                u'/' + QString::number(nDivore) + u' ' + campo(atti, "DIRITTO") +
                                QStringLiteral(", tramite ");
     const QString cTipologia = campo(atti, "TIPOLOGIA");
-    if (cTipologia == QLatin1String("Dichiarazione di successione") ||
-        cTipologia == QLatin1String("Riunione di usufrutto")) {
+    if (AttoDichiarazione(atti)) {
         cTesto += cTipologia.toLower();
         appendIfSet(cTesto, QStringLiteral(" "), campo(atti, "NOTE"));
-        cTesto += registrazione(atti, QStringLiteral("a"), false);
     } else {
         const QString cTipo =
             cTipologia == QLatin1String("Altro") ? campo(atti, "DESCRIZIONE") : cTipologia;
-        cTesto += cTipo.toLower() + QStringLiteral(" a rogito Notaio ") +
-                  campo(atti, "NOTAIONOME") + QStringLiteral(" di ") + campo(atti, "NOTAIOCOMUNE") +
-                  QStringLiteral(" in data ") + dataInLettere(atti, "NOTAIODATA") +
-                  QStringLiteral(", repertorio ") + campo(atti, "NOTAIOREP") +
-                  QStringLiteral(", raccolta ") + campo(atti, "NOTAIORAC") +
-                  registrazione(atti, QStringLiteral("o"), true);
+        cTesto += cTipo.toLower() + EstremiNotarili(atti);
     }
+    cTesto += EstremiRegistrazione(atti);
     appendIfSet(cTesto, QStringLiteral(": "), campo(atti, "NOTE2"));
     return cTesto;
 }

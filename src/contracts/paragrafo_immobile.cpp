@@ -2,6 +2,7 @@
 
 #include "common/formato_italiano.h"
 #include "common/maiuscole.h"
+#include "compose/testi_immobili.h"
 #include "platform/data/dataset.h"
 #include "practice/text_output.h"
 
@@ -26,16 +27,6 @@ void aggiungiImporto(QString &testo, const QString &parole, qint64 importo)
 {
     if (importo > 0)
         testo += parole + u' ' + conValuta(amountText(importo));
-}
-
-// " dell'usufrutto", or " della " + the right in lower case with its
-// apostrophe accents ("piena proprietà").
-QString parteDiritto(const QString &cDiritto)
-{
-    if (cDiritto == QLatin1String("USUFRUTTO"))
-        return QStringLiteral(" dell'usufrutto");
-    return QStringLiteral(" della ") +
-           cDiritto.toLower().replace(QStringLiteral("a'"), QStringLiteral("à"));
 }
 
 } // namespace
@@ -78,8 +69,7 @@ QString FraseCatastaleImmobile(const TDataSet &immobili)
     if (i.terreno())
         aggiungiImporto(testo, QStringLiteral(", reddito agrario"), i.importo("RAL"));
     appendIfSet(testo, QStringLiteral(", "), i["GRAFFATITESTO"]);
-    testo += QStringLiteral(", per una quota pari a ") + i["DIVENDO"] + u'/' + i["DIVORE"];
-    testo += parteDiritto(i["DIRITTO"]);
+    appendIfSet(testo, QStringLiteral(", "), TestoQuotaImmobile(immobili));
     aggiungiImporto(testo, QStringLiteral(", valore catastale"), i.importo("VALORECATASTALE"));
     aggiungiImporto(testo, QStringLiteral(", valore normale (OMI)"), i.importo("OMIVALORE"));
     if (i.terreno())

@@ -2,6 +2,7 @@
 
 #include "common/date_lettere.h"
 #include "practice/allegati.h"
+#include "practice/estremi_atto.h"
 #include "practice/pratica.h"
 
 #include <QDir>
@@ -47,37 +48,8 @@ QString descrizioneUrbanistica(const TDataSet &d)
 QString descrizioneAtto(const TDataSet &d)
 {
     const QString tipologia = testo(d, "TIPOLOGIA");
-    // A succession and a reunion of usufruct are declarations: registered
-    // and transcribed in the feminine, without a notary.
-    const bool dichiarazione = tipologia == QLatin1String("Dichiarazione di successione") ||
-                               tipologia == QLatin1String("Riunione di usufrutto");
-    QString t;
-    if (dichiarazione) {
-        t = tipologia;
-    } else {
-        t = tipologia == QLatin1String("Altro") ? testo(d, "DESCRIZIONE") : tipologia;
-        if (!testo(d, "NOTAIONOME").isEmpty())
-            t += QStringLiteral(" a rogito Notaio ") + testo(d, "NOTAIONOME") +
-                 QStringLiteral(" di ") + testo(d, "NOTAIOCOMUNE") + QStringLiteral(" in data ") +
-                 data(d, "NOTAIODATA") + QStringLiteral(", repertorio ") + testo(d, "NOTAIOREP");
-        if (!testo(d, "NOTAIORAC").isEmpty())
-            t += QStringLiteral(", raccolta ") + testo(d, "NOTAIORAC");
-    }
-    if (!testo(d, "REGISTRATOPRESSO").isEmpty()) {
-        t +=
-            (dichiarazione ? QStringLiteral(" registrata a ") : QStringLiteral(", registrato a ")) +
-            testo(d, "REGISTRATOPRESSO") + QStringLiteral(" in data ") + data(d, "REGISTRATODATA") +
-            QStringLiteral(" al n. ") + testo(d, "REGISTRATONUM");
-        if (!testo(d, "REGISTRATOVOLUME").isEmpty())
-            t += QStringLiteral(", vol. ") + testo(d, "REGISTRATOVOLUME");
-    }
-    if (!testo(d, "TRASCRITTOPRESSO").isEmpty())
-        t += (dichiarazione
-                  ? QStringLiteral(" e trascritta presso la Conservatoria dei RR.II. di ")
-                  : QStringLiteral(" e trascritto presso la Conservatoria dei RR.II. di ")) +
-             testo(d, "TRASCRITTOPRESSO") + QStringLiteral(" in data ") +
-             data(d, "TRASCRITTODATA") + QStringLiteral(" al n. ") + testo(d, "TRASCRITTONUM");
-    return t;
+    return (tipologia == QLatin1String("Altro") ? testo(d, "DESCRIZIONE") : tipologia) +
+           EstremiNotarili(d) + EstremiRegistrazione(d);
 }
 
 QString descrizioneCertificazione(const TDataSet &d)

@@ -4,15 +4,13 @@
 #include "common/dataset_helpers.h"
 #include "common/date_lettere.h"
 #include "common/numeri_lettere.h"
+#include "practice/estremi_atto.h"
 #include "practice/text_output.h"
 
 namespace
 {
 
-const QString kSuccessione = QStringLiteral("Dichiarazione di successione");
-const QString kRiunione = QStringLiteral("Riunione di usufrutto");
 const QString kAltro = QStringLiteral("Altro");
-const QString kConservatoria = QStringLiteral(" presso la Conservatoria dei RR.II. di ");
 
 // A deed ends with "." when it is the last one, else with ";" (and the
 // paragraph end in RTF; in plain text the next deed begins on a new line).
@@ -29,9 +27,6 @@ void fineRiga(TextOutput &out, bool ultima)
 void descriviAtto(TextOutput &out, const TDataSet &atti)
 {
     auto f = [&atti](const char *name) { return fieldText(atti, QLatin1String(name)); };
-    auto data = [&atti](const char *name) {
-        return DataInLettere(fieldDate(atti, QLatin1String(name)));
-    };
     const int dividendo = f("DIVENDO").toInt();
     const int divisore = f("DIVORE").toInt();
     if (dividendo > 0 && divisore > 0)
@@ -39,34 +34,14 @@ void descriviAtto(TextOutput &out, const TDataSet &atti)
                    f("DIRITTO") + QStringLiteral(", tramite ");
 
     const QString tipologia = f("TIPOLOGIA");
-    if (tipologia == kSuccessione || tipologia == kRiunione) {
+    if (AttoDichiarazione(atti)) {
         out << tipologia.toLower();
         out.ifSet(QStringLiteral(" "), f("NOTE"));
-        if (!f("REGISTRATOPRESSO").isEmpty()) {
-            out << QStringLiteral(" registrata a ") + f("REGISTRATOPRESSO") +
-                       QStringLiteral(" in data ") + data("REGISTRATODATA") +
-                       QStringLiteral(" al n. ") + f("REGISTRATONUM");
-            out.ifSet(QStringLiteral(", vol. "), f("REGISTRATOVOLUME"));
-        }
-        if (!f("TRASCRITTOPRESSO").isEmpty())
-            out << QStringLiteral(" e trascritta") + kConservatoria + f("TRASCRITTOPRESSO") +
-                       QStringLiteral(" in data ") + data("TRASCRITTODATA") +
-                       QStringLiteral(" al n. ") + f("TRASCRITTONUM");
     } else {
         out << (tipologia == kAltro ? f("DESCRIZIONE") : tipologia).toLower() +
-                   QStringLiteral(" a rogito Notaio ") + f("NOTAIONOME") + QStringLiteral(" di ") +
-                   f("NOTAIOCOMUNE") + QStringLiteral(" in data ") + data("NOTAIODATA") +
-                   QStringLiteral(", repertorio ") + f("NOTAIOREP") +
-                   QStringLiteral(", raccolta ") + f("NOTAIORAC") +
-                   QStringLiteral(", registrato a ") + f("REGISTRATOPRESSO") +
-                   QStringLiteral(" in data ") + data("REGISTRATODATA") +
-                   QStringLiteral(" al n. ") + f("REGISTRATONUM");
-        out.ifSet(QStringLiteral(", vol. "), f("REGISTRATOVOLUME"));
-        if (!f("TRASCRITTOPRESSO").isEmpty())
-            out << QStringLiteral(" e trascritto") + kConservatoria + f("TRASCRITTOPRESSO") +
-                       QStringLiteral(" in data ") + data("TRASCRITTODATA") +
-                       QStringLiteral(" al n. ") + f("TRASCRITTONUM");
+                   EstremiNotarili(atti);
     }
+    out << EstremiRegistrazione(atti);
     out.ifSet(QStringLiteral(": "), f("NOTE2"));
 }
 

@@ -26,31 +26,42 @@ protected:
     int immobile(FieldList fields) { return riga(p.ClientDataSetIMMOBILI, fields); }
 };
 
+// Equal shares among two transferees are said once in the location
+// paragraph; a share not set is not spoken of, the transfer note stays.
 TEST_F(CapitoloImmobiliTest, EqualSharesAmongTwoTransfereesAreSaidOnce)
 {
     soggetto(2, "BIANCHI");
     soggetto(2, "NERI");
-    for (const char *cFoglio : {"1", "2"})
-        immobile({{"CATASTO", "CF"},
-                  {"FOGLIO", cFoglio},
-                  {"MAPPALE", "10"},
-                  {"DIVENDO", 1},
-                  {"DIVORE", 1},
-                  {"DIRITTO", "PIENA PROPRIETA'"},
-                  {"QUOTETESTO", "Parti uguali"}});
-    CapitoloImmobili(m, *c);
-    EXPECT_EQ(pdf(), "3. DATI IMMOBILE\n"
-                     "Immobile sito in Lucca (LU), Via del Fosso n. 12, piano 2, per una quota "
-                     "pari a 1/1 della piena proprietà, trasferito in parti uguali\n\n"
-                     "DATI CATASTALI\n\n"
-                     "- Catasto Fabbricati, foglio 1, particella 10\n"
-                     "- Catasto Fabbricati, foglio 2, particella 10\n");
-    EXPECT_EQ(documento(), "3. DATI IMMOBILE\n"
-                           "Immobile sito in Lucca (LU), Via del Fosso n. 12, piano 2, per una "
-                           "quota pari a 1/1 della piena proprietà, trasferito in parti uguali\n\n"
-                           "DATI CATASTALI\n\n\n"
-                           "- Catasto Fabbricati, foglio 1, particella 10\n\n"
-                           "- Catasto Fabbricati, foglio 2, particella 10\n\n\n");
+    const struct {
+        QVariant vDivendo, vDivore;
+        const char *cQuota;
+    } casi[] = {{1, 1, ", per una quota pari a 1/1 della piena proprietà"}, {{}, {}, ""}};
+    for (const auto &caso : casi) {
+        SCOPED_TRACE(caso.cQuota);
+        while (!p.ClientDataSetIMMOBILI.IsEmpty())
+            p.ClientDataSetIMMOBILI.Delete();
+        for (const char *cFoglio : {"1", "2"})
+            immobile({{"CATASTO", "CF"},
+                      {"FOGLIO", cFoglio},
+                      {"MAPPALE", "10"},
+                      {"DIVENDO", caso.vDivendo},
+                      {"DIVORE", caso.vDivore},
+                      {"DIRITTO", "PIENA PROPRIETA'"},
+                      {"QUOTETESTO", "Parti uguali"}});
+        m = {};
+        c->nCapitolo = 3;
+        CapitoloImmobili(m, *c);
+        const QString cUbicazione = "Immobile sito in Lucca (LU), Via del Fosso n. 12, piano 2" +
+                                    QString::fromUtf8(caso.cQuota) + ", trasferito in parti uguali";
+        EXPECT_EQ(pdf(), "3. DATI IMMOBILE\n" + cUbicazione +
+                             "\n\nDATI CATASTALI\n\n"
+                             "- Catasto Fabbricati, foglio 1, particella 10\n"
+                             "- Catasto Fabbricati, foglio 2, particella 10\n");
+        EXPECT_EQ(documento(), "3. DATI IMMOBILE\n" + cUbicazione +
+                                   "\n\nDATI CATASTALI\n\n\n"
+                                   "- Catasto Fabbricati, foglio 1, particella 10\n\n"
+                                   "- Catasto Fabbricati, foglio 2, particella 10\n\n\n");
+    }
 }
 
 TEST_F(CapitoloImmobiliTest, LocationParagraphFollowsTheUniformityRules)
@@ -200,13 +211,21 @@ TEST_F(CapitoloImmobiliTest, CadastralLineTakesItsPiecesInOrder)
 
 TEST_F(CapitoloImmobiliTest, ShareTextNamesTheRight)
 {
+    // A share without its numerator or its denominator is not written at
+    // all: never "per una quota pari a /".
     struct Caso {
+        QVariant vDivendo, vDivore;
         const char *cDiritto, *cTesto;
-    } casi[] = {{"USUFRUTTO", "per una quota pari a 1/3 dell'usufrutto"},
-                {"NUDA PROPRIETA'", "per una quota pari a 1/3 della nuda proprietà"},
-                {"PIENA PROPRIETA'", "per una quota pari a 1/3 della piena proprietà"}};
+    } casi[] = {{1, 3, "USUFRUTTO", "per una quota pari a 1/3 dell'usufrutto"},
+                {1, 3, "NUDA PROPRIETA'", "per una quota pari a 1/3 della nuda proprietà"},
+                {1, 3, "PIENA PROPRIETA'", "per una quota pari a 1/3 della piena proprietà"},
+                {{}, {}, "PIENA PROPRIETA'", ""},
+                {1, {}, "PIENA PROPRIETA'", ""},
+                {{}, 3, "USUFRUTTO", ""},
+                {0, 1, "PIENA PROPRIETA'", ""}};
     for (const Caso &caso : casi) {
-        immobile({{"DIVENDO", 1}, {"DIVORE", 3}, {"DIRITTO", caso.cDiritto}});
+        immobile(
+            {{"DIVENDO", caso.vDivendo}, {"DIVORE", caso.vDivore}, {"DIRITTO", caso.cDiritto}});
         EXPECT_EQ(TestoQuotaImmobile(p.ClientDataSetIMMOBILI), QString::fromUtf8(caso.cTesto));
     }
 }

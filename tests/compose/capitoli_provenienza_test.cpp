@@ -25,10 +25,8 @@ TEST_F(CapitoliProvenienzaTest, DeedSentencesByKind)
         FieldList campi;
         const char *cRiga;
     } casi[] = {
-        // A notarial deed without any data still writes every label.
-        {{{"TIPOLOGIA", "Compravendita"}},
-         "- compravendita a rogito Notaio  di  in data , repertorio , raccolta , registrato a  "
-         "in data  al n. "},
+        // A notarial deed without any data is its kind alone, no empty label.
+        {{{"TIPOLOGIA", "Compravendita"}}, "- compravendita"},
         {{{"TIPOLOGIA", "Altro"},
           {"DESCRIZIONE", "Atto di Permuta"},
           {"DIVENDO", 1},
@@ -64,7 +62,7 @@ TEST_F(CapitoliProvenienzaTest, DeedSentencesByKind)
           {"DIVORE", 1},
           {"REGISTRATOPRESSO", "Lucca"},
           {"REGISTRATONUM", "8"}},
-         "- riunione di usufrutto registrata a Lucca in data  al n. 8"},
+         "- riunione di usufrutto registrata a Lucca al n. 8"},
     };
     for (const Caso &caso : casi) {
         TClientDataSet &atti = p.ClientDataSetATTI;
@@ -85,12 +83,8 @@ TEST_F(CapitoliProvenienzaTest, DeedAttachmentsOneReferencePerRowAllFilesListed)
     const QStringList file = {allegato("$ATT$", nPrimo, "atto.pdf"),
                               allegato("$ATT$", nPrimo, "nota.pdf")};
     CapitoloAttiProvenienza(m, *c);
-    const QString cDonazione =
-        "- donazione a rogito Notaio  di  in data , repertorio , raccolta , registrato a  in "
-        "data  al n. ";
-    const QString cVendita =
-        "- compravendita a rogito Notaio  di  in data , repertorio , raccolta , registrato a  "
-        "in data  al n. ";
+    const QString cDonazione = "- donazione";
+    const QString cVendita = "- compravendita";
     EXPECT_EQ(pdf(), "5. ATTI DI PROVENIENZA\nProvenienze ventennali.\n\n" + cDonazione +
                          " (Allegato B.1)\n" + cVendita + " (Allegato B.2)\n");
     EXPECT_EQ(documento(), "5. ATTI DI PROVENIENZA\nProvenienze ventennali.\n\n\n" + cDonazione +

@@ -402,6 +402,8 @@ TEST_F(SegnapostoTest, WithoutDeedsTheProvenanceListAndItsLeadInAreLeftOut)
                             "pervenutole in forza dei seguenti titoli:";
     TClientDataSet &atti = pratica.ClientDataSetATTI;
     atti.Append();
+    atti.FieldByName("TIPOLOGIA")->SetAsString(QStringLiteral("Compravendita"));
+    atti.FieldByName("NOTAIONOME")->SetAsString(QStringLiteral("Neri"));
     atti.Post();
     const QStringList conAtti = composto(articolo(kClausola));
     ASSERT_GE(conAtti.size(), 3) << conAtti.join('|').toStdString();

@@ -85,7 +85,8 @@ TEST_F(ParagrafoImmobileTest, CadastralSentence)
           {"DIVENDO", 1},
           {"DIVORE", 2},
           {"DIRITTO", "PIENA PROPRIETA'"}},
-         "Catasto Terreni, foglio 5, particella 10, reddito dominicale €\u00A0120,00, reddito agrario "
+         "Catasto Terreni, foglio 5, particella 10, reddito dominicale €\u00A0120,00, reddito "
+         "agrario "
          "€\u00A080,00, per una quota pari a 1/2 della piena proprietà"},
         // A building never shows an agrarian income, quality or zoning.
         {{{"CATASTO", "CF"},
@@ -137,6 +138,19 @@ TEST_F(ParagrafoImmobileTest, CadastralSentence)
           {"DIRITTO", "PIENA PROPRIETA'"}},
          "Catasto Terreni, foglio 7, particella 8, qualità SEMINATIVO, graffata alla particella 9, "
          "per una quota pari a 2/4 della piena proprietà, classificato in Zona urbanistica E1"},
+        // A share not set leaves the whole share part out, its right with it.
+        {{{"CATASTO", "CF"},
+          {"FOGLIO", "1"},
+          {"MAPPALE", "2"},
+          {"DIRITTO", "PIENA PROPRIETA'"},
+          {"OMIVALORE", 1000.0}},
+         "Catasto Fabbricati, foglio 1, particella 2, valore normale (OMI) €\u00A01.000,00"},
+        {{{"CATASTO", "CF"},
+          {"FOGLIO", "1"},
+          {"MAPPALE", "2"},
+          {"DIVENDO", 1},
+          {"DIRITTO", "PIENA PROPRIETA'"}},
+         "Catasto Fabbricati, foglio 1, particella 2"},
     };
     for (const auto &c : casi) {
         immobile(c.valori);

@@ -97,11 +97,10 @@ TEST_F(TestiAttiTest, DeedsOfProvenance)
         "riunione di usufrutto registrata a Sarzana in data 10 gennaio 2010 al n. 7, vol. 2 e "
         "trascritta presso la Conservatoria dei RR.II. di La Spezia in data 1° febbraio 2010 al "
         "n. 99: vedi {allegato}");
-    // Every notary and registration word is written even when empty.
+    // Only the notary and registration words that have a value are written.
     const QString compravendita = QStringLiteral(
-        "compravendita a rogito Notaio  di  in data , repertorio , raccolta , registrato a  in "
-        "data  al n. , vol. 1T e trascritto presso la Conservatoria dei RR.II. di Genova in data  "
-        "al n. 12");
+        "compravendita, registrato, vol. 1T e trascritto presso la Conservatoria dei RR.II. di "
+        "Genova al n. 12");
     EXPECT_EQ(DescrizioneProvenienza(p, false),
               kPermuta + ";\r\ndichiarazione di successione in morte di Carlo Rossi;\r\n" +
                   riunione + ";\r\n" + compravendita + ".");
@@ -117,6 +116,48 @@ TEST_F(TestiAttiTest, DeedsOfProvenance)
                        "di La Spezia in data 1\\u176\\'b0 febbraio 2010 al n. 99: vedi "
                        "\\{allegato\\};\\par\\pard ") +
             compravendita + ".");
+}
+
+// A deed's particulars without some of their numbers: only the parts with a
+// value are written, never "repertorio ," or "raccolta ," on their own.
+TEST_F(TestiAttiTest, DeedParticularsLeaveOutWhatIsMissing)
+{
+    const FieldList atto{{"TIPOLOGIA", "Compravendita"}, {"NOTAIONOME", "Dott. Neri"},
+                         {"NOTAIOCOMUNE", "Lucca"},      {"NOTAIODATA", QDate(1995, 2, 17)},
+                         {"NOTAIOREP", "4512"},          {"NOTAIORAC", "1203"},
+                         {"REGISTRATOPRESSO", "Lucca"},  {"REGISTRATODATA", QDate(1995, 3, 1)},
+                         {"REGISTRATONUM", "812"}};
+    const QString rogito = QStringLiteral(
+        "compravendita a rogito Notaio Dott. Neri di Lucca in data 17 febbraio 1995");
+    const QString registrato =
+        QStringLiteral(", registrato a Lucca in data 1° marzo 1995 al n. 812");
+    struct Caso {
+        QStringList vuoti;
+        QString frase;
+    } casi[] = {
+        {{}, rogito + ", repertorio 4512, raccolta 1203" + registrato},
+        {{"NOTAIOREP"}, rogito + ", raccolta 1203" + registrato},
+        {{"NOTAIORAC"}, rogito + ", repertorio 4512" + registrato},
+        {{"NOTAIOREP", "NOTAIORAC"}, rogito + registrato},
+        {{"REGISTRATOPRESSO", "REGISTRATODATA", "REGISTRATONUM"},
+         rogito + ", repertorio 4512, raccolta 1203"},
+        // A registration known only by its number keeps the number alone.
+        {{"NOTAIOREP", "REGISTRATOPRESSO", "REGISTRATODATA"},
+         rogito + ", raccolta 1203, registrato al n. 812"},
+    };
+    TClientDataSet &atti = p.ClientDataSetATTI;
+    append(atti, atto);
+    for (const Caso &caso : casi) {
+        atti.First();
+        atti.Delete();
+        append(atti, atto);
+        atti.Edit();
+        for (const QString &campo : caso.vuoti)
+            atti.FieldByName(campo)->Clear();
+        atti.Post();
+        EXPECT_EQ(DescrizioneProvenienza(p, false), caso.frase + ".")
+            << caso.vuoti.join(u',').toStdString();
+    }
 }
 
 TEST_F(TestiAttiTest, AdvancePayments)
