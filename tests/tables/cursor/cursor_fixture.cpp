@@ -161,4 +161,22 @@ std::vector<int32_t> CursorTest::Walk(TDataCursor &Cursor)
     return numbers;
 }
 
+std::pair<bool, std::vector<std::string>> CursorTest::RepairRun(const std::string &Table,
+                                                               bool VerifyOnly, bool Recover)
+{
+    std::vector<std::string> log;
+    TDataCursor cursor(FDirectory);
+    cursor.SetTableName(Table);
+    cursor.SetExclusive(true);
+    cursor.SetLogCallback(&log, Collect);
+    const bool result = cursor.RepairTable(VerifyOnly, false, false, false, false, Recover);
+    EXPECT_GE(log.size(), 2u);
+    if (log.size() < 2)
+        return {result, log};
+    const std::string kind = VerifyOnly ? "Verification" : "Repair";
+    EXPECT_EQ(log.front().rfind(kind + " of table " + Table + " started at ", 0), 0u) << log.front();
+    EXPECT_EQ(log.back().rfind(kind + " of table " + Table + " completed at ", 0), 0u) << log.back();
+    return {result, std::vector<std::string>(log.begin() + 1, log.end() - 1)};
+}
+
 } // namespace storage::testing

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace storage::testing
@@ -68,6 +69,12 @@ protected:
     static void Append(TDataCursor &Cursor, int32_t Number, const std::string &Text = {});
     // The integers of field 1 in the cursor's order, from the start.
     static std::vector<int32_t> Walk(TDataCursor &Cursor);
+
+    // One verify (or repair) run on the closed table: its result and the log
+    // lines between the first and the last (start and end, which carry the
+    // time and are checked here).
+    std::pair<bool, std::vector<std::string>> RepairRun(const std::string &Table, bool VerifyOnly,
+                                                        bool Recover = false);
 
     std::string Path(const std::string &Name) const { return (FFolder / Name).string(); }
 

@@ -89,21 +89,9 @@ protected:
         WriteWholeFile(Name, bytes);
     }
 
-    // One run on the closed table: its result and the log lines between
-    // the first and the last (start and end, which carry the time).
     std::pair<bool, std::vector<std::string>> Run(bool VerifyOnly)
     {
-        std::vector<std::string> log;
-        TDataCursor cursor(FDirectory);
-        cursor.SetTableName("ATTI");
-        cursor.SetExclusive(true);
-        cursor.SetLogCallback(&log, Collect);
-        const bool result = cursor.RepairTable(VerifyOnly, false, false, false, false, false);
-        EXPECT_GE(log.size(), 2u);
-        if (log.size() < 2)
-            return {result, log};
-        EXPECT_NE(log.back().find(" completed at "), std::string::npos) << log.back();
-        return {result, std::vector<std::string>(log.begin() + 1, log.end() - 1)};
+        return RepairRun("ATTI", VerifyOnly);
     }
     // Each row as its ID and the length of its memo, in the order of the
     // index.

@@ -34,20 +34,9 @@ protected:
         FRecordsAt = ReadWholeFile(DataPath()).size() - 4u * static_cast<size_t>(FRecordLength);
     }
     std::string DataPath() const { return Path("NUMERI.dat"); }
-    // One run on the closed table: its result and log lines without the
-    // first and last (start and end, which carry the time).
     std::pair<bool, std::vector<std::string>> Run(bool VerifyOnly)
     {
-        std::vector<std::string> log;
-        TDataCursor cursor(FDirectory);
-        cursor.SetTableName("NUMERI");
-        cursor.SetExclusive(true);
-        cursor.SetLogCallback(&log, Collect);
-        const bool result = cursor.RepairTable(VerifyOnly, false, false, false, false, false);
-        EXPECT_GE(log.size(), 2u);
-        if (log.size() < 2)
-            return {result, log};
-        return {result, std::vector<std::string>(log.begin() + 1, log.end() - 1)};
+        return RepairRun("NUMERI", VerifyOnly);
     }
     static int32_t HeaderValue(const std::vector<uint8_t> &File, size_t At)
     {

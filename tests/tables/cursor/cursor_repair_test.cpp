@@ -45,21 +45,9 @@ protected:
                        false);
         Cursor.AppendRecord(record.data());
     }
-    // One run on the closed table: its result and log lines without the
-    // first and last (start and end, which carry the time).
     std::pair<bool, std::vector<std::string>> Run(bool VerifyOnly, bool Recover = false)
     {
-        std::vector<std::string> log;
-        TDataCursor cursor(FDirectory);
-        cursor.SetTableName("DANNI");
-        cursor.SetExclusive(true);
-        cursor.SetLogCallback(&log, Collect);
-        const bool result = cursor.RepairTable(VerifyOnly, false, false, false, false, Recover);
-        EXPECT_GE(log.size(), 2u);
-        const std::string kind = VerifyOnly ? "Verification" : "Repair";
-        EXPECT_EQ(log.front().rfind(kind + " of table DANNI started at ", 0), 0u) << log.front();
-        EXPECT_EQ(log.back().rfind(kind + " of table DANNI completed at ", 0), 0u) << log.back();
-        return {result, std::vector<std::string>(log.begin() + 1, log.end() - 1)};
+        return RepairRun("DANNI", VerifyOnly, Recover);
     }
     // Changes the stored image of a physical record, or a table value,
     // through an exclusive cursor.
