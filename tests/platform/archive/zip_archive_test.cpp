@@ -15,7 +15,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace {
@@ -627,6 +631,47 @@ TEST(ZipArchive, AFileGoneBeforeTheCommitFailsIt)
         QStringLiteral("Impossibile aggiungere \"foto.jpg\" all'archivio: ")))
         << writer.errorString().toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
+// A write that fails half way (here the file-size limit, as a full disk would)
+// fails the commit with the archive's reason and leaves the earlier document
+// as it was and no temporary file beside it.
+TEST(ZipArchive, AFailedWriteLeavesTheEarlierDocument)
+{
+    QTemporaryDir dir;
+    const QString zipPath = dir.filePath(QStringLiteral("doc.QV1"));
+    {
+        QFile old(zipPath);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("earlier");
+    }
+    QByteArray noise(2 * 1024 * 1024, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(noise.data()),
+                                  noise.size() / sizeof(quint32));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{256 * 1024, 256 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        archive::ZipWriter writer;
+        if (!writer.create(zipPath) || !writer.addData(QStringLiteral("FOTO.JPG"), noise))
+            _exit(2);
+        if (writer.commit(true))
+            _exit(3);
+        if (!writer.errorString().startsWith(QStringLiteral("Impossibile scrivere l'archivio (")))
+            _exit(4);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    QFile old(zipPath);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("earlier"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("doc.QV1")});
 }
 
 } // namespace
