@@ -2,11 +2,11 @@
 
 #include "common/clessidra.h"
 #include "common/dataset_helpers.h"
-#include "practice/dataset_guards.h"
-#include "practice/descrizione_lotto.h"
-#include "practice/lotti.h"
-#include "practice/pratica.h"
-#include "practice/quote.h"
+#include "practice/document/pratica.h"
+#include "practice/fields/protezioni_dataset.h"
+#include "practice/lots/lotti.h"
+#include "practice/shares/quote.h"
+#include "practice/texts/descrizione_lotto.h"
 
 namespace
 {

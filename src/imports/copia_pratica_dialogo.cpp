@@ -1,7 +1,7 @@
 #include "imports/copia_pratica_dialogo.h"
 
 #include "common/global_settings.h"
-#include "practice/pratica.h"
+#include "practice/document/pratica.h"
 
 #include <QFileInfo>
 

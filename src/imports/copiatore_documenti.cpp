@@ -2,11 +2,11 @@
 
 #include "common/file_output.h"
 #include "platform/system/file_helpers.h"
-#include "practice/allegati.h"
-#include "practice/dataset_guards.h"
-#include "practice/document_file.h"
-#include "practice/pratica.h"
-#include "practice/working_folders.h"
+#include "practice/attachments/allegati.h"
+#include "practice/document/cartelle_lavoro.h"
+#include "practice/document/file_pratica.h"
+#include "practice/document/pratica.h"
+#include "practice/fields/protezioni_dataset.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,8 +5,8 @@
 #include "imports/importa_qv3_dialogo.h"
 #include "imports/importa_qv6_dialogo.h"
 #include "imports/pannello_scelte.h"
-#include "practice/cornice_dialogo.h"
-#include "practice/pulsanti_dialogo.h"
+#include "practice/window/cornice_dialogo.h"
+#include "practice/window/pulsanti_dialogo.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -2,8 +2,8 @@
 
 #include "common/clessidra.h"
 #include "imports/tipologia_categoria.h"
-#include "practice/dataset_guards.h"
-#include "practice/pratica.h"
+#include "practice/document/pratica.h"
+#include "practice/fields/protezioni_dataset.h"
 
 #include <algorithm>
 

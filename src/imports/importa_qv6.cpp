@@ -1,8 +1,8 @@
 #include "imports/importa_qv6.h"
 
 #include "common/clessidra.h"
-#include "practice/dataset_guards.h"
-#include "practice/pratica.h"
+#include "practice/document/pratica.h"
+#include "practice/fields/protezioni_dataset.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include "common/messaggi.h"
 #include "platform/pdf/pdf_document.h"
 #include "platform/system/file_helpers.h"
-#include "practice/archivi_condivisi.h"
+#include "practice/archives/archivi_condivisi.h"
 
 #include <QFile>
 #include <QFileInfo>

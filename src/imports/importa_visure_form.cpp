@@ -1,7 +1,7 @@
 #include "imports/importa_visure_form.h"
 
 #include "imports/importa_visure.h"
-#include "practice/pulsanti_dialogo.h"
+#include "practice/window/pulsanti_dialogo.h"
 
 #include "platform/data/data_grid.h"
 #include "platform/data/grid_column.h"

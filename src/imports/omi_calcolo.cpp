@@ -5,11 +5,11 @@
 #include "common/global_settings.h"
 #include "imports/omi_pagine.h"
 #include "platform/system/file_helpers.h"
-#include "practice/archivi_condivisi.h"
-#include "practice/crea_archivi.h"
-#include "practice/gestori_form.h"
-#include "practice/macro_campo.h"
-#include "practice/pratica.h"
+#include "practice/archives/archivi_condivisi.h"
+#include "practice/document/crea_archivi.h"
+#include "practice/document/pratica.h"
+#include "practice/fields/gestori_form.h"
+#include "practice/fields/macro_campo.h"
 
 #include <QDir>
 #include <QFileInfo>

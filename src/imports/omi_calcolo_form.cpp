@@ -3,9 +3,9 @@
 #include "imports/omi_stampe.h"
 #include "platform/data/field_binder.h"
 #include "platform/data/field_editors.h"
-#include "practice/archivi_condivisi.h"
-#include "practice/gestori_form.h"
-#include "practice/lookup_combo_box.h"
+#include "practice/archives/archivi_condivisi.h"
+#include "practice/fields/combo_ricerca.h"
+#include "practice/fields/gestori_form.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

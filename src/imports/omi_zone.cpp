@@ -5,7 +5,7 @@
 #include "platform/net/https_client.h"
 #include "platform/system/file_helpers.h"
 #include "platform/system/settings.h"
-#include "practice/archivi_condivisi.h"
+#include "practice/archives/archivi_condivisi.h"
 #include "tables/components/arca_table.h"
 
 #include <QBuffer>

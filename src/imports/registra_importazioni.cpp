@@ -9,9 +9,9 @@
 #include "imports/ruvel_wizard.h"
 #include "imports/scanner.h"
 #include "imports/soggetti_visura_form.h"
-#include "practice/dialoghi_pratica.h"
-#include "practice/servizi_comandi.h"
-#include "practice/valore_omi_hook.h"
+#include "practice/hooks/aggancio_valore_omi.h"
+#include "practice/hooks/dialoghi_pratica.h"
+#include "practice/hooks/servizi_comandi.h"
 
 void RegistraImportazioni()
 {

@@ -1,6 +1,6 @@
 #include "imports/ruvel_tabelle.h"
 
-#include "practice/quote.h"
+#include "practice/shares/quote.h"
 
 #include "common/formato_italiano.h"
 

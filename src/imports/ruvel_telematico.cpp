@@ -7,7 +7,7 @@
 #include "common/formato_italiano.h"
 #include "common/versione.h"
 #include "platform/archive/zip_reader.h"
-#include "practice/working_folders.h"
+#include "practice/document/cartelle_lavoro.h"
 #include "tables/components/arca_table.h"
 #include "tables/components/database_component.h"
 #include "tables/components/engine_component.h"

@@ -7,10 +7,10 @@
 #include "common/clessidra.h"
 #include "common/dataset_helpers.h"
 #include "common/messaggi.h"
-#include "practice/dataset_guards.h"
-#include "practice/pagine_pratica.h"
-#include "practice/pratica.h"
-#include "practice/quote.h"
+#include "practice/document/pratica.h"
+#include "practice/fields/protezioni_dataset.h"
+#include "practice/shares/quote.h"
+#include "practice/window/pagine_pratica.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
 #include "imports/ruvel_wizard_form.h"
 
 #include "imports/ruvel_wizard.h"
-#include "practice/pulsanti_dialogo.h"
+#include "practice/window/pulsanti_dialogo.h"
 
 #include "platform/data/data_grid.h"
 #include "platform/data/field_binder.h"
 #include "platform/data/grid_column.h"
-#include "practice/gestori_form.h"
+#include "practice/fields/gestori_form.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -1,6 +1,6 @@
 #include "imports/scanner.h"
 
-#include "practice/pulsanti_dialogo.h"
+#include "practice/window/pulsanti_dialogo.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -7,8 +7,8 @@
 #include "common/clessidra.h"
 #include "common/messaggi.h"
 #include "common/municipality_lookup.h"
-#include "practice/aggiorna_archivi.h"
-#include "practice/archivi_condivisi.h"
+#include "practice/archives/archivi_condivisi.h"
+#include "practice/document/aggiorna_archivi.h"
 
 namespace
 {

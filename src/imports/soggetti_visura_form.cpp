@@ -1,11 +1,11 @@
 #include "imports/soggetti_visura_form.h"
 
 #include "imports/soggetti_visura.h"
-#include "practice/pulsanti_dialogo.h"
+#include "practice/window/pulsanti_dialogo.h"
 
 #include "platform/data/data_grid.h"
 #include "platform/data/grid_column.h"
-#include "practice/gestori_form.h"
+#include "practice/fields/gestori_form.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #include "imports/stesso_documento.h"
 
-#include "practice/pratica.h"
+#include "practice/document/pratica.h"
 
 #include <QDir>
 #include <QFileInfo>

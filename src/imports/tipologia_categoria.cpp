@@ -1,6 +1,6 @@
 #include "imports/tipologia_categoria.h"
 
-#include "practice/testi_fiscali.h"
+#include "practice/texts/testi_fiscali.h"
 
 QString TipologiaDaCategoria(const QString &cCategoria)
 {

@@ -9,10 +9,10 @@
 #include "common/maiuscole.h"
 #include "common/municipality_lookup.h"
 #include "common/testi_composti.h"
-#include "practice/archivi_condivisi.h"
-#include "practice/dataset_guards.h"
-#include "practice/pagine_pratica.h"
-#include "practice/pratica.h"
+#include "practice/archives/archivi_condivisi.h"
+#include "practice/document/pratica.h"
+#include "practice/fields/protezioni_dataset.h"
+#include "practice/window/pagine_pratica.h"
 
 #include <QRegularExpression>
 

@@ -11,15 +11,15 @@
 #include "platform/system/clock.h"
 #include "platform/system/file_opener.h"
 #include "platform/system/settings.h"
-#include "practice/archivi_condivisi.h"
+#include "practice/archives/archivi_condivisi.h"
 #include "practice/avvio_pratica.h"
-#include "practice/crea_archivi.h"
-#include "practice/dialoghi_pratica.h"
-#include "practice/document_menu.h"
-#include "practice/pratica.h"
-#include "practice/pratica_form.h"
-#include "practice/servizi_comandi.h"
-#include "practice/valore_omi_hook.h"
+#include "practice/document/crea_archivi.h"
+#include "practice/document/menu_documento.h"
+#include "practice/document/pratica.h"
+#include "practice/hooks/aggancio_valore_omi.h"
+#include "practice/hooks/dialoghi_pratica.h"
+#include "practice/hooks/servizi_comandi.h"
+#include "practice/window/pratica_form.h"
 
 #include <QLayout>
 #include <QLineEdit>

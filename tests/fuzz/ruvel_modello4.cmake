@@ -9,5 +9,5 @@ lantica_fuzz(ruvel_modello4_fuzz
           ${PROJECT_SOURCE_DIR}/src/imports/ruvel_immobili.cpp
           ${PROJECT_SOURCE_DIR}/src/imports/superficie_terreno.cpp
           ${PROJECT_SOURCE_DIR}/src/imports/tipologia_categoria.cpp
-          ${PROJECT_SOURCE_DIR}/src/practice/quote.cpp
+          ${PROJECT_SOURCE_DIR}/src/practice/shares/quote.cpp
   DEPS lantica_common)

@@ -9,8 +9,8 @@ lantica_fuzz(ruvel_telematico_fuzz
           ${PROJECT_SOURCE_DIR}/src/imports/ruvel_tabelle.cpp
           ${PROJECT_SOURCE_DIR}/src/imports/ruvel_immobili.cpp
           ${PROJECT_SOURCE_DIR}/src/imports/tipologia_categoria.cpp
-          ${PROJECT_SOURCE_DIR}/src/practice/quote.cpp
-          ${PROJECT_SOURCE_DIR}/src/practice/working_folders.cpp
+          ${PROJECT_SOURCE_DIR}/src/practice/shares/quote.cpp
+          ${PROJECT_SOURCE_DIR}/src/practice/document/cartelle_lavoro.cpp
   DEPS lantica_common lantica_tables_components lantica_platform_archive
        lantica_platform_system)
 if(TARGET ruvel_telematico_fuzz)

@@ -10,11 +10,11 @@
 #include "../practice/practice_fixture.h"
 #include "platform/data/data_grid.h"
 #include "platform/ui/scripted_dialog_service.h"
-#include "practice/archivi_condivisi.h"
-#include "practice/azioni_comandi.h"
-#include "practice/crea_archivi.h"
-#include "practice/pratica.h"
-#include "practice/servizi_comandi.h"
+#include "practice/archives/archivi_condivisi.h"
+#include "practice/document/crea_archivi.h"
+#include "practice/document/pratica.h"
+#include "practice/hooks/servizi_comandi.h"
+#include "practice/rows/azioni_comandi.h"
 
 #include <QApplication>
 #include <QPushButton>

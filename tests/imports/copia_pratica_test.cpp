@@ -6,7 +6,7 @@
 
 #include "base/database_error.h"
 #include "documenti_fixture.h"
-#include "practice/quote.h"
+#include "practice/shares/quote.h"
 
 namespace
 {

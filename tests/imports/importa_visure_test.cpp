@@ -12,8 +12,8 @@
 #include "platform/data/data_grid.h"
 #include "platform/system/file_opener.h"
 #include "platform/ui/scripted_dialog_service.h"
-#include "practice/crea_archivi.h"
-#include "practice/pratica.h"
+#include "practice/document/crea_archivi.h"
+#include "practice/document/pratica.h"
 
 #include <QCheckBox>
 #include <QPushButton>

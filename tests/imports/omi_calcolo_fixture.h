@@ -9,9 +9,9 @@
 #include "common/global_settings.h"
 #include "imports/omi_calcolo.h"
 #include "imports/omi_pagine.h"
-#include "practice/archivi_condivisi.h"
-#include "practice/crea_archivi.h"
-#include "practice/pratica.h"
+#include "practice/archives/archivi_condivisi.h"
+#include "practice/document/crea_archivi.h"
+#include "practice/document/pratica.h"
 #include "tables/components/arca_table.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "common/global_settings.h"
 #include "platform/system/settings.h"
 #include "platform/ui/scripted_dialog_service.h"
-#include "practice/archivi_condivisi.h"
+#include "practice/archives/archivi_condivisi.h"
 #include "tables/components/arca_table.h"
 
 #include <QDir>
