@@ -5,7 +5,7 @@
 #include "../practice/practice_fixture.h"
 #include "common/comandi_principali.h"
 #include "common/menu_cartelle.h"
-#include "imports/omi_calcolo_form.h"
+#include "imports/omi/omi_calcolo_form.h"
 #include "imports/registra_importazioni.h"
 #include "platform/data/data_grid.h"
 #include "platform/system/clock.h"

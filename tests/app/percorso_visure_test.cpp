@@ -4,9 +4,9 @@
 #include "percorso_fixture.h"
 #include "visura_sintetica.h"
 
-#include "imports/importa_visure_form.h"
 #include "imports/registra_importazioni.h"
-#include "imports/soggetti_visura_form.h"
+#include "imports/surveys/importa_visure_form.h"
+#include "imports/surveys/soggetti_visura_form.h"
 #include "platform/data/data_grid.h"
 #include "practice/avvio_pratica.h"
 #include "practice/document/menu_documento.h"

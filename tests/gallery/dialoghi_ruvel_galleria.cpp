@@ -5,7 +5,7 @@
 #include "ruvel_fixture.h"
 
 #include "imports/registra_importazioni.h"
-#include "imports/ruvel_wizard_form.h"
+#include "imports/successions/importa_ruvel_form.h"
 #include "practice/document/pratica.h"
 #include "practice/hooks/servizi_comandi.h"
 #include "practice/rows/azioni_comandi.h"

@@ -1,9 +1,9 @@
 // The practice's survey commands wired to the importers: the XML survey
 // into the properties, the survey PDF's owners into the parties.
 
-#include "imports/importa_visure_form.h"
 #include "imports/registra_importazioni.h"
-#include "imports/soggetti_visura_form.h"
+#include "imports/surveys/importa_visure_form.h"
+#include "imports/surveys/soggetti_visura_form.h"
 #include "visura_sintetica.h"
 
 #include "../practice/nuova_pratica.h"

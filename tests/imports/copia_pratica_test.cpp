@@ -1,8 +1,8 @@
 // The copy of another practice's sections into the open practice, from a
 // document the program itself saved.
 
-#include "imports/copia_pratica.h"
-#include "imports/copia_pratica_dialogo.h"
+#include "imports/copies/copia_pratica.h"
+#include "imports/copies/copia_pratica_dialogo.h"
 
 #include "base/database_error.h"
 #include "documenti_fixture.h"

@@ -1,8 +1,8 @@
 // A survey PDF read into the work table, offered in the dialog and
 // transferred, or refused when it holds nothing.
 
-#include "imports/importa_visure.h"
-#include "imports/importa_visure_form.h"
+#include "imports/surveys/importa_visure.h"
+#include "imports/surveys/importa_visure_form.h"
 #include "pdf_immagini_fixture.h"
 #include "visura_sintetica.h"
 

@@ -1,4 +1,4 @@
-#include "imports/omi_calcolo_form.h"
+#include "imports/omi/omi_calcolo_form.h"
 
 #include "../practice/modal_fixture.h"
 #include "calc/wizard_calcolo_form.h"

@@ -1,4 +1,4 @@
-#include "imports/omi_zone.h"
+#include "imports/omi/omi_zone.h"
 
 #include "../platform/net/fake_https_server.h"
 #include "common/global_settings.h"

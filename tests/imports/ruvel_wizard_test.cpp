@@ -2,8 +2,8 @@
 // wizard's pages and filter, and the ticked parties and properties appended
 // to the practice with shares that follow the parties' new numbers.
 
-#include "imports/ruvel_wizard.h"
-#include "imports/ruvel_wizard_form.h"
+#include "imports/successions/importa_ruvel.h"
+#include "imports/successions/importa_ruvel_form.h"
 #include "ruvel_fixture.h"
 
 #include "../practice/nuova_pratica.h"

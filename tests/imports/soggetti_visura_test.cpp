@@ -1,8 +1,8 @@
 // The owners named by a survey PDF read into the list, ticked, and
 // appended to the practice's parties.
 
-#include "imports/soggetti_visura.h"
-#include "imports/soggetti_visura_form.h"
+#include "imports/surveys/soggetti_visura.h"
+#include "imports/surveys/soggetti_visura_form.h"
 #include "visura_sintetica.h"
 
 #include "../practice/nuova_pratica.h"

@@ -1,7 +1,7 @@
 // The rows of a survey, ticked in the dialog, become the practice's
 // properties.
 
-#include "imports/trasferimento_visure.h"
+#include "imports/surveys/trasferimento_visure.h"
 
 #include "../practice/nuova_pratica.h"
 #include "../practice/practice_fixture.h"

@@ -1,9 +1,9 @@
 // The XML survey by subject read into rows, and through the survey dialog
 // into a practice.
 
-#include "imports/importa_visure.h"
-#include "imports/importa_visure_form.h"
-#include "imports/visura_xml.h"
+#include "imports/surveys/importa_visure.h"
+#include "imports/surveys/importa_visure_form.h"
+#include "imports/surveys/visura_xml.h"
 #include "visura_sintetica.h"
 
 #include "../practice/nuova_pratica.h"
