@@ -277,6 +277,11 @@ void TBufferedFile::MoveToFront(TBuffer *Buffer)
 
 TBuffer *TBufferedFile::FindVictim() const
 {
+    // A queued buffer is dirty: with every buffer queued, as when a run of
+    // appends fills the cache, there is none to take, and no walk over
+    // buffers long out of the processor's cache is needed to find that out.
+    if (FWriteBuffers.size() >= FBuffers.size())
+        return nullptr;
     for (TBuffer *buffer = FLastBuffer; buffer; buffer = buffer->FPrevBuffer)
         if (!buffer->IsDirty() && buffer->UseCount() == 0)
             return buffer;
