@@ -114,6 +114,10 @@ std::string declaredEncoding(const QByteArray &bytes)
     return decl.mid(q + 1, close - q - 1).toLower().toStdString();
 }
 
+// Fields compared by name after the expected one before the name table is
+// asked: a row leaves its null fields out.
+constexpr size_t kFieldsTriedAhead = 8;
+
 struct ReadField {
     TFieldType type;
     ValueClass cls;
@@ -177,6 +181,41 @@ bool parseDate(const char *&p, int64_t &day)
     return parseDigits(p, 2, d) && civilToDay(y, m, d, day);
 }
 
+// A plain decimal ("1250", "-4.5") of at most 15 digits and no exponent, as
+// nearly every float of a packet is: its digits make an integer that a
+// double holds exactly, and one division by an exact power of ten rounds
+// it as the full conversion does. False for anything else.
+bool parsePlainFloat(const char *text, const char *end, double &out)
+{
+    static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char *p = text;
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int decimals = 0;
+    const char *integerStart = p;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p, ++digits)
+        mantissa = mantissa * 10 + uint64_t(*p - '0');
+    if (p == integerStart)
+        return false;
+    if (p < end && *p == '.') {
+        const char *fractionStart = ++p;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p, ++digits)
+            mantissa = mantissa * 10 + uint64_t(*p - '0');
+        decimals = int(p - fractionStart);
+        if (decimals == 0)
+            return false;
+    }
+    if (p != end || digits > 15)
+        return false;
+    const double value = double(mantissa) / powers[decimals];
+    out = negative ? -value : value;
+    return true;
+}
+
 // `text` is followed by a terminating character that is not a digit.
 bool parseValue(const ReadField &f, const char *text, size_t len, FieldValue &v, TextArena *arena)
 {
@@ -210,6 +249,8 @@ bool parseValue(const ReadField &f, const char *text, size_t len, FieldValue &v,
         return r.ec == std::errc() && r.ptr == end;
     }
     case ValueClass::Float: {
+        if (parsePlainFloat(text, end, v.f))
+            return true;
         auto r = std::from_chars(text, end, v.f);
         return r.ec == std::errc() && r.ptr == end;
     }
@@ -411,8 +452,8 @@ private:
     const char *plainRunEnd(const char *at, const std::array<uint8_t, 256> &kinds) const
     {
 #if defined(__SSE2__)
-        const __m128i specials[] = {_mm_set1_epi8('"'),  _mm_set1_epi8('\''), _mm_set1_epi8('&'),
-                                    _mm_set1_epi8('<'),  _mm_set1_epi8('\r'), _mm_set1_epi8('\n'),
+        const __m128i specials[] = {_mm_set1_epi8('"'), _mm_set1_epi8('\''), _mm_set1_epi8('&'),
+                                    _mm_set1_epi8('<'), _mm_set1_epi8('\r'), _mm_set1_epi8('\n'),
                                     _mm_set1_epi8('\t')};
         while (fEnd - at >= 16) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
@@ -601,16 +642,20 @@ DataPacket readXmlPacket(const QByteArray &bytes, const QString &sourceName)
         unsigned state = 0;
         size_t expected = 0;
         while (scanner.nextAttribute(name, value,
-                                     expected < fields.size() ? std::string_view(fields[expected].xmlName)
-                                                              : std::string_view())) {
-            size_t k;
-            // Attributes come in field order: try the next field first.
-            if (expected < fields.size() && sameName(name, fields[expected].xmlName)) {
-                k = expected;
-            } else if (name == "RowState") {
-                state = unsigned(std::strtoul(std::string(value).c_str(), nullptr, 10));
-                continue;
-            } else {
+                                     expected < fields.size()
+                                         ? std::string_view(fields[expected].xmlName)
+                                         : std::string_view())) {
+            // Attributes come in field order, with the null fields left out:
+            // the next fields are tried first.
+            size_t k = expected;
+            const size_t ahead = std::min(fields.size(), expected + kFieldsTriedAhead);
+            while (k < ahead && !sameName(name, fields[k].xmlName))
+                ++k;
+            if (k == ahead) {
+                if (name == "RowState") {
+                    state = unsigned(std::strtoul(std::string(value).c_str(), nullptr, 10));
+                    continue;
+                }
                 auto it = byName.find(std::string(name));
                 if (it == byName.end())
                     continue;

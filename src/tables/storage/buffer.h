@@ -97,8 +97,11 @@ protected:
 
 private:
     friend class TBufferedFile;
+    friend class TCachedBuffers;
     TBuffer *FNextBuffer = nullptr;
     TBuffer *FPrevBuffer = nullptr;
+    // The next buffer of the same slot of the file's cache table.
+    TBuffer *FNextInSlot = nullptr;
 };
 
 } // namespace storage

@@ -219,26 +219,27 @@ template <class TTransfer> void TBufferedFile::Written(TTransfer Transfer)
     }
 }
 
+template <class Predicate> std::vector<TBuffer *> TBufferedFile::QueuedInOrder(Predicate Keep) const
+{
+    std::vector<TBuffer *> list;
+    list.reserve(FWriteBuffers.size());
+    for (TBuffer *buffer : FWriteBuffers)
+        if (buffer->WriteFlag() && Keep(*buffer))
+            list.push_back(buffer);
+    // Appends and scans queue their blocks in order already.
+    auto byNumber = [](const TBuffer *a, const TBuffer *b) { return a->Number() < b->Number(); };
+    if (!std::is_sorted(list.begin(), list.end(), byNumber))
+        std::sort(list.begin(), list.end(), byNumber);
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    return list;
+}
+
 std::vector<int32_t> TBufferedFile::QueuedBlocks() const
 {
     std::vector<int32_t> Numbers;
-    for (const TBuffer *buffer : FBuffers)
-        if (buffer->WriteFlag())
-            Numbers.push_back(buffer->Number());
+    for (const TBuffer *buffer : QueuedInOrder([](const TBuffer &) { return true; }))
+        Numbers.push_back(buffer->Number());
     return Numbers;
-}
-
-size_t TBufferedFile::LowerBound(int32_t Number) const
-{
-    return FBuffers.LowerBound(Number);
-}
-
-TBuffer *TBufferedFile::FindCached(int32_t Number) const
-{
-    const size_t at = LowerBound(Number);
-    if (at < FBuffers.size() && FBuffers[at]->Number() == Number)
-        return FBuffers[at];
-    return nullptr;
 }
 
 void TBufferedFile::Unlink(TBuffer *Buffer)
@@ -276,6 +277,11 @@ void TBufferedFile::MoveToFront(TBuffer *Buffer)
 
 TBuffer *TBufferedFile::FindVictim() const
 {
+    // A queued buffer is dirty: with every buffer queued, as when a run of
+    // appends fills the cache, there is none to take, and no walk over
+    // buffers long out of the processor's cache is needed to find that out.
+    if (FWriteBuffers.size() >= FBuffers.size())
+        return nullptr;
     for (TBuffer *buffer = FLastBuffer; buffer; buffer = buffer->FPrevBuffer)
         if (!buffer->IsDirty() && buffer->UseCount() == 0)
             return buffer;
@@ -301,21 +307,20 @@ TBuffer *TBufferedFile::PlaceBuffer(int DefinitionPos, int32_t Number, bool ForR
     }
     TBuffer *result = nullptr;
     if (victim) {
-        const size_t at = LowerBound(victim->Number());
-        if (at >= FBuffers.size() || FBuffers[at] != victim)
+        if (!FBuffers.Holds(victim))
             RaiseBuffersCorrupt();
         Unlink(victim);
         if (ForRead)
             victim->InitializeForRead(DefinitionPos);
         else
             victim->Initialize(DefinitionPos);
-        // Moving it to its new place shifts only the buffers in between.
-        result = FBuffers.Renumber(at, Number);
+        FBuffers.Renumber(victim, Number);
+        result = victim;
     } else {
         std::unique_ptr<TBuffer> created = CreateBuffer();
         created->Initialize(DefinitionPos);
         created->SetNumber(Number);
-        result = FBuffers.Insert(LowerBound(Number), std::move(created));
+        result = FBuffers.Insert(std::move(created));
     }
     LinkFront(result);
     return result;
@@ -323,11 +328,22 @@ TBuffer *TBufferedFile::PlaceBuffer(int DefinitionPos, int32_t Number, bool ForR
 
 void TBufferedFile::DiscardPlaced(TBuffer *Buffer)
 {
-    const size_t at = LowerBound(Buffer->Number());
-    if (at < FBuffers.size() && FBuffers[at] == Buffer) {
+    if (FBuffers.Holds(Buffer)) {
         Unlink(Buffer);
-        FBuffers.Remove(at);
+        FBuffers.Remove(Buffer);
     }
+}
+
+int32_t TBufferedFile::ForwardRunLength(int32_t BufferNum, int32_t Count) const
+{
+    Count = static_cast<int32_t>(std::min<int64_t>(Count, int64_t(IOBlocksUsed()) + 1 - BufferNum));
+    // A cached block inside the run ends it before that block, unless no
+    // block before BufferNum is cached: then the run reads over it (and
+    // refreshes it) up to the file's end.
+    for (int32_t ahead = 1; ahead < Count; ++ahead)
+        if (FindCached(BufferNum + ahead))
+            return FBuffers.HoldsBefore(BufferNum) ? ahead : Count;
+    return Count;
 }
 
 bool TBufferedFile::GetBuffer(StorageCursor *Cursor, int DefinitionPos, TBuffer *&BufferToGet,
@@ -351,18 +367,6 @@ bool TBufferedFile::GetBuffer(StorageCursor *Cursor, int DefinitionPos, TBuffer 
         BufferToGet = buffer;
         return true;
     }
-    int32_t searched = 0;
-    const int32_t recent = MRUBuffers();
-    for (TBuffer *buffer = FFirstBuffer; buffer && searched < recent;
-         buffer = buffer->FNextBuffer, ++searched) {
-        if (buffer->Number() == BufferNum) {
-            MoveToFront(buffer);
-            ++FCacheHits;
-            buffer->IncUseCount();
-            BufferToGet = buffer;
-            return true;
-        }
-    }
     if (TBuffer *buffer = FindCached(BufferNum)) {
         MoveToFront(buffer);
         ++FCacheHits;
@@ -376,16 +380,10 @@ bool TBufferedFile::GetBuffer(StorageCursor *Cursor, int DefinitionPos, TBuffer 
     int32_t count = 1;
     if (ReadAhead && Direction != rdNone) {
         count = std::max(GetReadAheadCount(Cursor, Direction), 1);
-        if (Direction == rdBackward) {
+        if (Direction == rdBackward)
             count = std::min(count, BufferNum);
-        } else {
-            const size_t at = LowerBound(BufferNum);
-            if (at > 0 && at < FBuffers.size())
-                count = std::min(count, FBuffers[at]->Number() - BufferNum);
-            else
-                count =
-                    static_cast<int32_t>(std::min<int64_t>(count, int64_t(used) + 1 - BufferNum));
-        }
+        else
+            count = ForwardRunLength(BufferNum, count);
         count = std::max(count, 1);
     }
     ReadRun(DefinitionPos, BufferNum, count, Direction);
@@ -546,9 +544,7 @@ bool TBufferedFile::FlushBuffers()
 {
     std::vector<TBuffer *> list;
     if (Exclusive()) {
-        for (TBuffer *buffer : FBuffers)
-            if (buffer->WriteFlag() && buffer->UseCount() == 0)
-                list.push_back(buffer);
+        list = QueuedInOrder([](const TBuffer &buffer) { return buffer.UseCount() == 0; });
         // Buffers still in use stay queued for a later flush.
         std::erase_if(FWriteBuffers, [](TBuffer *buffer) { return buffer->UseCount() == 0; });
     } else {
@@ -616,23 +612,18 @@ void TBufferedFile::DropVictims(int32_t Wanted)
     // cut cost the square of their number.
     const size_t excess =
         FBuffers.size() > static_cast<size_t>(Wanted) ? FBuffers.size() - Wanted : 0;
-    std::vector<int32_t> numbers;
-    for (TBuffer *buffer = FLastBuffer; buffer && numbers.size() < excess;) {
+    size_t dropped = 0;
+    for (TBuffer *buffer = FLastBuffer; buffer && dropped < excess;) {
         TBuffer *previous = buffer->FPrevBuffer;
         if (!buffer->IsDirty() && buffer->UseCount() == 0) {
-            numbers.push_back(buffer->Number());
+            if (!FBuffers.Holds(buffer))
+                RaiseBuffersCorrupt();
             Unlink(buffer);
+            FBuffers.Remove(buffer);
+            ++dropped;
         }
         buffer = previous;
     }
-    if (numbers.empty())
-        return;
-    std::sort(numbers.begin(), numbers.end());
-    const size_t removed = FBuffers.EraseIf([&](const TBuffer &buffer) {
-        return std::binary_search(numbers.begin(), numbers.end(), buffer.Number());
-    });
-    if (removed != numbers.size())
-        RaiseBuffersCorrupt();
 }
 
 } // namespace storage

@@ -6,10 +6,10 @@
 // processes see that the file changed.
 
 #include "tables/storage/buffer.h"
+#include "tables/storage/cached_buffers.h"
 #include "tables/storage/engine_errors.h"
 #include "tables/storage/engine_file.h"
 #include "tables/storage/md5.h"
-#include "tables/storage/sorted_buffers.h"
 #include "tables/storage/storage_interfaces.h"
 
 #include <memory>
@@ -187,9 +187,13 @@ private:
     void BeforeWrite(int64_t Position, int64_t Size);
     // Runs a write, telling the table when it fails.
     template <class TTransfer> void Written(TTransfer Transfer);
-    // Position in FBuffers of block Number, or where it would go.
-    size_t LowerBound(int32_t Number) const;
-    TBuffer *FindCached(int32_t Number) const;
+    TBuffer *FindCached(int32_t Number) const { return FBuffers.Find(Number); }
+    // The blocks of a forward run for BufferNum, at most Count: up to the
+    // file's end and, when blocks before it are cached, up to the next
+    // cached one.
+    int32_t ForwardRunLength(int32_t BufferNum, int32_t Count) const;
+    // The queued buffers that Keep accepts, in block order, each once.
+    template <class Predicate> std::vector<TBuffer *> QueuedInOrder(Predicate Keep) const;
     void MoveToFront(TBuffer *Buffer);
     void Unlink(TBuffer *Buffer);
     void LinkFront(TBuffer *Buffer);
@@ -198,8 +202,8 @@ private:
     // at most Wanted remain, or none such is left.
     void DropVictims(int32_t Wanted);
     // A buffer for block Number at the front of the recency list and in
-    // the sorted list (step 6 of a request): a new one, or the least
-    // recently used one that may go, initialized and moved to its new place.
+    // the cache: a new one, or the least recently used one that may go,
+    // initialized and renumbered.
     // ForRead: its block's image is read into it at once.
     TBuffer *PlaceBuffer(int DefinitionPos, int32_t Number, bool ForRead);
     // Takes a buffer just placed out again: its block could not be read.
@@ -215,7 +219,9 @@ private:
     std::vector<uint8_t> FWriteBuffer;
     TBuffer *FFirstBuffer = nullptr;
     TBuffer *FLastBuffer = nullptr;
-    TSortedBuffers FBuffers;
+    TCachedBuffers FBuffers;
+    // The write list: every buffer with its write flag, once, in the order
+    // they were queued.
     std::vector<TBuffer *> FWriteBuffers;
     int32_t FMaxBuffers = 1;
     int32_t FCacheHits = 0;

@@ -303,6 +303,51 @@ TEST(PacketRules, XmlWithoutDeclaredEncodingIsReadAsWindows1252WhenNotUtf8)
     EXPECT_EQ(ds.Fields(0)->FieldName(), QStringLiteral("COGNOME-RAGSOC"));
 }
 
+// Floats as packets write them, each read as the nearest double to its
+// decimal text whatever its form; rows leave their null fields out and may
+// carry them in another order.
+TEST(PacketRules, XmlFloatsAreTheNearestDoublesAndRowsMayLeaveFieldsOut)
+{
+    const struct {
+        const char *text;
+        double value;
+    } cases[] = {{"1250", 1250.0},
+                 {"0.3", 0.3},
+                 {"-4.5", -4.5},
+                 {"123456789.012345", 123456789.012345},
+                 {"0.000000000000001", 1e-15},
+                 {"1234567890.1234567", 1234567890.1234567},
+                 {"9007199254740993", 9007199254740993.0},
+                 {"1.5E3", 1500.0},
+                 {"2.2250738585072014e-308", 2.2250738585072014e-308}};
+    QByteArray xml = "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\">"
+                     "<METADATA><FIELDS><FIELD attrname=\"N\" fieldtype=\"i4\"/>"
+                     "<FIELD attrname=\"A\" fieldtype=\"string\" WIDTH=\"5\"/>"
+                     "<FIELD attrname=\"B\" fieldtype=\"string\" WIDTH=\"5\"/>"
+                     "<FIELD attrname=\"VALORE\" fieldtype=\"r8\"/></FIELDS><PARAMS/>"
+                     "</METADATA><ROWDATA>";
+    int n = 0;
+    for (const auto &c : cases) {
+        ++n;
+        xml += QByteArray("<ROW N=\"") + QByteArray::number(n) +
+               (n % 2 ? "\" B=\"b\" VALORE=\"" : "\" VALORE=\"") + c.text +
+               (n % 3 ? "\" A=\"a\"/>" : "\"/>");
+    }
+    xml += "</ROWDATA></DATAPACKET>";
+    TClientDataSet ds;
+    ds.LoadFromBytes(xml, QStringLiteral("numeri.xml"));
+    ASSERT_EQ(ds.RecordCount(), int(std::size(cases)));
+    ds.First();
+    for (n = 1; n <= int(std::size(cases)); ++n, ds.Next()) {
+        const auto &c = cases[n - 1];
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ds.FieldByName("N")->AsInteger(), n);
+        EXPECT_EQ(ds.FieldByName("VALORE")->AsFloat(), c.value);
+        EXPECT_EQ(ds.FieldByName("A")->AsString(), n % 3 ? QStringLiteral("a") : QString());
+        EXPECT_EQ(ds.FieldByName("B")->AsString(), n % 2 ? QStringLiteral("b") : QString());
+    }
+}
+
 TEST(PacketRules, ReadersIgnoreTheExtension)
 {
     auto ds = makeListTable();

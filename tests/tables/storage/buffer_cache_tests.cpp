@@ -2,6 +2,7 @@
 
 #include "base/little_endian.h"
 
+#include <map>
 #include <numeric>
 #include <random>
 
@@ -107,21 +108,51 @@ TEST_F(BufferCacheTest, AScanReadsRunsOfAQuarterOfTheCache)
     EXPECT_EQ(Cursor.ReadLocks, 12);
 }
 
+// An exclusive file writes its queued blocks in block order, a run of
+// consecutive ones at a time; a shared one in the order they were queued.
 TEST_F(BufferCacheTest, DirtyBlocksAreWrittenInRunsOfConsecutiveNumbers)
 {
     Append(12);
-    Reopen(true);
-    for (int32_t number : {12, 7, 9, 8}) {
-        TBuffer *buffer = Get(number);
-        Mark(buffer, 100 + number);
-        Table.Data.PutBuffer(buffer);
+    for (const auto &[exclusive, writes] : {std::pair{true, 2}, std::pair{false, 4}}) {
+        SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+        Reopen(exclusive);
+        for (int32_t number : {12, 7, 9, 8}) {
+            TBuffer *buffer = Get(number);
+            Mark(buffer, 100 + number + (exclusive ? 0 : 50));
+            Table.Data.PutBuffer(buffer);
+        }
+        EXPECT_EQ(Table.Data.QueuedBlocks(), (std::vector<int32_t>{7, 8, 9, 12}));
+        const int32_t before = Table.Data.Writes();
+        EXPECT_TRUE(Table.Data.FlushBuffers());
+        EXPECT_EQ(Table.Data.Writes() - before, writes);
+        for (int32_t number : {7, 8, 9, 12})
+            EXPECT_EQ(OnDisk(number), 100 + number + (exclusive ? 0 : 50));
+        EXPECT_EQ(OnDisk(10), 10);
+        EXPECT_TRUE(Table.Data.QueuedBlocks().empty());
+        EXPECT_FALSE(Table.Data.FlushBuffers());
     }
+}
+
+// A block in use stays queued through an exclusive flush and is written by
+// the next one.
+TEST_F(BufferCacheTest, ABlockInUseWaitsForTheNextFlush)
+{
+    Append(4);
+    Reopen(true);
+    TBuffer *held = Get(2);
+    Mark(held, 72);
+    Table.Data.PutBuffer(held);
+    held = Get(2);
+    TBuffer *other = Get(3);
+    Mark(other, 73);
+    Table.Data.PutBuffer(other);
     EXPECT_TRUE(Table.Data.FlushBuffers());
-    EXPECT_EQ(Table.Data.Writes(), 2);
-    for (int32_t number : {7, 8, 9, 12})
-        EXPECT_EQ(OnDisk(number), 100 + number);
-    EXPECT_EQ(OnDisk(10), 10);
-    EXPECT_FALSE(Table.Data.FlushBuffers());
+    EXPECT_EQ(OnDisk(3), 73);
+    EXPECT_EQ(OnDisk(2), 2);
+    EXPECT_EQ(Table.Data.QueuedBlocks(), std::vector<int32_t>{2});
+    Table.Data.PutBuffer(held);
+    EXPECT_TRUE(Table.Data.FlushBuffers());
+    EXPECT_EQ(OnDisk(2), 72);
 }
 
 TEST_F(BufferCacheTest, ReadAheadStaysInsideTheFileAndBeforeCachedBlocks)
@@ -140,6 +171,29 @@ TEST_F(BufferCacheTest, ReadAheadStaysInsideTheFileAndBeforeCachedBlocks)
 
     Table.Data.PutBuffer(Get(25, rdForward, true));
     EXPECT_EQ(Table.Data.TotalReads() - before, (4 + 6) * RecordLength);
+}
+
+// With no block before it cached, a forward run goes up to the file's end
+// over the cached blocks in its way: the clean ones take the disk's image,
+// a changed one keeps its own.
+TEST_F(BufferCacheTest, ReadAheadWithNothingCachedBeforeItReadsOverCachedBlocks)
+{
+    Append(30);
+    Reopen(true);
+    Cursor.RecordsAhead = 20;
+    TBuffer *changed = Get(12);
+    Mark(changed, 912);
+    Table.Data.PutBuffer(changed);
+    Table.Data.PutBuffer(Get(14));
+    Table.Data.PutBuffer(Get(8, rdForward, true));
+    EXPECT_EQ(Table.Data.TotalReads(), (2 + 20) * RecordLength);
+    EXPECT_EQ(Table.Data.BufferCount(), 20);
+    for (const auto &[number, value] : {std::pair{12, 912}, std::pair{14, 14}, std::pair{27, 27}}) {
+        TBuffer *buffer = Get(number);
+        EXPECT_EQ(base::getI32(buffer->Buffer() + 26), value) << number;
+        Table.Data.PutBuffer(buffer);
+    }
+    EXPECT_EQ(Table.Data.TotalReads(), (2 + 20) * RecordLength);
 }
 
 TEST_F(BufferCacheTest, AFullCacheOfDirtyBlocksFlushesWhenExclusiveAndGrowsWhenShared)
@@ -263,6 +317,55 @@ TEST_F(BufferCacheTest, TheUpdateStampShowsChangesOfOtherWriters)
     EXPECT_TRUE(Table.Data.CheckForChanges());
     EXPECT_EQ(Table.Data.RecordCount(), 7);
     other.Close();
+}
+
+// The cache's table of buffers against a plain map, through a long run of
+// additions, renumberings and removals of numbers that collide often (a
+// small range reused over and over): every number must still be found, and
+// only those held.
+TEST(CachedBuffersTest, FindsExactlyTheBuffersHeldThroughAnyMixOfChanges)
+{
+    TCachedBuffers cached;
+    std::map<int32_t, TBuffer *> model;
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int32_t> numbers(1, 600);
+    auto unheld = [&] {
+        int32_t number = numbers(random);
+        while (model.count(number))
+            number = numbers(random);
+        return number;
+    };
+    auto any = [&] { return std::next(model.begin(), random() % model.size()); };
+    for (int step = 0; step < 20000; ++step) {
+        const unsigned action = random() % 3;
+        if (action == 0 || model.size() < 8) {
+            auto buffer = std::make_unique<TBuffer>(nullptr);
+            buffer->SetNumber(unheld());
+            model[buffer->Number()] = buffer.get();
+            cached.Insert(std::move(buffer));
+        } else if (action == 1) {
+            const auto it = any();
+            TBuffer *buffer = it->second;
+            model.erase(it);
+            cached.Renumber(buffer, unheld());
+            model[buffer->Number()] = buffer;
+        } else if (model.size() > 300 || random() % 2) {
+            const auto it = any();
+            EXPECT_EQ(cached.Remove(it->second).get(), it->second);
+            model.erase(it);
+        }
+        ASSERT_EQ(cached.size(), model.size());
+        if (step % 97 == 0) {
+            for (int32_t number = 1; number <= 600; ++number) {
+                const auto it = model.find(number);
+                ASSERT_EQ(cached.Find(number), it == model.end() ? nullptr : it->second)
+                    << "step " << step << ", block " << number;
+            }
+            const int32_t lowest = model.begin()->first;
+            EXPECT_FALSE(cached.HoldsBefore(lowest));
+            EXPECT_TRUE(cached.HoldsBefore(lowest + 1));
+        }
+    }
 }
 
 } // namespace
