@@ -5,8 +5,8 @@
 #include "common/intestazione_studio.h"
 #include "common/report_helpers.h"
 #include "platform/data/client_dataset.h"
-#include "practice/pratica.h"
-#include "practice/versamento_registro.h"
+#include "practice/document/pratica.h"
+#include "practice/fields/versamento_registro.h"
 
 using namespace report;
 
