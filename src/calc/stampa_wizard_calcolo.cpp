@@ -8,6 +8,7 @@
 #include "common/file_output.h"
 #include "common/formato_italiano.h"
 #include "common/global_settings.h"
+#include "common/intestazione_studio.h"
 #include "common/messaggi.h"
 #include "common/report_helpers.h"
 

@@ -6,10 +6,12 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QToolButton>
 
 namespace
 {
@@ -224,6 +226,51 @@ void CollegaBarraFormato(QTextEdit *editor)
             AggiornaBarraFormato(EditorDelPulsante(button));
         });
     }
+}
+
+QToolButton *PulsanteBarraFormato(QWidget *bar, const char *name, const char *icon,
+                                  const QString &tip, bool checkable)
+{
+    auto *button = new QToolButton(bar);
+    button->setObjectName(QLatin1String(name));
+    button->setIcon(QIcon::fromTheme(QLatin1String(icon)));
+    button->setToolTip(tip);
+    button->setCheckable(checkable);
+    button->setAutoRaise(true);
+    bar->layout()->addWidget(button);
+    return button;
+}
+
+QWidget *CreaBarraFormato(QWidget *panel)
+{
+    auto *bar = new QWidget(panel);
+    bar->setObjectName(QStringLiteral("FormatBar"));
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    const struct {
+        const char *name, *icon, *tip;
+    } stili[] = {
+        {"cxButtonBOLD", "format-text-bold", "Grassetto (Ctrl+B)"},
+        {"cxButtonITALIC", "format-text-italic", "Corsivo (Ctrl+I)"},
+        {"cxButtonUNDERLINE", "format-text-underline", "Sottolineato (Ctrl+U)"},
+        {"cxButtonLEFT", "format-justify-left", "Allinea a sinistra"},
+        {"cxButtonCENTER", "format-justify-center", "Centra"},
+        {"cxButtonRIGHT", "format-justify-right", "Allinea a destra"},
+    };
+    for (const auto &s : stili)
+        PulsanteBarraFormato(bar, s.name, s.icon, QString::fromUtf8(s.tip), true);
+    return bar;
+}
+
+QTextEdit *CreaEditorTesto(QWidget *panel)
+{
+    auto *editor = new QTextEdit(panel);
+    editor->setObjectName(EditorName);
+    editor->setAcceptRichText(true);
+    editor->setTabChangesFocus(false);
+    CollegaBarraFormato(editor);
+    return editor;
 }
 
 QMenu *CreaMenuVariabili(QAbstractButton *button, const QStringList &names, bool dataBound)

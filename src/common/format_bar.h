@@ -17,6 +17,7 @@ class QAction;
 class QMenu;
 class QTextDocument;
 class QTextEdit;
+class QToolButton;
 class QWidget;
 
 enum class StileTesto { Grassetto, Corsivo, Sottolineato };
@@ -62,6 +63,16 @@ void ApplicaStile(QTextEdit *editor, StileTesto stile);
 // Connects the handlers above to the buttons of the editor's format bar and
 // to the editor's selection changes.
 void CollegaBarraFormato(QTextEdit *editor);
+
+// The panel's format bar, its buttons in a row: the six style buttons, to
+// which a form adds its own with PulsanteBarraFormato.
+QWidget *CreaBarraFormato(QWidget *panel);
+// A flat button at the end of the bar, with its name, theme icon and tip.
+QToolButton *PulsanteBarraFormato(QWidget *bar, const char *name, const char *icon,
+                                  const QString &tip, bool checkable = false);
+// The panel's rich-text editor, created after its bar and connected to it:
+// rich text is pasted, Tab is typed in the text.
+QTextEdit *CreaEditorTesto(QWidget *panel);
 
 // The variables menu of `button`: one item per name, each inserting it.
 QMenu *CreaMenuVariabili(QAbstractButton *button, const QStringList &names, bool dataBound);

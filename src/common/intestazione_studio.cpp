@@ -8,17 +8,39 @@
 
 #include <QDir>
 
+namespace
+{
+
+QString fileIntestazione()
+{
+    return platform::resolveCaseInsensitive(SystemPath, QStringLiteral("INTESTAZIONE.CDS"));
+}
+
+// Raises EDatabaseError for a file that is missing or damaged.
+void carica(TClientDataSet &intestazione, const QString &cFile)
+{
+    intestazione.Close();
+    intestazione.LoadFromFile(cFile);
+    if (!intestazione.Active())
+        intestazione.Open();
+    intestazione.First();
+}
+
+QString ragioneSociale(const TClientDataSet &intestazione)
+{
+    return intestazione.Eof()
+               ? QString()
+               : intestazione.FieldByName(QStringLiteral("RAGIONESOCIALE"))->AsString();
+}
+
+} // namespace
+
 bool CaricaIntestazionePerStampa(TClientDataSet &intestazione, const QStringList &campi)
 {
-    const QString cFile =
-        platform::resolveCaseInsensitive(SystemPath, QStringLiteral("INTESTAZIONE.CDS"));
+    const QString cFile = fileIntestazione();
     QString cMotivo;
     try {
-        intestazione.Close();
-        intestazione.LoadFromFile(cFile);
-        if (!intestazione.Active())
-            intestazione.Open();
-        intestazione.First();
+        carica(intestazione, cFile);
         for (const QString &cCampo : campi) {
             if (!intestazione.FindField(cCampo)) {
                 cMotivo = QStringLiteral("manca il campo %1").arg(cCampo);
@@ -34,4 +56,19 @@ bool CaricaIntestazionePerStampa(TClientDataSet &intestazione, const QStringList
     MessaggioErrore(QStringLiteral("L'intestazione dello studio \"%1\" non può essere letta: %2")
                         .arg(QDir::toNativeSeparators(cFile), cMotivo));
     return false;
+}
+
+QString RagioneSocialeIntestazione()
+{
+    TClientDataSet intestazione;
+    carica(intestazione, fileIntestazione());
+    return ragioneSociale(intestazione);
+}
+
+std::optional<QString> RagioneSocialePerStampa()
+{
+    TClientDataSet intestazione;
+    if (!CaricaIntestazionePerStampa(intestazione, {QStringLiteral("RAGIONESOCIALE")}))
+        return std::nullopt;
+    return ragioneSociale(intestazione);
 }

@@ -2,7 +2,10 @@
 // The professional's letterhead, INTESTAZIONE.CDS in the system folder, as the
 // prints read it.
 
+#include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class TClientDataSet;
 
@@ -11,3 +14,10 @@ class TClientDataSet;
 // is shown with its reason and false is returned: the print must not start,
 // so nothing is written or opened.
 bool CaricaIntestazionePerStampa(TClientDataSet &intestazione, const QStringList &campi);
+
+// RAGIONESOCIALE of the letterhead, empty when it has no row. A letterhead
+// that is missing or cannot be read raises EDatabaseError.
+QString RagioneSocialeIntestazione();
+// The same for a print that needs it: a letterhead that is missing or cannot
+// be read is shown with its reason, and the print does not start.
+std::optional<QString> RagioneSocialePerStampa();

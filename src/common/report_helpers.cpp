@@ -105,6 +105,37 @@ void StampaImmagineCampo(report::TBaseReport &report, TField *field, double nSin
     report.SetPen(Qt::black, 0.1, Qt::SolidLine);
 }
 
+void StampaTestataPiede(report::TBaseReport &r, double nCorpo, const QString &cTitolo,
+                        const QString &cIntestazione, double nLarghezzaPiedeSinistra,
+                        const QString &cPiedeSinistro, const QColor &nColore)
+{
+    const double area = r.PageWidth() - r.LeftMargin() - r.RightMargin();
+    const bool grassetto = r.Bold();
+    const double size = r.FontSize();
+    r.SetBold(false);
+    r.SetFontSize(nCorpo - 2);
+    r.SetFontColor(nColore);
+    r.ClearTabs();
+    r.SetTab(r.LeftMargin(), report::Justify::Left, area / 2, 1, report::BOXLINEBOTTOM);
+    r.SetTab(report::NA, report::Justify::Right, area / 2, 1, report::BOXLINEBOTTOM);
+    r.SetLineTop(r.TopMargin());
+    r.PrintTab(cTitolo);
+    r.PrintTab(cIntestazione);
+    r.ClearTabs();
+    r.SetTab(r.LeftMargin(), report::Justify::Left, nLarghezzaPiedeSinistra, 1, report::BOXLINETOP);
+    r.SetTab(report::NA, report::Justify::Right, area - nLarghezzaPiedeSinistra, 1,
+             report::BOXLINETOP);
+    const double piede = r.PageHeight() - r.BottomMargin() - r.LineHeight();
+    r.SetLineTop(piede);
+    r.PrintTab(cPiedeSinistro);
+    r.PrintTab(QStringLiteral("Pagina %1 di ").arg(r.CurrentPage()) + report::TotalPagesMacro);
+    r.SetSectionBottom(piede - 1);
+    r.SetFontSize(size);
+    r.SetBold(grassetto);
+    r.ClearTabs();
+    r.SetLineTop(r.TopMargin() + 10);
+}
+
 QString EsportaReportPDF(report::TRvSystem &report, const QString &cFileName)
 {
     // The export engine is handed the name without its last four characters

@@ -1,7 +1,8 @@
 #pragma once
 // Routines shared by the code-drawn reports and the spreadsheet exports: a
 // text fitted into a report column, the picture of an image field printed
-// in a box, a report written as PDF/A-1b, and one formatted spreadsheet cell.
+// in a box, a page's header and footer, a report written as PDF/A-1b, and
+// one formatted spreadsheet cell.
 
 #include "platform/report/base_report.h"
 #include "platform/report/report_system.h"
@@ -26,6 +27,15 @@ void StampaTestoColonna(report::TBaseReport &report, const QString &cTesto, int 
 void StampaImmagineCampo(report::TBaseReport &report, TField *field, double nSinistra, double nAlto,
                          double nLarghezza, double nAltezza, double nMaxLarghezza,
                          double nMaxAltezza);
+
+// The header (title left, letterhead right, line below) and the footer
+// (line above) of a page, two points below the body's size nCorpo: a page
+// may start inside a thin band, whose size would leave no header; the body
+// then continues 10 mm below the top margin at the size it had. Header and
+// footer are written in nColore.
+void StampaTestataPiede(report::TBaseReport &r, double nCorpo, const QString &cTitolo,
+                        const QString &cIntestazione, double nLarghezzaPiedeSinistra,
+                        const QString &cPiedeSinistro, const QColor &nColore = Qt::black);
 
 // Runs the report into a PDF/A-1b file. The name's last four characters
 // are its extension (".PDF"); a name without ".pdf" there gets ".pdf" in

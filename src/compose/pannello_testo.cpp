@@ -39,19 +39,6 @@ const ColoreTesto kColoriTesto[16] = {
 namespace
 {
 
-QToolButton *pulsante(QWidget *bar, const char *name, const char *icon, const QString &tip,
-                      bool checkable)
-{
-    auto *button = new QToolButton(bar);
-    button->setObjectName(QLatin1String(name));
-    button->setIcon(QIcon::fromTheme(QLatin1String(icon)));
-    button->setToolTip(tip);
-    button->setCheckable(checkable);
-    button->setAutoRaise(true);
-    bar->layout()->addWidget(button);
-    return button;
-}
-
 // The colour button's picture where the icon theme has none: a letter over
 // a red bar.
 QIcon iconaColore()
@@ -79,25 +66,10 @@ TPannelloTesto::TPannelloTesto(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // The format bar's handlers find the editor beside the bar.
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("FormatBar"));
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->setSpacing(2);
-    const struct {
-        const char *name, *icon, *tip;
-    } stili[] = {
-        {"cxButtonBOLD", "format-text-bold", "Grassetto (Ctrl+B)"},
-        {"cxButtonITALIC", "format-text-italic", "Corsivo (Ctrl+I)"},
-        {"cxButtonUNDERLINE", "format-text-underline", "Sottolineato (Ctrl+U)"},
-        {"cxButtonLEFT", "format-justify-left", "Allinea a sinistra"},
-        {"cxButtonCENTER", "format-justify-center", "Centra"},
-        {"cxButtonRIGHT", "format-justify-right", "Allinea a destra"},
-    };
-    for (const auto &s : stili)
-        pulsante(bar, s.name, s.icon, QString::fromUtf8(s.tip), true);
+    QWidget *bar = CreaBarraFormato(this);
+    auto *barLayout = static_cast<QHBoxLayout *>(bar->layout());
     cxButtonCOLOR =
-        pulsante(bar, "cxButtonCOLOR", "format-text-color", QStringLiteral("Colore"), false);
+        PulsanteBarraFormato(bar, "cxButtonCOLOR", "format-text-color", QStringLiteral("Colore"));
     cxButtonCOLOR->setIcon(iconaColore());
     PopupMenuCOLORI = new QMenu(cxButtonCOLOR);
     PopupMenuCOLORI->setObjectName(QStringLiteral("PopupMenuCOLORI"));
@@ -111,8 +83,10 @@ TPannelloTesto::TPannelloTesto(QWidget *parent) : QWidget(parent)
     }
     cxButtonCOLOR->setMenu(PopupMenuCOLORI);
     cxButtonCOLOR->setPopupMode(QToolButton::InstantPopup);
-    cxButtonUNDO = pulsante(bar, "cxButtonUNDO", "edit-undo", QStringLiteral("Annulla"), false);
-    cxButtonREDO = pulsante(bar, "cxButtonREDO", "edit-redo", QStringLiteral("Ripristina"), false);
+    cxButtonUNDO =
+        PulsanteBarraFormato(bar, "cxButtonUNDO", "edit-undo", QStringLiteral("Annulla"));
+    cxButtonREDO =
+        PulsanteBarraFormato(bar, "cxButtonREDO", "edit-redo", QStringLiteral("Ripristina"));
     fBarra = bar;
     barLayout->addStretch();
     cxButtonVARIABILI = new QPushButton(QIcon::fromTheme(QStringLiteral("list-add")),
@@ -122,14 +96,9 @@ TPannelloTesto::TPannelloTesto(QWidget *parent) : QWidget(parent)
     barLayout->addWidget(cxButtonVARIABILI);
     layout->addWidget(bar);
 
-    cxDBRichEditTESTO = new QTextEdit(this);
-    cxDBRichEditTESTO->setObjectName(QStringLiteral("cxDBRichEditTESTO"));
-    cxDBRichEditTESTO->setAcceptRichText(true);
-    cxDBRichEditTESTO->setTabChangesFocus(false);
+    cxDBRichEditTESTO = CreaEditorTesto(this);
     cxDBRichEditTESTO->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(cxDBRichEditTESTO, 1);
-    CollegaBarraFormato(cxDBRichEditTESTO);
-    AttivaControlloOrtografico(cxDBRichEditTESTO);
     connect(cxButtonUNDO, &QToolButton::clicked, cxDBRichEditTESTO, &QTextEdit::undo);
     connect(cxButtonREDO, &QToolButton::clicked, cxDBRichEditTESTO, &QTextEdit::redo);
     const auto aggiornaAnnulla = [this] {
@@ -181,7 +150,7 @@ QToolButton *TPannelloTesto::AggiungiPulsante(const char *name, const char *icon
                                               const QString &tip)
 {
     auto *layout = static_cast<QHBoxLayout *>(fBarra->layout());
-    QToolButton *button = pulsante(fBarra, name, icon, tip, false);
+    QToolButton *button = PulsanteBarraFormato(fBarra, name, icon, tip);
     layout->removeWidget(button);
     // Before the stretch that keeps the variables at the right.
     layout->insertWidget(layout->indexOf(cxButtonVARIABILI) - 1, button);

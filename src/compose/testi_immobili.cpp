@@ -100,31 +100,43 @@ QString RigaCatastale(const TDataSet &immobili, const PartiRigaCatastale &parti)
     return cTesto + parti.cNotaQuote;
 }
 
-std::vector<RigaValutazione> RigheValutazione(TPratica &pratica, int nIdImmobile)
+std::vector<VoceValutazione> VociValutazione(TPratica &pratica, int nIdImmobile)
 {
-    std::vector<RigaValutazione> righe;
+    std::vector<VoceValutazione> voci;
     TClientDataSet &dettaglio = pratica.ClientDataSetDETTAGLIOVALUTAZIONE;
     if (!dettaglio.Active())
-        return righe;
+        return voci;
     // A clone, so that the rows of every property are reached whatever
     // property the practice window shows.
     TClientDataSet cursore;
     cursore.CloneCursor(&dettaglio, true);
     cursore.SetIndexFieldNames(QStringLiteral("IDIMMOBILE;ORDINE;IDUNICO"));
     cursore.SetRange({nIdImmobile}, {nIdImmobile});
-    for (cursore.First(); !cursore.Eof(); cursore.Next()) {
+    for (cursore.First(); !cursore.Eof(); cursore.Next())
+        voci.push_back({campo(cursore, "DESCRIZIONE"),
+                        campo(cursore, "UNITAMISURA") == QLatin1String("mq"),
+                        fieldUnits(cursore, QStringLiteral("SUPERFICIE")),
+                        fieldUnits(cursore, QStringLiteral("VALOREMQ")),
+                        fieldUnits(cursore, QStringLiteral("VALORETOTALE"))});
+    return voci;
+}
+
+std::vector<RigaValutazione> RigheValutazione(TPratica &pratica, int nIdImmobile)
+{
+    std::vector<RigaValutazione> righe;
+    for (const VoceValutazione &voce : VociValutazione(pratica, nIdImmobile)) {
         RigaValutazione riga;
-        riga.cDescrizione = campo(cursore, "DESCRIZIONE");
-        const QString cSuperficie = amountText(fieldUnits(cursore, QStringLiteral("SUPERFICIE")));
-        const QString cPrezzo = amountText(fieldUnits(cursore, QStringLiteral("VALOREMQ")));
-        if (campo(cursore, "UNITAMISURA") == QLatin1String("mq")) {
+        riga.cDescrizione = voce.cDescrizione;
+        const QString cSuperficie = amountText(voce.nSuperficie);
+        const QString cPrezzo = amountText(voce.nValoreMq);
+        if (voce.lMetriQuadri) {
             riga.cMisura = QStringLiteral("m² ") + cSuperficie;
             riga.cPrezzo = QStringLiteral("a ") + conValuta(cPrezzo) + QStringLiteral(" = ");
         } else {
             riga.cMisura = cSuperficie + u'%';
             riga.cPrezzo = QStringLiteral("di ") + conValuta(cPrezzo) + QStringLiteral(" = ");
         }
-        riga.nTotale = fieldUnits(cursore, QStringLiteral("VALORETOTALE"));
+        riga.nTotale = voce.nValoreTotale;
         riga.cTotale = Euro(riga.nTotale);
         righe.push_back(riga);
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The sentences of the technical report that describe a property: its
 // share, its town and location, its cadastral line and the rows of its
-// valuation. The property chapters and the lots chapter both write them.
+// valuation. The property chapters and the lots chapter both write them;
+// the property sheets print the same valuation rows.
 
 #include <QString>
 
@@ -31,6 +32,15 @@ struct PartiRigaCatastale {
 // "Catasto Fabbricati, foglio 1, particella 2, sub. 3, ..." of the current
 // IMMOBILI row.
 QString RigaCatastale(const TDataSet &immobili, const PartiRigaCatastale &parti);
+
+// One row of a property's valuation as stored, amounts in decimal units,
+// and the rows of a property in their order.
+struct VoceValutazione {
+    QString cDescrizione;
+    bool lMetriQuadri = false; // surface in m², else a percentage
+    qint64 nSuperficie = 0, nValoreMq = 0, nValoreTotale = 0;
+};
+std::vector<VoceValutazione> VociValutazione(TPratica &pratica, int nIdImmobile);
 
 // One valuation row as the table prints it, and the rows of a property.
 struct RigaValutazione {

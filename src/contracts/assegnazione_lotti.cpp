@@ -1,8 +1,5 @@
 #include "contracts/assegnazione_lotti.h"
 
-#include "base/database_error.h"
-#include "common/clessidra.h"
-#include "common/messaggi.h"
 #include "contracts/resa_lotti.h"
 #include "contracts/scelta_lotti.h"
 #include "practice/document/pratica.h"
@@ -16,14 +13,6 @@ using namespace report;
 
 namespace
 {
-
-const QString tutti = QStringLiteral(" TUTTI");
-
-QString titolo(const RigaAssegnazioneLotti &riga)
-{
-    return riga.IDSOGGETTO > 0 ? QStringLiteral("Assegnazione lotto - ") + riga.SOGGETTO
-                               : QStringLiteral("Assegnazione lotti");
-}
 
 // The balancing row by the sign of assigned less entitled.
 struct Conguaglio {
@@ -56,7 +45,7 @@ void TStampaAssegnazioneLottiForm::FormShow()
 {
     ClientDataSetLOTTISTAMPA.clear();
     ClientDataSetLOTTISTAMPA.push_back({});
-    ClientDataSetLOTTISTAMPA.front().SOGGETTO = tutti;
+    ClientDataSetLOTTISTAMPA.front().SOGGETTO = kTuttiLotti;
     TabellaLotti tabella(fPraticaForm);
     std::vector<RigaAssegnazioneLotti> righe;
     for (const NodoAlbero &soggetto : tabella.tutti()) {
@@ -89,22 +78,10 @@ void TStampaAssegnazioneLottiForm::FormShow()
     ClientDataSetLOTTISTAMPA.insert(ClientDataSetLOTTISTAMPA.end(), righe.begin(), righe.end());
 }
 
-QString TStampaAssegnazioneLottiForm::Caption() const
+void TStampaAssegnazioneLottiForm::StampaRiga(ResaLotti &resa, int nRiga, bool lTutti)
 {
-    return nFormatoStampa == 1 ? QStringLiteral("Stampa assegnazione lotti")
-                               : QStringLiteral("Composizione assegnazione lotti");
-}
-
-QString TStampaAssegnazioneLottiForm::CaptionBottone() const
-{
-    return nFormatoStampa == 1 ? QStringLiteral("Stampa") : QStringLiteral("Componi");
-}
-
-void TStampaAssegnazioneLottiForm::StampaAssegnazioneSoggetto(ResaLotti &resa, int nRiga,
-                                                              bool lTutti)
-{
-    const RigaAssegnazioneLotti &riga = ClientDataSetLOTTISTAMPA[size_t(nRiga)];
-    resa.Fase(lTutti ? int(ClientDataSetLOTTISTAMPA.size()) - 1 : 1);
+    const RigaAssegnazioneLotti &riga = elemento(nRiga);
+    resa.Fase(Fasi(lTutti));
     const std::optional<QString> nome = NomeSoggetto(fPraticaForm, riga.IDSOGGETTO);
     if (!nome)
         return;
@@ -120,10 +97,7 @@ void TStampaAssegnazioneLottiForm::StampaAssegnazioneSoggetto(ResaLotti &resa, i
             fPraticaForm, tabella, resa, riga.IDLOTTI[i],
             [&](const NodoAlbero &) {
                 if (!lPiuLotti || i == 0) {
-                    // A skipped row leaves no empty page.
-                    if (lTutti && fStampato)
-                        resa.NuovaPagina();
-                    fStampato = true;
+                    InizioRiga(resa, lTutti);
                     resa.Intestazione(riga.SOGGETTO + QStringLiteral(" - ") + riga.DESCRIZIONE, 2);
                     if (riga.QUOTA > 0)
                         resa.Riga(QStringLiteral("Da assegnare a ") + *nome +
@@ -145,39 +119,8 @@ void TStampaAssegnazioneLottiForm::StampaAssegnazioneSoggetto(ResaLotti &resa, i
         resa.Firma(*nome);
 }
 
-void TStampaAssegnazioneLottiForm::soggetti(ResaLotti &resa, int nScelta)
-{
-    fStampato = false;
-    if (nScelta > 0) {
-        StampaAssegnazioneSoggetto(resa, nScelta, false);
-        return;
-    }
-    for (int r = 1; r < int(ClientDataSetLOTTISTAMPA.size()); ++r)
-        StampaAssegnazioneSoggetto(resa, r, true);
-}
-
-void TStampaAssegnazioneLottiForm::cxButtonSTAMPAClick(int nScelta)
-{
-    if (nScelta < 0 || nScelta >= int(ClientDataSetLOTTISTAMPA.size()))
-        return;
-    const FormatoReportLotti formato{QStringLiteral("ASSEGNAZIONE LOTTI"), 3, 7,
-                                     QStringLiteral("Composizione assegnazione lotti")};
-    EseguiReportLotti(fPraticaForm, nFormatoStampa,
-                      titolo(ClientDataSetLOTTISTAMPA[size_t(nScelta)]), formato,
-                      [this, nScelta](ResaLotti &resa) { soggetti(resa, nScelta); });
-}
-
 void EseguiStampaAssegnazioneLotti(TPratica &pratica, int nFormato)
 {
     TStampaAssegnazioneLottiForm form(pratica, nFormato);
-    try {
-        form.FormShow();
-        QStringList voci;
-        for (const RigaAssegnazioneLotti &riga : form.ClientDataSetLOTTISTAMPA)
-            voci << riga.SOGGETTO;
-        const int scelta = MostraSceltaLotti({form.Caption(), form.CaptionBottone(), voci});
-        form.cxButtonSTAMPAClick(scelta);
-    } catch (const EDatabaseError &e) {
-        MessaggioErrore(QString::fromUtf8(e.what()));
-    }
+    EseguiStampaLotti(form);
 }

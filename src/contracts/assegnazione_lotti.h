@@ -5,6 +5,7 @@
 // PDF or composed, into the working folder.
 
 #include "contracts/report_pratica.h"
+#include "contracts/scelta_lotti.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,7 +14,6 @@
 #include <vector>
 
 class TPratica;
-class ResaLotti;
 
 // One item of the chooser: " TUTTI", or a party with its lots. Amounts in
 // cents, as the lots tree stores them.
@@ -31,28 +31,19 @@ struct RigaAssegnazioneLotti {
 QString LottiInParole(const QStringList &etichette);
 
 class TStampaAssegnazioneLottiForm
+    : public TStampaLottiElenco<RigaAssegnazioneLotti, &RigaAssegnazioneLotti::SOGGETTO,
+                                &RigaAssegnazioneLotti::IDSOGGETTO>
 {
 public:
     TStampaAssegnazioneLottiForm(TPratica &pratica, int nFormato)
-        : fPraticaForm(pratica), nFormatoStampa(nFormato)
+        : TStampaLottiElenco(pratica, nFormato, ReportLotti::Assegnazione)
     {
     }
     // Builds the work list: " TUTTI", then every party with lots by name.
-    void FormShow();
-    void cxButtonSTAMPAClick(int nScelta);
-
-    QString Caption() const;
-    QString CaptionBottone() const;
-
-    TPratica &fPraticaForm;
-    int nFormatoStampa;
-    std::vector<RigaAssegnazioneLotti> ClientDataSetLOTTISTAMPA;
+    void FormShow() override;
 
 private:
-    void soggetti(ResaLotti &resa, int nScelta);
-    void StampaAssegnazioneSoggetto(ResaLotti &resa, int nRiga, bool lTutti);
-    // A party was printed: the next one of all begins a page.
-    bool fStampato = false;
+    void StampaRiga(ResaLotti &resa, int nRiga, bool lTutti) override;
 };
 
 // nFormato 1 prints the PDF, 2 composes the document.

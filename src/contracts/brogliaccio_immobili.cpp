@@ -1,11 +1,11 @@
 #include "contracts/brogliaccio_immobili.h"
 
 #include "base/database_error.h"
-#include "calc/stampa_imposte_comune.h"
 #include "common/apri_file.h"
 #include "common/clessidra.h"
 #include "common/file_output.h"
 #include "common/global_settings.h"
+#include "common/intestazione_studio.h"
 #include "common/messaggi.h"
 #include "common/report_helpers.h"
 #include "contracts/report_pratica.h"

@@ -1,8 +1,5 @@
 #include "contracts/dettagli_lotti.h"
 
-#include "base/database_error.h"
-#include "common/clessidra.h"
-#include "common/messaggi.h"
 #include "contracts/resa_lotti.h"
 #include "contracts/scelta_lotti.h"
 #include "practice/document/pratica.h"
@@ -14,22 +11,9 @@
 
 using namespace report;
 
-namespace
-{
-
-const QString tutti = QStringLiteral(" TUTTI");
-
-QString titolo(const RigaDettaglioLotti &riga)
-{
-    return riga.IDLOTTO > 0 ? QStringLiteral("Dettaglio lotto - ") + riga.DESCRIZIONE
-                            : QStringLiteral("Dettaglio lotti");
-}
-
-} // namespace
-
 void TStampaDettagliLottiForm::FormShow()
 {
-    ClientDataSetLOTTISTAMPA = {{tutti, 0, 0}};
+    ClientDataSetLOTTISTAMPA = {{kTuttiLotti, 0, 0}};
     TabellaLotti tabella(fPraticaForm);
     std::vector<RigaDettaglioLotti> righe;
     for (const NodoAlbero &soggetto : tabella.tutti()) {
@@ -48,33 +32,19 @@ void TStampaDettagliLottiForm::FormShow()
     ClientDataSetLOTTISTAMPA.insert(ClientDataSetLOTTISTAMPA.end(), righe.begin(), righe.end());
 }
 
-QString TStampaDettagliLottiForm::Caption() const
+void TStampaDettagliLottiForm::StampaRiga(ResaLotti &resa, int nRiga, bool lTutti)
 {
-    return nFormatoStampa == 1 ? QStringLiteral("Stampa dettaglio lotti")
-                               : QStringLiteral("Composizione dettaglio lotti");
-}
-
-QString TStampaDettagliLottiForm::CaptionBottone() const
-{
-    return nFormatoStampa == 1 ? QStringLiteral("Stampa") : QStringLiteral("Componi");
-}
-
-void TStampaDettagliLottiForm::StampaLotto(ResaLotti &resa, int nRiga, bool lTutti)
-{
-    const RigaDettaglioLotti &riga = ClientDataSetLOTTISTAMPA[size_t(nRiga)];
+    const RigaDettaglioLotti &riga = elemento(nRiga);
     const std::optional<QString> nome = NomeSoggetto(fPraticaForm, riga.IDSOGGETTO);
     TabellaLotti tabella(fPraticaForm);
     if (!nome || !tabella.esiste(riga.IDLOTTO))
         return;
-    resa.Fase(lTutti ? int(ClientDataSetLOTTISTAMPA.size()) - 1 : 1);
+    resa.Fase(Fasi(lTutti));
     qint64 valore = 0;
     const bool lNodi = StampaRamoLotto(
         fPraticaForm, tabella, resa, riga.IDLOTTO,
         [&](const NodoAlbero &lotto) {
-            // A skipped row leaves no empty page.
-            if (lTutti && fStampato)
-                resa.NuovaPagina();
-            fStampato = true;
+            InizioRiga(resa, lTutti);
             resa.Intestazione(lotto.DESCRIZIONEBASE, 1);
         },
         valore);
@@ -84,39 +54,8 @@ void TStampaDettagliLottiForm::StampaLotto(ResaLotti &resa, int nRiga, bool lTut
         resa.Firma(*nome);
 }
 
-void TStampaDettagliLottiForm::lotti(ResaLotti &resa, int nScelta)
-{
-    fStampato = false;
-    if (nScelta > 0) {
-        StampaLotto(resa, nScelta, false);
-        return;
-    }
-    for (int r = 1; r < int(ClientDataSetLOTTISTAMPA.size()); ++r)
-        StampaLotto(resa, r, true);
-}
-
-void TStampaDettagliLottiForm::cxButtonSTAMPAClick(int nScelta)
-{
-    if (nScelta < 0 || nScelta >= int(ClientDataSetLOTTISTAMPA.size()))
-        return;
-    const FormatoReportLotti formato{QStringLiteral("DETTAGLIO LOTTI"), 0, 3,
-                                     QStringLiteral("Composizione dettaglio lotti")};
-    EseguiReportLotti(fPraticaForm, nFormatoStampa,
-                      titolo(ClientDataSetLOTTISTAMPA[size_t(nScelta)]), formato,
-                      [this, nScelta](ResaLotti &resa) { lotti(resa, nScelta); });
-}
-
 void EseguiStampaDettagliLotti(TPratica &pratica, int nFormato)
 {
     TStampaDettagliLottiForm form(pratica, nFormato);
-    try {
-        form.FormShow();
-        QStringList voci;
-        for (const RigaDettaglioLotti &riga : form.ClientDataSetLOTTISTAMPA)
-            voci << riga.DESCRIZIONE;
-        const int scelta = MostraSceltaLotti({form.Caption(), form.CaptionBottone(), voci});
-        form.cxButtonSTAMPAClick(scelta);
-    } catch (const EDatabaseError &e) {
-        MessaggioErrore(QString::fromUtf8(e.what()));
-    }
+    EseguiStampaLotti(form);
 }

@@ -5,13 +5,13 @@
 // working folder.
 
 #include "contracts/report_pratica.h"
+#include "contracts/scelta_lotti.h"
 
 #include <QString>
 
 #include <vector>
 
 class TPratica;
-class ResaLotti;
 
 // One item of the chooser: " TUTTI" (no lot), or a lot and its party.
 struct RigaDettaglioLotti {
@@ -21,31 +21,20 @@ struct RigaDettaglioLotti {
 };
 
 class TStampaDettagliLottiForm
+    : public TStampaLottiElenco<RigaDettaglioLotti, &RigaDettaglioLotti::DESCRIZIONE,
+                                &RigaDettaglioLotti::IDLOTTO>
 {
 public:
     TStampaDettagliLottiForm(TPratica &pratica, int nFormato)
-        : fPraticaForm(pratica), nFormatoStampa(nFormato)
+        : TStampaLottiElenco(pratica, nFormato, ReportLotti::Dettagli)
     {
     }
     // Builds the work list: " TUTTI", then the lots of every party worth
     // more than 0, by label.
-    void FormShow();
-    // Runs the report on the chosen item of the work list.
-    void cxButtonSTAMPAClick(int nScelta);
-
-    QString Caption() const;
-    QString CaptionBottone() const;
-
-    TPratica &fPraticaForm;
-    int nFormatoStampa;
-    std::vector<RigaDettaglioLotti> ClientDataSetLOTTISTAMPA;
+    void FormShow() override;
 
 private:
-    // The chosen lot, or every lot; each after the first on a new page.
-    void lotti(ResaLotti &resa, int nScelta);
-    void StampaLotto(ResaLotti &resa, int nRiga, bool lTutti);
-    // A lot was printed: the next one of all begins a page.
-    bool fStampato = false;
+    void StampaRiga(ResaLotti &resa, int nRiga, bool lTutti) override;
 };
 
 // nFormato 1 prints the PDF, 2 composes the document.

@@ -1,12 +1,12 @@
 #include "contracts/riepilogo_quote.h"
 
 #include "base/database_error.h"
-#include "calc/stampa_imposte_comune.h"
 #include "calc/valore_catastale.h"
 #include "common/clessidra.h"
 #include "common/dataset_helpers.h"
 #include "common/file_output.h"
 #include "common/global_settings.h"
+#include "common/intestazione_studio.h"
 #include "common/maiuscole.h"
 #include "common/messaggi.h"
 #include "contracts/report_pratica.h"

@@ -4,6 +4,7 @@
 #include "common/clessidra.h"
 #include "common/formato_italiano.h"
 #include "common/messaggi.h"
+#include "compose/testi_immobili.h"
 #include "contracts/paragrafo_immobile.h"
 #include "contracts/report_pratica_resa.h"
 #include "practice/document/pratica.h"
@@ -18,32 +19,24 @@ namespace
 
 const QString titoloFile = QStringLiteral(". Schede immobili");
 
+// An amount kept in decimal units.
+double decimali(qint64 nUnita)
+{
+    return double(nUnita) / 10000.0;
+}
+
 double valore(const TDataSet &d, const char *campo)
 {
-    return double(fieldUnits(d, QLatin1String(campo))) / 10000.0;
+    return decimali(fieldUnits(d, QLatin1String(campo)));
 }
 
 // The valuation lines of the property, in their order.
 std::vector<RigaValutazioneScheda> righeValutazione(TPratica &pratica, int nIdImmobile)
 {
     std::vector<RigaValutazioneScheda> righe;
-    TClientDataSet &dettaglio = pratica.ClientDataSetDETTAGLIOVALUTAZIONE;
-    if (!dettaglio.Active())
-        return righe;
-    TClientDataSet cursore;
-    cursore.CloneCursor(&dettaglio, true);
-    cursore.SetIndexFieldNames(QStringLiteral("IDIMMOBILE;ORDINE;IDUNICO"));
-    cursore.SetRange({nIdImmobile}, {nIdImmobile});
-    for (cursore.First(); !cursore.Eof(); cursore.Next()) {
-        RigaValutazioneScheda riga;
-        riga.cDescrizione = fieldText(cursore, QStringLiteral("DESCRIZIONE"));
-        riga.lMetriQuadri =
-            fieldText(cursore, QStringLiteral("UNITAMISURA")) == QLatin1String("mq");
-        riga.nSuperficie = valore(cursore, "SUPERFICIE");
-        riga.nValoreMq = valore(cursore, "VALOREMQ");
-        riga.nValoreTotale = valore(cursore, "VALORETOTALE");
-        righe.push_back(riga);
-    }
+    for (const VoceValutazione &voce : VociValutazione(pratica, nIdImmobile))
+        righe.push_back({voce.cDescrizione, voce.lMetriQuadri, decimali(voce.nSuperficie),
+                         decimali(voce.nValoreMq), decimali(voce.nValoreTotale)});
     return righe;
 }
 

@@ -21,25 +21,17 @@
 namespace
 {
 
-// A form laid out as the format bar expects it.
+// A panel with the format bar and the editor the text editors build.
 class FormatBarTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         auto *panel = new QWidget(&form);
-        editor = new QTextEdit(panel);
-        editor->setObjectName(QStringLiteral("cxDBRichEditTESTO"));
-        auto *bar = new QWidget(panel);
-        bar->setObjectName(QStringLiteral("FormatBar"));
-        for (const char *name : {"cxButtonBOLD", "cxButtonITALIC", "cxButtonUNDERLINE",
-                                 "cxButtonLEFT", "cxButtonCENTER", "cxButtonRIGHT"}) {
-            auto *b = new QToolButton(bar);
-            b->setObjectName(QLatin1String(name));
-        }
-        variables = new QToolButton(bar);
+        QWidget *bar = CreaBarraFormato(panel);
+        variables = PulsanteBarraFormato(bar, "cxButtonVARIABILI", "list-add", {});
+        editor = CreaEditorTesto(panel);
         colors = new QMenu(&form);
-        CollegaBarraFormato(editor);
         editor->setPlainText(QStringLiteral("uno due tre"));
     }
     QAbstractButton *button(const char *name)
@@ -128,6 +120,24 @@ TEST_F(FormatBarTest, EditorIsSpellChecked)
     if (!spell::SpellChecker::dictionaryInstalled())
         GTEST_SKIP() << "the Italian dictionary is not installed";
     EXPECT_EQ(editor->findChildren<spell::EditorSpellChecking *>().size(), 1);
+}
+
+TEST_F(FormatBarTest, TheBarHoldsTheStyleButtonsThenTheFormsOwn)
+{
+    const QWidget *bar = form.findChild<QWidget *>(QStringLiteral("FormatBar"));
+    ASSERT_TRUE(bar);
+    QStringList names;
+    for (int i = 0; i < bar->layout()->count(); ++i) {
+        auto *b = qobject_cast<QToolButton *>(bar->layout()->itemAt(i)->widget());
+        ASSERT_TRUE(b);
+        names << b->objectName();
+        EXPECT_EQ(b->isCheckable(), b != variables) << b->objectName().toStdString();
+    }
+    EXPECT_EQ(names,
+              (QStringList{"cxButtonBOLD", "cxButtonITALIC", "cxButtonUNDERLINE", "cxButtonLEFT",
+                           "cxButtonCENTER", "cxButtonRIGHT", "cxButtonVARIABILI"}));
+    EXPECT_TRUE(editor->acceptRichText());
+    EXPECT_FALSE(editor->tabChangesFocus());
 }
 
 TEST_F(FormatBarTest, AlignmentButtons)

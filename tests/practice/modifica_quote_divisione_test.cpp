@@ -185,6 +185,53 @@ TEST_F(DivisioneTest, WholeCheckOfTheDivision)
     EXPECT_EQ(editor.cQuote.count("\tUSUFRUTTO"), 10);
 }
 
+// Unlike the sale's editor, the division keeps the divisor of a line of no
+// share; the rights OK gives the lines are written into the tree, and the
+// line that was current stays current.
+TEST_F(DivisioneTest, ConfirmingCorrectsTheTreeAndKeepsTheDivisorOfNoShare)
+{
+    struct Case {
+        const char *property;
+        const char *coded; // %1 ROSSI, %2 BIANCHI, %3 VERDI
+        QStringList lines; // the tree's lines after OK
+        const char *confirmed;
+    };
+    const Case cases[] = {
+        {"PIENA PROPRIETA'",
+         "%1\t1\t2\tSUPERFICIE\r\n%2\t1\t2\r\n%3\t0\t3\tUSUFRUTTO",
+         {"  BIANCHI 1/2 PIENA PROPRIETA'", "  ROSSI 1/2 PIENA PROPRIETA'",
+          "  VERDI 0/3 USUFRUTTO"},
+         "%2\t1\t2\tPIENA PROPRIETA'\r\n%1\t1\t2\tPIENA PROPRIETA'\r\n%3\t0\t3\tUSUFRUTTO"},
+        {"NUDA PROPRIETA'",
+         "%3\t0\t7\tPIENA PROPRIETA'\r\n%1\t1\t2\tUSUFRUTTO\r\n%2\t1\t2",
+         {"  BIANCHI 1/2 NUDA PROPRIETA'", "  ROSSI 1/2 NUDA PROPRIETA'",
+          "  VERDI 0/7 NUDA PROPRIETA'"},
+         "%2\t1\t2\tNUDA PROPRIETA'\r\n%1\t1\t2\tNUDA PROPRIETA'\r\n%3\t0\t7\tNUDA PROPRIETA'"},
+    };
+    const int rossi = soggetto(1, "ROSSI");
+    const int bianchi = soggetto(1, "BIANCHI");
+    const int verdi = soggetto(1, "VERDI");
+    TClientDataSet &q = editor.ClientDataSetQUOTE;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.coded);
+        show(parties(c.coded, rossi, bianchi, verdi), QString::fromUtf8(c.property));
+        // VERDI's line is current.
+        for (q.First(); !q.Eof(); q.Next())
+            if (q.FieldByName("PADRE")->AsInteger() > 0 &&
+                q.FieldByName("SOGGETTO")->AsString() == "VERDI")
+                break;
+        const int current = q.FieldByName("IDUNICO")->AsInteger();
+        EXPECT_TRUE(editor.cxButtonOKClick());
+        EXPECT_EQ(editor.cQuote, parties(c.confirmed, rossi, bianchi, verdi));
+        EXPECT_EQ(q.FieldByName("IDUNICO")->AsInteger(), current);
+        QStringList lines = tree(q);
+        lines.removeIf([](const QString &l) { return !l.startsWith("  "); });
+        lines.sort();
+        EXPECT_EQ(lines, c.lines);
+    }
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
 TEST_F(DivisioneTest, CaricaQuoteGivesTheAgeOfTheUsufructuary)
 {
     const int rossi = soggetto(1, "ROSSI", "MARIO", QDate(1950, 6, 15));

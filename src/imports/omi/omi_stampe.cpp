@@ -1,12 +1,12 @@
 #include "imports/omi/omi_stampe.h"
 
 #include "base/database_error.h"
-#include "calc/stampa_imposte_comune.h"
 #include "common/clessidra.h"
 #include "common/conversioni.h"
 #include "common/file_output.h"
 #include "common/formato_italiano.h"
 #include "common/global_settings.h"
+#include "common/intestazione_studio.h"
 #include "common/messaggi.h"
 #include "common/report_helpers.h"
 #include "imports/omi/omi_calcolo.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Scoped helpers for routines that work on a dataset: its controls stay
-// disabled, some of its handlers stay off, or the hourglass stays up, until
-// the routine leaves, also when it leaves by an exception.
+// disabled, or some of its handlers stay off, until the routine leaves, also
+// when it leaves by an exception. The hourglass is common/clessidra.h.
 
 #include "platform/data/dataset.h"
 

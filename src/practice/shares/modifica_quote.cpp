@@ -8,26 +8,25 @@
 namespace
 {
 
-void definisciQuote(TClientDataSet &quote)
-{
-    quote.Close();
-    quote.FieldDefs.Clear();
-    quote.IndexDefs.Clear();
-    quote.FieldDefs.Add(QStringLiteral("IDSOGGETTO"), ftInteger);
-    quote.FieldDefs.Add(QStringLiteral("SOGGETTO"), ftWideString, 120);
-    quote.FieldDefs.Add(QStringLiteral("IDUNICO"), ftAutoInc);
-    quote.FieldDefs.Add(QStringLiteral("DIVORE"), ftInteger);
-    quote.FieldDefs.Add(QStringLiteral("DIVENDO"), ftInteger);
-    quote.FieldDefs.Add(QStringLiteral("DIRITTO"), ftWideString, 20);
-    quote.IndexDefs.Add(QStringLiteral("PrimaryIndex"), QStringLiteral("IDSOGGETTO"),
-                        ixPrimary | ixUnique);
-    quote.IndexDefs.Add(QStringLiteral("SoggettoIndex"), QStringLiteral("SOGGETTO;IDUNICO"),
-                        ixUnique);
-    quote.CreateDataSet();
-    LimitaFrazione(quote);
-}
-
 constexpr int TipoAcquirente = 2;
+
+// The sale's rows: one per transferee, in name order.
+const CasoModificaQuote kCompravendita{
+    {},
+    {{"PrimaryIndex", "IDSOGGETTO", ixPrimary | ixUnique},
+     {"SoggettoIndex", "SOGGETTO;IDUNICO", ixUnique}},
+    [](TClientDataSet &quote) {
+        std::vector<LineaQuota> linee;
+        for (quote.First(); !quote.Eof(); quote.Next())
+            linee.push_back({quote.GetBookmark(),
+                             quote.FieldByName(QStringLiteral("IDSOGGETTO"))->AsInteger(),
+                             quote.FieldByName(QStringLiteral("SOGGETTO"))->AsString(),
+                             quote.FieldByName(QStringLiteral("DIVENDO"))->AsInteger(),
+                             quote.FieldByName(QStringLiteral("DIVORE"))->AsInteger(),
+                             quote.FieldByName(QStringLiteral("DIRITTO"))->AsString()});
+        return linee;
+    },
+    true};
 
 } // namespace
 
@@ -40,9 +39,8 @@ void ModificaQuote::FormShow()
 {
     Q_ASSERT(ClientDataSetSOGGETTI);
     TClientDataSet &soggetti = *ClientDataSetSOGGETTI;
-    definisciQuote(ClientDataSetQUOTE);
+    DefinisciQuote(ClientDataSetQUOTE, kCompravendita);
     TClientDataSet &quote = ClientDataSetQUOTE;
-    quote.SetIndexName(QStringLiteral("PrimaryIndex"));
 
     soggetti.DisableControls();
     soggetti.SetRange({TipoAcquirente}, {TipoAcquirente});
@@ -74,7 +72,34 @@ void ModificaQuote::FormShow()
 
 bool ModificaQuote::cxButtonOKClick()
 {
-    TClientDataSet &quote = ClientDataSetQUOTE;
+    return lResult =
+               ConfermaQuote(ClientDataSetQUOTE, cDiritto, kCompravendita, cQuote, cQuoteTesto);
+}
+
+void DefinisciQuote(TClientDataSet &quote, const CasoModificaQuote &caso)
+{
+    quote.Close();
+    quote.FieldDefs.Clear();
+    quote.IndexDefs.Clear();
+    quote.FieldDefs.Add(QStringLiteral("SOGGETTO"), ftWideString, 120);
+    quote.FieldDefs.Add(QStringLiteral("IDUNICO"), ftAutoInc);
+    quote.FieldDefs.Add(QStringLiteral("IDSOGGETTO"), ftInteger);
+    quote.FieldDefs.Add(QStringLiteral("DIVORE"), ftInteger);
+    quote.FieldDefs.Add(QStringLiteral("DIVENDO"), ftInteger);
+    quote.FieldDefs.Add(QStringLiteral("DIRITTO"), ftWideString, 20);
+    for (const CasoModificaQuote::Campo &campo : caso.campiPropri)
+        quote.FieldDefs.Add(QLatin1String(campo.nome), campo.tipo);
+    for (const CasoModificaQuote::Indice &indice : caso.indici)
+        quote.IndexDefs.Add(QLatin1String(indice.nome), QLatin1String(indice.campi),
+                            indice.opzioni);
+    quote.CreateDataSet();
+    quote.SetIndexName(QLatin1String(caso.indici.front().nome));
+    LimitaFrazione(quote);
+}
+
+bool ConfermaQuote(TClientDataSet &quote, const QString &cDiritto, const CasoModificaQuote &caso,
+                   QString &cQuote, QString &cQuoteTesto)
+{
     if (quote.State() == dsEdit || quote.State() == dsInsert)
         quote.Post();
     cQuote.clear();
@@ -82,27 +107,21 @@ bool ModificaQuote::cxButtonOKClick()
     TestiQuoteConfermate testi(cDiritto);
     const TBookmark posizione = quote.GetBookmark();
     quote.DisableControls();
-    for (quote.First(); !quote.Eof(); quote.Next()) {
-        TField *divendo = quote.FieldByName(QStringLiteral("DIVENDO"));
-        TField *divore = quote.FieldByName(QStringLiteral("DIVORE"));
-        TField *diritto = quote.FieldByName(QStringLiteral("DIRITTO"));
-        const QString corretto = DirittoQuota(diritto->AsString(), cDiritto);
-        const bool senzaQuota = divendo->AsInteger() == 0 && divore->AsInteger() != 1;
-        if (corretto != diritto->AsString() || senzaQuota) {
+    for (LineaQuota &l : caso.linee(quote)) {
+        const QString corretto = DirittoQuota(l.cDiritto, cDiritto);
+        const bool senzaQuota = caso.lNessunaQuotaSuUno && l.nDivendo == 0 && l.nDivore != 1;
+        if (corretto != l.cDiritto || senzaQuota) {
+            quote.GotoBookmark(l.posizione);
             quote.Edit();
-            diritto->SetAsString(corretto);
+            quote.FieldByName(QStringLiteral("DIRITTO"))->SetAsString(corretto);
             if (senzaQuota)
-                divore->SetAsInteger(1);
+                quote.FieldByName(QStringLiteral("DIVORE"))->SetAsInteger(l.nDivore = 1);
             quote.Post();
         }
-        const int n = divendo->AsInteger();
-        const int d = divore->AsInteger();
-        testi.aggiungi(quote.FieldByName(QStringLiteral("IDSOGGETTO"))->AsInteger(),
-                       quote.FieldByName(QStringLiteral("SOGGETTO"))->AsString(), n, d, corretto);
+        testi.aggiungi(l.nIDSoggetto, l.cNome, l.nDivendo, l.nDivore, corretto);
     }
     if (quote.BookmarkValid(posizione))
         quote.GotoBookmark(posizione);
     quote.EnableControls();
-
-    return lResult = testi.chiudi(cQuote, cQuoteTesto);
+    return testi.chiudi(cQuote, cQuoteTesto);
 }

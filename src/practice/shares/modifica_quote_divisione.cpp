@@ -2,6 +2,7 @@
 
 #include "common/messaggi.h"
 #include "platform/system/clock.h"
+#include "practice/shares/modifica_quote.h"
 #include "practice/shares/quote.h"
 
 #include <QDate>
@@ -19,17 +20,6 @@ struct Comproprietario {
     int nID;
     QString cNome;
     QDate dNascita;
-};
-
-// One row of the tree as the confirmation and the prints read it.
-struct Linea {
-    TBookmark posizione;
-    int nPadre;
-    int nIDSoggetto; // without sign
-    QString cNome;
-    int nDivendo;
-    int nDivore;
-    QString cDiritto;
 };
 
 // Age in completed years on `oggi`.
@@ -72,25 +62,26 @@ void appendiLinea(TClientDataSet &quote, int nPadre, const QString &cNome, int n
 
 // The share lines in the tree's order: co-owner by co-owner as the nodes
 // are listed, each co-owner's lines in index order.
-std::vector<Linea> lineeInOrdine(TClientDataSet &quote)
+std::vector<LineaQuota> lineeInOrdine(TClientDataSet &quote)
 {
     std::vector<int> nodi;
-    std::map<int, std::vector<Linea>> figli;
+    std::map<int, std::vector<LineaQuota>> figli;
     for (quote.First(); !quote.Eof(); quote.Next()) {
         const int padre = quote.FieldByName(QStringLiteral("PADRE"))->AsInteger();
         if (padre <= 0) {
             nodi.push_back(quote.FieldByName(QStringLiteral("IDUNICO"))->AsInteger());
             continue;
         }
+        // The party's id is stored negated on a line.
         figli[padre].push_back(
-            {quote.GetBookmark(), padre,
+            {quote.GetBookmark(),
              std::abs(quote.FieldByName(QStringLiteral("IDSOGGETTO"))->AsInteger()),
              quote.FieldByName(QStringLiteral("SOGGETTO"))->AsString(),
              quote.FieldByName(QStringLiteral("DIVENDO"))->AsInteger(),
              quote.FieldByName(QStringLiteral("DIVORE"))->AsInteger(),
-             quote.FieldByName(QStringLiteral("DIRITTO"))->AsString()});
+             quote.FieldByName(QStringLiteral("DIRITTO"))->AsString(), padre});
     }
-    std::vector<Linea> linee;
+    std::vector<LineaQuota> linee;
     for (int nodo : nodi) {
         auto it = figli.find(nodo);
         if (it != figli.end())
@@ -99,28 +90,20 @@ std::vector<Linea> lineeInOrdine(TClientDataSet &quote)
     return linee;
 }
 
+// The division's rows: a node per co-owner (PADRE 0) and under it its
+// lines; a line keeps the divisor of a share of none.
+const CasoModificaQuote kDivisione{
+    {{"PADRE", ftInteger}, {"ETA", ftInteger}},
+    {{"PrimaryIndex", "PADRE;SOGGETTO;IDUNICO", ixPrimary | ixUnique},
+     {"DirittoIndex", "DIRITTO;ETA;IDUNICO", ixUnique}},
+    lineeInOrdine,
+    false};
+
 } // namespace
 
 void DefinisciQuoteDivisione(TClientDataSet &quote)
 {
-    quote.Close();
-    quote.FieldDefs.Clear();
-    quote.IndexDefs.Clear();
-    quote.FieldDefs.Add(QStringLiteral("PADRE"), ftInteger);
-    quote.FieldDefs.Add(QStringLiteral("SOGGETTO"), ftWideString, 120);
-    quote.FieldDefs.Add(QStringLiteral("IDUNICO"), ftAutoInc);
-    quote.FieldDefs.Add(QStringLiteral("IDSOGGETTO"), ftInteger);
-    quote.FieldDefs.Add(QStringLiteral("DIVORE"), ftInteger);
-    quote.FieldDefs.Add(QStringLiteral("DIVENDO"), ftInteger);
-    quote.FieldDefs.Add(QStringLiteral("DIRITTO"), ftWideString, 20);
-    quote.FieldDefs.Add(QStringLiteral("ETA"), ftInteger);
-    quote.IndexDefs.Add(QStringLiteral("PrimaryIndex"), QStringLiteral("PADRE;SOGGETTO;IDUNICO"),
-                        ixPrimary | ixUnique);
-    quote.IndexDefs.Add(QStringLiteral("DirittoIndex"), QStringLiteral("DIRITTO;ETA;IDUNICO"),
-                        ixUnique);
-    quote.CreateDataSet();
-    quote.SetIndexName(QStringLiteral("PrimaryIndex"));
-    LimitaFrazione(quote);
+    DefinisciQuote(quote, kDivisione);
 }
 
 void ModificaQuoteDivisione::Carica(TClientDataSet &quote)
@@ -197,29 +180,7 @@ void ModificaQuoteDivisione::Elimina()
 
 bool ModificaQuoteDivisione::cxButtonOKClick()
 {
-    TClientDataSet &quote = ClientDataSetQUOTE;
-    if (quote.State() == dsEdit || quote.State() == dsInsert)
-        quote.Post();
-    cQuote.clear();
-    cQuoteTesto.clear();
-    TestiQuoteConfermate testi(cDiritto);
-    const TBookmark posizione = quote.GetBookmark();
-    quote.DisableControls();
-    for (const Linea &l : lineeInOrdine(quote)) {
-        const QString corretto = DirittoQuota(l.cDiritto, cDiritto);
-        if (corretto != l.cDiritto) {
-            quote.GotoBookmark(l.posizione);
-            quote.Edit();
-            quote.FieldByName(QStringLiteral("DIRITTO"))->SetAsString(corretto);
-            quote.Post();
-        }
-        testi.aggiungi(l.nIDSoggetto, l.cNome, l.nDivendo, l.nDivore, corretto);
-    }
-    if (quote.BookmarkValid(posizione))
-        quote.GotoBookmark(posizione);
-    quote.EnableControls();
-
-    return lResult = testi.chiudi(cQuote, cQuoteTesto);
+    return lResult = ConfermaQuote(ClientDataSetQUOTE, cDiritto, kDivisione, cQuote, cQuoteTesto);
 }
 
 QString ModificaQuoteDivisione::TestoStampa()
@@ -227,7 +188,7 @@ QString ModificaQuoteDivisione::TestoStampa()
     QStringList paragrafi;
     QString paragrafo;
     int padre = -1;
-    for (const Linea &l : lineeInOrdine(ClientDataSetQUOTE)) {
+    for (const LineaQuota &l : lineeInOrdine(ClientDataSetQUOTE)) {
         if (l.nPadre != padre) {
             if (!paragrafo.isEmpty())
                 paragrafi << paragrafo + QLatin1Char(';');

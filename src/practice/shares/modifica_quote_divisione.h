@@ -8,9 +8,9 @@
 
 #include <QString>
 
-// Defines and opens the tree's dataset: PADRE, SOGGETTO, IDUNICO,
-// IDSOGGETTO, DIVORE, DIVENDO, DIRITTO, ETA, with "PrimaryIndex"
-// (PADRE;SOGGETTO;IDUNICO) in use and "DirittoIndex" (DIRITTO;ETA;IDUNICO).
+// Defines and opens the tree's dataset: the shares editors' fields with
+// PADRE and ETA, "PrimaryIndex" (PADRE;SOGGETTO;IDUNICO) in use and
+// "DirittoIndex" (DIRITTO;ETA;IDUNICO).
 void DefinisciQuoteDivisione(TClientDataSet &quote);
 
 class ModificaQuoteDivisione

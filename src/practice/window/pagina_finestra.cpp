@@ -121,18 +121,6 @@ QScrollArea *scorrevole(QWidget *content)
     return area;
 }
 
-QToolButton *pulsanteFormato(QWidget *parent, const char *name, const char *icon,
-                             const QString &tip)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setIcon(QIcon::fromTheme(QLatin1String(icon)));
-    button->setToolTip(tip);
-    button->setCheckable(true);
-    button->setAutoRaise(true);
-    return button;
-}
-
 // The property of the widget that holds an editor with its buttons: they
 // show, hide and are enabled together.
 constexpr const char *kCellaEditore = "cellaEditore";
@@ -711,28 +699,11 @@ QWidget *PracticePage::creaTesto()
     panel->setObjectName(QStringLiteral("PanelTESTO"));
     auto *panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(6, 6, 6, 6);
-    auto *bar = new QWidget(panel);
-    bar->setObjectName(QStringLiteral("FormatBar"));
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->setSpacing(2);
-    const struct {
-        const char *name, *icon, *tip;
-    } buttons[] = {
-        {"cxButtonBOLD", "format-text-bold", "Grassetto (Ctrl+B)"},
-        {"cxButtonITALIC", "format-text-italic", "Corsivo (Ctrl+I)"},
-        {"cxButtonUNDERLINE", "format-text-underline", "Sottolineato (Ctrl+U)"},
-        {"cxButtonLEFT", "format-justify-left", "Allinea a sinistra"},
-        {"cxButtonCENTER", "format-justify-center", "Centra"},
-        {"cxButtonRIGHT", "format-justify-right", "Allinea a destra"},
-    };
-    for (const auto &b : buttons)
-        barLayout->addWidget(pulsanteFormato(bar, b.name, b.icon, QString::fromUtf8(b.tip)));
+    QWidget *bar = CreaBarraFormato(panel);
+    auto *barLayout = static_cast<QHBoxLayout *>(bar->layout());
     // The full-window editor, once a part of the program offers one.
-    QToolButton *editor = pulsanteFormato(bar, "cxButtonEDITOR", "view-fullscreen",
-                                          QStringLiteral("Visualizza editor esteso"));
-    editor->setCheckable(false);
-    barLayout->addWidget(editor);
+    QToolButton *editor = PulsanteBarraFormato(bar, "cxButtonEDITOR", "view-fullscreen",
+                                               QStringLiteral("Visualizza editor esteso"));
     connect(editor, &QToolButton::clicked, this, [this] {
         PopupMenuRicheditAnnullaClick(fPratica, *fTesto, VoceMenuTesto::VisualizzaEditor);
     });
@@ -749,13 +720,8 @@ QWidget *PracticePage::creaTesto()
     variabili->setToolTip(QStringLiteral("Inserisce una variabile nel testo"));
     barLayout->addWidget(variabili);
     panelLayout->addWidget(bar);
-    fTesto = new QTextEdit(panel);
-    fTesto->setObjectName(QStringLiteral("cxDBRichEditTESTO"));
-    fTesto->setAcceptRichText(true);
-    fTesto->setTabChangesFocus(false);
+    fTesto = CreaEditorTesto(panel);
     panelLayout->addWidget(fTesto, 1);
-    CollegaBarraFormato(fTesto);
-    AttivaControlloOrtografico(fTesto);
     fTesto->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(fTesto, &QWidget::customContextMenuRequested, this,
             [this](QPoint at) { menuTesto(fTesto->viewport()->mapToGlobal(at)); });
