@@ -5,7 +5,7 @@
 #include "calc/calcola_imposte.h"
 #include "calc/stampa_calcoli.h"
 #include "calc/tabelle_calcolo.h"
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "platform/system/file_opener.h"
 #include "platform/ui/scripted_dialog_service.h"
 #include "practice/document/crea_archivi.h"

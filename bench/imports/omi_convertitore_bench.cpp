@@ -2,7 +2,7 @@
 // zones and 160,000 quotations turned into the zone file and the engine
 // tables OMIZONE and OMIVALORI, from empty folders each time.
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "imports/omi/omi_convertitore.h"
 #include "imports/omi/omi_tipologie.h"
 

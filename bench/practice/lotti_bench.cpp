@@ -1,7 +1,7 @@
 // The rebuild of the lots tree of a division project with 20 co-owners and
 // 300 properties of 3 valuation rows each, half of them in lots.
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "practice/document/crea_archivi.h"
 #include "practice/document/pratica.h"
 #include "practice/lots/lotti.h"

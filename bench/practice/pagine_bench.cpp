@@ -3,7 +3,7 @@
 
 #include "pratica_compilata.h"
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "platform/data/data_grid.h"
 #include "platform/system/settings.h"
 #include "practice/document/menu_documento.h"

@@ -5,8 +5,8 @@
 // tables deflated, the archive synced) next to `zip -r -n .JPG:.PDF` of the
 // same folder followed by `sync` of the archive and its folder.
 
-#include "common/file_output.h"
-#include "common/global_settings.h"
+#include "common/file_e_cartelle.h"
+#include "common/impostazioni_globali.h"
 #include "practice/document/crea_archivi.h"
 #include "practice/document/file_pratica.h"
 #include "practice/document/pratica.h"

@@ -1,7 +1,7 @@
 #include "app/about.h"
 
 #include "common/messaggi.h"
-#include "common/program_logo.h"
+#include "common/logo_programma.h"
 #include "common/versione.h"
 #include "platform/system/file_opener.h"
 #include "platform/system/settings.h"

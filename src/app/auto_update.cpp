@@ -1,8 +1,8 @@
 #include "app/auto_update.h"
 
-#include "app/version.h"
+#include "app/dati_versione.h"
 #include "common/clessidra.h"
-#include "common/file_output.h"
+#include "common/file_e_cartelle.h"
 #include "common/formato_italiano.h"
 #include "common/messaggi.h"
 #include "common/versione.h"

@@ -5,8 +5,8 @@
 #include "app/main_form.h"
 
 #include "common/comandi_principali.h"
-#include "common/dataset_helpers.h"
-#include "common/global_settings.h"
+#include "common/routine_dataset.h"
+#include "common/impostazioni_globali.h"
 #include "common/messaggi.h"
 #include "platform/data/client_dataset.h"
 #include "platform/system/clock.h"

@@ -3,8 +3,8 @@
 #include "app/auto_update.h"
 #include "app/auto_update_form.h"
 #include "app/servizi_produttore.h"
-#include "common/global_settings.h"
-#include "common/startup_steps.h"
+#include "common/impostazioni_globali.h"
+#include "common/passi_avvio.h"
 #include "platform/data/client_dataset.h"
 #include "platform/system/clock.h"
 

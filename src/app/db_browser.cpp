@@ -2,7 +2,7 @@
 
 #include "base/database_error.h"
 #include "common/formato_italiano.h"
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "common/messaggi.h"
 #include "platform/data/data_grid.h"
 #include "platform/ui/dialog_service.h"

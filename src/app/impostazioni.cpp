@@ -2,8 +2,8 @@
 
 #include "app/main_form.h"
 #include "base/database_error.h"
-#include "common/dataset_helpers.h"
-#include "common/global_settings.h"
+#include "common/routine_dataset.h"
+#include "common/impostazioni_globali.h"
 #include "common/maiuscole.h"
 #include "common/messaggi.h"
 #include "platform/data/field_binder.h"

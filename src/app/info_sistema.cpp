@@ -1,7 +1,7 @@
 #include "app/info_sistema.h"
 
 #include "common/formato_italiano.h"
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "platform/system/system_info.h"
 
 #include <QApplication>

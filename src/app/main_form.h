@@ -4,7 +4,7 @@
 // start-up sequence of the program.
 
 #include "common/skin.h"
-#include "common/startup_steps.h"
+#include "common/passi_avvio.h"
 #include "platform/ui/dialog_service.h"
 
 #include <QKeySequence>

@@ -9,7 +9,7 @@
 
 #include "common/apri_file.h"
 #include "common/comandi_principali.h"
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "platform/system/file_helpers.h"
 #include "platform/system/settings.h"
 #include "practice/archives/tabelle_archivio.h"

@@ -1,7 +1,7 @@
 #include "app/splash.h"
 
-#include "app/version.h"
-#include "common/program_logo.h"
+#include "app/dati_versione.h"
+#include "common/logo_programma.h"
 
 #include <QFont>
 #include <QLinearGradient>

@@ -1,8 +1,8 @@
 #include "app/tabelle_riferimento.h"
 
 #include "base/database_error.h"
-#include "common/dataset_helpers.h"
-#include "common/global_settings.h"
+#include "common/routine_dataset.h"
+#include "common/impostazioni_globali.h"
 #include "common/messaggi.h"
 #include "platform/data/client_dataset.h"
 #include "platform/data/data_grid.h"

@@ -4,7 +4,7 @@
 #include "calc/guardie_dataset.h"
 #include "calc/importo_campo.h"
 #include "calc/tabelle_calcolo.h"
-#include "common/dataset_helpers.h"
+#include "common/routine_dataset.h"
 #include "common/messaggi.h"
 #include "common/numeri_lettere.h"
 #include "practice/document/pratica.h"

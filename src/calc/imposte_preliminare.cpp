@@ -2,7 +2,7 @@
 
 #include "calc/importo_campo.h"
 #include "calc/ravvedimento_operoso_form.h"
-#include "common/dataset_helpers.h"
+#include "common/routine_dataset.h"
 #include "common/formato_italiano.h"
 #include "common/numeri_lettere.h"
 #include "practice/document/pratica.h"

@@ -1,7 +1,7 @@
 #include "calc/interessi_legali.h"
 
 #include "base/database_error.h"
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "platform/data/client_dataset.h"
 #include "platform/system/file_helpers.h"
 #include "practice/document/ricostruisci_tabella.h"

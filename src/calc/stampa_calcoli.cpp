@@ -7,7 +7,7 @@
 #include "common/formato_italiano.h"
 #include "common/intestazione_studio.h"
 #include "common/maiuscole.h"
-#include "common/report_helpers.h"
+#include "common/routine_stampe.h"
 #include "platform/data/client_dataset.h"
 #include "practice/document/pratica.h"
 #include "practice/texts/descrizione_immobili.h"

@@ -3,7 +3,7 @@
 #include "calc/imposte_preliminare.h"
 #include "calc/stampa_imposte_comune.h"
 #include "common/intestazione_studio.h"
-#include "common/report_helpers.h"
+#include "common/routine_stampe.h"
 #include "platform/data/client_dataset.h"
 #include "practice/document/pratica.h"
 #include "practice/fields/versamento_registro.h"

@@ -5,12 +5,12 @@
 
 #include "base/database_error.h"
 #include "common/clessidra.h"
-#include "common/file_output.h"
+#include "common/file_e_cartelle.h"
 #include "common/formato_italiano.h"
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "common/intestazione_studio.h"
 #include "common/messaggi.h"
-#include "common/report_helpers.h"
+#include "common/routine_stampe.h"
 
 #include <QDir>
 

@@ -2,7 +2,7 @@
 
 #include "base/decimal_rounding.h"
 #include "calc/guardie_dataset.h"
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "common/messaggi.h"
 #include "common/numeri_lettere.h"
 #include "common/tabelle_valori.h"

@@ -2,7 +2,7 @@
 
 #include "common/formato_italiano.h"
 #include "common/messaggi.h"
-#include "common/municipality_lookup.h"
+#include "common/ricerca_comune.h"
 #include "platform/ui/dialog_service.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "common/progress_bar_form.h"
 
-#include "common/program_logo.h"
+#include "common/logo_programma.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

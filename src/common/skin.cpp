@@ -1,6 +1,6 @@
 #include "common/skin.h"
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 
 #include <QApplication>
 #include <QStyle>

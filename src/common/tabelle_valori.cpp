@@ -1,6 +1,6 @@
 #include "common/tabelle_valori.h"
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "platform/data/client_dataset.h"
 #include "platform/system/file_helpers.h"
 

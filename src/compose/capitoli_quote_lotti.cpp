@@ -1,6 +1,6 @@
 #include "compose/capitoli_quote_lotti.h"
 
-#include "common/dataset_helpers.h"
+#include "common/routine_dataset.h"
 #include "common/formato_italiano.h"
 #include "common/maiuscole.h"
 #include "common/tabelle_valori.h"

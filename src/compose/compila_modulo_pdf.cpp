@@ -3,7 +3,7 @@
 #include "compose/ruoli_campi_f24.h"
 
 #include "common/apri_file.h"
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "common/messaggi.h"
 #include "platform/pdf/pdf_editor.h"
 #include "platform/system/settings.h"

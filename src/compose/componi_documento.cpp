@@ -4,7 +4,7 @@
 
 #include "common/apri_file.h"
 #include "common/date_lettere.h"
-#include "common/file_output.h"
+#include "common/file_e_cartelle.h"
 #include "common/format_bar.h"
 #include "common/messaggi.h"
 #include "compose/segnaposto_irrisolti.h"

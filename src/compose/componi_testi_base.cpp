@@ -3,7 +3,7 @@
 
 #include "compose/componi_testi_base.h"
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "common/intestazione_studio.h"
 #include "common/messaggi.h"
 #include "platform/system/clock.h"

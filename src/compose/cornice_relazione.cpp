@@ -3,7 +3,7 @@
 #include "common/date_lettere.h"
 #include "common/immagini.h"
 #include "common/paragrafi_documento.h"
-#include "common/report_helpers.h"
+#include "common/routine_stampe.h"
 #include "compose/titoli_relazione.h"
 #include "platform/data/dataset.h"
 #include "platform/image/bitmap.h"

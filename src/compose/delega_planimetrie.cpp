@@ -9,7 +9,7 @@
 #include "compose/posizioni_modulo.h"
 
 #include "common/formato_italiano.h"
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "common/messaggi.h"
 #include "platform/system/file_helpers.h"
 #include "practice/document/pratica.h"

@@ -1,7 +1,7 @@
 #include "compose/fotografie_relazione.h"
 
 #include "common/immagini.h"
-#include "common/report_helpers.h"
+#include "common/routine_stampe.h"
 #include "platform/report/report_system.h"
 #include "practice/attachments/allegati.h"
 

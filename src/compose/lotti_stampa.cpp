@@ -1,6 +1,6 @@
 #include "compose/lotti_stampa.h"
 
-#include "common/dataset_helpers.h"
+#include "common/routine_dataset.h"
 #include "platform/data/client_dataset.h"
 #include "practice/document/pratica.h"
 #include "practice/lots/lotti.h"

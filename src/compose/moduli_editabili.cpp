@@ -1,8 +1,8 @@
 #include "compose/moduli_editabili.h"
 
 #include "common/apri_file.h"
-#include "common/file_output.h"
-#include "common/global_settings.h"
+#include "common/file_e_cartelle.h"
+#include "common/impostazioni_globali.h"
 #include "common/messaggi.h"
 #include "platform/system/file_helpers.h"
 

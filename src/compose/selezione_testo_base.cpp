@@ -1,6 +1,6 @@
 #include "compose/selezione_testo_base.h"
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "common/menu_cartelle.h"
 #include "common/messaggi.h"
 #include "platform/system/file_helpers.h"

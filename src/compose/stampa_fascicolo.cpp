@@ -2,7 +2,7 @@
 
 #include "common/apri_file.h"
 #include "common/clessidra.h"
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "common/intestazione_studio.h"
 #include "common/messaggi.h"
 #include "common/progress_bar_form.h"

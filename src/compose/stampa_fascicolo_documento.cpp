@@ -5,8 +5,8 @@
 
 #include "common/apri_file.h"
 #include "common/clessidra.h"
-#include "common/file_output.h"
-#include "common/global_settings.h"
+#include "common/file_e_cartelle.h"
+#include "common/impostazioni_globali.h"
 #include "common/messaggi.h"
 #include "common/paragrafi_documento.h"
 #include "common/penlow_routine.h"

@@ -1,7 +1,7 @@
 #include "compose/titoli_relazione.h"
 
 #include "common/date_lettere.h"
-#include "common/file_output.h"
+#include "common/file_e_cartelle.h"
 #include "platform/system/clock.h"
 #include "practice/document/pratica.h"
 #include "practice/texts/descrizione_soggetti.h"

@@ -1,9 +1,9 @@
 #include "contracts/stampa_preliminare.h"
 
-#include "common/dataset_helpers.h"
+#include "common/routine_dataset.h"
 #include "common/date_lettere.h"
 #include "common/formato_italiano.h"
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "common/maiuscole.h"
 #include "common/numeri_lettere.h"
 #include "common/testi_composti.h"

@@ -6,7 +6,7 @@
 
 #include "common/apri_file.h"
 #include "common/clessidra.h"
-#include "common/file_output.h"
+#include "common/file_e_cartelle.h"
 #include "common/messaggi.h"
 #include "contracts/foglio_bollo.h"
 #include "contracts/modelli_contratto.h"

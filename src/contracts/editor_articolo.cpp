@@ -1,6 +1,6 @@
 #include "contracts/editor_articolo.h"
 
-#include "common/dataset_helpers.h"
+#include "common/routine_dataset.h"
 #include "contracts/editor_articolo_form.h"
 #include "contracts/modifica_preliminare.h"
 #include "practice/document/pratica.h"

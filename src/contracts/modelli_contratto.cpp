@@ -1,7 +1,7 @@
 #include "contracts/modelli_contratto.h"
 
-#include "common/file_output.h"
-#include "common/global_settings.h"
+#include "common/file_e_cartelle.h"
+#include "common/impostazioni_globali.h"
 #include "platform/system/file_helpers.h"
 #include "practice/document/pratica.h"
 #include "practice/fields/gestori_form.h"

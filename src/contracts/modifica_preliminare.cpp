@@ -1,7 +1,7 @@
 #include "contracts/modifica_preliminare.h"
 
 #include "base/database_error.h"
-#include "common/dataset_helpers.h"
+#include "common/routine_dataset.h"
 #include "common/menu_cartelle.h"
 #include "common/messaggi.h"
 #include "contracts/modelli_contratto.h"

@@ -5,7 +5,7 @@
 // progress window's hidden document, saved in the word-processor format of
 // the settings.
 
-#include "common/report_helpers.h"
+#include "common/routine_stampe.h"
 #include "platform/data/dataset.h"
 #include "platform/report/report_system.h"
 #include "platform/richtext/wp_document.h"

@@ -1,6 +1,6 @@
 #include "contracts/selezione_preliminare.h"
 
-#include "common/file_output.h"
+#include "common/file_e_cartelle.h"
 #include "common/menu_cartelle.h"
 #include "common/messaggi.h"
 #include "contracts/modelli_contratto.h"

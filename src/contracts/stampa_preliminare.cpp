@@ -2,10 +2,10 @@
 
 #include "common/apri_file.h"
 #include "common/clessidra.h"
-#include "common/dataset_helpers.h"
+#include "common/routine_dataset.h"
 #include "common/date_lettere.h"
-#include "common/file_output.h"
-#include "common/global_settings.h"
+#include "common/file_e_cartelle.h"
+#include "common/impostazioni_globali.h"
 #include "common/messaggi.h"
 #include "compose/segnaposto_irrisolti.h"
 #include "contracts/modelli_contratto.h"

@@ -1,6 +1,6 @@
 #include "contracts/stampa_preliminare.h"
 
-#include "common/report_helpers.h"
+#include "common/routine_stampe.h"
 #include "contracts/contratti_rtf.h"
 #include "platform/report/report_system.h"
 #include "platform/report/rich_memo.h"

@@ -1,7 +1,7 @@
 #include "practice/avvio_pratica.h"
 
-#include "common/dataset_helpers.h"
-#include "common/startup_steps.h"
+#include "common/routine_dataset.h"
+#include "common/passi_avvio.h"
 #include "common/tabelle_valori.h"
 #include "practice/archives/archivi_condivisi.h"
 #include "practice/attachments/azioni_allegati.h"

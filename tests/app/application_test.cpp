@@ -1,4 +1,4 @@
-#include "app/application.h"
+#include "app/applicazione.h"
 
 #include "base/database_error.h"
 #include "platform/ui/scripted_dialog_service.h"

@@ -1,7 +1,7 @@
 #include "app/assistenza.h"
 
 #include "../platform/net/fake_https_server.h"
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "platform/archive/zip_reader.h"
 #include "platform/system/clock.h"
 #include "platform/system/file_opener.h"

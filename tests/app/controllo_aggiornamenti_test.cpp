@@ -1,8 +1,8 @@
 #include "app/controllo_aggiornamenti.h"
 
 #include "../common/xdg_sandbox.h"
-#include "common/global_settings.h"
-#include "common/startup_steps.h"
+#include "common/impostazioni_globali.h"
+#include "common/passi_avvio.h"
 #include "platform/data/client_dataset.h"
 #include "platform/data/data_packet.h"
 #include "platform/system/clock.h"

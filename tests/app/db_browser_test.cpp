@@ -1,6 +1,6 @@
 #include "app/db_browser.h"
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "platform/data/data_grid.h"
 #include "platform/data/data_packet.h"
 #include "platform/ui/scripted_dialog_service.h"

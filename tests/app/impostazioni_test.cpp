@@ -3,7 +3,7 @@
 #include "../common/xdg_sandbox.h"
 #include "../platform/system/test_files.h"
 #include "base/database_error.h"
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "platform/data/field_editors.h"
 #include "platform/system/settings.h"
 #include "platform/ui/scripted_dialog_service.h"

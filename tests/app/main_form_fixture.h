@@ -6,9 +6,9 @@
 #include "../common/xdg_sandbox.h"
 #include "../platform/system/test_files.h"
 #include "app/main_form.h"
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "common/morvel_blue_2015.h"
-#include "common/startup_steps.h"
+#include "common/passi_avvio.h"
 #include "platform/ui/scripted_dialog_service.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "main_form_fixture.h"
 
-#include "app/status_hints.h"
+#include "app/suggerimenti_stato.h"
 #include "common/comandi_principali.h"
 #include "platform/system/file_opener.h"
 

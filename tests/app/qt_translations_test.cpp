@@ -1,4 +1,4 @@
-#include "app/qt_translations.h"
+#include "app/traduzioni_qt.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "app/separatori.h"
 #include "base/database_error.h"
-#include "common/dataset_helpers.h"
+#include "common/routine_dataset.h"
 #include "platform/data/client_dataset.h"
 #include "practice/avvio_pratica.h"
 

@@ -4,7 +4,7 @@
 #include "app/tabelle_riferimento.h"
 
 #include "base/database_error.h"
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "platform/data/client_dataset.h"
 #include "platform/data/data_grid.h"
 #include "platform/ui/scripted_dialog_service.h"

@@ -1,6 +1,6 @@
 #include "calc/aliquote_quota.h"
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "practice/texts/testi_fiscali.h"
 #include "tabelle_sandbox.h"
 

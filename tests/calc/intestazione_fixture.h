@@ -1,7 +1,7 @@
 #pragma once
 // The professional's letterhead of a test's system folder.
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "platform/data/client_dataset.h"
 
 #include <QDir>

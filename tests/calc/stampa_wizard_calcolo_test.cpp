@@ -1,7 +1,7 @@
 #include "calc/stampa_wizard_calcolo.h"
 #include "calc/wizard_calcolo.h"
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "platform/system/file_opener.h"
 #include "platform/ui/scripted_dialog_service.h"
 

@@ -3,7 +3,7 @@
 // usufruct tables the test writes; SystemPath and the euro rounding flag
 // are put back afterwards.
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "platform/data/client_dataset.h"
 #include "platform/ui/scripted_dialog_service.h"
 

@@ -1,6 +1,6 @@
 #include "common/controllo_ortografico.h"
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "platform/spell/spell_checker.h"
 #include "platform/spell/spell_highlighter.h"
 

@@ -1,7 +1,7 @@
-#include "common/dataset_helpers.h"
+#include "common/routine_dataset.h"
 
 #include "base/database_error.h"
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 
 #include <QApplication>
 #include <QFile>

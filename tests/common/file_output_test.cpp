@@ -1,7 +1,7 @@
-#include "common/file_output.h"
+#include "common/file_e_cartelle.h"
 #include "routine_test_print.h"
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "platform/ui/scripted_dialog_service.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 
 #include "../platform/system/test_files.h"
 #include "platform/system/settings.h"

@@ -1,4 +1,4 @@
-#include "common/municipality_lookup.h"
+#include "common/ricerca_comune.h"
 
 #include "platform/data/client_dataset.h"
 

@@ -1,6 +1,6 @@
 #include "../platform/sheet/xlsx_readback.h"
 
-#include "common/report_helpers.h"
+#include "common/routine_stampe.h"
 #include "platform/data/client_dataset.h"
 #include "platform/image/bitmap.h"
 

@@ -1,6 +1,6 @@
 #include "common/morvel_blue_2015.h"
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 
 #include <QApplication>
 #include <QStyle>

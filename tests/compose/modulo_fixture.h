@@ -3,7 +3,7 @@
 // temporary folder, scripted dialogs, a recording file opener, form
 // templates and positions tables built in memory.
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "platform/data/client_dataset.h"
 #include "platform/pdf/pdf_document.h"
 #include "platform/system/file_opener.h"

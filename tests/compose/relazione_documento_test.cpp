@@ -10,7 +10,7 @@
 
 #include "relazione_fixture.h"
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "common/progress_bar_form.h"
 #include "platform/image/bitmap.h"
 #include "platform/office/office_converter.h"

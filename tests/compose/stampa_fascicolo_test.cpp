@@ -8,7 +8,7 @@
 #include "relazione_fixture.h"
 #include "../calc/intestazione_fixture.h"
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "platform/pdf/pdf_document.h"
 #include "platform/system/clock.h"
 #include "platform/system/file_opener.h"

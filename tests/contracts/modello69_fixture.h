@@ -4,7 +4,7 @@
 // window's municipalities, a home with its own settings, temporary and
 // system folders, scripted dialogs, a recording file opener, a fixed clock.
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "platform/system/clock.h"
 #include "platform/system/file_opener.h"
 #include "platform/system/settings.h"

@@ -4,7 +4,7 @@
 
 #include "moduli_fiscali.h"
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "compose/compila_modulo_pdf.h"
 #include "compose/posizioni_modulo.h"
 #include "platform/data/client_dataset.h"

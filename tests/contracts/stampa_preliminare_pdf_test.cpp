@@ -2,7 +2,7 @@
 
 #include "calc/imposte_preliminare.h"
 #include "calc/registra_calcoli.h"
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "platform/pdf/pdf_document.h"
 #include "platform/pdf/pdf_pictures.h"
 #include "practice/hooks/calcoli_pratica.h"

@@ -6,9 +6,9 @@
 #include "../common/xdg_sandbox.h"
 #include "app/main_form.h"
 #include "calc/registra_calcoli.h"
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "common/morvel_blue_2015.h"
-#include "common/startup_steps.h"
+#include "common/passi_avvio.h"
 #include "compose/registra_composizione.h"
 #include "practice/avvio_pratica.h"
 

@@ -7,7 +7,7 @@
 #include "app/auto_update_form.h"
 #include "app/consenso_ticket.h"
 #include "app/servizi_produttore.h"
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "platform/system/settings.h"
 
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 // The gallery runs on the display it is given (Xvfb in scripts/dialog-gallery)
 // with the program's look: Fusion, the program's skin and Qt's Italian texts.
-#include "app/qt_translations.h"
+#include "app/traduzioni_qt.h"
 #include "common/morvel_blue_2015.h"
 #include "common/skin.h"
 #include "platform/ui/title_width.h"

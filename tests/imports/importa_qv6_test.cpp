@@ -3,7 +3,7 @@
 #include "imports/copies/importa_qv6.h"
 #include "imports/copies/importa_qv6_dialogo.h"
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "documenti_fixture.h"
 #include "platform/system/settings.h"
 

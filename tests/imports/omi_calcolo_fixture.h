@@ -6,7 +6,7 @@
 
 #include "../practice/nuova_pratica.h"
 #include "../practice/practice_fixture.h"
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "imports/omi/omi_calcolo.h"
 #include "imports/omi/omi_pagine.h"
 #include "practice/archives/archivi_condivisi.h"

@@ -1,6 +1,6 @@
 #include "imports/omi/omi_convertitore.h"
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "imports/omi/omi_csv.h"
 #include "imports/omi/omi_pagine.h"
 #include "imports/omi/omi_zone.h"

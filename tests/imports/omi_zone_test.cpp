@@ -1,7 +1,7 @@
 #include "imports/omi/omi_zone.h"
 
 #include "../platform/net/fake_https_server.h"
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "platform/system/settings.h"
 #include "platform/ui/scripted_dialog_service.h"
 #include "practice/archives/archivi_condivisi.h"

@@ -5,7 +5,7 @@
 #include "practice_fixture.h"
 
 #include "base/database_error.h"
-#include "common/dataset_helpers.h"
+#include "common/routine_dataset.h"
 #include "platform/system/file_helpers.h"
 
 #include <QFile>

@@ -13,7 +13,7 @@
 
 #include <sys/stat.h>
 
-#include "common/file_output.h"
+#include "common/file_e_cartelle.h"
 #include "common/messaggi.h"
 #include "platform/archive/zip_writer.h"
 #include "platform/system/settings.h"

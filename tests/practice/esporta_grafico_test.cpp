@@ -1,6 +1,6 @@
 #include "lotti_pagina_fixture.h"
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "platform/orgchart/org_chart.h"
 #include "platform/pdf/pdf_document.h"
 #include "platform/pdf/pdf_pictures.h"

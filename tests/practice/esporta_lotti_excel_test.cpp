@@ -2,7 +2,7 @@
 
 #include "../platform/sheet/xlsx_readback.h"
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "platform/system/file_opener.h"
 #include "practice/lots/aspetto_lotti.h"
 #include "practice/lots/esporta_lotti_excel.h"

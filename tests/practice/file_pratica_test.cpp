@@ -1,6 +1,6 @@
 #include "practice/document/file_pratica.h"
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "platform/system/atomic_file.h"
 
 #include "unreadable_file.h"

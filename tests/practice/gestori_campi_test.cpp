@@ -1,6 +1,6 @@
 #include "practice/fields/gestori_campi.h"
 
-#include "common/dataset_helpers.h"
+#include "common/routine_dataset.h"
 #include "pratica_vista_fixture.h"
 
 namespace

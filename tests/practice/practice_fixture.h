@@ -2,7 +2,7 @@
 // A sandbox for practice tests: TempPath and SystemPath in a temporary
 // folder, the system folder a copy of the shipped one.
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "platform/data/client_dataset.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "texts_fixture.h"
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "platform/data/client_dataset.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "practice/archives/tabella_archivio.h"
 #include "practice/archives/tabelle_archivio.h"
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "practice/document/crea_archivi.h"
 #include "practice/document/pratica.h"
 

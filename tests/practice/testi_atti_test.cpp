@@ -1,6 +1,6 @@
 #include "practice/texts/testi_atti.h"
 
-#include "common/dataset_helpers.h"
+#include "common/routine_dataset.h"
 #include "common/formato_italiano.h"
 
 #include "texts_fixture.h"

@@ -1,6 +1,6 @@
 #include "practice/properties/tipologie.h"
 
-#include "common/dataset_helpers.h"
+#include "common/routine_dataset.h"
 #include "practice/hooks/calcoli_pratica.h"
 #include "practice/hooks/dialoghi_pratica.h"
 #include "pratica_vista_fixture.h"

@@ -1,7 +1,7 @@
 // lantica-omi-csv ZONE.csv VALORI.csv [semestre] [--sistema DIR] [--comune DIR]
 // Without the folders, the program's own settings name them.
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "imports/omi/omi_convertitore.h"
 
 #include <QCommandLineParser>

@@ -5,7 +5,7 @@
 #include "pratica_compilata.h"
 
 #include "calc/registra_calcoli.h"
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "common/morvel_blue_2015.h"
 #include "common/skin.h"
 #include "platform/system/settings.h"

@@ -1,7 +1,7 @@
 #include "imports/copies/copia_pratica.h"
 
 #include "common/clessidra.h"
-#include "common/dataset_helpers.h"
+#include "common/routine_dataset.h"
 #include "practice/document/pratica.h"
 #include "practice/fields/protezioni_dataset.h"
 #include "practice/lots/lotti.h"

@@ -1,6 +1,6 @@
 #include "imports/copies/copia_pratica_dialogo.h"
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "practice/document/pratica.h"
 
 #include <QFileInfo>

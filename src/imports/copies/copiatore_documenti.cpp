@@ -1,6 +1,6 @@
 #include "imports/copies/copiatore_documenti.h"
 
-#include "common/file_output.h"
+#include "common/file_e_cartelle.h"
 #include "platform/system/file_helpers.h"
 #include "practice/attachments/allegati.h"
 #include "practice/document/cartelle_lavoro.h"

@@ -1,6 +1,6 @@
 #include "imports/copies/importa_qv6_dialogo.h"
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "imports/copies/copia_pratica.h"
 #include "platform/system/settings.h"
 

@@ -2,7 +2,7 @@
 
 #include "common/clessidra.h"
 #include "common/formato_italiano.h"
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "imports/omi/omi_pagine.h"
 #include "platform/system/file_helpers.h"
 #include "practice/archives/archivi_condivisi.h"

@@ -1,6 +1,6 @@
 #include "imports/omi/omi_pagine.h"
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "imports/omi/omi_tipologie.h"
 #include "platform/system/file_helpers.h"
 

@@ -5,7 +5,7 @@
 #include "imports/successions/ruvel_telematico.h"
 
 #include "common/clessidra.h"
-#include "common/dataset_helpers.h"
+#include "common/routine_dataset.h"
 #include "common/messaggi.h"
 #include "practice/document/pratica.h"
 #include "practice/fields/protezioni_dataset.h"

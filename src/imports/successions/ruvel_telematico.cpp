@@ -3,7 +3,7 @@
 #include "imports/successions/ruvel_immobili.h"
 #include "imports/successions/ruvel_tabelle.h"
 
-#include "common/file_output.h"
+#include "common/file_e_cartelle.h"
 #include "common/formato_italiano.h"
 #include "common/versione.h"
 #include "platform/archive/zip_reader.h"

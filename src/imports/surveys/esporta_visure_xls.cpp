@@ -1,10 +1,10 @@
 #include "imports/surveys/esporta_visure_xls.h"
 
 #include "common/clessidra.h"
-#include "common/file_output.h"
-#include "common/global_settings.h"
+#include "common/file_e_cartelle.h"
+#include "common/impostazioni_globali.h"
 #include "common/messaggi.h"
-#include "common/report_helpers.h"
+#include "common/routine_stampe.h"
 #include "platform/data/dataset.h"
 #include "platform/sheet/spreadsheet.h"
 #include "tables/components/arca_table.h"

@@ -3,7 +3,7 @@
 // grouped by municipality, in the temporary folder as "Visure.XLSX"
 // (replacing the last one), opened when written.
 
-#include "common/file_output.h"
+#include "common/file_e_cartelle.h"
 
 #include <QString>
 

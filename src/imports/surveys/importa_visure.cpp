@@ -9,7 +9,7 @@
 #include "imports/surveys/visura_xml.h"
 
 #include "common/clessidra.h"
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "common/messaggi.h"
 #include "platform/pdf/pdf_document.h"
 #include "platform/system/file_helpers.h"

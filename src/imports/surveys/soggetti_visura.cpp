@@ -6,7 +6,7 @@
 
 #include "common/clessidra.h"
 #include "common/messaggi.h"
-#include "common/municipality_lookup.h"
+#include "common/ricerca_comune.h"
 #include "practice/archives/archivi_condivisi.h"
 #include "practice/document/aggiorna_archivi.h"
 

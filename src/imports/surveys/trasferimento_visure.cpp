@@ -5,9 +5,9 @@
 #include "imports/cadastre/tipologia_categoria.h"
 
 #include "calc/valore_catastale.h"
-#include "common/dataset_helpers.h"
+#include "common/routine_dataset.h"
 #include "common/maiuscole.h"
-#include "common/municipality_lookup.h"
+#include "common/ricerca_comune.h"
 #include "common/testi_composti.h"
 #include "practice/archives/archivi_condivisi.h"
 #include "practice/document/pratica.h"

@@ -1,7 +1,7 @@
 #include "practice/archives/archivi_condivisi.h"
 
-#include "common/global_settings.h"
-#include "common/startup_steps.h"
+#include "common/impostazioni_globali.h"
+#include "common/passi_avvio.h"
 #include "platform/system/file_helpers.h"
 #include "practice/document/ricostruisci_tabella.h"
 

@@ -1,7 +1,7 @@
 #include "practice/archives/tabella_archivio.h"
 
-#include "common/dataset_helpers.h"
-#include "common/global_settings.h"
+#include "common/routine_dataset.h"
+#include "common/impostazioni_globali.h"
 #include "common/messaggi.h"
 #include "platform/system/file_helpers.h"
 #include "practice/document/pratica.h"

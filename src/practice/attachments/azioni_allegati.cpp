@@ -1,6 +1,6 @@
 #include "practice/attachments/azioni_allegati.h"
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "platform/ui/dialog_service.h"
 #include "practice/attachments/allegati.h"
 #include "practice/attachments/fotografie.h"

@@ -1,7 +1,7 @@
 #include "practice/attachments/gruppo_allegati.h"
 
 #include "common/apri_file.h"
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "practice/attachments/rilascio_allegati.h"
 
 #include <QAbstractItemView>

@@ -1,6 +1,6 @@
 #include "practice/attachments/rilascio_allegati.h"
 
-#include "common/file_output.h"
+#include "common/file_e_cartelle.h"
 #include "common/messaggi.h"
 #include "practice/attachments/allegati.h"
 #include "practice/attachments/azioni_allegati.h"

@@ -1,6 +1,6 @@
 #include "practice/document/cartelle_lavoro.h"
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "platform/system/process_lock.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include "base/database_error.h"
 #include "common/clessidra.h"
-#include "common/file_output.h"
-#include "common/global_settings.h"
+#include "common/file_e_cartelle.h"
+#include "common/impostazioni_globali.h"
 #include "common/messaggi.h"
 #include "platform/system/file_helpers.h"
 #include "practice/document/crea_archivi.h"

@@ -1,6 +1,6 @@
 #include "practice/document/file_pratica.h"
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "platform/archive/zip_names.h"
 #include "platform/archive/zip_reader.h"
 #include "platform/archive/zip_writer.h"

@@ -1,6 +1,6 @@
 #include "practice/document/menu_documento.h"
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "practice/window/applica_skin.h"
 #include "practice/window/pratica_form.h"
 

@@ -1,6 +1,6 @@
 #include "practice/document/pratica.h"
 
-#include "common/dataset_helpers.h"
+#include "common/routine_dataset.h"
 #include "practice/archives/archivi_condivisi.h"
 #include "practice/document/aggiorna_pratica.h"
 #include "practice/document/crea_archivi.h"

@@ -1,8 +1,8 @@
 #include "practice/exchange/scambio_zepra.h"
 
 #include "common/clessidra.h"
-#include "common/dataset_helpers.h"
-#include "common/global_settings.h"
+#include "common/routine_dataset.h"
+#include "common/impostazioni_globali.h"
 #include "common/processi.h"
 #include "platform/data/client_dataset.h"
 #include "platform/ipc/local_channel.h"

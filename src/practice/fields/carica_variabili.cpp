@@ -2,7 +2,7 @@
 
 #include "base/codepages.h"
 #include "common/format_bar.h"
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "platform/data/client_dataset.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/system/file_helpers.h"

@@ -1,6 +1,6 @@
 #include "practice/fields/gestori_campi.h"
 
-#include "common/dataset_helpers.h"
+#include "common/routine_dataset.h"
 #include "practice/document/pratica.h"
 #include "practice/fields/gestori_form.h"
 #include "practice/fields/protezioni_dataset.h"

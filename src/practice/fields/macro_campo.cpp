@@ -1,7 +1,7 @@
 #include "practice/fields/macro_campo.h"
 
 #include "common/codice_fiscale.h"
-#include "common/municipality_lookup.h"
+#include "common/ricerca_comune.h"
 #include "platform/data/field_binder.h"
 #include "practice/archives/archivi_condivisi.h"
 #include "practice/fields/casella_ricerca.h"

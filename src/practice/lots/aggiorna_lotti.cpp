@@ -2,7 +2,7 @@
 // valuation details and their shares.
 
 #include "common/clessidra.h"
-#include "common/dataset_helpers.h"
+#include "common/routine_dataset.h"
 #include "common/tabelle_valori.h"
 #include "platform/system/clock.h"
 #include "practice/document/pratica.h"

@@ -2,7 +2,7 @@
 
 #include "common/apri_file.h"
 #include "common/clessidra.h"
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "common/immagini.h"
 #include "common/messaggi.h"
 #include "platform/image/bitmap.h"

@@ -1,6 +1,6 @@
 #include "practice/lots/lotti_albero.h"
 
-#include "common/dataset_helpers.h"
+#include "common/routine_dataset.h"
 #include "common/numeri_lettere.h"
 #include "practice/document/pratica.h"
 #include "practice/lots/lotti.h"

@@ -1,7 +1,7 @@
 // The assign-to submenus of the lots and what the chart popup offers for the
 // selected node.
 
-#include "common/dataset_helpers.h"
+#include "common/routine_dataset.h"
 #include "practice/document/pratica.h"
 #include "practice/lots/lotti.h"
 #include "practice/lots/lotti_albero.h"

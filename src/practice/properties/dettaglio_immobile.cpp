@@ -11,7 +11,7 @@
 #include "practice/window/editori_pagina.h"
 
 #include "common/clessidra.h"
-#include "common/dataset_helpers.h"
+#include "common/routine_dataset.h"
 #include "common/messaggi.h"
 #include "common/testi_composti.h"
 #include "platform/data/client_dataset.h"

@@ -4,7 +4,7 @@
 #include "practice/rows/congelamento.h"
 
 #include "common/conversioni.h"
-#include "common/dataset_helpers.h"
+#include "common/routine_dataset.h"
 #include "common/messaggi.h"
 #include "common/tabelle_valori.h"
 #include "practice/document/pratica.h"

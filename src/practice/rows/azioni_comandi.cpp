@@ -3,7 +3,7 @@
 #include "practice/rows/congelamento.h"
 
 #include "common/apri_file.h"
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "common/messaggi.h"
 #include "platform/system/file_helpers.h"
 #include "practice/archives/tabelle_archivio.h"

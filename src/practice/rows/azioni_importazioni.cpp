@@ -1,7 +1,7 @@
 #include "practice/rows/azioni_importazioni.h"
 
-#include "common/file_output.h"
-#include "common/global_settings.h"
+#include "common/file_e_cartelle.h"
+#include "common/impostazioni_globali.h"
 #include "platform/system/file_helpers.h"
 #include "platform/system/settings.h"
 #include "platform/ui/dialog_service.h"

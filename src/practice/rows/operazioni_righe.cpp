@@ -1,6 +1,6 @@
 #include "practice/rows/operazioni_righe.h"
 
-#include "common/dataset_helpers.h"
+#include "common/routine_dataset.h"
 #include "common/immagini.h"
 #include "common/messaggi.h"
 #include "platform/system/clock.h"

@@ -1,6 +1,6 @@
 #include "practice/texts/genera_testo_immobili.h"
 
-#include "common/dataset_helpers.h"
+#include "common/routine_dataset.h"
 #include "common/messaggi.h"
 #include "practice/fields/imposta_campo_testo.h"
 #include "practice/texts/descrizione_immobili.h"

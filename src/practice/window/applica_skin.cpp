@@ -1,6 +1,6 @@
 #include "practice/window/applica_skin.h"
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "common/skin.h"
 #include "practice/window/barra_navigazione.h"
 

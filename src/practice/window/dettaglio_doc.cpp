@@ -1,7 +1,7 @@
 #include "practice/window/dettaglio_doc.h"
 
 #include "base/database_error.h"
-#include "common/dataset_helpers.h"
+#include "common/routine_dataset.h"
 #include "common/maiuscole.h"
 #include "common/messaggi.h"
 #include "platform/data/dataset.h"

@@ -6,7 +6,7 @@
 #include "practice/properties/tipologie.h"
 #include "practice/texts/opzioni_stampa.h"
 
-#include "common/dataset_helpers.h"
+#include "common/routine_dataset.h"
 
 #include <utility>
 

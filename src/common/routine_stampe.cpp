@@ -1,4 +1,4 @@
-#include "common/report_helpers.h"
+#include "common/routine_stampe.h"
 
 #include "base/database_error.h"
 #include "common/apri_file.h"

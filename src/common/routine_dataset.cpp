@@ -1,6 +1,6 @@
-#include "common/dataset_helpers.h"
+#include "common/routine_dataset.h"
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "platform/system/file_helpers.h"
 
 #include <QAbstractItemView>

@@ -1,6 +1,6 @@
 // Writes the program's picture as the PNG icons that the desktop shows for
 // the program and its documents: render_icon <folder> <side>...
-#include "common/program_logo.h"
+#include "common/logo_programma.h"
 
 #include <QDir>
 #include <QGuiApplication>

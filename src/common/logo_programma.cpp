@@ -1,4 +1,4 @@
-#include "common/program_logo.h"
+#include "common/logo_programma.h"
 
 #include <QPainter>
 #include <QPainterPath>

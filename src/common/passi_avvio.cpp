@@ -1,4 +1,4 @@
-#include "common/startup_steps.h"
+#include "common/passi_avvio.h"
 
 #include "base/database_error.h"
 

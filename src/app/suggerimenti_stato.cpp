@@ -1,4 +1,4 @@
-#include "app/status_hints.h"
+#include "app/suggerimenti_stato.h"
 
 bool shownInStatusBar(const QString &hint)
 {

@@ -1,4 +1,4 @@
-#include "app/keyboard_locks.h"
+#include "app/stato_tastiera.h"
 
 #include <QGuiApplication>
 

@@ -1,4 +1,4 @@
-#include "app/pack_texts.h"
+#include "app/testi_componenti.h"
 
 #include <cstring>
 

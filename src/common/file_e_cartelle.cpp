@@ -1,6 +1,6 @@
-#include "common/file_output.h"
+#include "common/file_e_cartelle.h"
 
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 #include "common/messaggi.h"
 #include "platform/system/file_helpers.h"
 

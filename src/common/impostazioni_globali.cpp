@@ -1,4 +1,4 @@
-#include "common/global_settings.h"
+#include "common/impostazioni_globali.h"
 
 #include "common/messaggi.h"
 #include "platform/system/file_helpers.h"

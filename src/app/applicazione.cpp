@@ -1,4 +1,4 @@
-#include "app/application.h"
+#include "app/applicazione.h"
 
 #include "common/messaggi.h"
 #include "platform/system/file_helpers.h"
