@@ -135,7 +135,8 @@ bool TBufferedFile::StoredStampMoved()
     const int32_t stamp = LastUpdateStamp();
     uint8_t stored[4];
     base::putI32(stored, static_cast<int32_t>(~static_cast<uint32_t>(stamp)));
-    ReadArea(0, stored, 4);
+    if (!BaseFile() || !BaseFile()->ReadMappedHead(stored, 4))
+        ReadArea(0, stored, 4);
     return base::getI32(stored) != stamp;
 }
 
