@@ -10,9 +10,9 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <map>
 #include <pthread.h>
-#include <linux/magic.h>
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -394,8 +394,8 @@ int32_t ReadFileHandleAt(TFileHandle Handle, void *Buffer, int32_t Count, int64_
 
 const uint8_t *MapFileHead(TFileHandle Handle, int32_t Count)
 {
-    struct statfs System {};
-    struct stat Status {};
+    struct statfs System;
+    struct stat Status;
     if (::fstatfs(Handle, &System) != 0 || ::fstat(Handle, &Status) != 0 ||
         Status.st_size < Count || Count > ::sysconf(_SC_PAGESIZE))
         return nullptr;
