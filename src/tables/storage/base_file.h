@@ -37,6 +37,10 @@ public:
     // after what was read, as with the two calls.
     virtual int32_t ReadAt(int32_t FileHandle, int64_t Position, void *Buffer, int32_t NumBytes);
     virtual bool Lock(int64_t LockLength, int64_t Offset) = 0;
+    // The file's first NumBytes as last written by anyone, where they can
+    // be looked at without a system call; false where they cannot, and the
+    // caller reads them.
+    virtual bool ReadMappedHead(void * /*Buffer*/, int32_t /*NumBytes*/) { return false; }
     virtual bool Unlock(int64_t LockLength, int64_t Offset) = 0;
     virtual bool IsMemory() const = 0;
     // Opened on disk by the process this one was forked from: its

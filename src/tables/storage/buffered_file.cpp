@@ -128,18 +128,25 @@ void TBufferedFile::DecryptUnit(uint8_t *Buffer, int32_t Size) const
         FDataTable->Password()->Decrypt(Buffer, Size);
 }
 
+bool TBufferedFile::StoredStampMoved()
+{
+    if (!StampStoredPlain())
+        return true;
+    const int32_t stamp = LastUpdateStamp();
+    uint8_t stored[4];
+    base::putI32(stored, static_cast<int32_t>(~static_cast<uint32_t>(stamp)));
+    if (!BaseFile() || !BaseFile()->ReadMappedHead(stored, 4))
+        ReadArea(0, stored, 4);
+    return base::getI32(stored) != stamp;
+}
+
 bool TBufferedFile::CheckForChanges()
 {
+    // Every lock of every reader asks this: the whole header is read and
+    // decoded only when its stamp moved.
+    if (!StoredStampMoved())
+        return false;
     const int32_t stamp = LastUpdateStamp();
-    if (StampStoredPlain()) {
-        // Every lock of every reader asks this: the whole header is read
-        // and decoded only when its stamp moved.
-        uint8_t stored[4];
-        base::putI32(stored, static_cast<int32_t>(~static_cast<uint32_t>(stamp)));
-        ReadArea(0, stored, 4);
-        if (base::getI32(stored) == stamp)
-            return false;
-    }
     ReadHeader();
     return LastUpdateStamp() != stamp;
 }

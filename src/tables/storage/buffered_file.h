@@ -61,6 +61,10 @@ public:
     virtual bool RepairHeader(StorageCursor *Cursor, bool VerifyOnly) = 0;
     // Re-reads the header; true when another writer changed its stamp.
     virtual bool CheckForChanges();
+    // Whether the stamp on disk differs from the last one seen, without
+    // reading the rest of the header; always true where the stamp cannot
+    // be read alone.
+    bool StoredStampMoved();
     // The header's first four bytes are its update stamp as stored, not
     // enciphered: reading them alone tells whether the header changed.
     virtual bool StampStoredPlain() const { return false; }

@@ -253,6 +253,14 @@ bool TDataFile::WriteHeader(bool ForceHeader)
     return WriteHeaderRecord(FHeader, true, false);
 }
 
+void TDataFile::AdvanceStoredStamp()
+{
+    FHeader.UpdateStamp = NextStamp(FHeader.UpdateStamp);
+    uint8_t stored[4];
+    base::putI32(stored, FHeader.UpdateStamp);
+    WriteArea(0, stored, 4);
+}
+
 void TDataFile::UpdateHeaderStamp()
 {
     AdvanceHeaderStamp(FHeader);

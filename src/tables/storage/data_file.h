@@ -74,6 +74,9 @@ public:
     bool UsableBlockSize() const override { return FHeader.RecordLength >= RecordHeaderSize; }
     void ReadHeader() override;
     bool StampStoredPlain() const override { return true; }
+    // Writes the header's next stamp alone, ahead of the rest of a change:
+    // from the change's first write on, readers elsewhere see it begun.
+    void AdvanceStoredStamp();
     bool WriteHeader(bool ForceHeader) override;
     void UpdateHeaderStamp() override;
     void ClearHeader() override;

@@ -558,11 +558,16 @@ void TDataTable::BeforeWrite(TBufferedFile &File, int64_t Position, int64_t Size
         return;
     if (FWriteFailed)
         RaiseError(ARCA_WRITEERR);
-    if (!FJournal.Active())
+    const bool Begins = !FJournal.Active();
+    if (Begins)
         FJournal.SetFileName(JournalName());
     try {
         FJournal.Protect(JournalPart(File), File, Position, Size);
+        if (Begins)
+            ProtectStoredStamp();
         FJournal.Settle(ForceBufferFlush());
+        if (Begins)
+            AnnounceChange();
     } catch (...) {
         FWriteFailed = true;
         throw;
@@ -582,7 +587,8 @@ void TDataTable::UndoFailedChange()
         FJournal.Abandon();
         RollBackLeftJournal();
     } catch (...) {
-        // The journal stays for the next opener.
+        // The journal stays for the next opener, and the next lock.
+        FJournalMayBeLeft = true;
     }
     // The cache holds the rest of the change, which could not be written.
     FreeBuffers(false, true, false);
@@ -592,6 +598,7 @@ void TDataTable::ProtectQueuedWrites(bool Sync)
 {
     if (!FJournalWrites)
         return;
+    const bool Begins = !FJournal.Active();
     std::vector<TBufferedFile *> Files{&FDataFile, &FIndexFile};
     if (HasBlobs())
         Files.push_back(&FBlobFile);
@@ -624,6 +631,24 @@ void TDataTable::ProtectQueuedWrites(bool Sync)
             if (File->IsOpen())
                 FJournal.Protect(JournalPart(*File), *File, 0, File->HeaderRecordSize());
     FJournal.Settle(Sync);
+    if (Queued && Begins)
+        AnnounceChange();
+}
+
+void TDataTable::ProtectStoredStamp()
+{
+    if (!FExclusive && FDataFile.IsOpen())
+        FJournal.Protect(JournalPart(FDataFile), FDataFile, 0, 4);
+}
+
+void TDataTable::AnnounceChange()
+{
+    // Other processes look for a journal left behind only when the data
+    // header's stamp moved since their last look: it moves on disk before
+    // any other byte of a change is written, so a writer that dies half
+    // way always leaves it moved. Nobody else reads an exclusive table.
+    if (!FExclusive && FDataFile.IsOpen())
+        FDataFile.AdvanceStoredStamp();
 }
 
 void TDataTable::FinishJournal(bool Sync)
@@ -645,8 +670,8 @@ bool TDataTable::RollBackLeftJournal()
 {
     if (FDataDirectory->InMemory() || FJournal.Active())
         return false;
-    // Asked at every lock: one look at the file's size, by the path found
-    // once.
+    // Asked at every lock that finds the stamp moved: one look at the
+    // file's size, by the path found once.
     if (FJournalPath.empty())
         FJournalPath = ToSystemPath(JournalName());
     if (FileNameSize(FJournalPath) <= 0)

@@ -302,6 +302,10 @@ private:
     void ProtectQueuedWrites(bool Sync);
     // The change that began since the last whole flush is on disk.
     void FinishJournal(bool Sync);
+    // A change begins: the data header's stamp is saved in the journal,
+    // then moved on disk ahead of the change's other writes.
+    void ProtectStoredStamp();
+    void AnnounceChange();
     // Puts the files back as they were before the change of a writer that
     // died, or of a flush that failed half way; true when there was one.
     bool RollBackLeftJournal();
@@ -341,6 +345,9 @@ private:
     // A write of the change in progress failed: nothing more is written
     // until the change is undone.
     bool FWriteFailed = false;
+    // A failed change could not be put back: the next lock looks for its
+    // journal even though the stamp it sees has not moved.
+    bool FJournalMayBeLeft = false;
     bool FMissingIndex = false;
     bool FBlobFileRemade = false;
     bool FInTransaction = false;

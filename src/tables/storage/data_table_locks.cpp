@@ -56,13 +56,25 @@ void TDataTable::WriteUnlockTable()
 
 bool TDataTable::PerformChangeDetection()
 {
+    if (!FDataFile.IsOpen())
+        return false;
     // A writer that died half way left its journal; holding the lock now
-    // means it is not at work any more.
-    if (FDataFile.IsOpen() && !FReadOnly && RollBackLeftJournal()) {
-        FreeBuffers(false, true, false);
-        return true;
+    // means it is not at work any more. Every change moves the data
+    // header's stamp on disk before it writes anything else, so a journal
+    // can only have been left since the last look when the stamp moved, or
+    // when a change of this table's own could not be undone.
+    const bool StampMoved = FDataFile.StoredStampMoved();
+    if (!StampMoved && !FJournalMayBeLeft)
+        return false;
+    if (!FReadOnly && !FJournal.Active()) {
+        const bool RolledBack = RollBackLeftJournal();
+        FJournalMayBeLeft = false;
+        if (RolledBack) {
+            FreeBuffers(false, true, false);
+            return true;
+        }
     }
-    if (!FDataFile.IsOpen() || !FDataFile.CheckForChanges())
+    if (!StampMoved || !FDataFile.CheckForChanges())
         return false;
     FDataFile.FreeBuffers();
     if (FIndexFile.IsOpen()) {

@@ -10,10 +10,13 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <map>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/utsname.h>
 #include <thread>
@@ -387,6 +390,34 @@ int32_t ReadFileHandleAt(TFileHandle Handle, void *Buffer, int32_t Count, int64_
     return MoveAll(Count, [&](int32_t Done, size_t Left) {
         return pread(Handle, Bytes + Done, Left, Offset + Done);
     });
+}
+
+const uint8_t *MapFileHead(TFileHandle Handle, int32_t Count)
+{
+    struct statfs System;
+    struct stat Status;
+    if (::fstatfs(Handle, &System) != 0 || ::fstat(Handle, &Status) != 0 ||
+        Status.st_size < Count || Count > ::sysconf(_SC_PAGESIZE))
+        return nullptr;
+    switch (static_cast<unsigned long>(System.f_type)) {
+    case EXT4_SUPER_MAGIC: // ext2 and ext3 too
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+        break;
+    default:
+        return nullptr;
+    }
+    void *Head = ::mmap(nullptr, static_cast<size_t>(::sysconf(_SC_PAGESIZE)), PROT_READ,
+                        MAP_SHARED, Handle, 0);
+    return Head == MAP_FAILED ? nullptr : static_cast<const uint8_t *>(Head);
+}
+
+void UnmapFileHead(const uint8_t *Head)
+{
+    if (Head)
+        ::munmap(const_cast<uint8_t *>(Head), static_cast<size_t>(::sysconf(_SC_PAGESIZE)));
 }
 
 int32_t WriteFileHandleAt(TFileHandle Handle, const void *Buffer, int32_t Count, int64_t Offset)

@@ -48,6 +48,12 @@ int32_t WriteFileHandle(TFileHandle Handle, const void *Buffer, int32_t Count);
 // At an explicit offset, leaving the current position alone.
 int32_t ReadFileHandleAt(TFileHandle Handle, void *Buffer, int32_t Count, int64_t Offset);
 int32_t WriteFileHandleAt(TFileHandle Handle, const void *Buffer, int32_t Count, int64_t Offset);
+// The file's first page mapped for reading and shared with every writer of
+// the file, for a look at its first Count bytes without a system call.
+// Null where the file is shorter than Count or lies on a file system other
+// than a local disk's, whose mappings can lag behind writes elsewhere.
+const uint8_t *MapFileHead(TFileHandle Handle, int32_t Count);
+void UnmapFileHead(const uint8_t *Head);
 
 enum TSeekMethod : int { SeekFromStart = 0, SeekFromCurrent = 1, SeekFromEnd = 2 };
 // The new position, or -1.

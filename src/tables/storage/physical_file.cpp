@@ -4,6 +4,7 @@
 #include "tables/storage/engine.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace storage
 {
@@ -29,10 +30,28 @@ TPhysicalFile::~TPhysicalFile()
 
 void TPhysicalFile::CloseDescriptor()
 {
+    UnmapFileHead(FHead);
+    FHead = nullptr;
+    FHeadRefused = false;
     if (FPhysicalHandle != InvalidFileHandle) {
         CloseFileHandle(FPhysicalHandle);
         FPhysicalHandle = InvalidFileHandle;
     }
+}
+
+bool TPhysicalFile::ReadMappedHead(void *Buffer, int32_t NumBytes)
+{
+    std::lock_guard Guard(FFileSection);
+    if (!FHead) {
+        if (FHeadRefused || FPhysicalHandle == InvalidFileHandle || Inherited())
+            return false;
+        FHead = MapFileHead(FPhysicalHandle, NumBytes);
+        FHeadRefused = !FHead;
+        if (!FHead)
+            return false;
+    }
+    std::memcpy(Buffer, FHead, static_cast<size_t>(NumBytes));
+    return true;
 }
 
 bool TPhysicalFile::Inherited() const

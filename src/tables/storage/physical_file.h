@@ -28,6 +28,7 @@ public:
     int32_t ReadAt(int32_t FileHandle, int64_t Position, void *Buffer, int32_t NumBytes) override;
     bool Lock(int64_t LockLength, int64_t Offset) override;
     bool Unlock(int64_t LockLength, int64_t Offset) override;
+    bool ReadMappedHead(void *Buffer, int32_t NumBytes) override;
     bool IsMemory() const override { return false; }
     bool Inherited() const override;
 
@@ -38,6 +39,10 @@ private:
     void CloseDescriptor();
 
     TFileHandle FPhysicalHandle = InvalidFileHandle;
+    // The first page, mapped at the first look; refused once it could not
+    // be, until the descriptor changes.
+    const uint8_t *FHead = nullptr;
+    bool FHeadRefused = false;
     uint32_t FHandleGeneration = 0;
     int64_t FPosition = 0;
 };

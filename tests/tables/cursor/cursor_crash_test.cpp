@@ -1,6 +1,7 @@
 // A process that dies at any write of a post, a commit or an optimize, and
-// a write that fails for a full disk: the next opener finds the table as it
-// was before the call or as after it, whole and sound.
+// a write that fails for a full disk: the next opener, and a reader that
+// kept the table open meanwhile, find the table as it was before the call
+// or as after it, whole and sound.
 
 #include "cursor_fixture.h"
 
@@ -71,11 +72,15 @@ protected:
     {
         return std::string(30 + static_cast<size_t>(Id % 5) * 400, static_cast<char>('a' + Id % 26));
     }
+    // The name a record is appended with, and the one a rename gives it:
+    // each sorts the records in the opposite order of the other.
+    static std::string NameOf(int32_t Id) { return "N" + std::to_string(100000 - Id); }
+    static std::string RenamedOf(int32_t Id) { return "M" + std::to_string(100000 + Id); }
     static void AppendWithNote(TDataCursor &Cursor, int32_t Id)
     {
         std::vector<uint8_t> record = Blank(Cursor);
         SetInt(Cursor, record, "ID", Id);
-        SetText(Cursor, record, "NOME", "N" + std::to_string(100000 - Id));
+        SetText(Cursor, record, "NOME", NameOf(Id));
         const std::string note = NoteOf(Id);
         int32_t size = 0;
         Cursor.OpenBlob(NoteField, record.data(), TDataCursor::bmReadWrite, false, false, size);
@@ -97,6 +102,7 @@ protected:
         const char *Name;
         std::function<void(TDataDirectory &)> Run;
         int32_t After;
+        bool Exclusive = false;
     };
     // Runs the call in a child killed at its Write-th write (or at the
     // call the hook setter watches); false when the call ended before it.
@@ -145,23 +151,36 @@ protected:
                 all += line + "\n";
             EXPECT_TRUE(sound) << all;
         }
-        auto cursor = Open("ATTI");
-        std::vector<uint8_t> record = Blank(*cursor);
+        return WalkedRecordCount(*Open("ATTI"));
+    }
+    // The records walked in name order, each with its own note, all named
+    // before a rename or all after it, and in the order of those names.
+    static int32_t WalkedRecordCount(TDataCursor &Cursor)
+    {
+        std::vector<uint8_t> record = Blank(Cursor);
         int32_t count = 0;
-        cursor->SetIndexName("PERNOME");
-        cursor->SetToBegin();
-        while (cursor->GetNextRecord(record.data()) == ARCA_NONE) {
+        std::string previous;
+        int renamed = 0;
+        Cursor.SetIndexName("PERNOME");
+        Cursor.SetToBegin();
+        while (Cursor.GetNextRecord(record.data()) == ARCA_NONE) {
             ++count;
-            const int32_t id = GetInt(*cursor, record.data(), "ID");
+            const int32_t id = GetInt(Cursor, record.data(), "ID");
+            const std::string name = GetText(Cursor, record.data(), "NOME");
+            EXPECT_TRUE(name == NameOf(id) || name == RenamedOf(id)) << id << " " << name;
+            renamed += name == RenamedOf(id) ? 1 : 0;
+            EXPECT_LT(previous, name) << "the index follows the names";
+            previous = name;
             int32_t size = 0;
-            cursor->OpenBlob(NoteField, record.data(), TDataCursor::bmRead, false, false, size);
+            Cursor.OpenBlob(NoteField, record.data(), TDataCursor::bmRead, false, false, size);
             std::string note(static_cast<size_t>(size), '\0');
             int32_t got = 0;
-            cursor->GetBlob(NoteField, record.data(), 0, note.data(), size, got, false);
-            cursor->FreeBlob(NoteField, record.data(), false, false);
+            Cursor.GetBlob(NoteField, record.data(), 0, note.data(), size, got, false);
+            Cursor.FreeBlob(NoteField, record.data(), false, false);
             EXPECT_EQ(note, NoteOf(id)) << id;
         }
-        EXPECT_EQ(count, cursor->RecordCount()) << "the index holds every record";
+        EXPECT_EQ(count, Cursor.RecordCount()) << "the index holds every record";
+        EXPECT_TRUE(renamed == 0 || renamed == count) << renamed << " of " << count;
         return count;
     }
 
@@ -195,6 +214,23 @@ protected:
                  D.CommitTransaction(false, true, false);
              },
              Initial + 300},
+            // Rewrites records in place: the data file takes them before
+            // its header, the index pages come after it.
+            {"a commit of renamed records",
+             [open](TDataDirectory &D) {
+                 auto cursor = open(D, false);
+                 std::vector<uint8_t> record = Blank(*cursor);
+                 D.StartTransaction(false, nullptr);
+                 cursor->SetToBegin();
+                 while (cursor->GetNextRecord(record.data()) == ARCA_NONE) {
+                     cursor->GetCurrentRecord(record.data(), true);
+                     SetText(*cursor, record, "NOME",
+                             RenamedOf(GetInt(*cursor, record.data(), "ID")));
+                     cursor->ModifyRecord(record.data());
+                 }
+                 D.CommitTransaction(false, true, false);
+             },
+             Initial},
             {"a commit flushed to the disk itself",
              [open](TDataDirectory &D) {
                  D.DataSession()->SetForceBufferFlush(true);
@@ -212,7 +248,7 @@ protected:
                      AppendWithNote(*cursor, id);
                  cursor->CloseCursor(false);
              },
-             Initial + 100},
+             Initial + 100, true},
             // Rewrites the index definitions behind the header as well.
             {"an index added",
              [open](TDataDirectory &D) {
@@ -223,7 +259,7 @@ protected:
                  cursor->AddSecondaryIndex(byId, false, false, false);
                  cursor->CloseCursor(false);
              },
-             Initial},
+             Initial, true},
         };
     }
 
@@ -252,6 +288,38 @@ TEST_F(CursorCrashTest, AProcessKilledAtAnyWriteLeavesTheTableBeforeOrAfterTheCa
                 return;
         }
         EXPECT_GT(runs, 3) << "the call writes more than once";
+    }
+}
+
+// The reader opened the table before the writer began and holds none of
+// its records: its first read after the writer died comes from the files,
+// which the journal must have put back by then.
+TEST_F(CursorCrashTest, AReaderKeptOpenAcrossAKilledWriterReadsTheTableBeforeOrAfterTheCall)
+{
+    for (const TCall &call : Calls()) {
+        if (call.Exclusive)
+            continue;
+        SCOPED_TRACE(call.Name);
+        for (int write = 1;; write += 1 + write / 6) {
+            SCOPED_TRACE("killed at write " + std::to_string(write));
+            Restore();
+            bool killed = false;
+            int32_t count = 0;
+            {
+                auto reader = Open("ATTI");
+                killed = KilledAt(call, write);
+                // What it had read, a larger table's cache would have let go.
+                reader->FreeBuffers(false, false, false);
+                count = WalkedRecordCount(*reader);
+            }
+            if (killed)
+                EXPECT_TRUE(count == Initial || count == call.After) << count;
+            else
+                EXPECT_EQ(count, call.After) << "the call ended: every change is there";
+            EXPECT_EQ(SoundRecordCount(), count) << "the files hold what the reader read";
+            if (!killed || HasFailure())
+                break;
+        }
     }
 }
 
