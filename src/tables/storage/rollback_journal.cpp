@@ -139,8 +139,7 @@ void TRollbackJournal::Begin()
     PutInt64(FQueue.data() + sizeof Signature, static_cast<int64_t>(FMark));
 }
 
-void TRollbackJournal::QueueEntry(int Part, uint8_t Kind, int64_t Position, const uint8_t *Bytes,
-                                  int32_t Size)
+size_t TRollbackJournal::BeginEntry(int Part, uint8_t Kind, int64_t Position, int32_t Size)
 {
     const size_t Start = FQueue.size();
     FQueue.resize(Start + EntryHead + static_cast<size_t>(Size) + EntryTail);
@@ -148,11 +147,16 @@ void TRollbackJournal::QueueEntry(int Part, uint8_t Kind, int64_t Position, cons
     Entry[0] = static_cast<uint8_t>(Part);
     Entry[1] = Kind;
     PutInt64(Entry + 2, Position);
-    PutInt32(Entry + 10, static_cast<uint32_t>(Size));
     PutInt64(Entry + 14, static_cast<int64_t>(FMark));
-    if (Size > 0)
-        std::memcpy(Entry + EntryHead, Bytes, static_cast<size_t>(Size));
+    return Start;
+}
+
+void TRollbackJournal::EndEntry(size_t Start, int32_t Size)
+{
     const size_t Covered = EntryHead + static_cast<size_t>(Size);
+    FQueue.resize(Start + Covered + EntryTail);
+    uint8_t *Entry = FQueue.data() + Start;
+    PutInt32(Entry + 10, static_cast<uint32_t>(Size));
     PutInt32(Entry + Covered, Crc32c(0, Entry, Covered));
 }
 
@@ -165,7 +169,7 @@ void TRollbackJournal::Protect(int Part, TEngineFile &File, int64_t Position, in
     if (!FSizeSaved[static_cast<size_t>(Part)]) {
         FOldSizes[static_cast<size_t>(Part)] = File.GetSize();
         FSizeSaved[static_cast<size_t>(Part)] = true;
-        QueueEntry(Part, SizeEntry, FOldSizes[static_cast<size_t>(Part)], nullptr, 0);
+        EndEntry(BeginEntry(Part, SizeEntry, FOldSizes[static_cast<size_t>(Part)], 0), 0);
     }
     // Only what existed before the change needs saving: what lies beyond
     // the old size goes with the cut back to it.
@@ -173,7 +177,6 @@ void TRollbackJournal::Protect(int Part, TEngineFile &File, int64_t Position, in
     int64_t From = std::max<int64_t>(Position, 0);
     const int64_t To = Size < 0 ? OldSize : std::min(OldSize, Position + Size);
     auto &Saved = FSaved[static_cast<size_t>(Part)];
-    std::vector<uint8_t> Old;
     while (From < To) {
         // The saved region that reaches past From, if any, and the next one.
         auto Next = Saved.upper_bound(From);
@@ -187,9 +190,10 @@ void TRollbackJournal::Protect(int Part, TEngineFile &File, int64_t Position, in
         const int64_t GapEnd = std::min(To, Next == Saved.end() ? To : Next->first);
         // Regions are saved in pieces a 32-bit length holds.
         const int64_t Piece = std::min<int64_t>(GapEnd - From, int64_t(1) << 24);
-        Old.resize(static_cast<size_t>(Piece));
-        const int32_t Got = File.ReadAt(From, Old.data(), static_cast<int32_t>(Piece), true);
-        QueueEntry(Part, BytesEntry, From, Old.data(), Got);
+        // Read straight into the entry that keeps it.
+        const size_t Entry = BeginEntry(Part, BytesEntry, From, static_cast<int32_t>(Piece));
+        EndEntry(Entry, File.ReadAt(From, FQueue.data() + Entry + EntryHead,
+                                    static_cast<int32_t>(Piece), true));
         // Adjacent regions are merged, so that lookups stay short.
         int64_t Start = From;
         const int64_t End = From + Piece;
@@ -227,11 +231,11 @@ void TRollbackJournal::Settle(bool Sync)
         FFile.Flush();
 }
 
-void TRollbackJournal::Clear()
+void TRollbackJournal::Clear(int64_t Size)
 {
     TFileSectionGuard Guard(FFile);
     FFile.Seek(0, 0);
-    if (FFile.GetSize() > KeptSize) {
+    if (Size > KeptSize) {
         FFile.Write(nullptr, 0);
     } else {
         // The mark goes with the signature: a head torn by a crash never
@@ -251,7 +255,7 @@ void TRollbackJournal::Finish(bool Sync)
     if (!FWritten)
         return;
     FWritten = false;
-    Clear();
+    Clear(FEnd);
     if (Sync)
         FFile.Flush();
 }
@@ -371,7 +375,7 @@ bool TRollbackJournal::RollBack(const std::array<std::string, Parts> &FileNames)
                 File->CloseFile();
         throw;
     }
-    Clear();
+    Clear(static_cast<int64_t>(Bytes.size()));
     FFile.Flush();
     return true;
 }

@@ -82,10 +82,13 @@ public:
 private:
     void Begin();
     void OpenFile();
-    // Clears the change the file holds: its signature is overwritten, or a
-    // journal grown large is cut.
-    void Clear();
-    void QueueEntry(int Part, uint8_t Kind, int64_t Position, const uint8_t *Bytes, int32_t Size);
+    // Clears the change the file of Size bytes holds: its signature is
+    // overwritten, or a journal grown large is cut.
+    void Clear(int64_t Size);
+    // Queues an entry's head with room for Size bytes, which the caller
+    // puts in; EndEntry then seals it with the Size bytes it got.
+    size_t BeginEntry(int Part, uint8_t Kind, int64_t Position, int32_t Size);
+    void EndEntry(size_t Start, int32_t Size);
 
     TEngineFile FFile;
     bool FActive = false;
