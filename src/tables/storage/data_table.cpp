@@ -284,7 +284,6 @@ void TDataTable::CloseTable(bool FreeIfTemporary, bool SystemOpen)
         FDataFile.CloseFile();
     // Another process may be using the empty journal of a shared table.
     FJournal.Close(FExclusive);
-    FJournalPath.clear();
     FMissingIndex = false;
     FWrittenTo = false;
     FJournalWrites = false;
@@ -540,6 +539,14 @@ std::string TDataTable::JournalName() const
            ForceFileExt(FTableName, GetDataEngine().DataExtension, TRollbackJournal::Extension);
 }
 
+void TDataTable::NameJournal()
+{
+    // The name is built once for the journal's open file; a table that
+    // changes its name closes its journal first.
+    if (!FJournal.FileOpen())
+        FJournal.SetFileName(JournalName());
+}
+
 bool TDataTable::JournalsWrites() const
 {
     return !FDataDirectory->InMemory() && !FTemporary && !FReadOnly;
@@ -559,8 +566,7 @@ void TDataTable::BeforeWrite(TBufferedFile &File, int64_t Position, int64_t Size
     if (FWriteFailed)
         RaiseError(ARCA_WRITEERR);
     const bool Begins = !FJournal.Active();
-    if (Begins)
-        FJournal.SetFileName(JournalName());
+    NameJournal();
     try {
         FJournal.Protect(JournalPart(File), File, Position, Size);
         if (Begins)
@@ -609,8 +615,7 @@ void TDataTable::ProtectQueuedWrites(bool Sync)
         const std::vector<int32_t> Blocks = File->QueuedBlocks();
         if (Blocks.empty())
             continue;
-        if (!FJournal.Active())
-            FJournal.SetFileName(JournalName());
+        NameJournal();
         Queued = true;
         const int64_t Size = File->IOBlockSize();
         for (size_t First = 0; First < Blocks.size();) {
@@ -670,21 +675,17 @@ bool TDataTable::RollBackLeftJournal()
 {
     if (FDataDirectory->InMemory() || FJournal.Active())
         return false;
-    // Asked at every lock that finds the stamp moved: one look at the
-    // file's size, by the path found once.
-    if (FJournalPath.empty())
-        FJournalPath = ToSystemPath(JournalName());
-    if (FileNameSize(FJournalPath) <= 0)
+    // Asked at every lock that finds the stamp moved: one read of the
+    // journal's head, through the file kept open.
+    NameJournal();
+    if (!FJournal.HoldsChange())
         return false;
-    return TRollbackJournal::RollBack(
-        GetDataEngine(), JournalName(),
-        {FDataFile.FileName(), FIndexFile.FileName(), FBlobFile.FileName()});
+    return FJournal.RollBack({FDataFile.FileName(), FIndexFile.FileName(), FBlobFile.FileName()});
 }
 
 void TDataTable::DeleteLeftJournal()
 {
     FJournal.Close(false);
-    FJournalPath.clear();
     TEngineFile Journal(GetDataEngine());
     Journal.SetFileName(JournalName());
     if (Journal.Exists())

@@ -294,6 +294,7 @@ private:
     bool TryRecordByteLock(int32_t RecordNumber, bool &Changed);
     // ---- Rollback journal
     std::string JournalName() const;
+    void NameJournal();
     // Whether changes to this table's files are journaled: those of a disk
     // table that is being written, not being created or a temporary one.
     bool JournalsWrites() const;
@@ -341,7 +342,6 @@ private:
     TBlobFile FBlobFile;
     TRollbackJournal FJournal;
     bool FJournalWrites = false;
-    std::string FJournalPath;
     // A write of the change in progress failed: nothing more is written
     // until the change is undone.
     bool FWriteFailed = false;

@@ -7,6 +7,7 @@
 
 #include "tables/storage/exclusive_files.h"
 #include "tables/storage/os_wrappers.h"
+#include "tables/storage/rollback_journal.h"
 
 #include <csignal>
 #include <filesystem>
@@ -70,7 +71,8 @@ protected:
 
     static std::string NoteOf(int32_t Id)
     {
-        return std::string(30 + static_cast<size_t>(Id % 5) * 400, static_cast<char>('a' + Id % 26));
+        return std::string(30 + static_cast<size_t>(Id % 5) * 400,
+                           static_cast<char>('a' + Id % 26));
     }
     // The name a record is appended with, and the one a rename gives it:
     // each sorts the records in the opposite order of the other.
@@ -95,6 +97,13 @@ protected:
         for (const char *file : {"ATTI.dat", "ATTI.idx", "ATTI.blb"})
             std::filesystem::copy_file(FPristine / file, FFolder / file,
                                        std::filesystem::copy_options::overwrite_existing);
+    }
+
+    bool JournalHoldsChange()
+    {
+        TRollbackJournal journal(StartedEngine());
+        journal.SetFileName((FFolder / "ATTI.jnl").string());
+        return journal.HoldsChange();
     }
 
     // A call in a child process with a session of its own.
@@ -281,9 +290,7 @@ TEST_F(CursorCrashTest, AProcessKilledAtAnyWriteLeavesTheTableBeforeOrAfterTheCa
                 break;
             }
             EXPECT_TRUE(count == Initial || count == call.After) << count;
-            const std::filesystem::path journal = FFolder / "ATTI.jnl";
-            EXPECT_TRUE(!std::filesystem::exists(journal) || std::filesystem::file_size(journal) == 0)
-                << "played back once";
+            EXPECT_FALSE(JournalHoldsChange()) << "played back once";
             if (HasFailure())
                 return;
         }
@@ -444,15 +451,13 @@ TEST_F(CursorCrashTest, ATableRenamedAfterACrashTakesItsPlayedBackFiles)
 {
     // The first write of the commit's files after its journal.
     const TCall commit = Calls()[2];
-    const std::filesystem::path journal = FFolder / "ATTI.jnl";
     int write = 1;
     for (; KilledAt(commit, write); ++write) {
-        if (std::filesystem::exists(journal) && std::filesystem::file_size(journal) > 0)
+        if (JournalHoldsChange())
             break;
         Restore();
     }
-    ASSERT_TRUE(std::filesystem::exists(journal) && std::filesystem::file_size(journal) > 0)
-        << "the commit was cut after its journal, at write " << write;
+    ASSERT_TRUE(JournalHoldsChange()) << "the commit was cut after its journal, at write " << write;
     {
         TDataCursor closed(FDirectory);
         closed.SetTableName("ATTI");
@@ -461,8 +466,7 @@ TEST_F(CursorCrashTest, ATableRenamedAfterACrashTakesItsPlayedBackFiles)
     EXPECT_FALSE(std::filesystem::exists(FFolder / "ATTI.jnl"));
     EXPECT_FALSE(std::filesystem::exists(FFolder / "NUOVO.jnl"));
     for (const char *file : {"NUOVO.dat", "NUOVO.idx", "NUOVO.blb"})
-        std::filesystem::rename(FFolder / file,
-                                FFolder / ("ATTI" + std::string(file).substr(5)));
+        std::filesystem::rename(FFolder / file, FFolder / ("ATTI" + std::string(file).substr(5)));
     EXPECT_EQ(SoundRecordCount(), Initial);
 }
 
