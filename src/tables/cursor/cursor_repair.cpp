@@ -280,15 +280,21 @@ bool TDataCursor::RepairTable(bool VerifyOnly, bool FixBlobSignatures, bool, boo
     DoLog(Kind + " of table " + FTableName + " " + "started at " + NowText());
 
     DoSteppedProgress(Doing + " headers", 0);
-    // What the open had to remake: the records' BLOB references are then
-    // emptied one by one below, and the indexes are rebuilt.
-    if (FDataTable->BlobFileRemade()) {
-        DoLog("Missing or damaged BLOB file, error fixed");
+    // What the open took in place of damaged files (a repair writes it, a
+    // verification only reads through it): without a BLOB file the
+    // records' references are emptied one by one below; a header taken
+    // with a signature that did not read leads to blocks that each chain
+    // check reads, and to indexes that are rebuilt.
+    if (FDataTable->BlobFileMissing()) {
+        DoLog("Missing or damaged BLOB file" + Fixed);
+        Run.Result = false;
+    } else if (FDataTable->BlobSignatureMended()) {
+        DoLog("Invalid BLOB file version or signature" + Fixed);
         Run.Result = false;
     }
     const bool IndexFileMended = FDataTable->IndexSignatureMended();
     if (IndexFileMended) {
-        DoLog("Invalid index file version or signature, error fixed");
+        DoLog("Invalid index file version or signature" + Fixed);
         Run.Result = false;
     }
     bool DataValid = true;

@@ -142,25 +142,30 @@ void TDataTable::SetDefaultIndexDefinitions(TIndexFile &IndexFile)
     IndexFile.SetIndexDefinition(TextIndexSlot, Text);
 }
 
-void TDataTable::OpenBlobFile(bool MendDamagedFiles)
+void TDataTable::OpenBlobFile(TDamageMode Damage)
 {
-    FBlobFileRemade = false;
+    FBlobFileMissing = false;
+    FBlobFile.SetDamageMode(Damage);
     // Only a file that is gone, or too short to hold its header, is made
     // anew: one that holds blocks keeps them for the repair to check.
-    if (MendDamagedFiles && !FBlobFile.InMemory() &&
+    if (Damage != TDamageMode::Refuse && !FBlobFile.InMemory() &&
         FileNameSize(FBlobFile.FileName()) < TBlobHeader::Size) {
+        FBlobFileMissing = true;
+        if (Damage == TDamageMode::Report) {
+            FBlobFile.TakeNoFile();
+            return;
+        }
         FBlobFile.CreateFile();
         FBlobFile.WriteHeader(true);
         FBlobFile.CloseFile();
-        FBlobFileRemade = true;
     }
     FBlobFile.OpenFile();
 }
 
-void TDataTable::OpenFiles(bool MendDamagedFiles)
+void TDataTable::OpenFiles(TDamageMode Damage)
 {
     FDataFile.OpenFile();
-    FIndexFile.SetMendSignature(MendDamagedFiles);
+    FIndexFile.SetDamageMode(Damage);
     try {
         FIndexFile.OpenFile();
     } catch (const EArcaEngineError &E) {
@@ -178,9 +183,8 @@ void TDataTable::OpenFiles(bool MendDamagedFiles)
         FIndexFile.CloseFile();
         FIndexFile.OpenFile();
     }
-    FIndexFile.SetMendSignature(false);
     if (HasBlobs())
-        OpenBlobFile(MendDamagedFiles);
+        OpenBlobFile(Damage);
     FReadOnly = FReadOnly || FDataFile.ReadOnly() || FIndexFile.ReadOnly() ||
                 (HasBlobs() && FBlobFile.ReadOnly());
     FMarkedReadOnly = FDataFile.MarkedReadOnly() || FIndexFile.MarkedReadOnly() ||
@@ -189,7 +193,7 @@ void TDataTable::OpenFiles(bool MendDamagedFiles)
         FReadOnly = true;
 }
 
-void TDataTable::OpenTable(bool SystemOpen, bool DoHeaderChecks, bool MendDamagedFiles)
+void TDataTable::OpenTable(bool SystemOpen, bool DoHeaderChecks, TDamageMode Damage)
 {
     if (!SystemOpen)
         IncUseCount();
@@ -217,7 +221,9 @@ void TDataTable::OpenTable(bool SystemOpen, bool DoHeaderChecks, bool MendDamage
                                    {FDataDirectory->Directory(), LockEntryName(), false});
                 RollBackLeftJournal();
             }
-            OpenFiles(MendDamagedFiles && !FReadOnly);
+            // A table that cannot be written can only have its damage
+            // reported.
+            OpenFiles(FReadOnly && Damage == TDamageMode::Mend ? TDamageMode::Report : Damage);
             ReadHeaders();
             if (DoHeaderChecks)
                 CheckHeaders();
@@ -715,7 +721,7 @@ void TDataTable::ReadHeaders()
 {
     FDataFile.ReadHeader();
     FIndexFile.ReadHeader();
-    if (HasBlobs())
+    if (HasBlobs() && FBlobFile.IsOpen())
         FBlobFile.ReadHeader();
 }
 
@@ -736,7 +742,7 @@ void TDataTable::RepairHeaders(StorageCursor *DataCursor, bool VerifyOnly, bool 
     // fields cannot be trusted they are only reported.
     const bool Mend = !VerifyOnly && FDataFile.FieldLayoutSound();
     IndexValid = FIndexFile.RepairHeader(DataCursor, !Mend);
-    BlobValid = !HasBlobs() || FBlobFile.RepairHeader(DataCursor, !Mend);
+    BlobValid = !HasBlobs() || (FBlobFile.IsOpen() && FBlobFile.RepairHeader(DataCursor, !Mend));
 }
 
 void TDataTable::ClearIndexHeader()
