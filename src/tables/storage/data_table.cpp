@@ -211,16 +211,14 @@ void TDataTable::OpenTable(bool SystemOpen, bool DoHeaderChecks, TDamageMode Dam
         if (Locks)
             Locks->ReadLock(this);
         try {
+            // An optimize that died while its files changed places left
+            // them for the next writer to settle.
+            if (!FReadOnly && !FDataDirectory->InMemory())
+                FinishLeftSwap(GetDataEngine(),
+                               {FDataDirectory->Directory(), LockEntryName(), false});
             // A writer that died half way left its journal: no writer can
             // be at work while the read lock is held.
-            if (!FReadOnly) {
-                // So did an optimize that died while its files changed
-                // places.
-                if (!FDataDirectory->InMemory())
-                    FinishLeftSwap(GetDataEngine(),
-                                   {FDataDirectory->Directory(), LockEntryName(), false});
-                RollBackLeftJournal();
-            }
+            RollBackLeftJournalOrRefuse();
             // A table that cannot be written can only have its damage
             // reported.
             OpenFiles(FReadOnly && Damage == TDamageMode::Mend ? TDamageMode::Report : Damage);
@@ -660,6 +658,19 @@ bool TDataTable::RollBackLeftJournal()
     return TRollbackJournal::RollBack(
         GetDataEngine(), JournalName(),
         {FDataFile.FileName(), FIndexFile.FileName(), FBlobFile.FileName()});
+}
+
+void TDataTable::RollBackLeftJournalOrRefuse()
+{
+    // No opener may read the pages a writer that died half way left, one
+    // that only reads included. A session or folder that only reads does
+    // not make the files unwritable: the journal is played back whenever
+    // they can be written, and the table is refused while they cannot.
+    try {
+        RollBackLeftJournal();
+    } catch (const EArcaEngineError &) {
+        RaiseError(ARCA_NEEDSRECOVERY);
+    }
 }
 
 void TDataTable::DeleteLeftJournal()

@@ -309,6 +309,9 @@ private:
     // Puts the files back as they were before the change of a writer that
     // died, or of a flush that failed half way; true when there was one.
     bool RollBackLeftJournal();
+    // At an open: the left journal played back, or the table refused with
+    // 8964 when its files cannot be written.
+    void RollBackLeftJournalOrRefuse();
     void DeleteLeftJournal();
     // Undoes the change a failed write broke: the files as they were before
     // it began, the cache dropped with it.
