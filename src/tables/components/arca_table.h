@@ -228,6 +228,8 @@ private:
     bool lacksDeclaredIndexes();
     void checkDeclaredIndexes(storage::TDataCursor &cursor) const;
     void rebuildDeclaredIndexes();
+    // The engine's verification or repair, then the declared indexes.
+    bool maintenanceRun(bool verifyOnly, bool forceIndexRebuild);
     int16_t keyFieldNumber(const QString &name) const;
 
     QString fTableName;

@@ -385,43 +385,40 @@ void TArcaTable::rebuildDeclaredIndexes()
     // The fields as stored, with their numbers; the indexes as declared.
     FieldDefs.Updated = false;
     FieldDefs.Update();
-    AlterTable(kept.locale, kept.major, kept.minor, kept.encrypted, kept.password,
-               kept.description, kept.pageSize, kept.blockSize, -1, {}, nullptr, {}, {}, true);
+    AlterTable(kept.locale, kept.major, kept.minor, kept.encrypted, kept.password, kept.description,
+               kept.pageSize, kept.blockSize, -1, {}, nullptr, {}, {}, true);
+}
+
+bool TArcaTable::maintenanceRun(bool verifyOnly, bool forceIndexRebuild)
+{
+    const LogEvent &logEvent = verifyOnly ? OnVerifyLog : OnRepairLog;
+    bool sound =
+        withTableCursor(TableState::Closed, true, false, [&](storage::TDataCursor &cursor) {
+            CursorReports reports(cursor, *this);
+            const bool progress =
+                reports.SteppedProgress(verifyOnly ? OnVerifyProgress : OnRepairProgress);
+            const bool log = reports.Log(logEvent);
+            return cursor.RepairTable(verifyOnly, false, progress, log, forceIndexRebuild, false);
+        });
+    if (lacksDeclaredIndexes()) {
+        if (!verifyOnly)
+            rebuildDeclaredIndexes();
+        if (logEvent)
+            logEvent(*this, verifyOnly ? QStringLiteral("Missing index file")
+                                       : QStringLiteral("Missing index file, error fixed"));
+        sound = false;
+    }
+    return sound;
 }
 
 bool TArcaTable::VerifyTable()
 {
-    bool sound =
-        withTableCursor(TableState::Closed, true, false, [&](storage::TDataCursor &cursor) {
-            CursorReports reports(cursor, *this);
-            const bool progress = reports.SteppedProgress(OnVerifyProgress);
-            const bool log = reports.Log(OnVerifyLog);
-            return cursor.RepairTable(true, false, progress, log, false, false);
-        });
-    if (lacksDeclaredIndexes()) {
-        if (OnVerifyLog)
-            OnVerifyLog(*this, QStringLiteral("Missing index file"));
-        sound = false;
-    }
-    return sound;
+    return maintenanceRun(true, false);
 }
 
 bool TArcaTable::RepairTable(bool forceIndexRebuild)
 {
-    bool sound =
-        withTableCursor(TableState::Closed, true, false, [&](storage::TDataCursor &cursor) {
-            CursorReports reports(cursor, *this);
-            const bool progress = reports.SteppedProgress(OnRepairProgress);
-            const bool log = reports.Log(OnRepairLog);
-            return cursor.RepairTable(false, false, progress, log, forceIndexRebuild, false);
-        });
-    if (lacksDeclaredIndexes()) {
-        rebuildDeclaredIndexes();
-        if (OnRepairLog)
-            OnRepairLog(*this, QStringLiteral("Missing index file, error fixed"));
-        sound = false;
-    }
-    return sound;
+    return maintenanceRun(false, forceIndexRebuild);
 }
 
 void TArcaTable::UpgradeTable()

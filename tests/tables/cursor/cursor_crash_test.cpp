@@ -235,7 +235,8 @@ protected:
     bool Torn() const
     {
         for (const char *file : {"ATTI.dat", "ATTI.idx", "ATTI.blb"})
-            if (ReadWholeFile((FFolder / file).string()) != ReadWholeFile((FPristine / file).string()))
+            if (ReadWholeFile((FFolder / file).string()) !=
+                ReadWholeFile((FPristine / file).string()))
                 return true;
         return false;
     }
