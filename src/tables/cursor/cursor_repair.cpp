@@ -204,6 +204,41 @@ bool TDataCursor::VerifyBlobChain(bool VerifyOnly, int32_t &FirstBlock, bool Fix
     return Sound;
 }
 
+void TDataCursor::RepairFreeBlockChain()
+{
+    TRepairRun &Run = *FRepairRun;
+    const int32_t Used = FDataTable->PhysicalBlocksUsed();
+    int32_t Previous = 0;
+    // A head outside the file is the header check's finding.
+    int32_t Next = FDataTable->BlobFile().GetHeader().NextFreeBlock;
+    if (Next < 0 || Next > Used)
+        return;
+    while (Next != 0) {
+        TBlock *Block = Next > 0 && Next <= Used && !Run.Blocks.BitSet(Next)
+                            ? FetchReadableBlock(Next)
+                            : nullptr;
+        if (!Block) {
+            DoLog("Invalid free BLOB block chain in BLOB file" +
+                  std::string(Run.VerifyOnly ? "" : ", error fixed"));
+            Run.Result = false;
+            if (Run.VerifyOnly)
+                return;
+            if (Previous == 0) {
+                FDataTable->SetNextFreeBlockNumber(0);
+            } else {
+                TBlock *Last = FetchBlock(Previous, 1);
+                Last->SetNextNumber(0);
+                FDataTable->PutBlock(Last);
+            }
+            return;
+        }
+        Run.Blocks.SetBit(Next);
+        Previous = Next;
+        Next = Block->NextNumber();
+        FDataTable->PutBlock(Block);
+    }
+}
+
 void TDataCursor::RepairRecordBlobs(uint8_t *Record, int32_t Number, bool &Changed,
                                     bool FixBlobSignatures)
 {
@@ -465,6 +500,8 @@ bool TDataCursor::RepairTable(bool VerifyOnly, bool FixBlobSignatures, bool, boo
         RecordPacer.Done(Number, RecordsToVisit());
     }
     RecordPacer.Finish();
+    if (FDataTable->HasBlobs() && FDataTable->BlobFile().IsOpen())
+        RepairFreeBlockChain();
 
     if (IndexesValid && !ForceIndexRebuild) {
         TProgressPacer TreePacer(ProgressPercent(), [&](uint16_t Percent) {

@@ -28,7 +28,8 @@ constexpr size_t FieldCountAt = 47;
 constexpr size_t TypeAt = 164;
 constexpr size_t LengthAt = 166;
 constexpr size_t OffsetAt = 172;
-// In a BLOB block's header.
+// In the BLOB file's header and in a BLOB block's header.
+constexpr size_t NextFreeBlockAt = 25;
 constexpr size_t BlockLengthAt = 8;
 
 // Four records with a memo each; the memo of record 2 takes four blocks.
@@ -232,6 +233,15 @@ TEST_F(CursorRepairFilesTest, DamageTheRecordsStillTellIsFoundMendedAndTheRestEm
           "Invalid BLOB offset in BLOB file for physical record # 3 (logical record ID of 3), "
           "error fixed"},
          {{1, 40}, {2, 1500}, {3, 0}, {4, 160}}},
+        {"a free-block chain that leads into a memo",
+         [&] {
+             std::vector<uint8_t> bytes = ReadWholeFile(File("blb"));
+             base::putI32(bytes.data() + NextFreeBlockAt, FirstBlockOf(2) + 1);
+             WriteWholeFile(File("blb"), bytes);
+         },
+         {"Invalid free BLOB block chain in BLOB file"},
+         {"Invalid free BLOB block chain in BLOB file, error fixed"},
+         sound},
         {"a byte of the index file's signature",
          [&] { Flip(File("idx"), 12); },
          {"Invalid index file version or signature",
