@@ -174,6 +174,8 @@ std::unique_ptr<storage::TDataCursor> TArcaTable::CreateCursorHandle()
     // The index definitions read while opening come from this cursor.
     fHandle = cursor.get();
     try {
+        // Without its unique keys the table would take what they refuse.
+        checkDeclaredIndexes(*cursor);
         // A file that cannot be written opens read-only.
         ReadOnly = cursor->ReadOnly();
         const QString index = resolveIndexName(fIndexName, fFieldsIndex);

@@ -220,6 +220,16 @@ private:
     struct EngineDefinitions;
     EngineDefinitions buildDefinitions(bool altering, const QString &textIndexFields);
     storage::TIndexDefinition engineIndex(const TArcaIndexDef &def) const;
+    // A table whose index file was lost is opened by the engine with an
+    // index file made anew, which holds only the record-ID index: against
+    // the indexes the program declared in IndexDefs, that table lacks them
+    // all. Verification and opening report it, repair rebuilds them.
+    bool lacksDeclaredIndexes(storage::TDataCursor &cursor) const;
+    bool lacksDeclaredIndexes();
+    void checkDeclaredIndexes(storage::TDataCursor &cursor) const;
+    void rebuildDeclaredIndexes();
+    // The engine's verification or repair, then the declared indexes.
+    bool maintenanceRun(bool verifyOnly, bool forceIndexRebuild);
     int16_t keyFieldNumber(const QString &name) const;
 
     QString fTableName;

@@ -324,24 +324,101 @@ void TArcaTable::OptimizeTable(const QString &optimizeIndexName, bool suppressBa
     });
 }
 
+bool TArcaTable::lacksDeclaredIndexes(storage::TDataCursor &cursor) const
+{
+    if (!IndexDefs.Declared())
+        return false;
+    bool declaresKeys = false;
+    for (int i = 0; i < IndexDefs.Count(); ++i) {
+        const QString &fields = IndexDefs[i].Fields();
+        declaresKeys = declaresKeys ||
+                       (!fields.isEmpty() && fields.compare("RecordID", Qt::CaseInsensitive) != 0);
+    }
+    const storage::TIndexDefinition &primary = cursor.DataTable()->GetIndexDefinition(0);
+    return declaresKeys && cursor.IndexCount() == 0 && primary.KeyFieldCount == 1 &&
+           primary.KeyFields[0] == kRecordIDField;
+}
+
+bool TArcaTable::lacksDeclaredIndexes()
+{
+    if (!IndexDefs.Declared())
+        return false;
+    try {
+        return withTableCursor(TableState::Closed, false, true, [&](storage::TDataCursor &cursor) {
+            return lacksDeclaredIndexes(cursor);
+        });
+    } catch (const std::exception &) {
+        // A table that does not open was reported by the engine's run.
+        return false;
+    }
+}
+
+void TArcaTable::checkDeclaredIndexes(storage::TDataCursor &cursor) const
+{
+    if (lacksDeclaredIndexes(cursor))
+        raiseComponentError(
+            QStringLiteral("Index file of table '%1' is missing: the table must be repaired")
+                .arg(fTableName));
+}
+
+void TArcaTable::rebuildDeclaredIndexes()
+{
+    // The table's own values, so that only its indexes change.
+    struct {
+        int32_t locale = 0;
+        uint16_t major = 0, minor = 0;
+        bool encrypted = false;
+        QString password, description;
+        int32_t pageSize = 0, blockSize = 0;
+    } kept;
+    withTableCursor(TableState::Closed, true, true, [&](storage::TDataCursor &cursor) {
+        const storage::TDataTable &table = *cursor.DataTable();
+        kept = {table.LocaleID(),
+                table.UserMajorVersion(),
+                table.UserMinorVersion(),
+                table.Encrypted(),
+                fromEngineText(table.PasswordText()),
+                fromEngineText(table.Description()),
+                table.IndexPageSize(),
+                table.BlobBlockSize()};
+    });
+    // The fields as stored, with their numbers; the indexes as declared.
+    FieldDefs.Updated = false;
+    FieldDefs.Update();
+    AlterTable(kept.locale, kept.major, kept.minor, kept.encrypted, kept.password, kept.description,
+               kept.pageSize, kept.blockSize, -1, {}, nullptr, {}, {}, true);
+}
+
+bool TArcaTable::maintenanceRun(bool verifyOnly, bool forceIndexRebuild)
+{
+    const LogEvent &logEvent = verifyOnly ? OnVerifyLog : OnRepairLog;
+    bool sound =
+        withTableCursor(TableState::Closed, true, false, [&](storage::TDataCursor &cursor) {
+            CursorReports reports(cursor, *this);
+            const bool progress =
+                reports.SteppedProgress(verifyOnly ? OnVerifyProgress : OnRepairProgress);
+            const bool log = reports.Log(logEvent);
+            return cursor.RepairTable(verifyOnly, false, progress, log, forceIndexRebuild, false);
+        });
+    if (lacksDeclaredIndexes()) {
+        if (!verifyOnly)
+            rebuildDeclaredIndexes();
+        if (logEvent)
+            logEvent(*this, verifyOnly ? QStringLiteral("Missing index file")
+                                       : QStringLiteral("Missing index file, error fixed"));
+        sound = false;
+    }
+    return sound;
+}
+
 bool TArcaTable::VerifyTable()
 {
-    return withTableCursor(TableState::Closed, true, false, [&](storage::TDataCursor &cursor) {
-        CursorReports reports(cursor, *this);
-        const bool progress = reports.SteppedProgress(OnVerifyProgress);
-        const bool log = reports.Log(OnVerifyLog);
-        return cursor.RepairTable(true, false, progress, log, false, false);
-    });
+    return maintenanceRun(true, false);
 }
 
 bool TArcaTable::RepairTable(bool forceIndexRebuild)
 {
-    return withTableCursor(TableState::Closed, true, false, [&](storage::TDataCursor &cursor) {
-        CursorReports reports(cursor, *this);
-        const bool progress = reports.SteppedProgress(OnRepairProgress);
-        const bool log = reports.Log(OnRepairLog);
-        return cursor.RepairTable(false, false, progress, log, forceIndexRebuild, false);
-    });
+    return maintenanceRun(false, forceIndexRebuild);
 }
 
 void TArcaTable::UpgradeTable()

@@ -380,6 +380,7 @@ TArcaIndexDef &TArcaIndexDefs::Add(const QString &name, const QString &fields,
     item->Compression = compression;
     item->NoKeyStatistics = noKeyStatistics;
     fItems.push_back(std::move(item));
+    fDeclared = true;
     return *fItems.back();
 }
 

@@ -179,15 +179,23 @@ public:
     // none when there is no such index.
     TArcaIndexDef *GetIndexForFields(const QString &fields, bool caseInsensitive);
     TArcaIndexDef &FindIndexForFields(const QString &fields); // "No index for fields '%s'"
-    void Clear() { fItems.clear(); }
+    void Clear()
+    {
+        fItems.clear();
+        fDeclared = false;
+    }
     void Update();
     bool Updated = false;
+    // Whether the items were declared with Add (as a program declares the
+    // indexes its table must have) rather than read from the table.
+    bool Declared() const { return fDeclared && !fItems.empty(); }
 
 private:
     friend class TArcaIndexDef;
     void checkUniqueName(const TArcaIndexDef *item, const QString &name) const;
 
     TArcaTable *fTable;
+    bool fDeclared = false;
     std::vector<std::unique_ptr<TArcaIndexDef>> fItems;
 };
 

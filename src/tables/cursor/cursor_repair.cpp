@@ -204,6 +204,41 @@ bool TDataCursor::VerifyBlobChain(bool VerifyOnly, int32_t &FirstBlock, bool Fix
     return Sound;
 }
 
+void TDataCursor::RepairFreeBlockChain()
+{
+    TRepairRun &Run = *FRepairRun;
+    const int32_t Used = FDataTable->PhysicalBlocksUsed();
+    int32_t Previous = 0;
+    // A head outside the file is the header check's finding.
+    int32_t Next = FDataTable->BlobFile().GetHeader().NextFreeBlock;
+    if (Next < 0 || Next > Used)
+        return;
+    while (Next != 0) {
+        TBlock *Block = Next > 0 && Next <= Used && !Run.Blocks.BitSet(Next)
+                            ? FetchReadableBlock(Next)
+                            : nullptr;
+        if (!Block) {
+            DoLog("Invalid free BLOB block chain in BLOB file" +
+                  std::string(Run.VerifyOnly ? "" : ", error fixed"));
+            Run.Result = false;
+            if (Run.VerifyOnly)
+                return;
+            if (Previous == 0) {
+                FDataTable->SetNextFreeBlockNumber(0);
+            } else {
+                TBlock *Last = FetchBlock(Previous, 1);
+                Last->SetNextNumber(0);
+                FDataTable->PutBlock(Last);
+            }
+            return;
+        }
+        Run.Blocks.SetBit(Next);
+        Previous = Next;
+        Next = Block->NextNumber();
+        FDataTable->PutBlock(Block);
+    }
+}
+
 void TDataCursor::RepairRecordBlobs(uint8_t *Record, int32_t Number, bool &Changed,
                                     bool FixBlobSignatures)
 {
@@ -280,15 +315,21 @@ bool TDataCursor::RepairTable(bool VerifyOnly, bool FixBlobSignatures, bool, boo
     DoLog(Kind + " of table " + FTableName + " " + "started at " + NowText());
 
     DoSteppedProgress(Doing + " headers", 0);
-    // What the open had to remake: the records' BLOB references are then
-    // emptied one by one below, and the indexes are rebuilt.
-    if (FDataTable->BlobFileRemade()) {
-        DoLog("Missing or damaged BLOB file, error fixed");
+    // What the open took in place of damaged files (a repair writes it, a
+    // verification only reads through it): without a BLOB file the
+    // records' references are emptied one by one below; a header taken
+    // with a signature that did not read leads to blocks that each chain
+    // check reads, and to indexes that are rebuilt.
+    if (FDataTable->BlobFileMissing()) {
+        DoLog("Missing or damaged BLOB file" + Fixed);
+        Run.Result = false;
+    } else if (FDataTable->BlobSignatureMended()) {
+        DoLog("Invalid BLOB file version or signature" + Fixed);
         Run.Result = false;
     }
     const bool IndexFileMended = FDataTable->IndexSignatureMended();
     if (IndexFileMended) {
-        DoLog("Invalid index file version or signature, error fixed");
+        DoLog("Invalid index file version or signature" + Fixed);
         Run.Result = false;
     }
     bool DataValid = true;
@@ -459,6 +500,8 @@ bool TDataCursor::RepairTable(bool VerifyOnly, bool FixBlobSignatures, bool, boo
         RecordPacer.Done(Number, RecordsToVisit());
     }
     RecordPacer.Finish();
+    if (FDataTable->HasBlobs() && FDataTable->BlobFile().IsOpen())
+        RepairFreeBlockChain();
 
     if (IndexesValid && !ForceIndexRebuild) {
         TProgressPacer TreePacer(ProgressPercent(), [&](uint16_t Percent) {

@@ -132,7 +132,9 @@ void TDataCursor::OpenCursor(bool, bool InitializeOnly)
         FDataTable = FDataDirectory->OpenDataTable(FTableName, FErrorTableName, FExclusive,
                                                    FTemporary, FResultSet, FSourceTable,
                                                    FSystemOpen, !FRepairing && !FAlteringStructure,
-                                                   FRepairing && FRepairMends);
+                                                   !FRepairing    ? TDamageMode::Refuse
+                                                   : FRepairMends ? TDamageMode::Mend
+                                                                  : TDamageMode::Report);
     FIsOpen = true;
     try {
         if (FDataTable->ReadOnly())

@@ -1025,6 +1025,10 @@ private:
     void RepairRecordBlobs(uint8_t *Record, int32_t Number, bool &Changed, bool FixBlobSignatures);
     // A BLOB block for repair, or none when its stored header is damaged.
     TBlock *FetchReadableBlock(int32_t Number);
+    // The free-block chain after the records' chains were walked: it is
+    // cut before a block that a BLOB holds, that it met already or that
+    // does not read, as giving such a block out would overwrite a BLOB.
+    void RepairFreeBlockChain();
     void RebuildIndexesForRepair(int32_t &Live, bool Forced);
     // Adds the record's keys to every index and its words to the text index;
     // a key a unique index already holds raises before anything is added.

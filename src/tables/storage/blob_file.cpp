@@ -228,7 +228,7 @@ void TBlobFile::OpenFile()
         TakeBlobBlockSize();
         FHeader = TBlobHeader{};
         ReadHeader();
-        CheckVersionAndSignature(FHeader.VersionNum, FHeader.FileSignature);
+        TakeVersionAndSignature(FHeader);
         InitializeBuffers();
     } catch (...) {
         TBufferedFile::CloseFile();
@@ -240,6 +240,16 @@ void TBlobFile::OpenFile()
 void TBlobFile::ReadHeader()
 {
     ReadHeaderRecord(FHeader, true);
+    if (SignatureMended())
+        TakeVersionAndSignature(FHeader);
+}
+
+void TBlobFile::TakeNoFile()
+{
+    TakeBlobBlockSize();
+    FHeader = TBlobHeader{};
+    FHeader.VersionNum = CurrentVersionNum;
+    FHeader.NextEndingBlock = 1;
 }
 
 bool TBlobFile::WriteHeader(bool ForceHeader)

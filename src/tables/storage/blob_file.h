@@ -115,6 +115,9 @@ public:
 
     void OpenFile() override;
     void CreateFile() override;
+    // For the verification of a table whose BLOB file is gone: the file
+    // stays closed and holds no blocks.
+    void TakeNoFile();
 
     std::unique_ptr<TBuffer> CreateBuffer() override;
     [[noreturn]] void RaiseBuffersCorrupt() const override;

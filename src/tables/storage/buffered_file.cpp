@@ -79,6 +79,7 @@ void TBufferedFile::OpenFile()
 
 void TBufferedFile::CloseFile()
 {
+    FSignatureMended = false;
     FreeBuffers();
     TEngineFile::CloseFile();
 }
@@ -177,6 +178,12 @@ void TBufferedFile::CheckVersionAndSignature(uint8_t VersionNum, const TMD5Diges
         RaiseError(TDataEngine::ValidVersion(VersionNum) ? ARCA_OLDVERSION : ARCA_BADSIGNATURE);
     if (!FDataEngine.IsAcceptedSignature(Signature))
         RaiseError(ARCA_BADSIGNATURE);
+}
+
+void TBufferedFile::MendVersionAndSignature(uint8_t &VersionNum, TMD5Digest &Signature) const
+{
+    VersionNum = CurrentVersionNum;
+    Signature = FDataEngine.SignatureDigest();
 }
 
 int32_t TBufferedFile::CheckedBlockSize(int32_t Size, int32_t Minimum, int32_t Maximum) const

@@ -18,6 +18,11 @@
 namespace storage
 {
 
+// How an open meets a file it cannot take as it is: refused with the
+// engine's error, taken so that a verification can report the damage
+// (nothing is written), or taken so that a repair mends it.
+enum class TDamageMode : uint8_t { Refuse, Report, Mend };
+
 class TBufferedFile : public TEngineFile
 {
 public:
@@ -119,6 +124,11 @@ public:
     void SetBufferAll(bool Value) { FBufferAll = Value; }
     int32_t BufferCount() const { return static_cast<int32_t>(FBuffers.size()); }
     int32_t BufferCapacity() const { return FMaxBuffers; }
+    void SetDamageMode(TDamageMode Value) { FDamageMode = Value; }
+    // The last open found a version or signature this engine did not
+    // write and took the current ones in their place: the blocks behind
+    // them are then to be checked, not trusted.
+    bool SignatureMended() const { return FSignatureMended; }
 
 protected:
     // The stamp after Stamp; it wraps like the 32-bit counter it is.
@@ -165,6 +175,26 @@ protected:
     // Raises the version or signature error (12035, 12036) for a file that
     // this engine version did not write.
     void CheckVersionAndSignature(uint8_t VersionNum, const TMD5Digest &Signature) const;
+    // The check above at an open, or at a read of the header after one
+    // that took damage: outside TDamageMode::Refuse a header whose version
+    // or signature does not read gets the current ones, to be written
+    // only by a repair.
+    template <class Header> void TakeVersionAndSignature(Header &Record)
+    {
+        if (!FSignatureMended) {
+            try {
+                CheckVersionAndSignature(Record.VersionNum, Record.FileSignature);
+                return;
+            } catch (const EArcaEngineError &E) {
+                if (FDamageMode == TDamageMode::Refuse ||
+                    (E.ErrorCode() != ARCA_OLDVERSION && E.ErrorCode() != ARCA_BADSIGNATURE))
+                    throw;
+            }
+            FSignatureMended = true;
+        }
+        MendVersionAndSignature(Record.VersionNum, Record.FileSignature);
+        Record.IsDirty = Record.IsDirty || FDamageMode == TDamageMode::Mend;
+    }
     // A block size taken from the data header; outside the range a table
     // can be created with, it comes from a damaged header (8961).
     int32_t CheckedBlockSize(int32_t Size, int32_t Minimum, int32_t Maximum) const;
@@ -186,6 +216,7 @@ protected:
     StorageTable *FDataTable;
 
 private:
+    void MendVersionAndSignature(uint8_t &VersionNum, TMD5Digest &Signature) const;
     // Tells the table that Size bytes at Position (to the end when Size is
     // negative) are about to change.
     void BeforeWrite(int64_t Position, int64_t Size);
@@ -235,6 +266,8 @@ private:
     int32_t FWrites = 0;
     int32_t FReadAheadBuffers = 1;
     bool FBufferAll = false;
+    TDamageMode FDamageMode = TDamageMode::Refuse;
+    bool FSignatureMended = false;
 };
 
 // The findings of a header check or repair. Without a cursor the first

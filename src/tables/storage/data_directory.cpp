@@ -175,7 +175,7 @@ TDataTable *TDataDirectory::OpenDataTable(const std::string &ExistingTableName,
                                           const std::string &ExistingErrorTableName,
                                           bool IsExclusive, bool IsTemporary, bool IsResultSet,
                                           bool IsSourceTable, bool IsSystemOpen,
-                                          bool DoHeaderChecks, bool MendDamagedFiles)
+                                          bool DoHeaderChecks, TDamageMode Damage)
 {
     const bool ClientOpen = IsClientOpen(IsSourceTable, IsResultSet);
     size_t Index = 0;
@@ -188,14 +188,14 @@ TDataTable *TDataDirectory::OpenDataTable(const std::string &ExistingTableName,
                 (Table->UseCount() > 0 || !Table->InTransaction()))
                 GetDataEngine().RaiseError(ARCA_OSEACCES, {}, {}, ProperDataDirectoryName(),
                                            ExistingTableName);
-            Table->OpenTable(false, DoHeaderChecks, MendDamagedFiles);
+            Table->OpenTable(false, DoHeaderChecks, Damage);
             if (ClientOpen)
                 Table->IncClientUseCount();
             return Table;
         }
         Table->SetExclusive(IsExclusive);
         Table->SetTemporary(IsTemporary);
-        Table->OpenTable(false, DoHeaderChecks, MendDamagedFiles);
+        Table->OpenTable(false, DoHeaderChecks, Damage);
         if (ClientOpen)
             Table->IncClientUseCount();
         if (FInTransaction && !FRestrictedTransaction && !IsResultSet)
@@ -208,7 +208,7 @@ TDataTable *TDataDirectory::OpenDataTable(const std::string &ExistingTableName,
     Table->SetExclusive(IsExclusive);
     Table->SetTemporary(IsTemporary);
     Table->SetReadOnly(FReadOnly);
-    Table->OpenTable(IsSystemOpen, DoHeaderChecks, MendDamagedFiles);
+    Table->OpenTable(IsSystemOpen, DoHeaderChecks, Damage);
     if (ClientOpen && !IsSystemOpen)
         Table->IncClientUseCount();
     if (FInTransaction && !FRestrictedTransaction && !IsResultSet)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tables/storage/buffered_file.h"
 #include "tables/storage/data_directory_locks.h"
 #include "tables/storage/date_utils.h"
 #include "tables/storage/exclusive_files.h"
@@ -70,7 +71,7 @@ public:
                               const std::string &ExistingErrorTableName, bool IsExclusive,
                               bool IsTemporary, bool IsResultSet, bool IsSourceTable,
                               bool IsSystemOpen, bool DoHeaderChecks,
-                              bool MendDamagedFiles = false);
+                              TDamageMode Damage = TDamageMode::Refuse);
     void CloseDataTable(TDataTable *ExistingDataTable, bool FreeIfTemporary, bool IsResultSet,
                         bool IsSourceTable, bool IsSystemOpen);
     void RenameDataTable(const std::string &ExistingTableName, TDataDirectory *NewDataDirectory,

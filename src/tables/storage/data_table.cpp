@@ -142,25 +142,30 @@ void TDataTable::SetDefaultIndexDefinitions(TIndexFile &IndexFile)
     IndexFile.SetIndexDefinition(TextIndexSlot, Text);
 }
 
-void TDataTable::OpenBlobFile(bool MendDamagedFiles)
+void TDataTable::OpenBlobFile(TDamageMode Damage)
 {
-    FBlobFileRemade = false;
+    FBlobFileMissing = false;
+    FBlobFile.SetDamageMode(Damage);
     // Only a file that is gone, or too short to hold its header, is made
     // anew: one that holds blocks keeps them for the repair to check.
-    if (MendDamagedFiles && !FBlobFile.InMemory() &&
+    if (Damage != TDamageMode::Refuse && !FBlobFile.InMemory() &&
         FileNameSize(FBlobFile.FileName()) < TBlobHeader::Size) {
+        FBlobFileMissing = true;
+        if (Damage == TDamageMode::Report) {
+            FBlobFile.TakeNoFile();
+            return;
+        }
         FBlobFile.CreateFile();
         FBlobFile.WriteHeader(true);
         FBlobFile.CloseFile();
-        FBlobFileRemade = true;
     }
     FBlobFile.OpenFile();
 }
 
-void TDataTable::OpenFiles(bool MendDamagedFiles)
+void TDataTable::OpenFiles(TDamageMode Damage)
 {
     FDataFile.OpenFile();
-    FIndexFile.SetMendSignature(MendDamagedFiles);
+    FIndexFile.SetDamageMode(Damage);
     try {
         FIndexFile.OpenFile();
     } catch (const EArcaEngineError &E) {
@@ -178,9 +183,8 @@ void TDataTable::OpenFiles(bool MendDamagedFiles)
         FIndexFile.CloseFile();
         FIndexFile.OpenFile();
     }
-    FIndexFile.SetMendSignature(false);
     if (HasBlobs())
-        OpenBlobFile(MendDamagedFiles);
+        OpenBlobFile(Damage);
     FReadOnly = FReadOnly || FDataFile.ReadOnly() || FIndexFile.ReadOnly() ||
                 (HasBlobs() && FBlobFile.ReadOnly());
     FMarkedReadOnly = FDataFile.MarkedReadOnly() || FIndexFile.MarkedReadOnly() ||
@@ -189,7 +193,7 @@ void TDataTable::OpenFiles(bool MendDamagedFiles)
         FReadOnly = true;
 }
 
-void TDataTable::OpenTable(bool SystemOpen, bool DoHeaderChecks, bool MendDamagedFiles)
+void TDataTable::OpenTable(bool SystemOpen, bool DoHeaderChecks, TDamageMode Damage)
 {
     if (!SystemOpen)
         IncUseCount();
@@ -207,17 +211,17 @@ void TDataTable::OpenTable(bool SystemOpen, bool DoHeaderChecks, bool MendDamage
         if (Locks)
             Locks->ReadLock(this);
         try {
+            // An optimize that died while its files changed places left
+            // them for the next writer to settle.
+            if (!FReadOnly && !FDataDirectory->InMemory())
+                FinishLeftSwap(GetDataEngine(),
+                               {FDataDirectory->Directory(), LockEntryName(), false});
             // A writer that died half way left its journal: no writer can
             // be at work while the read lock is held.
-            if (!FReadOnly) {
-                // So did an optimize that died while its files changed
-                // places.
-                if (!FDataDirectory->InMemory())
-                    FinishLeftSwap(GetDataEngine(),
-                                   {FDataDirectory->Directory(), LockEntryName(), false});
-                RollBackLeftJournal();
-            }
-            OpenFiles(MendDamagedFiles && !FReadOnly);
+            RollBackLeftJournalOrRefuse();
+            // A table that cannot be written can only have its damage
+            // reported.
+            OpenFiles(FReadOnly && Damage == TDamageMode::Mend ? TDamageMode::Report : Damage);
             ReadHeaders();
             if (DoHeaderChecks)
                 CheckHeaders();
@@ -683,6 +687,19 @@ bool TDataTable::RollBackLeftJournal()
     return FJournal.RollBack({FDataFile.FileName(), FIndexFile.FileName(), FBlobFile.FileName()});
 }
 
+void TDataTable::RollBackLeftJournalOrRefuse()
+{
+    // No opener may read the pages a writer that died half way left, one
+    // that only reads included. A session or folder that only reads does
+    // not make the files unwritable: the journal is played back whenever
+    // they can be written, and the table is refused while they cannot.
+    try {
+        RollBackLeftJournal();
+    } catch (const EArcaEngineError &) {
+        RaiseError(ARCA_NEEDSRECOVERY);
+    }
+}
+
 void TDataTable::DeleteLeftJournal()
 {
     FJournal.Close(false);
@@ -741,7 +758,7 @@ void TDataTable::ReadHeaders()
 {
     FDataFile.ReadHeader();
     FIndexFile.ReadHeader();
-    if (HasBlobs())
+    if (HasBlobs() && FBlobFile.IsOpen())
         FBlobFile.ReadHeader();
 }
 
@@ -762,7 +779,7 @@ void TDataTable::RepairHeaders(StorageCursor *DataCursor, bool VerifyOnly, bool 
     // fields cannot be trusted they are only reported.
     const bool Mend = !VerifyOnly && FDataFile.FieldLayoutSound();
     IndexValid = FIndexFile.RepairHeader(DataCursor, !Mend);
-    BlobValid = !HasBlobs() || FBlobFile.RepairHeader(DataCursor, !Mend);
+    BlobValid = !HasBlobs() || (FBlobFile.IsOpen() && FBlobFile.RepairHeader(DataCursor, !Mend));
 }
 
 void TDataTable::ClearIndexHeader()

@@ -60,9 +60,11 @@ public:
 
     // ---- Files
     void AssignTableParams(bool UseTemporaryFlag, bool IsResultSet);
-    // MendDamagedFiles (repair): a missing or cut BLOB file is made anew
-    // and an index file whose signature does not read is taken as it is.
-    void OpenTable(bool SystemOpen, bool DoHeaderChecks, bool MendDamagedFiles = false);
+    // Outside TDamageMode::Refuse (verification and repair) an index or
+    // BLOB file whose version or signature does not read is taken as it
+    // is, and a missing or cut BLOB file is made anew by a repair and
+    // left out by a verification.
+    void OpenTable(bool SystemOpen, bool DoHeaderChecks, TDamageMode Damage = TDamageMode::Refuse);
     void CloseTable(bool FreeIfTemporary, bool SystemOpen);
     void CreateTable(int32_t NewLocaleID, uint16_t NewUserMajorVersion,
                      uint16_t NewUserMinorVersion, bool NewEncrypted,
@@ -218,9 +220,11 @@ public:
     bool Temporary() const { return FTemporary; }
     void SetTemporary(bool Value) { FTemporary = Value; }
     bool MissingIndex() const { return FMissingIndex; }
-    // After an open that mended files: what was made anew or taken as is.
-    bool BlobFileRemade() const { return FBlobFileRemade; }
+    // After an open that took damaged files: what was made anew, left out
+    // or taken as it is.
+    bool BlobFileMissing() const { return FBlobFileMissing; }
     bool IndexSignatureMended() const { return FIndexFile.SignatureMended(); }
+    bool BlobSignatureMended() const { return FBlobFile.SignatureMended(); }
     TDataTableLocks *DataTableLocks() const { return FDataTableLocks; }
     const TDataPassword &DataPassword() const { return FDataPassword; }
     void SetDataPassword(const TDataPassword &Value) { FDataPassword.Copy(Value); }
@@ -289,8 +293,8 @@ private:
     std::vector<TFileRole> FileRoles();
     // Opens the three files (a missing or cut index file is made anew and
     // flagged) and takes their read-only state.
-    void OpenFiles(bool MendDamagedFiles);
-    void OpenBlobFile(bool MendDamagedFiles);
+    void OpenFiles(TDamageMode Damage);
+    void OpenBlobFile(TDamageMode Damage);
     bool TryRecordByteLock(int32_t RecordNumber, bool &Changed);
     // ---- Rollback journal
     std::string JournalName() const;
@@ -310,6 +314,9 @@ private:
     // Puts the files back as they were before the change of a writer that
     // died, or of a flush that failed half way; true when there was one.
     bool RollBackLeftJournal();
+    // At an open: the left journal played back, or the table refused with
+    // 8964 when its files cannot be written.
+    void RollBackLeftJournalOrRefuse();
     void DeleteLeftJournal();
     // Undoes the change a failed write broke: the files as they were before
     // it began, the cache dropped with it.
@@ -349,7 +356,7 @@ private:
     // journal even though the stamp it sees has not moved.
     bool FJournalMayBeLeft = false;
     bool FMissingIndex = false;
-    bool FBlobFileRemade = false;
+    bool FBlobFileMissing = false;
     bool FInTransaction = false;
     bool FWrittenTo = false;
     TDataPassword FDataPassword;

@@ -39,6 +39,10 @@ constexpr TErrorText ErrorTexts[] = {
     {8961, "Header information corrupt in the table '%s'", "t"},
     {8962, "Data record buffers corrupt in the table '%s'", "t"},
     {8963, "BLOB block buffers corrupt in the table '%s'", "t"},
+    {8964,
+     "The table '%s' was left half changed by a program that stopped; it must be opened once "
+     "by a program that may write to its files, which recovers it",
+     "t"},
     {8965, "Index page buffers corrupt in the table '%s'", "t"},
     {9217, "Error reading from the table or backup file '%s'", "t"},
     {9218, "Error writing to the table or backup file '%s'", "t"},

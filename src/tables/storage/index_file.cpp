@@ -125,16 +125,7 @@ void TIndexFile::OpenFile()
         FHeader = TIndexHeader{};
         FIndexDefinitions.fill(TIndexDefinition{});
         ReadHeader();
-        FSignatureMended = false;
-        try {
-            CheckVersionAndSignature(FHeader.VersionNum, FHeader.FileSignature);
-        } catch (const EArcaEngineError &E) {
-            if (!FMendSignature ||
-                (E.ErrorCode() != ARCA_OLDVERSION && E.ErrorCode() != ARCA_BADSIGNATURE))
-                throw;
-            FSignatureMended = true;
-            MendSignature();
-        }
+        TakeVersionAndSignature(FHeader);
         if (FHeader.IndexCount > MaxSecondaryIndexes)
             RaiseError(ARCA_HEADERCORRUPT);
         ReadIndexDefinitions();
@@ -148,7 +139,6 @@ void TIndexFile::OpenFile()
 
 void TIndexFile::CloseFile()
 {
-    FSignatureMended = false;
     FIndexDefinitions.fill(TIndexDefinition{});
     TBufferedFile::CloseFile();
 }
@@ -159,15 +149,8 @@ void TIndexFile::ReadHeader()
     // records.
     ReadHeaderRecord(FHeader, true, ARCA_READERR);
     // The table reads its headers again after opening: the mend stays.
-    if (FSignatureMended)
-        MendSignature();
-}
-
-void TIndexFile::MendSignature()
-{
-    FHeader.VersionNum = CurrentVersionNum;
-    FHeader.FileSignature = FDataEngine.SignatureDigest();
-    FHeader.IsDirty = true;
+    if (SignatureMended())
+        TakeVersionAndSignature(FHeader);
 }
 
 bool TIndexFile::WriteHeader(bool ForceHeader)

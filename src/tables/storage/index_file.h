@@ -28,11 +28,6 @@ public:
 
     void OpenFile() override;
     void CloseFile() override;
-    // For repair: a header whose version or signature does not read is
-    // taken with the current ones (and written at the next header write);
-    // the pages it leads to are then not to be trusted.
-    void SetMendSignature(bool Value) { FMendSignature = Value; }
-    bool SignatureMended() const { return FSignatureMended; }
     void CreateFile() override;
 
     std::unique_ptr<TBuffer> CreateBuffer() override;
@@ -100,11 +95,7 @@ private:
     void TakeIndexPageSize();
     const TFieldDefinition *TableField(int FieldNum) const;
 
-    void MendSignature();
-
     TIndexHeader FHeader;
-    bool FMendSignature = false;
-    bool FSignatureMended = false;
     bool FIndexesAreDirty = false;
     std::array<TIndexDefinition, TIndexHeader::SlotCount> FIndexDefinitions;
     int32_t FIndexPageSize = 0;

@@ -281,6 +281,63 @@ TEST_F(TableOperationsTest, VerifyAndRepairReportThroughTheTablesEvents)
     EXPECT_EQ(Column(*table, "NOME"), QStringList({"Anna", "Bruno", "Carla"}));
 }
 
+TEST_F(TableOperationsTest, ALostIndexFileIsReportedAgainstTheDeclaredIndexesAndRebuiltByRepair)
+{
+    MakeNames(*this, Table("NOMI"));
+    ASSERT_TRUE(QFile::remove(Folder() + "/NOMI.idx"));
+    // The table as the program declares it before each use.
+    const auto declared = [&] {
+        auto table = Table("NOMI");
+        table->FieldDefs.Add("N", ftInteger);
+        table->FieldDefs.Add("NOME", ftString, 20);
+        table->FieldDefs.Add("NOTE", ftMemo);
+        table->IndexDefs.Add("Chiave", "N", ixPrimary | ixUnique);
+        table->IndexDefs.Add("PerNome", "NOME");
+        return table;
+    };
+    const auto run = [](TArcaTable &table, bool verify) {
+        QStringList lines;
+        auto &event = verify ? table.OnVerifyLog : table.OnRepairLog;
+        event = [&](TArcaDataSet &, const QString &line) { lines << line; };
+        const bool sound = verify ? table.VerifyTable() : table.RepairTable();
+        return std::pair(sound, lines);
+    };
+    const QString missing = "Index file of table 'NOMI' is missing: the table must be repaired";
+    {
+        auto table = declared();
+        EXPECT_EQ(MessageOf([&] { table->Open(); }), missing) << "opened by the engine alone";
+        const auto [verified, found] = run(*table, true);
+        EXPECT_FALSE(verified);
+        EXPECT_EQ(found.size(), 3) << found.join("\n").toStdString();
+        EXPECT_EQ(found.value(2), "Missing index file");
+    }
+    {
+        // A table read back without declaring its indexes opens as it is.
+        auto table = Table("NOMI");
+        table->Open();
+        EXPECT_EQ(table->RecordCount(), 3);
+    }
+    {
+        auto table = declared();
+        const auto [repaired, fixed] = run(*table, false);
+        EXPECT_FALSE(repaired);
+        EXPECT_EQ(fixed.value(fixed.size() - 1), "Missing index file, error fixed");
+    }
+    auto table = declared();
+    const auto [clean, after] = run(*table, true);
+    EXPECT_TRUE(clean) << after.join("\n").toStdString();
+    table->SetIndexName("PerNome");
+    table->Open();
+    EXPECT_EQ(Column(*table, "NOME"), QStringList({"Anna", "Bruno", "Carla"}));
+    EXPECT_EQ(Column(*table, "NOTE"), QStringList({"nota 1", "nota 2", "nota 3"}));
+    table->Append();
+    table->FieldByName("N")->SetAsInteger(2);
+    table->FieldByName("NOME")->SetAsString("Dario");
+    EXPECT_EQ(ErrorCodeOf([&] { table->Post(); }), storage::ARCA_KEYVIOL)
+        << "the primary key is unique again";
+    table->Cancel();
+}
+
 TEST_F(TableOperationsTest, OperationsOnTheOpenTableUseItsCursorAndOthersAreRefused)
 {
     auto table = MakeNames(*this, Table("NOMI"));

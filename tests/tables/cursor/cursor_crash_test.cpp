@@ -272,6 +272,26 @@ protected:
         };
     }
 
+    bool Torn() const
+    {
+        for (const char *file : {"ATTI.dat", "ATTI.idx", "ATTI.blb"})
+            if (ReadWholeFile((FFolder / file).string()) !=
+                ReadWholeFile((FPristine / file).string()))
+                return true;
+        return false;
+    }
+    // A child killed at the first write of a commit's files after its
+    // journal: the files are half written.
+    void CutACommitAfterItsJournal()
+    {
+        const TCall commit = Calls()[2];
+        int write = 1;
+        for (; KilledAt(commit, write) && !(JournalHoldsChange() && Torn()); ++write)
+            Restore();
+        ASSERT_TRUE(JournalHoldsChange() && Torn())
+            << "the commit was cut after its journal, at write " << write;
+    }
+
     std::filesystem::path FPristine;
 };
 
@@ -449,15 +469,7 @@ TEST_F(CursorCrashTest, AnOpenerLeavesASwapAtWorkAloneAndPutsBackOneWithADamaged
 
 TEST_F(CursorCrashTest, ATableRenamedAfterACrashTakesItsPlayedBackFiles)
 {
-    // The first write of the commit's files after its journal.
-    const TCall commit = Calls()[2];
-    int write = 1;
-    for (; KilledAt(commit, write); ++write) {
-        if (JournalHoldsChange())
-            break;
-        Restore();
-    }
-    ASSERT_TRUE(JournalHoldsChange()) << "the commit was cut after its journal, at write " << write;
+    ASSERT_NO_FATAL_FAILURE(CutACommitAfterItsJournal());
     {
         TDataCursor closed(FDirectory);
         closed.SetTableName("ATTI");
@@ -468,6 +480,57 @@ TEST_F(CursorCrashTest, ATableRenamedAfterACrashTakesItsPlayedBackFiles)
     for (const char *file : {"NUOVO.dat", "NUOVO.idx", "NUOVO.blb"})
         std::filesystem::rename(FFolder / file, FFolder / ("ATTI" + std::string(file).substr(5)));
     EXPECT_EQ(SoundRecordCount(), Initial);
+}
+
+TEST_F(CursorCrashTest, AnOpenerThatOnlyReadsPlaysTheJournalBackOrRefusesTheTable)
+{
+    namespace fs = std::filesystem;
+    struct TCase {
+        const char *What;
+        std::vector<const char *> MarkedReadOnly;
+        bool PlayedBack;
+    };
+    const std::vector<TCase> cases{
+        // The folder's lock file marked read-only makes every table of it
+        // read-only; their files can still be written.
+        {"a folder that only reads", {"arca.lck"}, true},
+        {"the table's files marked read-only", {"ATTI.dat", "ATTI.idx", "ATTI.blb"}, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        Restore();
+        ASSERT_NO_FATAL_FAILURE(CutACommitAfterItsJournal());
+        const std::vector<uint8_t> torn = ReadWholeFile(Path("ATTI.dat"));
+        // Nothing of the folder held open, so the mark is seen.
+        FSession->CloseDataDirectory(FDirectory, false);
+        const auto writable = fs::perms::owner_write | fs::perms::group_write;
+        for (const char *name : c.MarkedReadOnly)
+            fs::permissions(FFolder / name, writable, fs::perm_options::remove);
+        {
+            TDataSession session(StartedEngine());
+            TDataDirectory *directory =
+                session.OpenDataDirectory("LETTURA", FFolder.string(), false, false, false);
+            TDataCursor cursor(directory);
+            cursor.SetTableName("ATTI");
+            if (c.PlayedBack) {
+                cursor.OpenCursor();
+                EXPECT_TRUE(cursor.ReadOnly());
+                EXPECT_EQ(cursor.RecordCount(), Initial) << "the commit is undone";
+                EXPECT_FALSE(JournalHoldsChange());
+            } else {
+                EXPECT_EQ(ErrorCodeOf([&] { cursor.OpenCursor(); }), ARCA_NEEDSRECOVERY);
+                EXPECT_TRUE(JournalHoldsChange()) << "kept for a writer";
+                EXPECT_EQ(ReadWholeFile(Path("ATTI.dat")), torn);
+            }
+        }
+        for (const char *name : c.MarkedReadOnly)
+            fs::permissions(FFolder / name, writable, fs::perm_options::add);
+        FDirectory = FSession->OpenDataDirectory("CURSORI", FFolder.string(), false, false, false);
+        EXPECT_EQ(SoundRecordCount(), Initial);
+        EXPECT_FALSE(JournalHoldsChange());
+        if (HasFailure())
+            return;
+    }
 }
 
 TEST_F(CursorCrashTest, AWriteThatFailsForAFullDiskLeavesTheTableAsBefore)

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 namespace storage::testing
 {
@@ -27,7 +28,8 @@ constexpr size_t FieldCountAt = 47;
 constexpr size_t TypeAt = 164;
 constexpr size_t LengthAt = 166;
 constexpr size_t OffsetAt = 172;
-// In a BLOB block's header.
+// In the BLOB file's header and in a BLOB block's header.
+constexpr size_t NextFreeBlockAt = 25;
 constexpr size_t BlockLengthAt = 8;
 
 // Four records with a memo each; the memo of record 2 takes four blocks.
@@ -88,6 +90,20 @@ protected:
         bytes[At] = Value;
         WriteWholeFile(Name, bytes);
     }
+    static void Flip(const std::string &Name, size_t At)
+    {
+        Put8(Name, At, ReadWholeFile(Name)[At] ^ 1);
+    }
+    // The three files as they are on the disk, a missing one as none.
+    std::vector<std::optional<std::vector<uint8_t>>> Files() const
+    {
+        std::vector<std::optional<std::vector<uint8_t>>> files;
+        for (const char *extension : {"dat", "idx", "blb"})
+            files.push_back(std::filesystem::exists(File(extension))
+                                ? std::optional(ReadWholeFile(File(extension)))
+                                : std::nullopt);
+        return files;
+    }
 
     std::pair<bool, std::vector<std::string>> Run(bool VerifyOnly)
     {
@@ -117,16 +133,35 @@ protected:
 
 using TRows = std::vector<std::pair<int32_t, size_t>>;
 
-TEST_F(CursorRepairFilesTest, DamageTheRecordsStillTellIsMendedAndTheRestEmptied)
+TEST_F(CursorRepairFilesTest, DamageTheRecordsStillTellIsFoundMendedAndTheRestEmptied)
 {
     const std::string invalidOffset = "Invalid BLOB offset into BLOB file for physical record # ";
+    const auto unread = [&](int32_t Number) {
+        return invalidOffset + std::to_string(Number) + " (logical record ID of " +
+               std::to_string(Number) + ")";
+    };
     const auto emptied = [&](int32_t Number) {
         return invalidOffset + std::to_string(Number) + "(logical record ID of " +
                std::to_string(Number) + "), error fixed";
     };
+    const std::vector<std::string> noBlobFile{"Missing or damaged BLOB file", unread(1), unread(2),
+                                              unread(3), unread(4)};
+    const std::vector<std::string> blobFileRemade{"Missing or damaged BLOB file, error fixed",
+                                                  emptied(1), emptied(2), emptied(3), emptied(4)};
+    const std::string notVerified = "Field definitions in table header do not fit the physical "
+                                    "record length, records not verified";
+    // Verification reads the chains through the header as it stands, whose
+    // block count is gone: it cannot tell which memos the repair keeps.
+    const std::vector<std::string> blobHeaderOfZeros{"Invalid BLOB file version or signature",
+                                                     "Physical BLOB block count not correct",
+                                                     unread(1),
+                                                     unread(2),
+                                                     unread(3),
+                                                     unread(4)};
     struct TCase {
         const char *What;
         std::function<void()> Damage;
+        std::vector<std::string> Found;
         std::vector<std::string> Fixed;
         TRows Rows; // by the primary index
     };
@@ -134,14 +169,20 @@ TEST_F(CursorRepairFilesTest, DamageTheRecordsStillTellIsMendedAndTheRestEmptied
     const std::vector<TCase> cases{
         {"a record length that no record has",
          [&] { Put16(File("dat"), RecordLengthAt, 8); },
+         {"Invalid physical record length in table header", "Physical record count not correct",
+          notVerified},
          {"Invalid physical record length in table header, error fixed"},
          sound},
         {"a field offset beyond the record",
          [&] { Put16(File("dat"), FieldAt(2, OffsetAt), 2000); },
+         {"Invalid field offset for field NOME in table header", notVerified},
          {"Invalid field offset for field NOME in table header, error fixed"},
          sound},
         {"a block length beyond its block, in the middle of a chain",
          [&] { Put16(File("blb"), BlockAt(FirstBlockOf(2) + 2, BlockLengthAt), 5000); },
+         {"Invalid intra-block pointer in BLOB file for physical record # 2 (logical record ID "
+          "of 2)",
+          "BLOB size mismatch in BLOB file for physical record # 2 (logical record ID of 2)"},
          {"Invalid intra-block pointer in BLOB file for physical record # 2 (logical record ID "
           "of 2), error fixed",
           "BLOB size mismatch in BLOB file for physical record # 2 (logical record ID of 2), "
@@ -150,27 +191,69 @@ TEST_F(CursorRepairFilesTest, DamageTheRecordsStillTellIsMendedAndTheRestEmptied
          {{1, 40}, {2, 2 * 494}, {3, 120}, {4, 160}}},
         {"a block length beyond its block, in a chain's first block",
          [&] { Put16(File("blb"), BlockAt(FirstBlockOf(3), BlockLengthAt), 5000); },
+         {"Invalid BLOB offset in BLOB file for physical record # 3 (logical record ID of 3)"},
          {"Invalid BLOB offset in BLOB file for physical record # 3 (logical record ID of 3), "
           "error fixed"},
          {{1, 40}, {2, 1500}, {3, 0}, {4, 160}}},
         {"a BLOB file of no bytes",
          [&] { WriteWholeFile(File("blb"), {}); },
-         {"Missing or damaged BLOB file, error fixed", emptied(1), emptied(2), emptied(3),
-          emptied(4)},
+         noBlobFile,
+         blobFileRemade,
          {{1, 0}, {2, 0}, {3, 0}, {4, 0}}},
         {"a BLOB file that is gone",
          [&] { std::filesystem::remove(File("blb")); },
-         {"Missing or damaged BLOB file, error fixed", emptied(1), emptied(2), emptied(3),
-          emptied(4)},
+         noBlobFile,
+         blobFileRemade,
          {{1, 0}, {2, 0}, {3, 0}, {4, 0}}},
+        {"a byte of the BLOB file's signature",
+         [&] { Flip(File("blb"), 12); },
+         {"Invalid BLOB file version or signature"},
+         {"Invalid BLOB file version or signature, error fixed"},
+         sound},
+        {"a BLOB file header of zeros",
+         [&] {
+             std::vector<uint8_t> bytes = ReadWholeFile(File("blb"));
+             std::fill_n(bytes.begin(), TBlobHeader::Size, 0);
+             WriteWholeFile(File("blb"), bytes);
+         },
+         blobHeaderOfZeros,
+         {"Invalid BLOB file version or signature, error fixed",
+          "Physical BLOB block count not correct, error fixed"},
+         sound},
+        {"a BLOB file header of zeros and a chain's first block that does not read",
+         [&] {
+             Put16(File("blb"), BlockAt(FirstBlockOf(3), BlockLengthAt), 5000);
+             std::vector<uint8_t> bytes = ReadWholeFile(File("blb"));
+             std::fill_n(bytes.begin(), TBlobHeader::Size, 0);
+             WriteWholeFile(File("blb"), bytes);
+         },
+         blobHeaderOfZeros,
+         {"Invalid BLOB file version or signature, error fixed",
+          "Physical BLOB block count not correct, error fixed",
+          "Invalid BLOB offset in BLOB file for physical record # 3 (logical record ID of 3), "
+          "error fixed"},
+         {{1, 40}, {2, 1500}, {3, 0}, {4, 160}}},
+        {"a free-block chain that leads into a memo",
+         [&] {
+             std::vector<uint8_t> bytes = ReadWholeFile(File("blb"));
+             base::putI32(bytes.data() + NextFreeBlockAt, FirstBlockOf(2) + 1);
+             WriteWholeFile(File("blb"), bytes);
+         },
+         {"Invalid free BLOB block chain in BLOB file"},
+         {"Invalid free BLOB block chain in BLOB file, error fixed"},
+         sound},
         {"a byte of the index file's signature",
-         [&] { Put8(File("idx"), 12, ReadWholeFile(File("idx"))[12] ^ 1); },
+         [&] { Flip(File("idx"), 12); },
+         {"Invalid index file version or signature",
+          "Indexes do not match record data and are invalid"},
          {"Invalid index file version or signature, error fixed",
           "Indexes do not match record data and are invalid, starting to fix indexes",
           "Invalid indexes fixed"},
          sound},
         {"the index file's version",
          [&] { Put8(File("idx"), 8, 5); },
+         {"Invalid index file version or signature",
+          "Indexes do not match record data and are invalid"},
          {"Invalid index file version or signature, error fixed",
           "Indexes do not match record data and are invalid, starting to fix indexes",
           "Invalid indexes fixed"},
@@ -181,6 +264,11 @@ TEST_F(CursorRepairFilesTest, DamageTheRecordsStillTellIsMendedAndTheRestEmptied
         TearDown();
         SetUp();
         c.Damage();
+        const auto damaged = Files();
+        const auto [verified, found] = Run(true);
+        EXPECT_FALSE(verified);
+        EXPECT_EQ(found, c.Found);
+        EXPECT_EQ(Files(), damaged) << "verification writes nothing";
         const auto [repaired, fixed] = Run(false);
         EXPECT_FALSE(repaired);
         EXPECT_EQ(fixed, c.Fixed);
