@@ -594,6 +594,12 @@ bool TDataCursor::RefreshCurrentRecord(int Direction)
         CalculateExpressionFields(FCurrentRecord->Buffer());
         return false;
     }
+    if (const uint8_t *Kept = FScannedRecords.Find(*FDataTable->DataFile(), Number)) {
+        CopyStoredRecord(FCurrentRecord->Buffer(), Kept);
+        FCurrentRecord->SetNumber(Number);
+        CalculateExpressionFields(FCurrentRecord->Buffer());
+        return false;
+    }
     // The read-ahead fetch and its plain retries count as one bounded set of
     // restarts.
     TRecord *Record = nullptr;

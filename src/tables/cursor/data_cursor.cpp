@@ -257,6 +257,7 @@ void TDataCursor::CloseCursor(bool FreeIfTemporary)
     FFilterHandles.ClearObjects();
     FFilters.clear();
     FFilterKeys.clear();
+    FScannedRecords.Clear();
     FBlobBuffers.FreeObjects();
     FFiltersInEffect = false;
     FRangeInEffect = false;

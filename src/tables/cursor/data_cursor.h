@@ -20,6 +20,7 @@
 
 #include "tables/cursor/expressions/exp_token.h"
 #include "tables/cursor/filter.h"
+#include "tables/cursor/scanned_records.h"
 #include "tables/storage/bitmaps.h"
 #include "tables/storage/data_directory.h"
 #include "tables/storage/data_file.h"
@@ -960,6 +961,8 @@ private:
     // reads ahead.
     const TDataBitmap *FScanBitmap = nullptr;
     int32_t FScanRecordNumber = 0;
+    // The records the filters' scans passed, for the walks that follow.
+    TScannedRecords FScannedRecords;
     int32_t FRecordsToRead = 1;
     int32_t FReadAheadRecords = 1;
     int32_t FReadAheadBlocks = 0;
