@@ -54,6 +54,7 @@ void TDataCursor::ClearPosition()
     FSequenceNumber = FBeginSequenceNumber = FEndSequenceNumber = FFilterRecordCount = 0;
     FBOF = FEOF = true;
     FCurrentPage->Initialize(FIndexPos);
+    FCurrentPageSource = {};
     FCurKeyCounter = 0;
     FCurRecordNumber = 0;
     FFilterKeyPos = 0;
@@ -62,9 +63,25 @@ void TDataCursor::ClearPosition()
 void TDataCursor::StorePosition(const TPage &Leaf, int KeyCounter, int32_t Sequence)
 {
     FCurrentPage->Copy(Leaf);
+    FCurrentPageSource = {};
     FCurKeyCounter = KeyCounter;
     FSequenceNumber = Sequence;
     FBOF = FEOF = false;
+}
+
+bool TDataCursor::CopiesCachedLeaf(const TPage &Leaf)
+{
+    const TIndexFile &File = FDataTable->IndexFile();
+    return FCurrentPageSource.Leaf == &Leaf && FCurrentPage->Number() == Leaf.Number() &&
+           !Leaf.IsDirty() && File.Writes() == FCurrentPageSource.Writes &&
+           File.LastUpdateStamp() == FCurrentPageSource.Stamp;
+}
+
+void TDataCursor::NoteCachedLeaf(const TPage &Leaf)
+{
+    const TIndexFile &File = FDataTable->IndexFile();
+    if (!Leaf.IsDirty())
+        FCurrentPageSource = {&Leaf, File.Writes(), File.LastUpdateStamp()};
 }
 
 bool TDataCursor::InRange(const uint8_t *Key) const
@@ -352,7 +369,15 @@ bool TDataCursor::TrySkip(int32_t Count, bool &Restart)
             }
         }
     }
-    StorePosition(LastOnPage ? *Page : Last, LastKeyCounter, LastSequence);
+    if (LastOnPage && CopiesCachedLeaf(*Page)) {
+        FCurKeyCounter = LastKeyCounter;
+        FSequenceNumber = LastSequence;
+        FBOF = FEOF = false;
+    } else {
+        StorePosition(LastOnPage ? *Page : Last, LastKeyCounter, LastSequence);
+        if (LastOnPage)
+            NoteCachedLeaf(*Page);
+    }
     PutPage(Page);
     if (AtEnd) {
         FEOF = Forward;

@@ -153,6 +153,7 @@ void TDataCursor::OpenCursor(bool, bool InitializeOnly)
         FHashRecord = FDataTable->CreateRecord();
         SizeRecordBuffers();
         FCurrentPage = FDataTable->CreatePage(0);
+        FCurrentPageSource = {};
 
         FCurKeyCounter = 1;
         FSequenceNumber = 1;

@@ -37,6 +37,7 @@ void TDataCursor::RestoreIndex(const TSavedIndex &Saved)
 {
     SwitchIndex(Saved.IndexPos);
     FCurrentPage->Copy(*Saved.Page);
+    FCurrentPageSource = {};
     FCurKeyCounter = Saved.KeyCounter;
     FSequenceNumber = Saved.Sequence;
     FCurRecordNumber = Saved.RecordNumber;
