@@ -620,6 +620,15 @@ bool TDataCursor::RefreshCurrentRecord(int Direction)
         return false;
     }
     if (const uint8_t *Kept = FScannedRecords.Find(*FDataTable->DataFile(), Number)) {
+        // A walk forwards reads the records of the next keys of its leaf
+        // from all over the kept ones.
+        if (Direction == rdForward && !IsPhysicalNavigation()) {
+            const int Keys = FCurrentPage->NumberOfKeys();
+            const auto NumberAt = [&](int n) {
+                return n <= Keys ? FCurrentPage->GetRecordNumber(n) : 0;
+            };
+            FScannedRecords.Prefetch(NumberAt(FCurKeyCounter + 2), NumberAt(FCurKeyCounter + 4));
+        }
         CopyStoredRecord(FCurrentRecord->Buffer(), Kept);
         FCurrentRecord->SetNumber(Number);
         CalculateExpressionFields(FCurrentRecord->Buffer());

@@ -46,6 +46,19 @@ const uint8_t *TScannedRecords::Find(const TBufferedFile &File, int32_t Number) 
     return FImages.data() + static_cast<size_t>(Slot - 1) * FImageSize;
 }
 
+void TScannedRecords::Prefetch(int32_t Next, int32_t Later) const
+{
+    if (Later >= 1 && static_cast<size_t>(Later) < FSlots.size())
+        __builtin_prefetch(&FSlots[static_cast<size_t>(Later)]);
+    if (Next < 1 || static_cast<size_t>(Next) >= FSlots.size())
+        return;
+    if (const uint32_t Slot = FSlots[static_cast<size_t>(Next)]) {
+        const uint8_t *Image = FImages.data() + static_cast<size_t>(Slot - 1) * FImageSize;
+        __builtin_prefetch(Image);
+        __builtin_prefetch(Image + FImageSize - 1);
+    }
+}
+
 void TScannedRecords::Clear()
 {
     FFile = nullptr;

@@ -29,6 +29,9 @@ public:
     void Keep(int32_t Number, const uint8_t *Image);
     // The kept image of record Number while it is current, else null.
     const uint8_t *Find(const TBufferedFile &File, int32_t Number) const;
+    // Asks memory early for what a walk reads next: the image of record
+    // Next and the slot of record Later.
+    void Prefetch(int32_t Next, int32_t Later) const;
     void Clear();
 
 private:
