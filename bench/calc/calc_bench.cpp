@@ -8,9 +8,9 @@
 #include "common/global_settings.h"
 #include "platform/system/file_opener.h"
 #include "platform/ui/scripted_dialog_service.h"
-#include "practice/crea_archivi.h"
-#include "practice/pratica.h"
-#include "practice/testi_fiscali.h"
+#include "practice/document/crea_archivi.h"
+#include "practice/document/pratica.h"
+#include "practice/texts/testi_fiscali.h"
 
 #include <QApplication>
 #include <QDate>

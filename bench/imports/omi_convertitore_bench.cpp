@@ -3,8 +3,8 @@
 // tables OMIZONE and OMIVALORI, from empty folders each time.
 
 #include "common/global_settings.h"
-#include "imports/omi_convertitore.h"
-#include "imports/omi_tipologie.h"
+#include "imports/omi/omi_convertitore.h"
+#include "imports/omi/omi_tipologie.h"
 
 #include <QCoreApplication>
 #include <QDir>

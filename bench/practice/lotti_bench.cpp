@@ -2,10 +2,10 @@
 // 300 properties of 3 valuation rows each, half of them in lots.
 
 #include "common/global_settings.h"
-#include "practice/crea_archivi.h"
-#include "practice/lotti.h"
-#include "practice/lotti_albero.h"
-#include "practice/pratica.h"
+#include "practice/document/crea_archivi.h"
+#include "practice/document/pratica.h"
+#include "practice/lots/lotti.h"
+#include "practice/lots/lotti_albero.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,9 +6,9 @@
 #include "common/global_settings.h"
 #include "platform/data/data_grid.h"
 #include "platform/system/settings.h"
-#include "practice/document_menu.h"
-#include "practice/practice_page.h"
-#include "practice/pratica_form.h"
+#include "practice/document/menu_documento.h"
+#include "practice/window/pagina_finestra.h"
+#include "practice/window/pratica_form.h"
 
 #include <QApplication>
 #include <QDir>

@@ -7,9 +7,9 @@
 
 #include "common/file_output.h"
 #include "common/global_settings.h"
-#include "practice/crea_archivi.h"
-#include "practice/document_file.h"
-#include "practice/pratica.h"
+#include "practice/document/crea_archivi.h"
+#include "practice/document/file_pratica.h"
+#include "practice/document/pratica.h"
 
 #include "interleaved.h"
 

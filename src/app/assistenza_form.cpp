@@ -3,7 +3,7 @@
 #include "app/about.h"
 #include "app/consenso_ticket.h"
 #include "app/info_sistema.h"
-#include "practice/gestori_form.h"
+#include "practice/fields/gestori_form.h"
 
 #include <QAction>
 #include <QApplication>

@@ -11,8 +11,8 @@
 #include "platform/data/client_dataset.h"
 #include "platform/system/clock.h"
 #include "platform/system/file_helpers.h"
-#include "practice/pratica.h"
-#include "practice/servizi_comandi.h"
+#include "practice/document/pratica.h"
+#include "practice/hooks/servizi_comandi.h"
 
 #include <QFileInfo>
 

@@ -6,7 +6,7 @@
 #include "common/messaggi.h"
 #include "platform/data/data_grid.h"
 #include "platform/ui/dialog_service.h"
-#include "practice/gestori_form.h"
+#include "practice/fields/gestori_form.h"
 
 #include <QApplication>
 #include <QDir>

@@ -10,7 +10,7 @@
 #include "app/main_form.h"
 #include "app/tabelle_riferimento.h"
 #include "common/comandi_principali.h"
-#include "practice/tabelle_archivio.h"
+#include "practice/archives/tabelle_archivio.h"
 
 void RegistraDialoghiShell()
 {

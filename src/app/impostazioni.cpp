@@ -11,13 +11,13 @@
 #include "platform/system/file_helpers.h"
 #include "platform/system/settings.h"
 #include "platform/ui/dialog_service.h"
-#include "practice/applica_skin.h"
-#include "practice/archivi_condivisi.h"
-#include "practice/document_menu.h"
-#include "practice/gestori_form.h"
-#include "practice/lookup_combo_box.h"
-#include "practice/macro_campo.h"
-#include "practice/view_img.h"
+#include "practice/archives/archivi_condivisi.h"
+#include "practice/attachments/visualizzatore_immagini.h"
+#include "practice/document/menu_documento.h"
+#include "practice/fields/combo_ricerca.h"
+#include "practice/fields/gestori_form.h"
+#include "practice/fields/macro_campo.h"
+#include "practice/window/applica_skin.h"
 
 #include <QApplication>
 #include <QBuffer>

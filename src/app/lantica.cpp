@@ -19,8 +19,8 @@
 #include "imports/registra_immagini.h"
 #include "imports/registra_importazioni.h"
 #include "platform/ui/title_width.h"
-#include "practice/applica_skin.h"
 #include "practice/avvio_pratica.h"
+#include "practice/window/applica_skin.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,6 +1,6 @@
 #include "app/main_form.h"
 
-#include "practice/aspetto_lotti.h"
+#include "practice/lots/aspetto_lotti.h"
 
 #include "app/dialoghi_shell.h"
 #include "app/keyboard_locks.h"
@@ -16,7 +16,7 @@
 #include "common/messaggi.h"
 #include "common/program_logo.h"
 #include "platform/system/file_helpers.h"
-#include "practice/document_menu.h"
+#include "practice/document/menu_documento.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -12,9 +12,9 @@
 #include "common/global_settings.h"
 #include "platform/system/file_helpers.h"
 #include "platform/system/settings.h"
-#include "practice/document_menu.h"
-#include "practice/servizi_comandi.h"
-#include "practice/tabelle_archivio.h"
+#include "practice/archives/tabelle_archivio.h"
+#include "practice/document/menu_documento.h"
+#include "practice/hooks/servizi_comandi.h"
 
 #include <QDir>
 #include <QFileInfo>

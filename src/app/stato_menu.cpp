@@ -5,10 +5,10 @@
 #include "app/main_form.h"
 #include "app/voci_menu.h"
 
-#include "practice/azioni_comandi.h"
-#include "practice/document_menu.h"
-#include "practice/pratica.h"
-#include "practice/pratica_form.h"
+#include "practice/document/menu_documento.h"
+#include "practice/document/pratica.h"
+#include "practice/rows/azioni_comandi.h"
+#include "practice/window/pratica_form.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -7,8 +7,8 @@
 #include "platform/data/client_dataset.h"
 #include "platform/data/data_grid.h"
 #include "platform/system/file_helpers.h"
-#include "practice/archivi_condivisi.h"
-#include "practice/routine_griglia.h"
+#include "practice/archives/archivi_condivisi.h"
+#include "practice/fields/routine_griglia.h"
 
 #include <QApplication>
 #include <QColor>

@@ -1,8 +1,8 @@
 #include "calc/aliquote_quota.h"
 
 #include "calc/valore_catastale.h"
-#include "practice/quote.h"
-#include "practice/testi_fiscali.h"
+#include "practice/shares/quote.h"
+#include "practice/texts/testi_fiscali.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 #include "common/formato_italiano.h"
 #include "common/messaggi.h"
 #include "platform/system/clock.h"
-#include "practice/gestori_form.h"
-#include "practice/pulsanti_dialogo.h"
+#include "practice/fields/gestori_form.h"
+#include "practice/window/pulsanti_dialogo.h"
 
 #include <QDateEdit>
 #include <QFormLayout>

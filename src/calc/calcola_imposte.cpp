@@ -7,10 +7,10 @@
 #include "common/dataset_helpers.h"
 #include "common/messaggi.h"
 #include "common/numeri_lettere.h"
-#include "practice/descrizione_immobili.h"
-#include "practice/opzioni_stampa.h"
-#include "practice/pratica.h"
-#include "practice/testi_fiscali.h"
+#include "practice/document/pratica.h"
+#include "practice/texts/descrizione_immobili.h"
+#include "practice/texts/opzioni_stampa.h"
+#include "practice/texts/testi_fiscali.h"
 
 #include <QStringList>
 

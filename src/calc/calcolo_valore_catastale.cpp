@@ -6,8 +6,8 @@
 
 #include "base/database_error.h"
 #include "common/messaggi.h"
-#include "practice/gestori_form.h"
-#include "practice/pulsanti_dialogo.h"
+#include "practice/fields/gestori_form.h"
+#include "practice/window/pulsanti_dialogo.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

@@ -4,7 +4,7 @@
 #include "common/global_settings.h"
 #include "platform/data/client_dataset.h"
 #include "platform/system/file_helpers.h"
-#include "practice/ricostruisci_tabella.h"
+#include "practice/document/ricostruisci_tabella.h"
 
 namespace
 {

@@ -5,9 +5,9 @@
 #include "common/dataset_helpers.h"
 #include "common/formato_italiano.h"
 #include "common/numeri_lettere.h"
-#include "practice/imposte_registrazione.h"
-#include "practice/opzioni_stampa.h"
-#include "practice/pratica.h"
+#include "practice/document/pratica.h"
+#include "practice/fields/imposte_registrazione.h"
+#include "practice/texts/opzioni_stampa.h"
 
 #include <algorithm>
 #include <functional>

@@ -3,7 +3,7 @@
 #include "calc/fasce_ravvedimento.h"
 #include "calc/interessi_legali.h"
 #include "common/formato_italiano.h"
-#include "practice/pratica.h"
+#include "practice/document/pratica.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 #include "common/formato_italiano.h"
 #include "common/messaggi.h"
 #include "platform/system/clock.h"
-#include "practice/gestori_form.h"
-#include "practice/pratica.h"
+#include "practice/document/pratica.h"
+#include "practice/fields/gestori_form.h"
 
 #include <QCalendarWidget>
 #include <QFormLayout>

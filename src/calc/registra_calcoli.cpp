@@ -11,11 +11,11 @@
 #include "calc/wizard_calcolo_form.h"
 #include "common/clessidra.h"
 #include "common/comandi_principali.h"
-#include "practice/calcoli_pratica.h"
-#include "practice/congelamento.h"
-#include "practice/macro_campo.h"
-#include "practice/pratica.h"
-#include "practice/ravvedimento_operoso_hook.h"
+#include "practice/document/pratica.h"
+#include "practice/fields/macro_campo.h"
+#include "practice/hooks/aggancio_ravvedimento_operoso.h"
+#include "practice/hooks/calcoli_pratica.h"
+#include "practice/rows/congelamento.h"
 
 namespace
 {

@@ -7,10 +7,10 @@
 #include "common/formato_italiano.h"
 #include "common/maiuscole.h"
 #include "platform/data/client_dataset.h"
-#include "practice/descrizione_immobili.h"
-#include "practice/descrizione_soggetti.h"
-#include "practice/pratica.h"
-#include "practice/testi_fiscali.h"
+#include "practice/document/pratica.h"
+#include "practice/texts/descrizione_immobili.h"
+#include "practice/texts/descrizione_soggetti.h"
+#include "practice/texts/testi_fiscali.h"
 
 using namespace report;
 

@@ -10,7 +10,7 @@
 #include "common/report_helpers.h"
 #include "platform/data/client_dataset.h"
 #include "platform/system/file_helpers.h"
-#include "practice/ricostruisci_tabella.h"
+#include "practice/document/ricostruisci_tabella.h"
 
 #include <QDir>
 

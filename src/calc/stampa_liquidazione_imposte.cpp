@@ -3,8 +3,8 @@
 #include "calc/imposte_preliminare.h"
 #include "calc/stampa_imposte_comune.h"
 #include "platform/data/client_dataset.h"
-#include "practice/pratica.h"
-#include "practice/versamento_registro.h"
+#include "practice/document/pratica.h"
+#include "practice/fields/versamento_registro.h"
 
 using namespace report;
 

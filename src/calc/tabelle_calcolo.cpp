@@ -2,9 +2,9 @@
 
 #include "calc/guardie_dataset.h"
 #include "platform/data/client_dataset.h"
-#include "practice/gestori_form.h"
-#include "practice/pratica.h"
-#include "practice/quote.h"
+#include "practice/document/pratica.h"
+#include "practice/fields/gestori_form.h"
+#include "practice/shares/quote.h"
 
 #include <QHash>
 

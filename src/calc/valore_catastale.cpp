@@ -6,7 +6,7 @@
 #include "common/messaggi.h"
 #include "common/numeri_lettere.h"
 #include "common/tabelle_valori.h"
-#include "practice/pratica.h"
+#include "practice/document/pratica.h"
 
 #include <QStringList>
 

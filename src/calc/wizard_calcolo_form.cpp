@@ -4,7 +4,7 @@
 #include "calc/editore_importo.h"
 #include "calc/stampa_wizard_calcolo.h"
 #include "common/messaggi.h"
-#include "practice/gestori_form.h"
+#include "practice/fields/gestori_form.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 // printouts. The logic is WizardCalcolo's; the window shows it.
 
 #include "calc/wizard_calcolo.h"
-#include "practice/valore_omi_hook.h"
+#include "practice/hooks/aggancio_valore_omi.h"
 
 #include <QDialog>
 

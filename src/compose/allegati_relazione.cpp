@@ -1,7 +1,7 @@
 #include "compose/allegati_relazione.h"
 
 #include "platform/data/client_dataset.h"
-#include "practice/allegati.h"
+#include "practice/attachments/allegati.h"
 
 #include <QDir>
 #include <QFileInfo>

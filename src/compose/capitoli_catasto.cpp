@@ -3,7 +3,7 @@
 #include "compose/capitoli_comuni.h"
 #include "compose/testi_righe.h"
 #include "platform/data/client_dataset.h"
-#include "practice/pratica.h"
+#include "practice/document/pratica.h"
 
 void CapitoliIpoCatastali(ModelloRelazione &m, ContestoRelazione &c)
 {

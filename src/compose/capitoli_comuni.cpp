@@ -1,9 +1,9 @@
 #include "compose/capitoli_comuni.h"
 
 #include "platform/data/client_dataset.h"
-#include "practice/allegati.h"
-#include "practice/pratica.h"
-#include "practice/text_output.h"
+#include "practice/attachments/allegati.h"
+#include "practice/document/pratica.h"
+#include "practice/texts/scrittura_testi.h"
 
 void PerOgniRiga(TClientDataSet &d, const std::function<void(TDataSet &riga)> &fn,
                  const QVariant &chiave)

@@ -3,8 +3,8 @@
 #include "compose/allegati_relazione.h"
 #include "compose/componi_testi_base.h"
 #include "platform/data/client_dataset.h"
-#include "practice/pratica.h"
-#include "practice/routine_griglia.h"
+#include "practice/document/pratica.h"
+#include "practice/fields/routine_griglia.h"
 
 #include <QDir>
 

@@ -3,10 +3,10 @@
 #include "compose/capitoli_comuni.h"
 #include "compose/testi_immobili.h"
 #include "platform/data/client_dataset.h"
-#include "practice/modifica_quote_divisione.h"
-#include "practice/pratica.h"
-#include "practice/quote.h"
-#include "practice/text_output.h"
+#include "practice/document/pratica.h"
+#include "practice/shares/modifica_quote_divisione.h"
+#include "practice/shares/quote.h"
+#include "practice/texts/scrittura_testi.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 #include "compose/capitoli_comuni.h"
 #include "compose/testi_righe.h"
 #include "platform/data/client_dataset.h"
-#include "practice/pratica.h"
-#include "practice/text_output.h"
+#include "practice/document/pratica.h"
+#include "practice/texts/scrittura_testi.h"
 
 namespace
 {

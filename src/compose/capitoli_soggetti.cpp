@@ -3,10 +3,10 @@
 #include "compose/capitoli_comuni.h"
 #include "compose/testi_righe.h"
 #include "platform/data/client_dataset.h"
-#include "practice/allegati.h"
-#include "practice/descrizione_soggetti.h"
-#include "practice/pratica.h"
-#include "practice/text_output.h"
+#include "practice/attachments/allegati.h"
+#include "practice/document/pratica.h"
+#include "practice/texts/descrizione_soggetti.h"
+#include "practice/texts/scrittura_testi.h"
 
 #include <QFileInfo>
 

@@ -12,7 +12,7 @@
 #include "platform/richtext/rtf_writer.h"
 #include "platform/system/atomic_file.h"
 #include "platform/system/file_helpers.h"
-#include "practice/pratica.h"
+#include "practice/document/pratica.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,8 +7,8 @@
 #include "common/intestazione_studio.h"
 #include "common/messaggi.h"
 #include "platform/system/clock.h"
-#include "practice/pratica.h"
-#include "practice/text_output.h"
+#include "practice/document/pratica.h"
+#include "practice/texts/scrittura_testi.h"
 
 
 #include <QFileInfo>

@@ -7,8 +7,8 @@
 #include "compose/titoli_relazione.h"
 #include "platform/data/dataset.h"
 #include "platform/image/bitmap.h"
-#include "practice/descrizione_soggetti.h"
-#include "practice/pratica.h"
+#include "practice/document/pratica.h"
+#include "practice/texts/descrizione_soggetti.h"
 
 #include <QRegularExpression>
 #include <QStringList>

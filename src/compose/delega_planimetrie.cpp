@@ -12,8 +12,8 @@
 #include "common/global_settings.h"
 #include "common/messaggi.h"
 #include "platform/system/file_helpers.h"
-#include "practice/pratica.h"
-#include "practice/text_output.h"
+#include "practice/document/pratica.h"
+#include "practice/texts/scrittura_testi.h"
 
 #include <QDir>
 

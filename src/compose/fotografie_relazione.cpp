@@ -3,7 +3,7 @@
 #include "common/immagini.h"
 #include "common/report_helpers.h"
 #include "platform/report/report_system.h"
-#include "practice/allegati.h"
+#include "practice/attachments/allegati.h"
 
 #include <QImage>
 

@@ -5,8 +5,8 @@
 #include "common/penlow_routine.h"
 #include "compose/titoli_relazione.h"
 #include "platform/data/dataset.h"
-#include "practice/descrizione_soggetti.h"
-#include "practice/pratica.h"
+#include "practice/document/pratica.h"
+#include "practice/texts/descrizione_soggetti.h"
 
 namespace
 {

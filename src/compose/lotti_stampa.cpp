@@ -2,8 +2,8 @@
 
 #include "common/dataset_helpers.h"
 #include "platform/data/client_dataset.h"
-#include "practice/lotti.h"
-#include "practice/pratica.h"
+#include "practice/document/pratica.h"
+#include "practice/lots/lotti.h"
 
 #include <QStringList>
 

@@ -2,8 +2,8 @@
 
 #include "common/controllo_ortografico.h"
 #include "common/format_bar.h"
-#include "practice/carica_variabili.h"
-#include "practice/menu_testo_documento.h"
+#include "practice/fields/carica_variabili.h"
+#include "practice/window/menu_testo_documento.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

@@ -8,7 +8,7 @@
 #include "compose/stampa_fascicolo_form.h"
 
 #include "common/comandi_principali.h"
-#include "practice/servizi_comandi.h"
+#include "practice/hooks/servizi_comandi.h"
 
 void RegistraComposizione()
 {

@@ -5,9 +5,9 @@
 #include "common/date_lettere.h"
 #include "common/formato_italiano.h"
 #include "common/maiuscole.h"
-#include "practice/descrizione_soggetti.h"
-#include "practice/pratica.h"
-#include "practice/text_output.h"
+#include "practice/document/pratica.h"
+#include "practice/texts/descrizione_soggetti.h"
+#include "practice/texts/scrittura_testi.h"
 
 #include <QFileInfo>
 

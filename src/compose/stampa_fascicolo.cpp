@@ -17,7 +17,7 @@
 #include "platform/richtext/rtf_reader.h"
 #include "platform/system/clock.h"
 #include "platform/system/file_helpers.h"
-#include "practice/pratica.h"
+#include "practice/document/pratica.h"
 
 #include <QDir>
 #include <QFile>

@@ -14,7 +14,7 @@
 #include "compose/frontespizio_documento.h"
 #include "compose/relazione_documento.h"
 #include "compose/titoli_relazione.h"
-#include "practice/pratica.h"
+#include "practice/document/pratica.h"
 
 #include <QDir>
 #include <QLabel>

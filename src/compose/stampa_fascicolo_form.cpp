@@ -1,7 +1,7 @@
 #include "compose/stampa_fascicolo_form.h"
 
 #include "compose/modifica_testi_base.h"
-#include "practice/pratica.h"
+#include "practice/document/pratica.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

@@ -3,9 +3,9 @@
 #include "common/formato_italiano.h"
 #include "common/maiuscole.h"
 #include "platform/data/client_dataset.h"
-#include "practice/pratica.h"
-#include "practice/quote.h"
-#include "practice/text_output.h"
+#include "practice/document/pratica.h"
+#include "practice/shares/quote.h"
+#include "practice/texts/scrittura_testi.h"
 
 namespace
 {

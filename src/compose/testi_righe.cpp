@@ -2,8 +2,8 @@
 
 #include "common/date_lettere.h"
 #include "platform/data/dataset.h"
-#include "practice/estremi_atto.h"
-#include "practice/text_output.h"
+#include "practice/texts/estremi_atto.h"
+#include "practice/texts/scrittura_testi.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 #include "common/date_lettere.h"
 #include "common/file_output.h"
 #include "platform/system/clock.h"
-#include "practice/descrizione_soggetti.h"
-#include "practice/pratica.h"
+#include "practice/document/pratica.h"
+#include "practice/texts/descrizione_soggetti.h"
 
 #include <QDir>
 

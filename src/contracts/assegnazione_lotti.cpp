@@ -5,10 +5,10 @@
 #include "common/messaggi.h"
 #include "contracts/resa_lotti.h"
 #include "contracts/scelta_lotti.h"
-#include "practice/lotti.h"
-#include "practice/lotti_albero.h"
-#include "practice/pratica.h"
-#include "practice/text_output.h"
+#include "practice/document/pratica.h"
+#include "practice/lots/lotti.h"
+#include "practice/lots/lotti_albero.h"
+#include "practice/texts/scrittura_testi.h"
 
 #include <algorithm>
 

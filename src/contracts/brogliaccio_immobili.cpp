@@ -9,8 +9,8 @@
 #include "common/messaggi.h"
 #include "common/report_helpers.h"
 #include "contracts/report_pratica.h"
-#include "practice/pratica.h"
-#include "practice/text_output.h"
+#include "practice/document/pratica.h"
+#include "practice/texts/scrittura_testi.h"
 
 #include <QDir>
 

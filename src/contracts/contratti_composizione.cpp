@@ -4,7 +4,7 @@
 #include "contracts/contratti_rtf.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/richtext/rtf_writer.h"
-#include "practice/pratica.h"
+#include "practice/document/pratica.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

@@ -11,10 +11,10 @@
 #include "contracts/contratti_rtf.h"
 #include "platform/richtext/rtf_escape.h"
 #include "platform/system/file_helpers.h"
-#include "practice/descrizione_immobili.h"
-#include "practice/descrizione_soggetti.h"
-#include "practice/pratica.h"
-#include "practice/testi_atti.h"
+#include "practice/document/pratica.h"
+#include "practice/texts/descrizione_immobili.h"
+#include "practice/texts/descrizione_soggetti.h"
+#include "practice/texts/testi_atti.h"
 
 #include <QFileInfo>
 

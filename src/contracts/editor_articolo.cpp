@@ -3,7 +3,7 @@
 #include "common/dataset_helpers.h"
 #include "contracts/editor_articolo_form.h"
 #include "contracts/modifica_preliminare.h"
-#include "practice/pratica.h"
+#include "practice/document/pratica.h"
 
 #include <cassert>
 

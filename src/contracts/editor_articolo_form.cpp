@@ -6,7 +6,7 @@
 #include "platform/data/client_dataset.h"
 #include "platform/data/field_binder.h"
 #include "platform/data/rtf_field_binder.h"
-#include "practice/editori_pagina.h"
+#include "practice/window/editori_pagina.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -4,10 +4,10 @@
 #include "common/clessidra.h"
 #include "common/messaggi.h"
 #include "contracts/resa_lotti.h"
-#include "practice/lotti.h"
-#include "practice/lotti_albero.h"
-#include "practice/pratica.h"
-#include "practice/text_output.h"
+#include "practice/document/pratica.h"
+#include "practice/lots/lotti.h"
+#include "practice/lots/lotti_albero.h"
+#include "practice/texts/scrittura_testi.h"
 
 using namespace report;
 

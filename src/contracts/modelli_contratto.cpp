@@ -3,8 +3,8 @@
 #include "common/file_output.h"
 #include "common/global_settings.h"
 #include "platform/system/file_helpers.h"
-#include "practice/gestori_form.h"
-#include "practice/pratica.h"
+#include "practice/document/pratica.h"
+#include "practice/fields/gestori_form.h"
 
 #include <QFileInfo>
 

@@ -4,8 +4,8 @@
 
 #include "common/date_lettere.h"
 #include "common/formato_italiano.h"
-#include "practice/archivi_condivisi.h"
-#include "practice/pratica.h"
+#include "practice/archives/archivi_condivisi.h"
+#include "practice/document/pratica.h"
 
 #include <optional>
 

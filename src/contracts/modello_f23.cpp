@@ -4,7 +4,7 @@
 #include "contracts/moduli_tributi.h"
 
 #include "common/numeri_lettere.h"
-#include "practice/pratica.h"
+#include "practice/document/pratica.h"
 
 #include <utility>
 #include <vector>

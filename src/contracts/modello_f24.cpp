@@ -6,7 +6,7 @@
 #include "common/formato_italiano.h"
 #include "common/iban.h"
 #include "common/numeri_lettere.h"
-#include "practice/pratica.h"
+#include "practice/document/pratica.h"
 
 namespace
 {

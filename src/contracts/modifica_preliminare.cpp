@@ -8,8 +8,8 @@
 #include "contracts/modifica_preliminare_form.h"
 #include "platform/system/file_helpers.h"
 #include "platform/ui/dialog_service.h"
-#include "practice/dataset_guards.h"
-#include "practice/routine_griglia.h"
+#include "practice/fields/protezioni_dataset.h"
+#include "practice/fields/routine_griglia.h"
 
 #include <QDir>
 #include <QFileInfo>

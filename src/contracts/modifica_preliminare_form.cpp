@@ -8,7 +8,7 @@
 #include "platform/data/dataset_tree_model.h"
 #include "platform/data/field_binder.h"
 #include "platform/data/rtf_field_binder.h"
-#include "practice/gestori_form.h"
+#include "practice/fields/gestori_form.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -10,7 +10,7 @@
 #include "compose/posizioni_modulo.h"
 #include "platform/pdf/pdf_editor.h"
 #include "platform/system/clock.h"
-#include "practice/pratica.h"
+#include "practice/document/pratica.h"
 
 #include <QDir>
 

@@ -3,7 +3,7 @@
 #include "contracts/valori_modulo.h"
 
 #include "common/date_lettere.h"
-#include "practice/pratica.h"
+#include "practice/document/pratica.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // What the payment forms F23 and F24 read alike from the practice: the
 // amounts and dates of a document, and the bank of the payment.
 
-#include "practice/versamento_registro.h"
+#include "practice/fields/versamento_registro.h"
 
 #include <QString>
 

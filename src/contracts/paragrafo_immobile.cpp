@@ -4,7 +4,7 @@
 #include "common/maiuscole.h"
 #include "compose/testi_immobili.h"
 #include "platform/data/dataset.h"
-#include "practice/text_output.h"
+#include "practice/texts/scrittura_testi.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 #include "contracts/stampa_preliminare.h"
 
 #include "common/comandi_principali.h"
-#include "practice/dialoghi_pratica.h"
-#include "practice/servizi_comandi.h"
+#include "practice/hooks/dialoghi_pratica.h"
+#include "practice/hooks/servizi_comandi.h"
 
 void RegistraContratti()
 {

@@ -4,7 +4,7 @@
 #include "contracts/modello_f23.h"
 #include "contracts/modello_f24.h"
 #include "contracts/stampa_pdf_modificabile.h"
-#include "practice/servizi_comandi.h"
+#include "practice/hooks/servizi_comandi.h"
 
 void RegistraModuliFiscali()
 {

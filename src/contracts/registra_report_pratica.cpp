@@ -6,7 +6,7 @@
 #include "contracts/immobili_non_assegnati.h"
 #include "contracts/riepilogo_quote.h"
 #include "contracts/schede_immobili.h"
-#include "practice/servizi_comandi.h"
+#include "practice/hooks/servizi_comandi.h"
 
 void RegistraReportPratica()
 {

@@ -14,8 +14,8 @@
 #include "platform/data/client_dataset.h"
 #include "platform/system/clock.h"
 #include "platform/system/file_helpers.h"
-#include "practice/pratica.h"
-#include "practice/ricostruisci_tabella.h"
+#include "practice/document/pratica.h"
+#include "practice/document/ricostruisci_tabella.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,17 +1,17 @@
 #include "contracts/resa_lotti.h"
 
-#include "common/formato_italiano.h"
 #include "common/clessidra.h"
 #include "common/dataset_helpers.h"
 #include "common/file_output.h"
-#include "common/report_helpers.h"
+#include "common/formato_italiano.h"
 #include "common/penlow_routine.h"
+#include "common/report_helpers.h"
 #include "contracts/paragrafo_immobile.h"
 #include "platform/data/client_dataset.h"
-#include "practice/lotti.h"
-#include "practice/lotti_albero.h"
-#include "practice/pratica.h"
-#include "practice/text_output.h"
+#include "practice/document/pratica.h"
+#include "practice/lots/lotti.h"
+#include "practice/lots/lotti_albero.h"
+#include "practice/texts/scrittura_testi.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

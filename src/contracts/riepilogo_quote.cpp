@@ -10,10 +10,10 @@
 #include "common/maiuscole.h"
 #include "common/messaggi.h"
 #include "contracts/report_pratica.h"
-#include "practice/descrizione_immobili.h"
-#include "practice/pratica.h"
-#include "practice/quote.h"
-#include "practice/text_output.h"
+#include "practice/document/pratica.h"
+#include "practice/shares/quote.h"
+#include "practice/texts/descrizione_immobili.h"
+#include "practice/texts/scrittura_testi.h"
 
 #include <QDir>
 

@@ -1,15 +1,15 @@
 #include "contracts/schede_immobili.h"
 
-#include "common/formato_italiano.h"
 #include "base/database_error.h"
 #include "common/clessidra.h"
+#include "common/formato_italiano.h"
 #include "common/messaggi.h"
 #include "contracts/paragrafo_immobile.h"
 #include "contracts/report_pratica_resa.h"
-#include "practice/modifica_quote_divisione.h"
-#include "practice/pratica.h"
-#include "practice/quote.h"
-#include "practice/text_output.h"
+#include "practice/document/pratica.h"
+#include "practice/shares/modifica_quote_divisione.h"
+#include "practice/shares/quote.h"
+#include "practice/texts/scrittura_testi.h"
 
 using namespace report;
 

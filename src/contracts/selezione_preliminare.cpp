@@ -6,8 +6,8 @@
 #include "contracts/modelli_contratto.h"
 #include "platform/system/atomic_file.h"
 #include "platform/system/file_helpers.h"
-#include "practice/aggiorna_pratica.h"
-#include "practice/pratica.h"
+#include "practice/document/aggiorna_pratica.h"
+#include "practice/document/pratica.h"
 
 #include <QFile>
 #include <QHBoxLayout>

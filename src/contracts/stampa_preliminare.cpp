@@ -10,7 +10,7 @@
 #include "compose/segnaposto_irrisolti.h"
 #include "contracts/modelli_contratto.h"
 #include "platform/system/file_helpers.h"
-#include "practice/pratica.h"
+#include "practice/document/pratica.h"
 
 TStampaPreliminare::TStampaPreliminare(TPratica &pratica, int nFormatoStampa, int nTipo)
     : fPraticaForm(&pratica), nFormatoStampa(nFormatoStampa), nTipo(nTipo)

@@ -5,7 +5,7 @@
 #include "platform/report/report_system.h"
 #include "platform/report/rich_memo.h"
 #include "platform/richtext/rtf_reader.h"
-#include "practice/pratica.h"
+#include "practice/document/pratica.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

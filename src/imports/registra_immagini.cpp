@@ -1,8 +1,8 @@
 #include "imports/registra_immagini.h"
 
 #include "common/immagini.h"
-#include "imports/disegno_cad_form.h"
-#include "imports/immagini_pdf_form.h"
+#include "imports/pictures/disegno_cad_form.h"
+#include "imports/pictures/immagini_pdf_form.h"
 
 void RegistraImmaginiImportate()
 {

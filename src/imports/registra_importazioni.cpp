@@ -1,17 +1,17 @@
 #include "imports/registra_importazioni.h"
 
 #include "common/comandi_principali.h"
-#include "imports/copia_pratica_dialogo.h"
-#include "imports/importa_qv3_dialogo.h"
-#include "imports/importa_qv6_dialogo.h"
-#include "imports/importa_visure.h"
-#include "imports/omi_calcolo_form.h"
-#include "imports/ruvel_wizard.h"
-#include "imports/scanner.h"
-#include "imports/soggetti_visura_form.h"
-#include "practice/dialoghi_pratica.h"
-#include "practice/servizi_comandi.h"
-#include "practice/valore_omi_hook.h"
+#include "imports/copies/copia_pratica_dialogo.h"
+#include "imports/copies/importa_qv3_dialogo.h"
+#include "imports/copies/importa_qv6_dialogo.h"
+#include "imports/omi/omi_calcolo_form.h"
+#include "imports/pictures/scanner.h"
+#include "imports/successions/importa_ruvel.h"
+#include "imports/surveys/importa_visure.h"
+#include "imports/surveys/soggetti_visura_form.h"
+#include "practice/hooks/aggancio_valore_omi.h"
+#include "practice/hooks/dialoghi_pratica.h"
+#include "practice/hooks/servizi_comandi.h"
 
 void RegistraImportazioni()
 {

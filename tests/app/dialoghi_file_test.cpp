@@ -8,7 +8,7 @@
 #include "app/impostazioni.h"
 #include "imports/registra_importazioni.h"
 #include "platform/ui/qt_dialog_service.h"
-#include "practice/servizi_comandi.h"
+#include "practice/hooks/servizi_comandi.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -7,9 +7,9 @@
 #include "platform/data/field_editors.h"
 #include "platform/system/settings.h"
 #include "platform/ui/scripted_dialog_service.h"
-#include "practice/archivi_condivisi.h"
-#include "practice/lookup_combo_box.h"
-#include "practice/macro_campo.h"
+#include "practice/archives/archivi_condivisi.h"
+#include "practice/fields/combo_ricerca.h"
+#include "practice/fields/macro_campo.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -6,12 +6,12 @@
 
 #include "platform/system/file_opener.h"
 #include "practice/avvio_pratica.h"
-#include "practice/barra_navigazione.h"
-#include "practice/document_menu.h"
-#include "practice/pagine_pratica.h"
-#include "practice/practice_page.h"
-#include "practice/pratica.h"
-#include "practice/pratica_form.h"
+#include "practice/document/menu_documento.h"
+#include "practice/document/pratica.h"
+#include "practice/window/barra_navigazione.h"
+#include "practice/window/pagina_finestra.h"
+#include "practice/window/pagine_pratica.h"
+#include "practice/window/pratica_form.h"
 
 #include <QApplication>
 #include <QComboBox>

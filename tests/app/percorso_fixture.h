@@ -9,9 +9,9 @@
 #include "calc/registra_calcoli.h"
 #include "imports/registra_importazioni.h"
 #include "practice/avvio_pratica.h"
-#include "practice/document_menu.h"
-#include "practice/pratica_form.h"
-#include "practice/servizi_comandi.h"
+#include "practice/document/menu_documento.h"
+#include "practice/hooks/servizi_comandi.h"
+#include "practice/window/pratica_form.h"
 
 #include <QTest>
 

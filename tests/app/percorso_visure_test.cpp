@@ -4,15 +4,15 @@
 #include "percorso_fixture.h"
 #include "visura_sintetica.h"
 
-#include "imports/importa_visure_form.h"
 #include "imports/registra_importazioni.h"
-#include "imports/soggetti_visura_form.h"
+#include "imports/surveys/importa_visure_form.h"
+#include "imports/surveys/soggetti_visura_form.h"
 #include "platform/data/data_grid.h"
 #include "practice/avvio_pratica.h"
-#include "practice/document_menu.h"
-#include "practice/pratica.h"
-#include "practice/pratica_form.h"
-#include "practice/servizi_comandi.h"
+#include "practice/document/menu_documento.h"
+#include "practice/document/pratica.h"
+#include "practice/hooks/servizi_comandi.h"
+#include "practice/window/pratica_form.h"
 
 #include <QApplication>
 #include <QPushButton>

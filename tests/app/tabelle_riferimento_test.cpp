@@ -8,7 +8,7 @@
 #include "platform/data/client_dataset.h"
 #include "platform/data/data_grid.h"
 #include "platform/ui/scripted_dialog_service.h"
-#include "practice/archivi_condivisi.h"
+#include "practice/archives/archivi_condivisi.h"
 
 #include <QAction>
 #include <QColor>

@@ -1,7 +1,7 @@
 #include "calc/aliquote_quota.h"
 
 #include "common/global_settings.h"
-#include "practice/testi_fiscali.h"
+#include "practice/texts/testi_fiscali.h"
 #include "tabelle_sandbox.h"
 
 namespace

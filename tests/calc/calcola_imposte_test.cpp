@@ -2,8 +2,8 @@
 
 #include "calc/tabelle_calcolo.h"
 #include "motore_fixture.h"
-#include "practice/quote.h"
-#include "practice/testi_fiscali.h"
+#include "practice/shares/quote.h"
+#include "practice/texts/testi_fiscali.h"
 
 #include <stdexcept>
 #include <vector>

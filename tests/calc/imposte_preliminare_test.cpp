@@ -1,8 +1,8 @@
 #include "calc/imposte_preliminare.h"
 
-#include "practice/calcoli_pratica.h"
-#include "practice/crea_archivi.h"
-#include "practice/imposte_registrazione.h"
+#include "practice/document/crea_archivi.h"
+#include "practice/fields/imposte_registrazione.h"
+#include "practice/hooks/calcoli_pratica.h"
 
 #include "ravvedimento_fixture.h"
 

@@ -5,8 +5,8 @@
 
 #include "calc/calcola_imposte.h"
 #include "calc/tabelle_calcolo.h"
-#include "practice/crea_archivi.h"
-#include "practice/pratica.h"
+#include "practice/document/crea_archivi.h"
+#include "practice/document/pratica.h"
 #include "tabelle_sandbox.h"
 
 #include <QVariant>

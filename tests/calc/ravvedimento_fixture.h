@@ -6,8 +6,8 @@
 
 #include "common/formato_italiano.h"
 #include "platform/system/clock.h"
-#include "practice/crea_archivi.h"
-#include "practice/pratica.h"
+#include "practice/document/crea_archivi.h"
+#include "practice/document/pratica.h"
 
 class RavvedimentoSandbox : public PracticeSandbox
 {

@@ -1,7 +1,7 @@
 #include "calc/ravvedimento_operoso_form.h"
 #include "calc/registra_calcoli.h"
 #include "platform/ui/scripted_dialog_service.h"
-#include "practice/ravvedimento_operoso_hook.h"
+#include "practice/hooks/aggancio_ravvedimento_operoso.h"
 
 #include "ravvedimento_fixture.h"
 

@@ -1,12 +1,12 @@
 #include "calc/calcola_eta.h"
 #include "calc/registra_calcoli.h"
-#include "practice/calcoli_pratica.h"
-#include "practice/pratica.h"
+#include "practice/document/pratica.h"
+#include "practice/hooks/calcoli_pratica.h"
 
 #include "platform/system/clock.h"
 #include "platform/system/file_opener.h"
-#include "practice/practice_schema.h"
-#include "practice/testi_fiscali.h"
+#include "practice/document/schema_pratica.h"
+#include "practice/texts/testi_fiscali.h"
 
 #include "intestazione_fixture.h"
 #include "motore_fixture.h"

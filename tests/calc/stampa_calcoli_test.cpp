@@ -2,8 +2,8 @@
 
 #include "platform/system/file_opener.h"
 #include "platform/ui/scripted_dialog_service.h"
-#include "practice/quote.h"
-#include "practice/testi_fiscali.h"
+#include "practice/shares/quote.h"
+#include "practice/texts/testi_fiscali.h"
 
 #include "intestazione_fixture.h"
 #include "motore_fixture.h"

@@ -3,7 +3,7 @@
 #include "platform/system/file_opener.h"
 #include <qpdf/QPDF.hh>
 #include "platform/ui/scripted_dialog_service.h"
-#include "practice/ricostruisci_tabella.h"
+#include "practice/document/ricostruisci_tabella.h"
 
 #include "intestazione_fixture.h"
 #include "ravvedimento_fixture.h"

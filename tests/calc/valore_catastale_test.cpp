@@ -2,7 +2,7 @@
 
 #include "base/database_error.h"
 #include "common/tabelle_valori.h"
-#include "practice/pratica.h"
+#include "practice/document/pratica.h"
 #include "tabelle_sandbox.h"
 
 #include <QFile>

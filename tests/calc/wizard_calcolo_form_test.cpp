@@ -4,7 +4,7 @@
 #include "calc/registra_calcoli.h"
 #include "common/comandi_principali.h"
 #include "platform/ui/scripted_dialog_service.h"
-#include "practice/calcoli_pratica.h"
+#include "practice/hooks/calcoli_pratica.h"
 
 #include "quando_modale.h"
 #include "righe_pdf.h"

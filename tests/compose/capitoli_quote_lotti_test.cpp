@@ -8,7 +8,7 @@
 #include "capitoli_fixture.h"
 
 #include "common/tabelle_valori.h"
-#include "practice/quote.h"
+#include "practice/shares/quote.h"
 
 namespace
 {

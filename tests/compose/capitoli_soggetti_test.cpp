@@ -7,7 +7,7 @@
 
 #include "capitoli_fixture.h"
 
-#include "practice/descrizione_soggetti.h"
+#include "practice/texts/descrizione_soggetti.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 #include "compose/componi_testi_base_form.h"
 #include "compose/registra_composizione.h"
 
-#include "practice/azioni_comandi.h"
-#include "practice/servizi_comandi.h"
+#include "practice/hooks/servizi_comandi.h"
+#include "practice/rows/azioni_comandi.h"
 
 #include "testi_base_fixture.h"
 

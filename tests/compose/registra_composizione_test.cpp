@@ -5,7 +5,7 @@
 #include "compose/registra_composizione.h"
 
 #include "common/comandi_principali.h"
-#include "practice/servizi_comandi.h"
+#include "practice/hooks/servizi_comandi.h"
 
 #include <gtest/gtest.h>
 

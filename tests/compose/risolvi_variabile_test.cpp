@@ -2,7 +2,7 @@
 
 #include "testi_base_fixture.h"
 
-#include "practice/descrizione_soggetti.h"
+#include "practice/texts/descrizione_soggetti.h"
 
 #include <QTextCursor>
 

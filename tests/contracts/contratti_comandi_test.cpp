@@ -6,9 +6,9 @@
 #include "common/comandi_principali.h"
 #include "common/messaggi.h"
 #include "platform/pdf/pdf_document.h"
-#include "practice/azioni_comandi.h"
-#include "practice/dialoghi_pratica.h"
-#include "practice/servizi_comandi.h"
+#include "practice/hooks/dialoghi_pratica.h"
+#include "practice/hooks/servizi_comandi.h"
+#include "practice/rows/azioni_comandi.h"
 
 #include "../calc/quando_modale.h"
 #include "contratti_fixture.h"

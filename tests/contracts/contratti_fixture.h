@@ -4,8 +4,8 @@
 
 #include "platform/system/file_opener.h"
 #include "platform/ui/scripted_dialog_service.h"
-#include "practice/crea_archivi.h"
-#include "practice/pratica.h"
+#include "practice/document/crea_archivi.h"
+#include "practice/document/pratica.h"
 
 #include "../practice/nuova_pratica.h"
 #include "../practice/practice_fixture.h"

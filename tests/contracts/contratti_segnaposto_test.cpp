@@ -2,9 +2,9 @@
 
 #include "contracts/contratti_rtf.h"
 #include "platform/richtext/rtf_reader.h"
-#include "practice/descrizione_immobili.h"
-#include "practice/descrizione_soggetti.h"
-#include "practice/testi_atti.h"
+#include "practice/texts/descrizione_immobili.h"
+#include "practice/texts/descrizione_soggetti.h"
+#include "practice/texts/testi_atti.h"
 
 #include "../calc/intestazione_fixture.h"
 #include "../support/testo_grezzo.h"

@@ -8,9 +8,9 @@
 #include "compose/pannello_testo.h"
 #include "contracts/modelli_contratto.h"
 #include "platform/richtext/rtf_reader.h"
-#include "practice/dialoghi_pratica.h"
-#include "practice/editori_pagina.h"
-#include "practice/servizi_comandi.h"
+#include "practice/hooks/dialoghi_pratica.h"
+#include "practice/hooks/servizi_comandi.h"
+#include "practice/window/editori_pagina.h"
 
 #include "contratti_fixture.h"
 #include "modelli_editor_fixture.h"

@@ -9,10 +9,10 @@
 #include "platform/system/file_opener.h"
 #include "platform/system/settings.h"
 #include "platform/ui/scripted_dialog_service.h"
-#include "practice/archivi_condivisi.h"
-#include "practice/crea_archivi.h"
-#include "practice/practice_schema.h"
-#include "practice/pratica.h"
+#include "practice/archives/archivi_condivisi.h"
+#include "practice/document/crea_archivi.h"
+#include "practice/document/pratica.h"
+#include "practice/document/schema_pratica.h"
 
 #include <QDir>
 

@@ -11,8 +11,8 @@
 
 #include "compose/compila_modulo_pdf.h"
 #include "platform/pdf/pdf_document.h"
-#include "practice/azioni_comandi.h"
-#include "practice/servizi_comandi.h"
+#include "practice/hooks/servizi_comandi.h"
+#include "practice/rows/azioni_comandi.h"
 
 #include <qpdf/QPDF.hh>
 

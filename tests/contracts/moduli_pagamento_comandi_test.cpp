@@ -7,9 +7,9 @@
 #include "contracts/registra_moduli_fiscali.h"
 #include "contracts/stampa_pdf_modificabile.h"
 
-#include "practice/azioni_comandi.h"
-#include "practice/calcoli_pratica.h"
-#include "practice/servizi_comandi.h"
+#include "practice/hooks/calcoli_pratica.h"
+#include "practice/hooks/servizi_comandi.h"
+#include "practice/rows/azioni_comandi.h"
 
 #include <qpdf/QPDF.hh>
 

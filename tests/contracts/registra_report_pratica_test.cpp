@@ -1,8 +1,8 @@
 #include "contracts/registra_report_pratica.h"
 
 #include "../calc/intestazione_fixture.h"
-#include "practice/azioni_comandi.h"
-#include "practice/servizi_comandi.h"
+#include "practice/hooks/servizi_comandi.h"
+#include "practice/rows/azioni_comandi.h"
 #include "report_pratica_fixture.h"
 
 namespace

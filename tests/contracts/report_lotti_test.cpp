@@ -7,9 +7,9 @@
 #include "../calc/intestazione_fixture.h"
 #include "report_pratica_fixture.h"
 
-#include "practice/lotti.h"
-#include "practice/lotti_albero.h"
-#include "practice/text_output.h"
+#include "practice/lots/lotti.h"
+#include "practice/lots/lotti_albero.h"
+#include "practice/texts/scrittura_testi.h"
 
 #include "common/progress_bar_form.h"
 #include "platform/office/office_converter.h"

@@ -11,8 +11,8 @@
 #include "platform/system/clock.h"
 #include "platform/system/file_opener.h"
 #include "platform/ui/scripted_dialog_service.h"
-#include "practice/crea_archivi.h"
-#include "practice/pratica.h"
+#include "practice/document/crea_archivi.h"
+#include "practice/document/pratica.h"
 
 #include <QVariant>
 
@@ -98,7 +98,7 @@ protected:
 };
 
 #include "platform/richtext/rtf_reader.h"
-#include "practice/ricostruisci_tabella.h"
+#include "practice/document/ricostruisci_tabella.h"
 
 #include <QFile>
 #include <QTextBlock>

@@ -5,7 +5,7 @@
 #include "common/global_settings.h"
 #include "platform/pdf/pdf_document.h"
 #include "platform/pdf/pdf_pictures.h"
-#include "practice/calcoli_pratica.h"
+#include "practice/hooks/calcoli_pratica.h"
 
 #include "../calc/righe_pdf.h"
 #include "contratti_fixture.h"

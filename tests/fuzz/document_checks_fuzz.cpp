@@ -3,7 +3,7 @@
 // document's folder; the checks then read them as an import would. Only a
 // message may come out.
 
-#include "imports/verifica_documento.h"
+#include "imports/copies/verifica_documento.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The quotation-file reader on arbitrary bytes, in either encoding.
 
-#include "imports/omi_csv.h"
+#include "imports/omi/omi_csv.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The OMI page readers on an arbitrary page text.
 
-#include "imports/omi_pagine.h"
+#include "imports/omi/omi_pagine.h"
 
 #include <cstddef>
 #include <cstdint>

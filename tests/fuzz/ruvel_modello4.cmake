@@ -4,10 +4,10 @@
 lantica_fuzz(ruvel_modello4_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ruvel_modello4_fuzz.cpp
           ${CMAKE_CURRENT_LIST_DIR}/ruvel_valore_fuzz.cpp
-          ${PROJECT_SOURCE_DIR}/src/imports/ruvel_modello4.cpp
-          ${PROJECT_SOURCE_DIR}/src/imports/ruvel_tabelle.cpp
-          ${PROJECT_SOURCE_DIR}/src/imports/ruvel_immobili.cpp
-          ${PROJECT_SOURCE_DIR}/src/imports/superficie_terreno.cpp
-          ${PROJECT_SOURCE_DIR}/src/imports/tipologia_categoria.cpp
-          ${PROJECT_SOURCE_DIR}/src/practice/quote.cpp
+          ${PROJECT_SOURCE_DIR}/src/imports/successions/ruvel_modello4.cpp
+          ${PROJECT_SOURCE_DIR}/src/imports/successions/ruvel_tabelle.cpp
+          ${PROJECT_SOURCE_DIR}/src/imports/successions/ruvel_immobili.cpp
+          ${PROJECT_SOURCE_DIR}/src/imports/cadastre/superficie_terreno.cpp
+          ${PROJECT_SOURCE_DIR}/src/imports/cadastre/tipologia_categoria.cpp
+          ${PROJECT_SOURCE_DIR}/src/practice/shares/quote.cpp
   DEPS lantica_common)

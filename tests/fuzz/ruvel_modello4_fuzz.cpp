@@ -2,8 +2,8 @@
 // bytes, in a division project and outside one: it must read rows or stop
 // with its own reading error, never crash.
 
-#include "imports/ruvel_modello4.h"
-#include "imports/ruvel_tabelle.h"
+#include "imports/successions/ruvel_modello4.h"
+#include "imports/successions/ruvel_tabelle.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,12 +5,12 @@ lantica_fuzz(ruvel_telematico_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ruvel_telematico_fuzz.cpp
           ${CMAKE_CURRENT_LIST_DIR}/ruvel_valore_fuzz.cpp
           ${PROJECT_SOURCE_DIR}/tests/imports/ruvel_fixture.cpp
-          ${PROJECT_SOURCE_DIR}/src/imports/ruvel_telematico.cpp
-          ${PROJECT_SOURCE_DIR}/src/imports/ruvel_tabelle.cpp
-          ${PROJECT_SOURCE_DIR}/src/imports/ruvel_immobili.cpp
-          ${PROJECT_SOURCE_DIR}/src/imports/tipologia_categoria.cpp
-          ${PROJECT_SOURCE_DIR}/src/practice/quote.cpp
-          ${PROJECT_SOURCE_DIR}/src/practice/working_folders.cpp
+          ${PROJECT_SOURCE_DIR}/src/imports/successions/ruvel_telematico.cpp
+          ${PROJECT_SOURCE_DIR}/src/imports/successions/ruvel_tabelle.cpp
+          ${PROJECT_SOURCE_DIR}/src/imports/successions/ruvel_immobili.cpp
+          ${PROJECT_SOURCE_DIR}/src/imports/cadastre/tipologia_categoria.cpp
+          ${PROJECT_SOURCE_DIR}/src/practice/shares/quote.cpp
+          ${PROJECT_SOURCE_DIR}/src/practice/document/cartelle_lavoro.cpp
   DEPS lantica_common lantica_tables_components lantica_platform_archive
        lantica_platform_system)
 if(TARGET ruvel_telematico_fuzz)

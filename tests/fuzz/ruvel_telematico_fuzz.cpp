@@ -8,8 +8,8 @@
 // is cut to (little-endian; beyond its size: not cut), then three-byte
 // patches: a 16-bit offset and a byte xor-ed in there.
 
-#include "imports/ruvel_tabelle.h"
-#include "imports/ruvel_telematico.h"
+#include "imports/successions/ruvel_tabelle.h"
+#include "imports/successions/ruvel_telematico.h"
 #include "ruvel_fixture.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // The survey reader on arbitrary page texts: the input is the text of two
 // pages, split at the first NUL byte.
 
-#include "imports/righe_visura.h"
+#include "imports/surveys/righe_visura.h"
 
 #include <cstddef>
 #include <cstdint>

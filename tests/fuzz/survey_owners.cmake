@@ -2,5 +2,5 @@
 # must give people or none, never a crash.
 lantica_fuzz(survey_owners_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/survey_owners_fuzz.cpp
-    ${PROJECT_SOURCE_DIR}/src/imports/righe_soggetti.cpp ${PROJECT_SOURCE_DIR}/src/imports/righe_visura.cpp
+    ${PROJECT_SOURCE_DIR}/src/imports/surveys/righe_soggetti.cpp ${PROJECT_SOURCE_DIR}/src/imports/surveys/righe_visura.cpp
   DEPS lantica_common)

@@ -1,8 +1,8 @@
 // The owners' reader on arbitrary page texts: the input is the text of two
 // pages, split at the first NUL byte.
 
-#include "imports/righe_soggetti.h"
-#include "imports/righe_visura.h"
+#include "imports/surveys/righe_soggetti.h"
+#include "imports/surveys/righe_visura.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The XML survey reader on arbitrary bytes, with a municipalities table
 // that knows one code.
 
-#include "imports/visura_xml.h"
+#include "imports/surveys/visura_xml.h"
 
 #include <cstddef>
 #include <cstdint>

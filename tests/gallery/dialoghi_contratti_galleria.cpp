@@ -7,7 +7,7 @@
 #include "contracts/modifica_preliminare.h"
 #include "contracts/selezione_preliminare.h"
 #include "contracts/stampa_preliminare.h"
-#include "practice/applica_skin.h"
+#include "practice/window/applica_skin.h"
 
 #include <QDir>
 

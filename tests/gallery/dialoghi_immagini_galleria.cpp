@@ -2,8 +2,8 @@
 // drawing, each on a file made here.
 #include "fotografia.h"
 
-#include "imports/disegno_cad_form.h"
-#include "imports/immagini_pdf_form.h"
+#include "imports/pictures/disegno_cad_form.h"
+#include "imports/pictures/immagini_pdf_form.h"
 
 #include <QFile>
 #include <QPainter>

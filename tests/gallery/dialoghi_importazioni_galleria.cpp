@@ -3,8 +3,8 @@
 #include "fotografia.h"
 
 #include "imports/registra_importazioni.h"
-#include "practice/azioni_comandi.h"
-#include "practice/servizi_comandi.h"
+#include "practice/hooks/servizi_comandi.h"
+#include "practice/rows/azioni_comandi.h"
 
 #include <QToolButton>
 

@@ -3,12 +3,12 @@
 #include "quote_fixture.h"
 
 #include "compose/componi_testi_base_form.h"
-#include "practice/calcola_quota.h"
-#include "practice/dividi_quota.h"
-#include "practice/modifica_quote.h"
-#include "practice/modifica_quote_divisione.h"
-#include "practice/ricerca_immobile.h"
-#include "practice/string_list_selection.h"
+#include "practice/properties/ricerca_immobile.h"
+#include "practice/shares/calcola_quota.h"
+#include "practice/shares/dividi_quota.h"
+#include "practice/shares/modifica_quote.h"
+#include "practice/shares/modifica_quote_divisione.h"
+#include "practice/window/selezione_elenco.h"
 
 namespace
 {

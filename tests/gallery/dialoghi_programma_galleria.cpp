@@ -6,7 +6,7 @@
 #include "app/about.h"
 #include "app/info_sistema.h"
 #include "app/tabelle_riferimento.h"
-#include "practice/archivi_condivisi.h"
+#include "practice/archives/archivi_condivisi.h"
 
 namespace
 {

@@ -5,10 +5,10 @@
 #include "ruvel_fixture.h"
 
 #include "imports/registra_importazioni.h"
-#include "imports/ruvel_wizard_form.h"
-#include "practice/azioni_comandi.h"
-#include "practice/pratica.h"
-#include "practice/servizi_comandi.h"
+#include "imports/successions/importa_ruvel_form.h"
+#include "practice/document/pratica.h"
+#include "practice/hooks/servizi_comandi.h"
+#include "practice/rows/azioni_comandi.h"
 
 #include <QPushButton>
 

@@ -1,20 +1,20 @@
 // The practice's survey commands wired to the importers: the XML survey
 // into the properties, the survey PDF's owners into the parties.
 
-#include "imports/importa_visure_form.h"
 #include "imports/registra_importazioni.h"
-#include "imports/soggetti_visura_form.h"
+#include "imports/surveys/importa_visure_form.h"
+#include "imports/surveys/soggetti_visura_form.h"
 #include "visura_sintetica.h"
 
 #include "../practice/nuova_pratica.h"
 #include "../practice/practice_fixture.h"
 #include "platform/data/data_grid.h"
 #include "platform/ui/scripted_dialog_service.h"
-#include "practice/archivi_condivisi.h"
-#include "practice/azioni_comandi.h"
-#include "practice/crea_archivi.h"
-#include "practice/pratica.h"
-#include "practice/servizi_comandi.h"
+#include "practice/archives/archivi_condivisi.h"
+#include "practice/document/crea_archivi.h"
+#include "practice/document/pratica.h"
+#include "practice/hooks/servizi_comandi.h"
+#include "practice/rows/azioni_comandi.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -1,12 +1,12 @@
 // The copy of another practice's sections into the open practice, from a
 // document the program itself saved.
 
-#include "imports/copia_pratica.h"
-#include "imports/copia_pratica_dialogo.h"
+#include "imports/copies/copia_pratica.h"
+#include "imports/copies/copia_pratica_dialogo.h"
 
 #include "base/database_error.h"
 #include "documenti_fixture.h"
-#include "practice/quote.h"
+#include "practice/shares/quote.h"
 
 namespace
 {

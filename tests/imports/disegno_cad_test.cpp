@@ -2,8 +2,8 @@
 
 #include "common/immagini.h"
 #include "common/messaggi.h"
-#include "imports/disegno_cad.h"
-#include "imports/disegno_cad_form.h"
+#include "imports/pictures/disegno_cad.h"
+#include "imports/pictures/disegno_cad_form.h"
 #include "imports/registra_immagini.h"
 #include "platform/data/client_dataset.h"
 #include "platform/ui/scripted_dialog_service.h"

@@ -7,10 +7,10 @@
 #include "platform/archive/zip_writer.h"
 #include "platform/data/client_dataset.h"
 #include "platform/ui/scripted_dialog_service.h"
-#include "practice/archivi_condivisi.h"
-#include "practice/crea_archivi.h"
-#include "practice/document_file.h"
-#include "practice/pratica.h"
+#include "practice/archives/archivi_condivisi.h"
+#include "practice/document/crea_archivi.h"
+#include "practice/document/file_pratica.h"
+#include "practice/document/pratica.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The survey's workbook when the survey holds only land, and when the
 // workbook of the last time cannot be replaced.
 
-#include "imports/esporta_visure_xls.h"
-#include "imports/importa_visure.h"
+#include "imports/surveys/esporta_visure_xls.h"
+#include "imports/surveys/importa_visure.h"
 
 #include "../platform/sheet/xlsx_readback.h"
 #include "../practice/practice_fixture.h"

@@ -4,8 +4,8 @@
 
 #include "common/immagini.h"
 #include "common/messaggi.h"
-#include "imports/immagini_pdf.h"
-#include "imports/immagini_pdf_form.h"
+#include "imports/pictures/immagini_pdf.h"
+#include "imports/pictures/immagini_pdf_form.h"
 #include "imports/registra_immagini.h"
 #include "platform/data/client_dataset.h"
 #include "platform/pdf/pdf_pictures.h"

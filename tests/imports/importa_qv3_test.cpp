@@ -1,7 +1,7 @@
 // The import of a valuation document, written here table by table.
 
-#include "imports/importa_qv3.h"
-#include "imports/importa_qv3_dialogo.h"
+#include "imports/copies/importa_qv3.h"
+#include "imports/copies/importa_qv3_dialogo.h"
 
 #include "documenti_fixture.h"
 

@@ -1,7 +1,7 @@
 // The import of a due-diligence document, written here table by table.
 
-#include "imports/importa_qv6.h"
-#include "imports/importa_qv6_dialogo.h"
+#include "imports/copies/importa_qv6.h"
+#include "imports/copies/importa_qv6_dialogo.h"
 
 #include "common/global_settings.h"
 #include "documenti_fixture.h"

@@ -1,8 +1,8 @@
 // A survey PDF read into the work table, offered in the dialog and
 // transferred, or refused when it holds nothing.
 
-#include "imports/importa_visure.h"
-#include "imports/importa_visure_form.h"
+#include "imports/surveys/importa_visure.h"
+#include "imports/surveys/importa_visure_form.h"
 #include "pdf_immagini_fixture.h"
 #include "visura_sintetica.h"
 
@@ -12,8 +12,8 @@
 #include "platform/data/data_grid.h"
 #include "platform/system/file_opener.h"
 #include "platform/ui/scripted_dialog_service.h"
-#include "practice/crea_archivi.h"
-#include "practice/pratica.h"
+#include "practice/document/crea_archivi.h"
+#include "practice/document/pratica.h"
 
 #include <QCheckBox>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "imports/omi_browser.h"
+#include "imports/omi/web_browser_morvel.h"
 
 #include "platform/ui/scripted_dialog_service.h"
 

@@ -7,11 +7,11 @@
 #include "../practice/nuova_pratica.h"
 #include "../practice/practice_fixture.h"
 #include "common/global_settings.h"
-#include "imports/omi_calcolo.h"
-#include "imports/omi_pagine.h"
-#include "practice/archivi_condivisi.h"
-#include "practice/crea_archivi.h"
-#include "practice/pratica.h"
+#include "imports/omi/omi_calcolo.h"
+#include "imports/omi/omi_pagine.h"
+#include "practice/archives/archivi_condivisi.h"
+#include "practice/document/crea_archivi.h"
+#include "practice/document/pratica.h"
 #include "tables/components/arca_table.h"
 
 #include <QDir>

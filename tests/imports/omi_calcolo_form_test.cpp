@@ -1,4 +1,4 @@
-#include "imports/omi_calcolo_form.h"
+#include "imports/omi/omi_calcolo_form.h"
 
 #include "../practice/modal_fixture.h"
 #include "calc/wizard_calcolo_form.h"
@@ -6,10 +6,10 @@
 #include "imports/registra_importazioni.h"
 #include "omi_calcolo_fixture.h"
 #include "platform/ui/scripted_dialog_service.h"
-#include "practice/dialoghi_pratica.h"
-#include "practice/lookup_combo_box.h"
-#include "practice/pulsanti_editor.h"
-#include "practice/valore_omi_hook.h"
+#include "practice/fields/combo_ricerca.h"
+#include "practice/hooks/aggancio_valore_omi.h"
+#include "practice/hooks/dialoghi_pratica.h"
+#include "practice/window/pulsanti_editor.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>

@@ -1,9 +1,9 @@
-#include "imports/omi_convertitore.h"
+#include "imports/omi/omi_convertitore.h"
 
 #include "common/global_settings.h"
-#include "imports/omi_csv.h"
-#include "imports/omi_pagine.h"
-#include "imports/omi_zone.h"
+#include "imports/omi/omi_csv.h"
+#include "imports/omi/omi_pagine.h"
+#include "imports/omi/omi_zone.h"
 #include "tables/components/arca_table.h"
 
 #include <QDir>

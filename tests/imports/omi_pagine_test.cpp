@@ -1,4 +1,4 @@
-#include "imports/omi_pagine.h"
+#include "imports/omi/omi_pagine.h"
 
 #include "common/global_settings.h"
 

@@ -1,4 +1,4 @@
-#include "imports/omi_stampe.h"
+#include "imports/omi/omi_stampe.h"
 
 #include "../calc/intestazione_fixture.h"
 #include "../calc/righe_pdf.h"

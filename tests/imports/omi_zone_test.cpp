@@ -1,10 +1,10 @@
-#include "imports/omi_zone.h"
+#include "imports/omi/omi_zone.h"
 
 #include "../platform/net/fake_https_server.h"
 #include "common/global_settings.h"
 #include "platform/system/settings.h"
 #include "platform/ui/scripted_dialog_service.h"
-#include "practice/archivi_condivisi.h"
+#include "practice/archives/archivi_condivisi.h"
 #include "tables/components/arca_table.h"
 
 #include <QDir>

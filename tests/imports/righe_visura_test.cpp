@@ -1,4 +1,4 @@
-#include "imports/righe_visura.h"
+#include "imports/surveys/righe_visura.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // datasets: amounts and dates, parties by their state, properties with their
 // consistency, typology and cadastral value, and the shares of a division.
 
-#include "imports/ruvel_modello4.h"
-#include "imports/ruvel_tabelle.h"
+#include "imports/successions/ruvel_modello4.h"
+#include "imports/successions/ruvel_tabelle.h"
 #include "ruvel_fixture.h"
 
 #include "../practice/practice_fixture.h"

@@ -2,8 +2,8 @@
 // tables unpacked into a working folder, upgraded when older, read into the
 // wizard's datasets, and the folder gone however the reading ends.
 
-#include "imports/ruvel_tabelle.h"
-#include "imports/ruvel_telematico.h"
+#include "imports/successions/ruvel_tabelle.h"
+#include "imports/successions/ruvel_telematico.h"
 #include "ruvel_fixture.h"
 
 #include "../practice/practice_fixture.h"

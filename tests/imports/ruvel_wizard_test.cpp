@@ -2,16 +2,16 @@
 // wizard's pages and filter, and the ticked parties and properties appended
 // to the practice with shares that follow the parties' new numbers.
 
-#include "imports/ruvel_wizard.h"
-#include "imports/ruvel_wizard_form.h"
+#include "imports/successions/importa_ruvel.h"
+#include "imports/successions/importa_ruvel_form.h"
 #include "ruvel_fixture.h"
 
 #include "../practice/nuova_pratica.h"
 #include "../practice/practice_fixture.h"
 #include "platform/data/data_grid.h"
 #include "platform/ui/scripted_dialog_service.h"
-#include "practice/crea_archivi.h"
-#include "practice/pratica.h"
+#include "practice/document/crea_archivi.h"
+#include "practice/document/pratica.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "imports/scanner.h"
+#include "imports/pictures/scanner.h"
 
 #include <QApplication>
 #include <QComboBox>

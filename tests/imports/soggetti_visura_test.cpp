@@ -1,17 +1,17 @@
 // The owners named by a survey PDF read into the list, ticked, and
 // appended to the practice's parties.
 
-#include "imports/soggetti_visura.h"
-#include "imports/soggetti_visura_form.h"
+#include "imports/surveys/soggetti_visura.h"
+#include "imports/surveys/soggetti_visura_form.h"
 #include "visura_sintetica.h"
 
 #include "../practice/nuova_pratica.h"
 #include "../practice/practice_fixture.h"
 #include "platform/data/data_grid.h"
 #include "platform/ui/scripted_dialog_service.h"
-#include "practice/archivi_condivisi.h"
-#include "practice/crea_archivi.h"
-#include "practice/pratica.h"
+#include "practice/archives/archivi_condivisi.h"
+#include "practice/document/crea_archivi.h"
+#include "practice/document/pratica.h"
 
 #include <QApplication>
 #include <QComboBox>

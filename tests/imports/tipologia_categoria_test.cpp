@@ -1,4 +1,4 @@
-#include "imports/tipologia_categoria.h"
+#include "imports/cadastre/tipologia_categoria.h"
 
 #include <gtest/gtest.h>
 

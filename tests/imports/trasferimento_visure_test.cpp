@@ -1,14 +1,14 @@
 // The rows of a survey, ticked in the dialog, become the practice's
 // properties.
 
-#include "imports/trasferimento_visure.h"
+#include "imports/surveys/trasferimento_visure.h"
 
 #include "../practice/nuova_pratica.h"
 #include "../practice/practice_fixture.h"
 #include "platform/data/client_dataset.h"
-#include "practice/archivi_condivisi.h"
-#include "practice/crea_archivi.h"
-#include "practice/pratica.h"
+#include "practice/archives/archivi_condivisi.h"
+#include "practice/document/crea_archivi.h"
+#include "practice/document/pratica.h"
 
 #include <gtest/gtest.h>
 

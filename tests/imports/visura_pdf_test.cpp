@@ -1,11 +1,11 @@
 // Surveys written as PDF, read back through the pdf layer's text runs.
 
 #include "../support/peer_files.h"
-#include "imports/limite_visure.h"
-#include "imports/righe_soggetti.h"
-#include "imports/righe_visura.h"
-#include "platform/pdf/pdf_document.h"
+#include "imports/surveys/limite_visure.h"
+#include "imports/surveys/righe_soggetti.h"
+#include "imports/surveys/righe_visura.h"
 #include "pdf_immagini_fixture.h"
+#include "platform/pdf/pdf_document.h"
 #include "visura_sintetica.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 // survey's print layout puts its column, so the reader meets them as in a
 // survey of the tax agency.
 
-#include "imports/righe_visura.h"
+#include "imports/surveys/righe_visura.h"
 
 #include <QString>
 

@@ -1,18 +1,18 @@
 // The XML survey by subject read into rows, and through the survey dialog
 // into a practice.
 
-#include "imports/importa_visure.h"
-#include "imports/importa_visure_form.h"
-#include "imports/visura_xml.h"
+#include "imports/surveys/importa_visure.h"
+#include "imports/surveys/importa_visure_form.h"
+#include "imports/surveys/visura_xml.h"
 #include "visura_sintetica.h"
 
 #include "../practice/nuova_pratica.h"
 #include "../practice/practice_fixture.h"
 #include "platform/data/data_grid.h"
 #include "platform/ui/scripted_dialog_service.h"
-#include "practice/archivi_condivisi.h"
-#include "practice/crea_archivi.h"
-#include "practice/pratica.h"
+#include "practice/archives/archivi_condivisi.h"
+#include "practice/document/crea_archivi.h"
+#include "practice/document/pratica.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "practice/aggiorna_archivi.h"
-#include "practice/ricostruisci_tabella.h"
+#include "practice/document/aggiorna_archivi.h"
+#include "practice/document/ricostruisci_tabella.h"
 
 #include "practice_fixture.h"
 

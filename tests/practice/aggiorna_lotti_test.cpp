@@ -1,7 +1,7 @@
 #include "lotti_fixture.h"
 
-#include "practice/pagine_pratica.h"
-#include "practice/servizi_comandi.h"
+#include "practice/hooks/servizi_comandi.h"
+#include "practice/window/pagine_pratica.h"
 
 namespace
 {

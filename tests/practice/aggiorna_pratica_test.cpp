@@ -1,6 +1,6 @@
-#include "practice/aggiorna_pratica.h"
-#include "practice/crea_archivi.h"
-#include "practice/ricostruisci_tabella.h"
+#include "practice/document/aggiorna_pratica.h"
+#include "practice/document/crea_archivi.h"
+#include "practice/document/ricostruisci_tabella.h"
 
 #include "practice_fixture.h"
 

@@ -1,6 +1,6 @@
-#include "practice/allegati.h"
+#include "practice/attachments/allegati.h"
 
-#include "practice/operazioni_righe.h"
+#include "practice/rows/operazioni_righe.h"
 #include "pratica_vista_fixture.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "practice/applica_skin.h"
+#include "practice/window/applica_skin.h"
 
 #include "common/global_settings.h"
 #include "common/morvel_blue_2015.h"
 #include "common/skin.h"
-#include "practice/barra_navigazione.h"
+#include "practice/window/barra_navigazione.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,6 +1,6 @@
-#include "practice/aggiorna_archivi.h"
-#include "practice/archivi_condivisi.h"
-#include "practice/ricostruisci_tabella.h"
+#include "practice/archives/archivi_condivisi.h"
+#include "practice/document/aggiorna_archivi.h"
+#include "practice/document/ricostruisci_tabella.h"
 
 #include "practice_fixture.h"
 

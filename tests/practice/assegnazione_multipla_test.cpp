@@ -1,10 +1,10 @@
 #include "lotti_pagina_fixture.h"
 
 #include "modal_fixture.h"
-#include "practice/assegnazione_multipla.h"
-#include "practice/dialoghi_pratica.h"
-#include "practice/modifica_tipo_age.h"
-#include "practice/tipologie.h"
+#include "practice/hooks/dialoghi_pratica.h"
+#include "practice/properties/assegnazione_multipla.h"
+#include "practice/properties/modifica_tipo_age.h"
+#include "practice/properties/tipologie.h"
 #include "pratica_compilata.h"
 
 #include <QPushButton>

@@ -1,8 +1,8 @@
-#include "practice/azioni_comandi.h"
-#include "practice/calcoli_pratica.h"
-#include "practice/crea_archivi.h"
-#include "practice/pratica.h"
-#include "practice/servizi_comandi.h"
+#include "practice/rows/azioni_comandi.h"
+#include "practice/document/crea_archivi.h"
+#include "practice/document/pratica.h"
+#include "practice/hooks/calcoli_pratica.h"
+#include "practice/hooks/servizi_comandi.h"
 
 #include "nuova_pratica.h"
 #include "platform/system/file_opener.h"

@@ -1,5 +1,5 @@
-#include "practice/calcola_quota.h"
-#include "practice/dividi_quota.h"
+#include "practice/shares/calcola_quota.h"
+#include "practice/shares/dividi_quota.h"
 
 #include "quote_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "practice/carica_variabili.h"
+#include "practice/fields/carica_variabili.h"
 
 #include "base/database_error.h"
 #include "practice_fixture.h"

@@ -1,4 +1,4 @@
-#include "practice/descrizione_immobili.h"
+#include "practice/texts/descrizione_immobili.h"
 
 #include "texts_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "practice/descrizione_lotto.h"
+#include "practice/texts/descrizione_lotto.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "practice/descrizione_soggetti.h"
+#include "practice/texts/descrizione_soggetti.h"
 
 #include "texts_fixture.h"
 

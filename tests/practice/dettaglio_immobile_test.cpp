@@ -1,8 +1,8 @@
 #include "lotti_pagina_fixture.h"
 
 #include "modal_fixture.h"
-#include "practice/dettaglio_immobile.h"
-#include "practice/dialoghi_pratica.h"
+#include "practice/hooks/dialoghi_pratica.h"
+#include "practice/properties/dettaglio_immobile.h"
 #include "pratica_compilata.h"
 
 #include <QLabel>

@@ -1,17 +1,17 @@
 // The small dialogs of the practice: joined parcels, identity document,
 // long text, picture viewer, typology and reliefs.
 
-#include "practice/dettaglio_doc.h"
-#include "practice/modifica_tipo_age.h"
-#include "practice/morvel_editor.h"
-#include "practice/particelle_graffate.h"
-#include "practice/view_img.h"
+#include "practice/attachments/visualizzatore_immagini.h"
+#include "practice/properties/modifica_tipo_age.h"
+#include "practice/properties/particelle_graffate.h"
+#include "practice/window/dettaglio_doc.h"
+#include "practice/window/morvel_editor.h"
 
 #include "platform/data/data_grid.h"
 #include "platform/data/field_editors.h"
 #include "platform/spell/spell_checker.h"
 #include "platform/ui/scripted_dialog_service.h"
-#include "practice/crea_archivi.h"
+#include "practice/document/crea_archivi.h"
 
 #include "modal_fixture.h"
 #include "practice_fixture.h"

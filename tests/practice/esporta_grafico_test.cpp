@@ -5,8 +5,8 @@
 #include "platform/pdf/pdf_document.h"
 #include "platform/pdf/pdf_pictures.h"
 #include "platform/system/file_opener.h"
-#include "practice/esporta_grafico.h"
-#include "practice/pagina_lotti.h"
+#include "practice/lots/esporta_grafico.h"
+#include "practice/lots/pagina_lotti.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 
 #include "common/global_settings.h"
 #include "platform/system/file_opener.h"
-#include "practice/aspetto_lotti.h"
-#include "practice/esporta_lotti_excel.h"
+#include "practice/lots/aspetto_lotti.h"
+#include "practice/lots/esporta_lotti_excel.h"
 
 #include <QDir>
 #include <QRegularExpression>

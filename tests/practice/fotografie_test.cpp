@@ -1,9 +1,9 @@
-#include "practice/fotografie.h"
+#include "practice/attachments/fotografie.h"
 
 #include "platform/image/bitmap.h"
 
-#include "practice/allegati.h"
-#include "practice/operazioni_righe.h"
+#include "practice/attachments/allegati.h"
+#include "practice/rows/operazioni_righe.h"
 #include "pratica_vista_fixture.h"
 
 #include <QBuffer>

@@ -1,5 +1,5 @@
-#include "practice/genera_testo_immobili.h"
-#include "practice/string_list_selection.h"
+#include "practice/texts/genera_testo_immobili.h"
+#include "practice/window/selezione_elenco.h"
 
 #include "platform/ui/scripted_dialog_service.h"
 

@@ -1,4 +1,4 @@
-#include "practice/gestori_campi.h"
+#include "practice/fields/gestori_campi.h"
 
 #include "common/dataset_helpers.h"
 #include "pratica_vista_fixture.h"

@@ -1,5 +1,5 @@
-#include "practice/gestori_form.h"
-#include "practice/macro_campo.h"
+#include "practice/fields/gestori_form.h"
+#include "practice/fields/macro_campo.h"
 
 #include "platform/data/dataset_model.h"
 #include "platform/data/field_binder.h"

@@ -1,4 +1,4 @@
-#include "practice/indice_allegati.h"
+#include "practice/attachments/indice_allegati.h"
 
 #include "pratica_vista_fixture.h"
 

@@ -1,8 +1,8 @@
 #include "lotti_pagina_fixture.h"
 
 #include "modal_fixture.h"
-#include "practice/albero_lotti.h"
-#include "practice/lotti_appartenenza.h"
+#include "practice/lots/albero_lotti.h"
+#include "practice/lots/lotti_appartenenza.h"
 
 #include <QPushButton>
 

@@ -1,7 +1,7 @@
 #include "lotti_fixture.h"
 
 #include "common/messaggi.h"
-#include "practice/descrizione_immobili.h"
+#include "practice/texts/descrizione_immobili.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 
 #include "nuova_pratica.h"
 #include "platform/ui/scripted_dialog_service.h"
-#include "practice/crea_archivi.h"
-#include "practice/pratica.h"
+#include "practice/document/crea_archivi.h"
+#include "practice/document/pratica.h"
 #include "practice_fixture.h"
 
 #include <QString>

@@ -1,5 +1,5 @@
-#include "practice/lookup_combo_box.h"
-#include "practice/macro_campo.h"
+#include "practice/fields/combo_ricerca.h"
+#include "practice/fields/macro_campo.h"
 
 #include "base/database_error.h"
 #include "platform/data/field_binder.h"

@@ -1,6 +1,6 @@
 #include "lotti_fixture.h"
 
-#include "practice/comandi_lotti.h"
+#include "practice/lots/comandi_lotti.h"
 
 #include <QMenu>
 

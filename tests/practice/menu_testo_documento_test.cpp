@@ -1,7 +1,7 @@
-#include "practice/menu_testo_documento.h"
+#include "practice/window/menu_testo_documento.h"
 
-#include "practice/dialoghi_pratica.h"
-#include "practice/pratica.h"
+#include "practice/document/pratica.h"
+#include "practice/hooks/dialoghi_pratica.h"
 
 #include <QApplication>
 #include <QClipboard>

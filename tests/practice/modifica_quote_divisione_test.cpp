@@ -1,7 +1,7 @@
-#include "practice/modifica_quote_divisione.h"
+#include "practice/shares/modifica_quote_divisione.h"
 
 #include "platform/system/clock.h"
-#include "practice/quote.h"
+#include "practice/shares/quote.h"
 
 #include "quote_fixture.h"
 

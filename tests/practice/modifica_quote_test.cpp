@@ -1,7 +1,7 @@
-#include "practice/modifica_quote.h"
+#include "practice/shares/modifica_quote.h"
 
 #include "base/database_error.h"
-#include "practice/quote.h"
+#include "practice/shares/quote.h"
 
 #include "quote_fixture.h"
 

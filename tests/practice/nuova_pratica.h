@@ -2,8 +2,8 @@
 // A new practice made from the system folder's models in a working folder,
 // with its datasets open, as the program makes one.
 
-#include "practice/crea_archivi.h"
-#include "practice/pratica.h"
+#include "practice/document/crea_archivi.h"
+#include "practice/document/pratica.h"
 
 inline void NuovaPratica(TPratica &pratica, const QString &cartella)
 {

@@ -1,4 +1,4 @@
-#include "practice/operazioni_righe.h"
+#include "practice/rows/operazioni_righe.h"
 
 #include "pratica_vista_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "practice/opzioni_stampa.h"
+#include "practice/texts/opzioni_stampa.h"
 
 #include "platform/system/clock.h"
 

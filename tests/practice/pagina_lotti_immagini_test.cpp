@@ -6,9 +6,9 @@
 #include "nuova_pratica.h"
 
 #include "platform/orgchart/org_chart.h"
-#include "practice/albero_lotti.h"
-#include "practice/aspetto_lotti.h"
-#include "practice/pagina_lotti.h"
+#include "practice/lots/albero_lotti.h"
+#include "practice/lots/aspetto_lotti.h"
+#include "practice/lots/pagina_lotti.h"
 
 #include <QApplication>
 #include <QCheckBox>

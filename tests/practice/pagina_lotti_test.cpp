@@ -1,10 +1,10 @@
 #include "lotti_pagina_fixture.h"
 
 #include "platform/orgchart/org_chart.h"
-#include "practice/albero_lotti.h"
-#include "practice/aspetto_lotti.h"
-#include "practice/comandi_lotti.h"
-#include "practice/pagina_lotti.h"
+#include "practice/lots/albero_lotti.h"
+#include "practice/lots/aspetto_lotti.h"
+#include "practice/lots/comandi_lotti.h"
+#include "practice/lots/pagina_lotti.h"
 
 #include <QApplication>
 #include <QCheckBox>

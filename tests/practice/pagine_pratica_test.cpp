@@ -1,8 +1,8 @@
-#include "practice/calcoli_pratica.h"
-#include "practice/crea_archivi.h"
-#include "practice/menu_operazioni.h"
-#include "practice/pagine_pratica.h"
-#include "practice/pratica.h"
+#include "practice/document/crea_archivi.h"
+#include "practice/document/pratica.h"
+#include "practice/hooks/calcoli_pratica.h"
+#include "practice/window/menu_operazioni.h"
+#include "practice/window/pagine_pratica.h"
 
 #include "practice_fixture.h"
 #include "pratica_compilata.h"

@@ -1,12 +1,12 @@
 // The columns of the valuation list as the practice stores them, and the
 // dialog that changes them.
 
-#include "practice/personalizzazione_layout.h"
+#include "practice/window/personalizzazione_layout.h"
 
 #include "base/database_error.h"
 #include "platform/data/dataset_model.h"
 #include "platform/ui/scripted_dialog_service.h"
-#include "practice/crea_archivi.h"
+#include "practice/document/crea_archivi.h"
 
 #include "modal_fixture.h"
 #include "practice_fixture.h"

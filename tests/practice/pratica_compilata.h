@@ -4,7 +4,7 @@
 // report lists, payments and valuation rows. Shared by the layout tests,
 // the page screenshots and the benchmarks.
 
-#include "practice/pratica.h"
+#include "practice/document/pratica.h"
 
 #include <QDate>
 #include <QString>

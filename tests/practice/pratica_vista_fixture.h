@@ -5,9 +5,9 @@
 
 #include "platform/system/clock.h"
 #include "platform/ui/scripted_dialog_service.h"
-#include "practice/archivi_condivisi.h"
-#include "practice/crea_archivi.h"
-#include "practice/pratica.h"
+#include "practice/archives/archivi_condivisi.h"
+#include "practice/document/crea_archivi.h"
+#include "practice/document/pratica.h"
 #include "practice_fixture.h"
 
 #include <QDateTime>

@@ -1,8 +1,8 @@
-#include "practice/pulsanti_editor.h"
+#include "practice/window/pulsanti_editor.h"
 
 #include "common/testi_composti.h"
-#include "practice/calcoli_pratica.h"
-#include "practice/dialoghi_pratica.h"
+#include "practice/hooks/calcoli_pratica.h"
+#include "practice/hooks/dialoghi_pratica.h"
 #include "pratica_vista_fixture.h"
 #include "reference_fixture.h"
 

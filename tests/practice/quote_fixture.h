@@ -2,8 +2,8 @@
 // A practice with named parties for the shares tests.
 
 #include "platform/ui/scripted_dialog_service.h"
-#include "practice/crea_archivi.h"
-#include "practice/pratica.h"
+#include "practice/document/crea_archivi.h"
+#include "practice/document/pratica.h"
 
 #include "nuova_pratica.h"
 #include "practice_fixture.h"

@@ -1,4 +1,4 @@
-#include "practice/quote.h"
+#include "practice/shares/quote.h"
 
 #include "quote_fixture.h"
 

@@ -5,7 +5,7 @@
 // macros name.
 
 #include "platform/data/client_dataset.h"
-#include "practice/archivi_condivisi.h"
+#include "practice/archives/archivi_condivisi.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "practice/ricerca_immobile.h"
+#include "practice/properties/ricerca_immobile.h"
 
 #include "quote_fixture.h"
 

@@ -1,10 +1,10 @@
-#include "practice/routine_griglia.h"
+#include "practice/fields/routine_griglia.h"
 
 #include "nuova_pratica.h"
 #include "platform/data/dataset_model.h"
 #include "platform/ui/scripted_dialog_service.h"
-#include "practice/crea_archivi.h"
-#include "practice/pratica.h"
+#include "practice/document/crea_archivi.h"
+#include "practice/document/pratica.h"
 #include "practice_fixture.h"
 #include "reference_fixture.h"
 

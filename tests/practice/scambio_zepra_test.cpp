@@ -1,4 +1,4 @@
-#include "practice/scambio_zepra.h"
+#include "practice/exchange/scambio_zepra.h"
 
 #include "texts_fixture.h"
 

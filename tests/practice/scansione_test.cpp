@@ -1,7 +1,7 @@
-#include "practice/scansione.h"
+#include "practice/attachments/scansione.h"
 
 #include "platform/image/bitmap.h"
-#include "practice/servizi_comandi.h"
+#include "practice/hooks/servizi_comandi.h"
 #include "pratica_vista_fixture.h"
 
 #include <QApplication>

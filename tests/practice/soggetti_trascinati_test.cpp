@@ -1,5 +1,5 @@
-#include "practice/drop_soggetti.h"
-#include "practice/scambio_zepra.h"
+#include "practice/exchange/rilascio_soggetti.h"
+#include "practice/exchange/scambio_zepra.h"
 
 #include "texts_fixture.h"
 

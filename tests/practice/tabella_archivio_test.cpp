@@ -1,9 +1,9 @@
-#include "practice/tabella_archivio.h"
-#include "practice/tabelle_archivio.h"
+#include "practice/archives/tabella_archivio.h"
+#include "practice/archives/tabelle_archivio.h"
 
 #include "common/global_settings.h"
-#include "practice/crea_archivi.h"
-#include "practice/pratica.h"
+#include "practice/document/crea_archivi.h"
+#include "practice/document/pratica.h"
 
 #include "nuova_pratica.h"
 #include "platform/data/data_grid.h"

@@ -1,4 +1,4 @@
-#include "practice/tasti_dettaglio.h"
+#include "practice/properties/tasti_dettaglio.h"
 
 #include <QKeyEvent>
 #include <QStandardItemModel>

@@ -2,8 +2,8 @@
 // The main window as the document commands see it, without windows: each
 // practice is a bare document; closing runs the window's close and destroy.
 
-#include "practice/document_commands.h"
-#include "practice/pratica.h"
+#include "practice/document/comandi_documento.h"
+#include "practice/document/pratica.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "practice/testi_atti.h"
+#include "practice/texts/testi_atti.h"
 
 #include "common/dataset_helpers.h"
 #include "common/formato_italiano.h"

@@ -1,4 +1,4 @@
-#include "practice/testi_campi.h"
+#include "practice/fields/testi_campi.h"
 
 #include "platform/data/client_dataset.h"
 

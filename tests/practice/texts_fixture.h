@@ -2,8 +2,8 @@
 // A new practice in a sandbox, with helpers that append rows and set the
 // current record's fields from a short list, for the description texts.
 
-#include "practice/crea_archivi.h"
-#include "practice/pratica.h"
+#include "practice/document/crea_archivi.h"
+#include "practice/document/pratica.h"
 
 #include "practice_fixture.h"
 

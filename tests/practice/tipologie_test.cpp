@@ -1,8 +1,8 @@
-#include "practice/tipologie.h"
+#include "practice/properties/tipologie.h"
 
 #include "common/dataset_helpers.h"
-#include "practice/calcoli_pratica.h"
-#include "practice/dialoghi_pratica.h"
+#include "practice/hooks/calcoli_pratica.h"
+#include "practice/hooks/dialoghi_pratica.h"
 #include "pratica_vista_fixture.h"
 
 namespace

@@ -1,9 +1,9 @@
-#include "practice/valutazione_immobili.h"
+#include "practice/properties/valutazione_immobili.h"
 
 #include "common/tabelle_valori.h"
-#include "practice/calcoli_pratica.h"
-#include "practice/crea_archivi.h"
-#include "practice/pratica.h"
+#include "practice/document/crea_archivi.h"
+#include "practice/document/pratica.h"
+#include "practice/hooks/calcoli_pratica.h"
 
 #include "nuova_pratica.h"
 #include "platform/ui/scripted_dialog_service.h"

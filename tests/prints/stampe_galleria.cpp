@@ -9,7 +9,7 @@
 
 #include "app/lantica.h"
 #include "platform/system/file_opener.h"
-#include "practice/azioni_comandi.h"
+#include "practice/rows/azioni_comandi.h"
 
 #include <QAbstractButton>
 #include <QApplication>

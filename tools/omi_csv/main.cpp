@@ -2,7 +2,7 @@
 // Without the folders, the program's own settings name them.
 
 #include "common/global_settings.h"
-#include "imports/omi_convertitore.h"
+#include "imports/omi/omi_convertitore.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

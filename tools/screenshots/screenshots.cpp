@@ -10,10 +10,10 @@
 #include "common/skin.h"
 #include "platform/system/settings.h"
 #include "platform/ui/scripted_dialog_service.h"
-#include "practice/applica_skin.h"
-#include "practice/barra_navigazione.h"
-#include "practice/document_menu.h"
-#include "practice/pratica_form.h"
+#include "practice/document/menu_documento.h"
+#include "practice/window/applica_skin.h"
+#include "practice/window/barra_navigazione.h"
+#include "practice/window/pratica_form.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "imports/omi_browser.h"
+#include "imports/omi/web_browser_morvel.h"
 
 #include "../../platform/net/fake_https_server.h"
 
