@@ -190,6 +190,22 @@ void SqliteVacuum(benchmark::State &State)
     }
 }
 
+// The same VACUUM, its commit synced to the disk: the optimize syncs the
+// rebuilt table once before it takes the old one's place.
+void SqliteVacuumSynced(benchmark::State &State)
+{
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto table = std::make_unique<TSqliteTable>(true);
+        table->Exec("PRAGMA synchronous=FULL");
+        State.ResumeTiming();
+        table->Exec("VACUUM");
+        State.PauseTiming();
+        table.reset();
+        State.ResumeTiming();
+    }
+}
+
 void EngineVerify(benchmark::State &State)
 {
     if (!GetDataEngine().Initialized())
@@ -220,5 +236,6 @@ void SqliteIntegrityCheck(benchmark::State &State)
 
 LANTICA_WHOLE(EngineOptimize);
 LANTICA_WHOLE(SqliteVacuum);
+LANTICA_WHOLE(SqliteVacuumSynced);
 LANTICA_WHOLE(EngineVerify);
 LANTICA_WHOLE(SqliteIntegrityCheck);

@@ -235,6 +235,8 @@ void TDataCursor::DropFilter(int32_t FilterHandle, bool)
         FFilterHandles.RemoveObject(&Filter);
         std::erase_if(FFilters, [&](const auto &Item) { return Item.get() == &Filter; });
     }
+    if (FFilters.empty())
+        FScannedRecords.Clear();
     if (!FIsOpen)
         return;
     TCursorReadAccess Access(*this);

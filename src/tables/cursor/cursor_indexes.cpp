@@ -71,6 +71,7 @@ void TDataCursor::SwitchIndex(uint8_t Position)
     LoadIndexInfo();
     UpdateFiltersInEffect();
     FCurrentPage->Initialize(Position == PhysicalOrderPos ? -1 : Position);
+    FCurrentPageSource = {};
 }
 
 void TDataCursor::SetIndexPos(uint8_t Value)

@@ -54,6 +54,7 @@ void TDataCursor::ClearPosition()
     FSequenceNumber = FBeginSequenceNumber = FEndSequenceNumber = FFilterRecordCount = 0;
     FBOF = FEOF = true;
     FCurrentPage->Initialize(FIndexPos);
+    FCurrentPageSource = {};
     FCurKeyCounter = 0;
     FCurRecordNumber = 0;
     FFilterKeyPos = 0;
@@ -62,9 +63,25 @@ void TDataCursor::ClearPosition()
 void TDataCursor::StorePosition(const TPage &Leaf, int KeyCounter, int32_t Sequence)
 {
     FCurrentPage->Copy(Leaf);
+    FCurrentPageSource = {};
     FCurKeyCounter = KeyCounter;
     FSequenceNumber = Sequence;
     FBOF = FEOF = false;
+}
+
+bool TDataCursor::CopiesCachedLeaf(const TPage &Leaf)
+{
+    const TIndexFile &File = FDataTable->IndexFile();
+    return FCurrentPageSource.Leaf == &Leaf && FCurrentPage->Number() == Leaf.Number() &&
+           !Leaf.IsDirty() && File.Writes() == FCurrentPageSource.Writes &&
+           File.LastUpdateStamp() == FCurrentPageSource.Stamp;
+}
+
+void TDataCursor::NoteCachedLeaf(const TPage &Leaf)
+{
+    const TIndexFile &File = FDataTable->IndexFile();
+    if (!Leaf.IsDirty())
+        FCurrentPageSource = {&Leaf, File.Writes(), File.LastUpdateStamp()};
 }
 
 bool TDataCursor::InRange(const uint8_t *Key) const
@@ -352,7 +369,15 @@ bool TDataCursor::TrySkip(int32_t Count, bool &Restart)
             }
         }
     }
-    StorePosition(LastOnPage ? *Page : Last, LastKeyCounter, LastSequence);
+    if (LastOnPage && CopiesCachedLeaf(*Page)) {
+        FCurKeyCounter = LastKeyCounter;
+        FSequenceNumber = LastSequence;
+        FBOF = FEOF = false;
+    } else {
+        StorePosition(LastOnPage ? *Page : Last, LastKeyCounter, LastSequence);
+        if (LastOnPage)
+            NoteCachedLeaf(*Page);
+    }
     PutPage(Page);
     if (AtEnd) {
         FEOF = Forward;
@@ -591,6 +616,21 @@ bool TDataCursor::RefreshCurrentRecord(int Direction)
     if (Number == 0) {
         FCurrentRecord->Initialize(0);
         FCurrentRecord->SetNumber(0);
+        CalculateExpressionFields(FCurrentRecord->Buffer());
+        return false;
+    }
+    if (const uint8_t *Kept = FScannedRecords.Find(*FDataTable->DataFile(), Number)) {
+        // A walk forwards reads the records of the next keys of its leaf
+        // from all over the kept ones.
+        if (Direction == rdForward && !IsPhysicalNavigation()) {
+            const int Keys = FCurrentPage->NumberOfKeys();
+            const auto NumberAt = [&](int n) {
+                return n <= Keys ? FCurrentPage->GetRecordNumber(n) : 0;
+            };
+            FScannedRecords.Prefetch(NumberAt(FCurKeyCounter + 2), NumberAt(FCurKeyCounter + 4));
+        }
+        CopyStoredRecord(FCurrentRecord->Buffer(), Kept);
+        FCurrentRecord->SetNumber(Number);
         CalculateExpressionFields(FCurrentRecord->Buffer());
         return false;
     }

@@ -239,6 +239,7 @@ bool TDataCursor::Locate(uint16_t NumberOfFields, const uint16_t *Fields,
     Saved.Page->Copy(*FCurrentPage);
     const auto Restore = [&] {
         FCurrentPage->Copy(*Saved.Page);
+        FCurrentPageSource = {};
         FCurKeyCounter = Saved.KeyCounter;
         FSequenceNumber = Saved.Sequence;
         FCurRecordNumber = Saved.RecordNumber;

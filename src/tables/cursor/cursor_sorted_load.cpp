@@ -96,8 +96,8 @@ std::vector<uint32_t> TDataCursor::SortedKeyOrder(const TGatheredKeys &Gathered)
     // keys, still in gathered order where the whole keys are equal.
     if (Size > PrefixSize) {
         const auto Rest = [&](const TEntry &A, const TEntry &B) {
-            return std::memcmp(Keys + A.Index * Size + PrefixBytes, Keys + B.Index * Size + PrefixBytes,
-                               Size - PrefixBytes) < 0;
+            return std::memcmp(Keys + A.Index * Size + PrefixBytes,
+                               Keys + B.Index * Size + PrefixBytes, Size - PrefixBytes) < 0;
         };
         for (size_t First = 0; First < Count;) {
             size_t Last = First + 1;
@@ -141,8 +141,7 @@ struct TLoadedPage {
 
 } // namespace
 
-void TDataCursor::LoadSortedKeys(const TGatheredKeys &Gathered,
-                                 const std::vector<uint32_t> &Order)
+void TDataCursor::LoadSortedKeys(const TGatheredKeys &Gathered, const std::vector<uint32_t> &Order)
 {
     if (GetRootPageNumber() != 0)
         RaiseIndexCorrupt();
@@ -205,9 +204,18 @@ void TDataCursor::LoadSortedKeys(const TGatheredKeys &Gathered,
         }
         return Made;
     };
-    std::vector<TLoadedPage> Level =
-        FillLevel(true, Order.size(), [&](size_t i, const uint8_t *&Key, int32_t &Number,
-                                          int32_t &Lower) {
+    // The leaves take the gathered keys in sorted order, that is from all
+    // over the gathered ones: those a few places ahead are asked for from
+    // memory early, so that each arrives before it is laid.
+    constexpr size_t Ahead = 16;
+    std::vector<TLoadedPage> Level = FillLevel(
+        true, Order.size(), [&](size_t i, const uint8_t *&Key, int32_t &Number, int32_t &Lower) {
+            if (i + Ahead < Order.size()) {
+                const uint8_t *Later = Gathered.Keys.data() + Order[i + Ahead] * Size;
+                __builtin_prefetch(Later);
+                __builtin_prefetch(Later + Size - 1);
+                __builtin_prefetch(Gathered.Numbers.data() + Order[i + Ahead]);
+            }
             Key = Gathered.Keys.data() + Order[i] * Size;
             Number = Gathered.Numbers[Order[i]];
             Lower = 0;
@@ -216,12 +224,12 @@ void TDataCursor::LoadSortedKeys(const TGatheredKeys &Gathered,
         if (Depth >= MaxIndexLevels)
             RaiseError(ARCA_TABLEFULL);
         const std::vector<TLoadedPage> Below = std::move(Level);
-        Level = FillLevel(false, Below.size(), [&](size_t i, const uint8_t *&Key,
-                                                   int32_t &Number, int32_t &Lower) {
-            Key = Below[i].FirstKey.data();
-            Number = Below[i].Number;
-            Lower = Below[i].Total;
-        });
+        Level = FillLevel(false, Below.size(),
+                          [&](size_t i, const uint8_t *&Key, int32_t &Number, int32_t &Lower) {
+                              Key = Below[i].FirstKey.data();
+                              Number = Below[i].Number;
+                              Lower = Below[i].Total;
+                          });
     }
     SetRootPageNumber(Level.front().Number);
 }

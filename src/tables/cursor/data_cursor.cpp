@@ -155,6 +155,7 @@ void TDataCursor::OpenCursor(bool, bool InitializeOnly)
         FHashRecord = FDataTable->CreateRecord();
         SizeRecordBuffers();
         FCurrentPage = FDataTable->CreatePage(0);
+        FCurrentPageSource = {};
 
         FCurKeyCounter = 1;
         FSequenceNumber = 1;
@@ -259,6 +260,7 @@ void TDataCursor::CloseCursor(bool FreeIfTemporary)
     FFilterHandles.ClearObjects();
     FFilters.clear();
     FFilterKeys.clear();
+    FScannedRecords.Clear();
     FBlobBuffers.FreeObjects();
     FFiltersInEffect = false;
     FRangeInEffect = false;

@@ -20,6 +20,7 @@
 
 #include "tables/cursor/expressions/exp_token.h"
 #include "tables/cursor/filter.h"
+#include "tables/cursor/scanned_records.h"
 #include "tables/storage/bitmaps.h"
 #include "tables/storage/data_directory.h"
 #include "tables/storage/data_file.h"
@@ -680,6 +681,10 @@ private:
     bool StepPrior(TPage *&Page, int &KeyCounter, bool &Failed);
     bool InRange(const uint8_t *Key) const;
     void StorePosition(const TPage &Leaf, int KeyCounter, int32_t Sequence);
+    // Whether FCurrentPage is still a copy of the cached leaf Leaf, and
+    // noting that it was just copied from it.
+    bool CopiesCachedLeaf(const TPage &Leaf);
+    void NoteCachedLeaf(const TPage &Leaf);
     void RefreshPhysicalBitmap();
     void RefreshRange();
     void ClearRange();
@@ -832,6 +837,15 @@ private:
     std::unique_ptr<TRecord> FHashRecord;
     int32_t FSequenceNumber = 0;
     std::unique_ptr<TPage> FCurrentPage;
+    // The cached leaf FCurrentPage was last copied from. The copy stands for
+    // it while the leaf stays clean and the index file neither wrote a page
+    // nor found another writer's change: a walk that stays on a leaf then
+    // need not copy it at every step.
+    struct TLeafSource {
+        const TPage *Leaf = nullptr;
+        int32_t Writes = 0;
+        int32_t Stamp = 0;
+    } FCurrentPageSource;
     int FCurKeyCounter = 0;
     int FCurIndexLevel = 1;
     std::array<int32_t, MaxIndexLevels + 1> FParentPages{};
@@ -960,6 +974,8 @@ private:
     // reads ahead.
     const TDataBitmap *FScanBitmap = nullptr;
     int32_t FScanRecordNumber = 0;
+    // The records the filters' scans passed, for the walks that follow.
+    TScannedRecords FScannedRecords;
     int32_t FRecordsToRead = 1;
     int32_t FReadAheadRecords = 1;
     int32_t FReadAheadBlocks = 0;
@@ -1055,8 +1071,8 @@ private:
         std::vector<int32_t> Numbers;
     };
     // Adds the keys of Count stored records, one after another, to Into.
-    void GatherKeys(uint8_t Position, const uint8_t *Records, size_t Count,
-                    const int32_t *Numbers, TGatheredKeys &Into);
+    void GatherKeys(uint8_t Position, const uint8_t *Records, size_t Count, const int32_t *Numbers,
+                    TGatheredKeys &Into);
     // Fills the empty index at Position with the gathered keys.
     void BuildIndexFromSortedKeys(uint8_t Position, TGatheredKeys Gathered);
     // The positions of the gathered keys of the current index in key order.

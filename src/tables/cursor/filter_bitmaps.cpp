@@ -37,6 +37,7 @@ void TDataCursor::RestoreIndex(const TSavedIndex &Saved)
 {
     SwitchIndex(Saved.IndexPos);
     FCurrentPage->Copy(*Saved.Page);
+    FCurrentPageSource = {};
     FCurKeyCounter = Saved.KeyCounter;
     FSequenceNumber = Saved.Sequence;
     FCurRecordNumber = Saved.RecordNumber;
@@ -270,6 +271,13 @@ template <class TTest> void TDataCursor::ScanRecords(TDataBitmap &Bitmap, TTest 
     int32_t RunFirst = 0;
     int32_t RunCount = 0;
     std::vector<uint8_t> Scratch(static_cast<size_t>(FRecordSize));
+    // The records that pass are kept for the walk that follows; a change
+    // another process made, found when the lock is taken again, makes those
+    // kept before it stale.
+    const auto KeepFrom = [&] {
+        FScannedRecords.Begin(File, StoredSize, FDataTable->PhysicalRecordsUsed());
+    };
+    KeepFrom();
     const auto FromRun = [&](int32_t Wanted) -> const uint8_t * {
         if (Wanted < RunFirst || Wanted >= RunFirst + RunCount) {
             RunCount = 0;
@@ -277,25 +285,28 @@ template <class TTest> void TDataCursor::ScanRecords(TDataBitmap &Bitmap, TTest 
                 return nullptr;
             // A run read where another process may write is read under the
             // lock, as a miss of the cache would be.
-            if (GiveUpLock)
-                TryReadLockTable();
+            if (GiveUpLock && TryReadLockTable())
+                KeepFrom();
             RunFirst = Wanted;
             RunCount = File.ReadUncached(Wanted, ScanRunRecords, Run);
             if (RunCount == 0)
                 return nullptr;
         }
-        const uint8_t *Image = Run.data() + static_cast<ptrdiff_t>(Wanted - RunFirst) * ImageSize;
-        if (StoredSize >= Scratch.size())
-            return Image;
-        CopyStoredRecord(Scratch.data(), Image);
-        return Scratch.data();
+        return Run.data() + static_cast<ptrdiff_t>(Wanted - RunFirst) * ImageSize;
     };
     while (Bitmap.NextBitSet(Number)) {
         bool Keep = false;
         FScanRecordNumber = Number;
         try {
-            if (const uint8_t *Stored = FromRun(Number)) {
+            if (const uint8_t *Image = FromRun(Number)) {
+                const uint8_t *Stored = Image;
+                if (StoredSize < Scratch.size()) {
+                    CopyStoredRecord(Scratch.data(), Image);
+                    Stored = Scratch.data();
+                }
                 Keep = Stored[0] != rsFree && Test(Number, Stored);
+                if (Keep)
+                    FScannedRecords.Keep(Number, Image);
             } else {
                 TRecord *Record = nullptr;
                 if (!GetRecord(Number, true, false, Record, rdForward))
@@ -319,7 +330,8 @@ template <class TTest> void TDataCursor::ScanRecords(TDataBitmap &Bitmap, TTest 
         // A long scan lets other users write between its batches.
         if (++Read % Batch == 0 && GiveUpLock && FReadLocked && FWriteLocks == 0) {
             FDataTable->ReadUnlockTable(this);
-            FDataTable->ReadLockTable(this);
+            if (FDataTable->ReadLockTable(this))
+                KeepFrom();
             // What the run holds may have changed meanwhile.
             RunCount = 0;
         }

@@ -123,6 +123,8 @@ public:
     bool BufferAll() const { return FBufferAll; }
     void SetBufferAll(bool Value) { FBufferAll = Value; }
     int32_t BufferCount() const { return static_cast<int32_t>(FBuffers.size()); }
+    // Whether block Number is in the cache.
+    bool Caches(int32_t Number) const { return FindCached(Number) != nullptr; }
     int32_t BufferCapacity() const { return FMaxBuffers; }
     void SetDamageMode(TDamageMode Value) { FDamageMode = Value; }
     // The last open found a version or signature this engine did not

@@ -1,6 +1,7 @@
 #include "tables/storage/string_utils.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "base/codepages.h"
 #include "tables/storage/file_headers.h"
@@ -597,12 +598,31 @@ bool MatchLike(const char *Value, const char *Pattern, char Escape, const TChars
     }
 }
 
+// Under locale 0 a pattern "%text%" whose text holds no wildcard and no
+// escape asks whether the value holds the text: a search of its bytes.
+bool ContainsPattern(const char *Pattern, char Escape, std::string_view &Text)
+{
+    if (Pattern[0] != '%')
+        return false;
+    const char *Inner = Pattern + 1;
+    const char Stops[] = {'%', '_', Escape, '\0'};
+    const size_t Length = std::strcspn(Inner, Stops);
+    if (Length == 0 || Inner[Length] != '%' || Inner[Length + 1] != '\0')
+        return false;
+    Text = std::string_view(Inner, Length);
+    return true;
+}
+
 } // namespace
 
 bool IsLike(int32_t LocaleID, const char *Value, const char *Pattern, char Escape)
 {
-    if (LocaleID == 0)
+    if (LocaleID == 0) {
+        std::string_view Text;
+        if (ContainsPattern(Pattern, Escape, Text))
+            return std::string_view(Value).find(Text) != std::string_view::npos;
         return MatchLike(Value, Pattern, Escape, TByteChars{});
+    }
     return MatchLike(Value, Pattern, Escape, TLocaleChars{LocaleID});
 }
 

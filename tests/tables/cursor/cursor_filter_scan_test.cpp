@@ -29,9 +29,98 @@ protected:
         return Result;
     }
 
+    // The IDs and names a walk in the cursor's order gives, from the start.
+    static std::vector<std::pair<int32_t, std::string>> Rows(TDataCursor &Cursor)
+    {
+        std::vector<std::pair<int32_t, std::string>> rows;
+        std::vector<uint8_t> record(static_cast<size_t>(Cursor.RecordSize()));
+        Cursor.SetToBegin();
+        while (Cursor.GetNextRecord(record.data()) == ARCA_NONE)
+            rows.emplace_back(GetInt(Cursor, record.data(), "ID"),
+                              GetText(Cursor, record.data(), "NAME"));
+        return rows;
+    }
+
+    static void Rename(TDataCursor &Cursor, int32_t Id, const std::string &Name)
+    {
+        std::vector<uint8_t> record(static_cast<size_t>(Cursor.RecordSize()));
+        Cursor.SetToBegin();
+        while (Cursor.GetNextRecord(record.data()) == ARCA_NONE)
+            if (GetInt(Cursor, record.data(), "ID") == Id) {
+                ASSERT_EQ(Cursor.GetCurrentRecord(record.data(), true), ARCA_NONE);
+                SetText(Cursor, record, "NAME", Name);
+                Cursor.ModifyRecord(record.data());
+                return;
+            }
+        FAIL() << "no record " << Id;
+    }
+
+    // Far more records than the record cache holds, appended in an order of
+    // their own: the primary index's order is not the file's.
+    void FillShuffled(TDataCursor &Cursor)
+    {
+        FDirectory->StartTransaction(false, nullptr);
+        for (int i = 0; i < ShuffledCount; ++i) {
+            const int32_t Id = (i * 379) % ShuffledCount + 1;
+            Append(Cursor, Id, Id % 3 == 0 ? "axe" : "bed");
+        }
+        FDirectory->CommitTransaction(false, true, false);
+    }
+    static constexpr int ShuffledCount = 3000;
+
     const std::vector<TFieldDefinition> Fields = {Field("ID", ftInteger),
                                                   Field("NAME", ftString, 10)};
 };
+
+TEST_F(CursorFilterScanTest, AWalkInIndexOrderTakesTheRecordsTheScanPassed)
+{
+    MakeTable("ORDINE", Fields, {}, {1});
+    auto Cursor = Open("ORDINE");
+    FillShuffled(*Cursor);
+    int32_t Handle = 0;
+    Cursor->AddFilter(nullptr, "NAME LIKE '%x%'", Handle, false, false, true, false, nullptr, true,
+                      nullptr);
+    Cursor->ActivateFilter(Handle);
+    const TBufferedFile &File = *Cursor->DataTable()->DataFile();
+    const int32_t ReadsBefore = File.Reads();
+    const auto Walked = Rows(*Cursor);
+    // One read per record the cache does not hold was the walk's cost.
+    EXPECT_LT(File.Reads() - ReadsBefore, 10);
+    ASSERT_EQ(Walked.size(), size_t(ShuffledCount / 3));
+    for (size_t i = 0; i < Walked.size(); ++i)
+        ASSERT_EQ(Walked[i], std::make_pair(int32_t(3 * (i + 1)), std::string("axe")));
+    Cursor->DropFilter(Handle);
+}
+
+TEST_F(CursorFilterScanTest, AWalkAfterTheScanShowsWhatOtherCursorsChangedSince)
+{
+    MakeTable("MUTA", Fields, {}, {1});
+    auto Cursor = Open("MUTA");
+    FillShuffled(*Cursor);
+    auto Other = Open("MUTA");
+    int32_t Handle = 0;
+    Cursor->AddFilter(nullptr, "NAME LIKE '%x%'", Handle, false, false, true, false, nullptr, true,
+                      nullptr);
+    Cursor->ActivateFilter(Handle);
+    const auto NameOf = [&](int32_t Id) {
+        for (const auto &[Walked, Name] : Rows(*Cursor))
+            if (Walked == Id)
+                return Name;
+        return std::string("(left out)");
+    };
+    // Posted at once, written to the file.
+    Rename(*Other, 3, "xyz");
+    Rename(*Other, 6, "bed");
+    EXPECT_EQ(NameOf(3), "xyz");
+    EXPECT_EQ(NameOf(6), "(left out)");
+    // Inside a transaction the change stays in the cache until the commit.
+    FDirectory->StartTransaction(false, nullptr);
+    Rename(*Other, 2997, "fox");
+    EXPECT_EQ(NameOf(2997), "fox");
+    FDirectory->RollbackTransaction(false);
+    EXPECT_EQ(NameOf(2997), "axe");
+    Cursor->DropFilter(Handle);
+}
 
 TEST_F(CursorFilterScanTest, AScanSeesTheChangesTheCacheHoldsBeforeTheFileDoes)
 {
@@ -82,9 +171,9 @@ TEST_F(CursorFilterScanTest, LongListsAndFlatChainsAreFilteredWhole)
         int Terms;
         int32_t Expected;
     };
-    for (const TChain &Chain : {TChain{" OR ", "ID = ", 1, 2000, 600},
-                                TChain{" AND ", "ID <> ", 101, 1500, 100},
-                                TChain{" OR ", "NAME = 'axe' AND ID = ", 1, 3000, 200}}) {
+    for (const TChain &Chain :
+         {TChain{" OR ", "ID = ", 1, 2000, 600}, TChain{" AND ", "ID <> ", 101, 1500, 100},
+          TChain{" OR ", "NAME = 'axe' AND ID = ", 1, 3000, 200}}) {
         SCOPED_TRACE(std::string(Chain.Link) + Chain.Term);
         std::string Text = Chain.Term + std::to_string(Chain.First);
         for (int i = Chain.First + 1; i < Chain.First + Chain.Terms; ++i)

@@ -117,6 +117,29 @@ TEST_F(CursorNavigationTest, WalksEachOrderBothWays)
     EXPECT_EQ(ErrorCodeOf([&] { FCursor->SetIndexName("NESSUNO"); }), ARCA_INVALIDINDEXNAME);
 }
 
+// A walk that stays on one leaf keeps its copy of it between steps: a key
+// another cursor puts on that leaf meanwhile is still the next one it reads.
+TEST_F(CursorNavigationTest, AWalkReadsTheKeysAnotherCursorPutOnItsLeafBetweenSteps)
+{
+    auto other = Open("NUMERI");
+    std::vector<uint8_t> record(static_cast<size_t>(FCursor->RecordSize()));
+    const auto next = [&] {
+        EXPECT_EQ(FCursor->GetNextRecord(record.data()), ARCA_NONE);
+        return GetInt(*FCursor, record.data(), "ID");
+    };
+    FCursor->SetToBegin();
+    ASSERT_EQ(next(), 10);
+    ASSERT_EQ(next(), 20);
+    Append(*other, 25);
+    EXPECT_EQ(next(), 25);
+    FDirectory->StartTransaction(false, nullptr);
+    Append(*other, 35);
+    EXPECT_EQ(next(), 30);
+    EXPECT_EQ(next(), 35);
+    FDirectory->RollbackTransaction(false);
+    EXPECT_EQ(Walk(*FCursor), (std::vector<int32_t>{10, 20, 25, 30, 40, 50}));
+}
+
 TEST_F(CursorNavigationTest, ASourceTableIsReadInPhysicalOrderSkippingDeletedRecords)
 {
     std::vector<uint8_t> record(static_cast<size_t>(FCursor->RecordSize()));

@@ -158,6 +158,47 @@ TEST_F(CursorProcessesTest, ATableOpensWholeWhileAnotherProcessPosts)
     EXPECT_EQ(OpenOwn().Cursor->RecordCount(), Posts);
 }
 
+// A filter's scan keeps the records that pass for the walk that follows:
+// once another process changed one, the walk shows it as changed.
+TEST_F(CursorProcessesTest, AFilteredWalkShowsWhatAnotherProcessChangedAfterTheScan)
+{
+    auto cursor = Open("CONDIVISA");
+    cursor->SetIndexName("PERID");
+    FDirectory->StartTransaction(false, nullptr);
+    for (int32_t i = 0; i < 1200; ++i)
+        Append(*cursor, (i * 7) % 1200 + 1, i % 2 == 0 ? "axe" : "bed");
+    FDirectory->CommitTransaction(false, true, false);
+    int32_t handle = 0;
+    cursor->AddFilter(nullptr, "NOME LIKE '%x%'", handle, false, false, true, false, nullptr, true,
+                      nullptr);
+    cursor->ActivateFilter(handle);
+    const auto nameOfFirst = [&] {
+        std::vector<uint8_t> record(static_cast<size_t>(cursor->RecordSize()));
+        cursor->SetToBegin();
+        EXPECT_EQ(cursor->GetNextRecord(record.data()), ARCA_NONE);
+        return GetText(*cursor, record.data(), "NOME");
+    };
+    ASSERT_EQ(nameOfFirst(), "axe");
+    TOwnCursor child;
+    ChildProcess process([&](int Step) {
+        if (Step == 1) {
+            child = OpenOwn();
+            std::vector<uint8_t> record(static_cast<size_t>(child.Cursor->RecordSize()));
+            child.Cursor->SetToBegin();
+            child.Cursor->GetNextRecord(record.data());
+            child.Cursor->GetCurrentRecord(record.data(), true);
+            SetText(*child.Cursor, record, "NOME", "xenon");
+            child.Cursor->ModifyRecord(record.data());
+        }
+        return 0;
+    });
+    ASSERT_EQ(process.Step(1), 0);
+    FSession->SetStrictChangeDetection(true);
+    EXPECT_EQ(nameOfFirst(), "xenon");
+    FSession->SetStrictChangeDetection(false);
+    cursor->DropFilter(handle);
+}
+
 // Two cursors of one table in this process read under one lock of the
 // table: the one that finishes first must not take it from the other.
 TEST_F(CursorProcessesTest, ACursorKeepsItsReadLockWhenAnotherOfTheTableGivesItsUp)

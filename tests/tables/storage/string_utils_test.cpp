@@ -37,6 +37,13 @@ TEST(IsLike, PatternsAgainstValues)
         {"mississippi", "%iss%ppi", 0, true},
         {"mississippi", "%issip%", 0, true},
         {"mississippi", "%ssx%", 0, false},
+        {"x", "%x%", 0, true},
+        {"", "%x%", 0, false},
+        {"abxcd", "%bxc%", 0, true},
+        {"abxc", "%bxcd%", 0, false},
+        {"ab%cd", "%b\\%c%", '\\', true},
+        {"abxcd", "%b\\%c%", '\\', false},
+        {"abxcd", "%b_c%", 0, true},
     };
     for (const TCase &Case : Cases)
         EXPECT_EQ(IsLike(0, Case.Value, Case.Pattern, Case.Escape), Case.Expected)
