@@ -2,7 +2,7 @@
 """Writes the Blowfish initial P-array and S-boxes: the hexadecimal digits of
 pi's fractional part, 8 digits a word, P-array first, then the four S-boxes.
 
-Usage: generate_blowfish_pi.py > src/tables/storage/blowfish_pi.inc
+Usage: generate_blowfish_pi.py > src/tables/storage/crypto/blowfish_pi.inc
 """
 
 WORDS = 18 + 4 * 256

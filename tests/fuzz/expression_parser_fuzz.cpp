@@ -7,7 +7,7 @@
 #include "tables/cursor/expressions/expression_verifier.h"
 #include "tables/storage/engine_errors.h"
 #include "tables/storage/file_headers.h"
-#include "tables/storage/number_utils.h"
+#include "tables/storage/values/number_utils.h"
 
 #include <cstddef>
 #include <cstdint>

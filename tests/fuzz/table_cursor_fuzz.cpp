@@ -13,7 +13,7 @@
 #include "tables/cursor/data_cursor.h"
 #include "tables/storage/data_session.h"
 #include "tables/storage/engine.h"
-#include "tables/storage/number_utils.h"
+#include "tables/storage/values/number_utils.h"
 
 #include "base/little_endian.h"
 

@@ -8,7 +8,7 @@
 #include "tables/components/engine_component.h"
 #include "tables/components/session_component.h"
 #include "tables/cursor/data_cursor.h"
-#include "tables/storage/number_utils.h"
+#include "tables/storage/values/number_utils.h"
 
 #include <QApplication>
 #include <QDropEvent>

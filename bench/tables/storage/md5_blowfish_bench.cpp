@@ -4,8 +4,8 @@
 #include <openssl/provider.h>
 #include <vector>
 
-#include "tables/storage/blowfish.h"
-#include "tables/storage/md5.h"
+#include "tables/storage/crypto/blowfish.h"
+#include "tables/storage/crypto/md5.h"
 
 using namespace storage;
 

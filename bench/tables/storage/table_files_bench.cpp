@@ -3,7 +3,7 @@
 
 #include "tables/storage/data_file.h"
 #include "tables/storage/engine.h"
-#include "tables/storage/number_utils.h"
+#include "tables/storage/values/number_utils.h"
 
 #include "bench_folders.h"
 

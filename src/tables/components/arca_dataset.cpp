@@ -6,7 +6,7 @@
 #include "tables/components/definitions.h"
 #include "tables/components/engine_component.h"
 #include "tables/storage/engine_errors.h"
-#include "tables/storage/number_utils.h"
+#include "tables/storage/values/number_utils.h"
 
 #include "base/codepages.h"
 #include "base/little_endian.h"

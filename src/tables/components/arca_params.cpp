@@ -4,7 +4,7 @@
 #include "tables/components/component_errors.h"
 #include "tables/components/definitions.h"
 #include "tables/storage/file_headers.h"
-#include "tables/storage/number_utils.h"
+#include "tables/storage/values/number_utils.h"
 
 #include "base/codepages.h"
 #include "base/little_endian.h"

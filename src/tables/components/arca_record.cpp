@@ -1,7 +1,7 @@
 #include "tables/components/arca_record.h"
 
 #include "tables/components/component_errors.h"
-#include "tables/storage/string_utils.h"
+#include "tables/storage/values/string_utils.h"
 
 #include "base/codepages.h"
 

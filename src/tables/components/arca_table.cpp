@@ -8,8 +8,8 @@
 #include "tables/storage/engine.h"
 #include "tables/storage/engine_errors.h"
 #include "tables/storage/index_file.h"
-#include "tables/storage/number_utils.h"
-#include "tables/storage/string_utils.h"
+#include "tables/storage/values/number_utils.h"
+#include "tables/storage/values/string_utils.h"
 
 #include "platform/data/value_convert.h"
 

@@ -9,7 +9,7 @@
 #include "tables/components/cursor_reports.h"
 #include "tables/components/database_component.h"
 #include "tables/storage/data_directory.h"
-#include "tables/storage/string_utils.h"
+#include "tables/storage/values/string_utils.h"
 
 #include <QFile>
 

@@ -9,7 +9,7 @@
 // backslashes around it aside) is the in-memory database; any other name
 // opens the current directory.
 
-#include "tables/storage/date_utils.h"
+#include "tables/storage/values/date_utils.h"
 
 #include <QObject>
 #include <QString>

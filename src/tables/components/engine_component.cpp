@@ -5,8 +5,8 @@
 #include "tables/components/session_component.h"
 #include "tables/cursor/expressions/value_writers.h"
 #include "tables/storage/engine.h"
-#include "tables/storage/string_utils.h"
-#include "tables/storage/value_texts.h"
+#include "tables/storage/values/string_utils.h"
+#include "tables/storage/values/value_texts.h"
 
 #include <algorithm>
 

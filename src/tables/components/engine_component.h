@@ -6,7 +6,7 @@
 
 #include "platform/data/dataset.h"
 #include "tables/components/arca_functions.h"
-#include "tables/storage/locale_string_list.h"
+#include "tables/storage/values/locale_string_list.h"
 
 #include <QString>
 #include <QStringList>

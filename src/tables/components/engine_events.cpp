@@ -16,7 +16,7 @@
 #include "tables/storage/data_session.h"
 #include "tables/storage/engine.h"
 #include "tables/storage/engine_errors.h"
-#include "tables/storage/number_utils.h"
+#include "tables/storage/values/number_utils.h"
 
 #include "base/little_endian.h"
 #include "platform/data/value_convert.h"

@@ -3,10 +3,10 @@
 
 #include "tables/cursor/data_cursor.h"
 #include "tables/storage/engine.h"
-#include "tables/storage/locales.h"
-#include "tables/storage/number_utils.h"
-#include "tables/storage/string_utils.h"
-#include "tables/storage/value_texts.h"
+#include "tables/storage/values/locales.h"
+#include "tables/storage/values/number_utils.h"
+#include "tables/storage/values/string_utils.h"
+#include "tables/storage/values/value_texts.h"
 
 namespace storage
 {

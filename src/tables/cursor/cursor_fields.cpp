@@ -2,9 +2,9 @@
 
 #include "tables/cursor/data_cursor.h"
 #include "tables/cursor/expressions/expression_evaluator.h"
-#include "tables/storage/locales.h"
-#include "tables/storage/number_utils.h"
-#include "tables/storage/string_utils.h"
+#include "tables/storage/values/locales.h"
+#include "tables/storage/values/number_utils.h"
+#include "tables/storage/values/string_utils.h"
 
 #include "base/little_endian.h"
 

@@ -9,7 +9,7 @@
 #include "tables/cursor/expressions/filter_preparation.h"
 #include "tables/cursor/read_access.h"
 #include "tables/storage/engine.h"
-#include "tables/storage/number_utils.h"
+#include "tables/storage/values/number_utils.h"
 #include "tables/storage/os_wrappers.h"
 
 #include <cstring>

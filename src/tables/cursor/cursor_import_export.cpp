@@ -8,7 +8,7 @@
 #include "tables/cursor/import_parser.h"
 #include "tables/cursor/progress_pacer.h"
 #include "tables/storage/engine.h"
-#include "tables/storage/value_texts.h"
+#include "tables/storage/values/value_texts.h"
 
 #include <cstdio>
 #include <cstring>

@@ -6,8 +6,8 @@
 #include "tables/cursor/progress_pacer.h"
 #include "tables/cursor/read_access.h"
 #include "tables/storage/engine.h"
-#include "tables/storage/number_utils.h"
-#include "tables/storage/string_utils.h"
+#include "tables/storage/values/number_utils.h"
+#include "tables/storage/values/string_utils.h"
 
 namespace storage
 {

@@ -5,8 +5,8 @@
 #include "tables/cursor/data_cursor.h"
 #include "tables/cursor/read_access.h"
 #include "tables/storage/engine.h"
-#include "tables/storage/number_utils.h"
-#include "tables/storage/string_utils.h"
+#include "tables/storage/values/number_utils.h"
+#include "tables/storage/values/string_utils.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,10 +8,10 @@
 #include "tables/cursor/read_access.h"
 #include "tables/storage/data_session.h"
 #include "tables/storage/engine.h"
-#include "tables/storage/locales.h"
+#include "tables/storage/values/locales.h"
 #include "tables/storage/os_wrappers.h"
-#include "tables/storage/string_utils.h"
-#include "tables/storage/value_texts.h"
+#include "tables/storage/values/string_utils.h"
+#include "tables/storage/values/value_texts.h"
 
 #include "base/little_endian.h"
 

@@ -10,7 +10,7 @@
 #include "tables/cursor/progress_pacer.h"
 #include "tables/cursor/read_access.h"
 #include "tables/storage/engine.h"
-#include "tables/storage/locales.h"
+#include "tables/storage/values/locales.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,8 +4,8 @@
 
 #include "tables/cursor/data_cursor.h"
 #include "tables/cursor/read_access.h"
-#include "tables/storage/locales.h"
-#include "tables/storage/number_utils.h"
+#include "tables/storage/values/locales.h"
+#include "tables/storage/values/number_utils.h"
 
 #include <cstring>
 

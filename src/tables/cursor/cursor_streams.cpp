@@ -8,7 +8,7 @@
 #include "tables/cursor/expressions/value_conversion.h"
 #include "tables/cursor/progress_pacer.h"
 #include "tables/storage/engine.h"
-#include "tables/storage/number_utils.h"
+#include "tables/storage/values/number_utils.h"
 
 #include "base/little_endian.h"
 

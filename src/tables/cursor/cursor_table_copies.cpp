@@ -10,7 +10,7 @@
 #include "tables/storage/data_session.h"
 #include "tables/storage/engine.h"
 #include "tables/storage/index_file.h"
-#include "tables/storage/string_utils.h"
+#include "tables/storage/values/string_utils.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 
 #include "tables/cursor/data_cursor.h"
 #include "tables/storage/engine.h"
-#include "tables/storage/locales.h"
+#include "tables/storage/values/locales.h"
 
 #include <algorithm>
 #include <cstring>

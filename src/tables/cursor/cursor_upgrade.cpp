@@ -14,9 +14,9 @@
 #include "tables/storage/engine_file.h"
 #include "tables/storage/file_operations.h"
 #include "tables/storage/index_file.h"
-#include "tables/storage/locales.h"
-#include "tables/storage/number_utils.h"
-#include "tables/storage/value_texts.h"
+#include "tables/storage/values/locales.h"
+#include "tables/storage/values/number_utils.h"
+#include "tables/storage/values/value_texts.h"
 
 #include "base/little_endian.h"
 

@@ -4,8 +4,8 @@
 #include "tables/storage/data_session.h"
 #include "tables/storage/engine.h"
 #include "tables/storage/engine_errors.h"
-#include "tables/storage/number_utils.h"
-#include "tables/storage/string_utils.h"
+#include "tables/storage/values/number_utils.h"
+#include "tables/storage/values/string_utils.h"
 
 #include <algorithm>
 

@@ -26,11 +26,11 @@
 #include "tables/storage/data_file.h"
 #include "tables/storage/data_table.h"
 #include "tables/storage/index_file.h"
-#include "tables/storage/locale_string_list.h"
-#include "tables/storage/md5.h"
-#include "tables/storage/number_utils.h"
+#include "tables/storage/values/locale_string_list.h"
+#include "tables/storage/crypto/md5.h"
+#include "tables/storage/values/number_utils.h"
 #include "tables/storage/storage_interfaces.h"
-#include "tables/storage/string_utils.h"
+#include "tables/storage/values/string_utils.h"
 
 namespace storage
 {

@@ -1,7 +1,7 @@
 #include "tables/cursor/import_parser.h"
 
 #include "tables/storage/engine.h"
-#include "tables/storage/locales.h"
+#include "tables/storage/values/locales.h"
 
 namespace storage
 {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tables/storage/date_utils.h"
-#include "tables/storage/md5.h"
+#include "tables/storage/values/date_utils.h"
+#include "tables/storage/crypto/md5.h"
 
 namespace storage
 {

@@ -4,7 +4,7 @@
 
 #include "tables/storage/engine.h"
 #include "tables/storage/file_headers.h"
-#include "tables/storage/table_password.h"
+#include "tables/storage/crypto/table_password.h"
 
 #include <algorithm>
 #include <cstring>

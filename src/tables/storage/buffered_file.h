@@ -9,7 +9,7 @@
 #include "tables/storage/cached_buffers.h"
 #include "tables/storage/engine_errors.h"
 #include "tables/storage/engine_file.h"
-#include "tables/storage/md5.h"
+#include "tables/storage/crypto/md5.h"
 #include "tables/storage/storage_interfaces.h"
 
 #include <memory>

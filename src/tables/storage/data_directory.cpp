@@ -6,10 +6,10 @@
 #include "tables/storage/data_table.h"
 #include "tables/storage/engine.h"
 #include "tables/storage/file_operations.h"
-#include "tables/storage/locales.h"
-#include "tables/storage/number_utils.h"
+#include "tables/storage/values/locales.h"
+#include "tables/storage/values/number_utils.h"
 #include "tables/storage/os_wrappers.h"
-#include "tables/storage/string_utils.h"
+#include "tables/storage/values/string_utils.h"
 #include "tables/storage/table_swap.h"
 
 namespace storage

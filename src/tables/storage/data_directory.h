@@ -12,7 +12,7 @@
 
 #include "tables/storage/buffered_file.h"
 #include "tables/storage/data_directory_locks.h"
-#include "tables/storage/date_utils.h"
+#include "tables/storage/values/date_utils.h"
 #include "tables/storage/exclusive_files.h"
 #include "tables/storage/file_headers.h"
 #include "tables/storage/handle_tables.h"

@@ -10,8 +10,8 @@
 #include "tables/storage/engine.h"
 #include "tables/storage/exclusive_files.h"
 #include "tables/storage/file_operations.h"
-#include "tables/storage/locales.h"
-#include "tables/storage/string_utils.h"
+#include "tables/storage/values/locales.h"
+#include "tables/storage/values/string_utils.h"
 
 namespace storage
 {

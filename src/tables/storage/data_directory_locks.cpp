@@ -10,8 +10,8 @@
 #include "tables/storage/data_session.h"
 #include "tables/storage/engine.h"
 #include "tables/storage/exclusive_files.h"
-#include "tables/storage/locales.h"
-#include "tables/storage/number_utils.h"
+#include "tables/storage/values/locales.h"
+#include "tables/storage/values/number_utils.h"
 
 namespace storage
 {

@@ -4,10 +4,10 @@
 
 #include "tables/storage/data_directory.h"
 #include "tables/storage/engine.h"
-#include "tables/storage/locales.h"
+#include "tables/storage/values/locales.h"
 #include "tables/storage/os_wrappers.h"
-#include "tables/storage/string_utils.h"
-#include "tables/storage/table_password.h"
+#include "tables/storage/values/string_utils.h"
+#include "tables/storage/crypto/table_password.h"
 
 namespace storage
 {

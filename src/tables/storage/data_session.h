@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tables/storage/handle_tables.h"
-#include "tables/storage/md5.h"
+#include "tables/storage/crypto/md5.h"
 
 namespace storage
 {

@@ -9,7 +9,7 @@
 #include "tables/storage/exclusive_files.h"
 #include "tables/storage/file_operations.h"
 #include "tables/storage/os_wrappers.h"
-#include "tables/storage/string_utils.h"
+#include "tables/storage/values/string_utils.h"
 #include "tables/storage/table_swap.h"
 
 namespace storage

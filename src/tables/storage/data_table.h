@@ -17,7 +17,7 @@
 #include "tables/storage/index_file.h"
 #include "tables/storage/rollback_journal.h"
 #include "tables/storage/storage_interfaces.h"
-#include "tables/storage/table_password.h"
+#include "tables/storage/crypto/table_password.h"
 
 namespace storage
 {

@@ -4,8 +4,8 @@
 #include <chrono>
 
 #include "tables/storage/base_file.h"
-#include "tables/storage/number_utils.h"
-#include "tables/storage/string_utils.h"
+#include "tables/storage/values/number_utils.h"
+#include "tables/storage/values/string_utils.h"
 
 namespace storage
 {

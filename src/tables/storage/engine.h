@@ -15,8 +15,8 @@
 
 #include "tables/storage/engine_errors.h"
 #include "tables/storage/engine_hooks.h"
-#include "tables/storage/locales.h"
-#include "tables/storage/md5.h"
+#include "tables/storage/values/locales.h"
+#include "tables/storage/crypto/md5.h"
 #include "tables/storage/read_write_section.h"
 
 namespace storage

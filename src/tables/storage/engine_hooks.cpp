@@ -7,7 +7,7 @@
 #include <zlib.h>
 
 #include "tables/storage/engine.h"
-#include "tables/storage/locales.h"
+#include "tables/storage/values/locales.h"
 
 namespace storage
 {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "tables/storage/blowfish.h"
-#include "tables/storage/locale_string_list.h"
-#include "tables/storage/string_utils.h"
+#include "tables/storage/crypto/blowfish.h"
+#include "tables/storage/values/locale_string_list.h"
+#include "tables/storage/values/string_utils.h"
 
 namespace storage
 {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "tables/storage/md5.h"
+#include "tables/storage/crypto/md5.h"
 
 namespace storage
 {

@@ -2,9 +2,9 @@
 
 #include "tables/storage/data_file.h"
 #include "tables/storage/engine.h"
-#include "tables/storage/locales.h"
-#include "tables/storage/number_utils.h"
-#include "tables/storage/string_utils.h"
+#include "tables/storage/values/locales.h"
+#include "tables/storage/values/number_utils.h"
+#include "tables/storage/values/string_utils.h"
 
 #include <algorithm>
 #include <cstring>

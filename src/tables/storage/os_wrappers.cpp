@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "tables/storage/engine_errors.h"
-#include "tables/storage/string_utils.h"
+#include "tables/storage/values/string_utils.h"
 
 namespace storage
 {

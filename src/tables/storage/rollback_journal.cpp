@@ -2,7 +2,7 @@
 
 #include "tables/storage/engine_errors.h"
 
-#include "tables/storage/crc32c.h"
+#include "tables/storage/crypto/crc32c.h"
 
 #include <zlib.h>
 

@@ -2,7 +2,7 @@
 
 #include "tables/components/component_errors.h"
 #include "tables/cursor/data_cursor.h"
-#include "tables/storage/number_utils.h"
+#include "tables/storage/values/number_utils.h"
 
 #include <QFile>
 

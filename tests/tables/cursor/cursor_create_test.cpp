@@ -1,6 +1,6 @@
 #include "cursor_fixture.h"
 
-#include "tables/storage/number_utils.h"
+#include "tables/storage/values/number_utils.h"
 
 #include <filesystem>
 

@@ -1,6 +1,6 @@
 #include "cursor_fixture.h"
 
-#include "tables/storage/value_texts.h"
+#include "tables/storage/values/value_texts.h"
 
 #include "base/little_endian.h"
 

@@ -4,7 +4,7 @@
 
 #include "cursor_fixture.h"
 
-#include "tables/storage/locales.h"
+#include "tables/storage/values/locales.h"
 
 #include <algorithm>
 #include <map>

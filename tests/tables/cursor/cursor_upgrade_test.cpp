@@ -4,7 +4,7 @@
 #include "tables/storage/engine.h"
 #include "tables/storage/engine_file.h"
 #include "tables/storage/file_operations.h"
-#include "tables/storage/number_utils.h"
+#include "tables/storage/values/number_utils.h"
 
 #include "base/little_endian.h"
 

@@ -3,7 +3,7 @@
 // byte for the upgrade's tests and fuzz target.
 
 #include "tables/storage/file_headers.h"
-#include "tables/storage/number_utils.h"
+#include "tables/storage/values/number_utils.h"
 
 #include "base/little_endian.h"
 

@@ -5,8 +5,8 @@
 #include "tables/storage/engine.h"
 #include "tables/storage/file_operations.h"
 #include "tables/storage/index_file.h"
-#include "tables/storage/number_utils.h"
-#include "tables/storage/table_password.h"
+#include "tables/storage/values/number_utils.h"
+#include "tables/storage/crypto/table_password.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "tables/storage/engine.h"
 #include "tables/storage/os_wrappers.h"
-#include "tables/storage/table_password.h"
+#include "tables/storage/crypto/table_password.h"
 
 namespace storage::testing
 {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "base/little_endian.h"
-#include "tables/storage/date_utils.h"
+#include "tables/storage/values/date_utils.h"
 #include "tables/storage/file_headers.h"
-#include "tables/storage/locales.h"
-#include "tables/storage/value_texts.h"
+#include "tables/storage/values/locales.h"
+#include "tables/storage/values/value_texts.h"
 
 using namespace storage;
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tables/storage/engine.h"
-#include "tables/storage/md5.h"
+#include "tables/storage/crypto/md5.h"
 
 using namespace storage;
 

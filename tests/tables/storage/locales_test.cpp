@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "tables/storage/engine.h"
-#include "tables/storage/locale_string_list.h"
-#include "tables/storage/locales.h"
+#include "tables/storage/values/locale_string_list.h"
+#include "tables/storage/values/locales.h"
 
 using namespace storage;
 

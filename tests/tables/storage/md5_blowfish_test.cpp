@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "tables/storage/blowfish.h"
-#include "tables/storage/md5.h"
+#include "tables/storage/crypto/blowfish.h"
+#include "tables/storage/crypto/md5.h"
 
 using namespace storage;
 

@@ -5,7 +5,7 @@
 
 #include "base/little_endian.h"
 #include "tables/storage/file_headers.h"
-#include "tables/storage/number_utils.h"
+#include "tables/storage/values/number_utils.h"
 
 using namespace storage;
 

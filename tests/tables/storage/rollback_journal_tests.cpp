@@ -4,7 +4,7 @@
 
 #include "table_files_fixture.h"
 
-#include "tables/storage/crc32c.h"
+#include "tables/storage/crypto/crc32c.h"
 #include "tables/storage/rollback_journal.h"
 
 #include <zlib.h>

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tables/storage/file_headers.h"
-#include "tables/storage/string_utils.h"
+#include "tables/storage/values/string_utils.h"
 
 using namespace storage;
 

@@ -1,6 +1,6 @@
 #include "table_files_fixture.h"
 
-#include "tables/storage/number_utils.h"
+#include "tables/storage/values/number_utils.h"
 
 #include <openssl/evp.h>
 

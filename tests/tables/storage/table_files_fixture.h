@@ -7,7 +7,7 @@
 #include "tables/storage/data_file.h"
 #include "tables/storage/engine.h"
 #include "tables/storage/index_file.h"
-#include "tables/storage/table_password.h"
+#include "tables/storage/crypto/table_password.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "tables/cursor/expressions/value_kinds.h"
 #include "tables/storage/engine.h"
 #include "tables/storage/file_headers.h"
-#include "tables/storage/locales.h"
-#include "tables/storage/number_utils.h"
-#include "tables/storage/string_utils.h"
+#include "tables/storage/values/locales.h"
+#include "tables/storage/values/number_utils.h"
+#include "tables/storage/values/string_utils.h"
 
 #include <cmath>
 #include <cstring>

@@ -7,13 +7,13 @@
 
 #include "base/little_endian.h"
 #include "tables/cursor/expressions/value_writers.h"
-#include "tables/storage/date_utils.h"
+#include "tables/storage/values/date_utils.h"
 #include "tables/storage/engine.h"
 #include "tables/storage/file_headers.h"
-#include "tables/storage/locales.h"
-#include "tables/storage/number_utils.h"
+#include "tables/storage/values/locales.h"
+#include "tables/storage/values/number_utils.h"
 #include "tables/storage/os_wrappers.h"
-#include "tables/storage/value_texts.h"
+#include "tables/storage/values/value_texts.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "tables/cursor/expressions/value_kinds.h"
 #include "tables/storage/engine.h"
 #include "tables/storage/file_headers.h"
-#include "tables/storage/value_texts.h"
+#include "tables/storage/values/value_texts.h"
 
 #include <algorithm>
 #include <iterator>

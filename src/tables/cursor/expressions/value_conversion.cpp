@@ -4,11 +4,11 @@
 #include "tables/cursor/expressions/expression_evaluator.h"
 #include "tables/cursor/expressions/value_kinds.h"
 #include "tables/cursor/expressions/value_writers.h"
-#include "tables/storage/date_utils.h"
+#include "tables/storage/values/date_utils.h"
 #include "tables/storage/file_headers.h"
-#include "tables/storage/locales.h"
-#include "tables/storage/number_utils.h"
-#include "tables/storage/value_texts.h"
+#include "tables/storage/values/locales.h"
+#include "tables/storage/values/number_utils.h"
+#include "tables/storage/values/value_texts.h"
 
 #include <algorithm>
 #include <cmath>

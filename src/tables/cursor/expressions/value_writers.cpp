@@ -1,6 +1,6 @@
 #include "tables/cursor/expressions/value_writers.h"
 
-#include "tables/storage/value_texts.h"
+#include "tables/storage/values/value_texts.h"
 
 namespace cursor
 {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "tables/storage/date_utils.h"
-#include "tables/storage/number_utils.h"
+#include "tables/storage/values/date_utils.h"
+#include "tables/storage/values/number_utils.h"
 
 namespace cursor
 {

@@ -6,9 +6,9 @@
 #include "tables/cursor/expressions/value_writers.h"
 #include "tables/storage/engine.h"
 #include "tables/storage/file_headers.h"
-#include "tables/storage/locales.h"
-#include "tables/storage/number_utils.h"
-#include "tables/storage/value_texts.h"
+#include "tables/storage/values/locales.h"
+#include "tables/storage/values/number_utils.h"
+#include "tables/storage/values/value_texts.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 #include "tables/cursor/expressions/filter_preparation.h"
 #include "tables/cursor/expressions/value_conversion.h"
 #include "tables/storage/file_headers.h"
-#include "tables/storage/number_utils.h"
+#include "tables/storage/values/number_utils.h"
 
 #include "base/little_endian.h"
 

@@ -3,9 +3,9 @@
 #include "base/little_endian.h"
 #include "tables/cursor/expressions/value_conversion.h"
 #include "tables/storage/file_headers.h"
-#include "tables/storage/locales.h"
-#include "tables/storage/number_utils.h"
-#include "tables/storage/value_texts.h"
+#include "tables/storage/values/locales.h"
+#include "tables/storage/values/number_utils.h"
+#include "tables/storage/values/value_texts.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "tables/cursor/expressions/value_writers.h"
-#include "tables/storage/date_utils.h"
-#include "tables/storage/locales.h"
-#include "tables/storage/value_texts.h"
+#include "tables/storage/values/date_utils.h"
+#include "tables/storage/values/locales.h"
+#include "tables/storage/values/value_texts.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "tables/storage/date_utils.h"
+#include "tables/storage/values/date_utils.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/codepages.h"
-#include "tables/storage/locales.h"
-#include "tables/storage/number_utils.h"
-#include "tables/storage/string_utils.h"
+#include "tables/storage/values/locales.h"
+#include "tables/storage/values/number_utils.h"
+#include "tables/storage/values/string_utils.h"
 
 namespace storage
 {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "tables/storage/date_utils.h"
-#include "tables/storage/number_utils.h"
+#include "tables/storage/values/date_utils.h"
+#include "tables/storage/values/number_utils.h"
 
 namespace storage
 {

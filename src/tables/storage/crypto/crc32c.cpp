@@ -1,4 +1,4 @@
-#include "tables/storage/crc32c.h"
+#include "tables/storage/crypto/crc32c.h"
 
 #include <array>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "tables/storage/number_utils.h"
+#include "tables/storage/values/number_utils.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,8 +9,8 @@
 
 #include "base/little_endian.h"
 #include "tables/storage/file_headers.h"
-#include "tables/storage/locales.h"
-#include "tables/storage/string_utils.h"
+#include "tables/storage/values/locales.h"
+#include "tables/storage/values/string_utils.h"
 
 namespace storage
 {

@@ -1,4 +1,4 @@
-#include "tables/storage/locales.h"
+#include "tables/storage/values/locales.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,7 +15,7 @@
 
 #include "base/codepages.h"
 #include "tables/storage/engine.h"
-#include "tables/storage/string_utils.h"
+#include "tables/storage/values/string_utils.h"
 
 namespace storage
 {

@@ -1,11 +1,11 @@
-#include "tables/storage/string_utils.h"
+#include "tables/storage/values/string_utils.h"
 
 #include <cstring>
 #include <string_view>
 
 #include "base/codepages.h"
 #include "tables/storage/file_headers.h"
-#include "tables/storage/locales.h"
+#include "tables/storage/values/locales.h"
 
 namespace storage
 {

@@ -1,4 +1,4 @@
-#include "tables/storage/table_password.h"
+#include "tables/storage/crypto/table_password.h"
 
 #include "tables/storage/engine.h"
 

@@ -1,8 +1,8 @@
-#include "tables/storage/locale_string_list.h"
+#include "tables/storage/values/locale_string_list.h"
 
 #include <algorithm>
 
-#include "tables/storage/locales.h"
+#include "tables/storage/values/locales.h"
 
 namespace storage
 {

@@ -5,7 +5,7 @@
 // which a given password is recognised, and every other stored unit is
 // enciphered with that cipher.
 
-#include "tables/storage/md5.h"
+#include "tables/storage/crypto/md5.h"
 
 #include <cstdint>
 #include <memory>

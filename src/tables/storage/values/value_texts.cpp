@@ -1,4 +1,4 @@
-#include "tables/storage/value_texts.h"
+#include "tables/storage/values/value_texts.h"
 
 #include <charconv>
 #include <cmath>
@@ -8,10 +8,10 @@
 
 #include "base/codepages.h"
 #include "base/little_endian.h"
-#include "tables/storage/date_utils.h"
+#include "tables/storage/values/date_utils.h"
 #include "tables/storage/file_headers.h"
-#include "tables/storage/locales.h"
-#include "tables/storage/string_utils.h"
+#include "tables/storage/values/locales.h"
+#include "tables/storage/values/string_utils.h"
 
 namespace storage
 {

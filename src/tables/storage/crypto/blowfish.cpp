@@ -1,4 +1,4 @@
-#include "tables/storage/blowfish.h"
+#include "tables/storage/crypto/blowfish.h"
 
 #include <cstring>
 
@@ -9,7 +9,7 @@ namespace
 {
 
 constexpr uint32_t PiDigits[18 + 4 * 256] = {
-#include "tables/storage/blowfish_pi.inc"
+#include "tables/storage/crypto/blowfish_pi.inc"
 };
 
 inline uint32_t GetBig(const uint8_t *P)

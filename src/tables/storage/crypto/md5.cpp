@@ -1,4 +1,4 @@
-#include "tables/storage/md5.h"
+#include "tables/storage/crypto/md5.h"
 
 #include <algorithm>
 #include <cstring>
