@@ -134,7 +134,6 @@ public:
         return FHeader.NextEndingBlock > 0 ? FHeader.NextEndingBlock - 1 : -1;
     }
     int32_t GetLastUpdateStamp() const override { return FHeader.UpdateStamp; }
-    int32_t GetMRUBuffers() const override { return 4; }
     int32_t GetBufferExpand() const override { return 32; }
     int32_t GetReadAheadCount(StorageCursor *Cursor, int Direction) override;
     void ReadHeader() override;

@@ -51,7 +51,6 @@ public:
     virtual int64_t GetHeaderRecordSize() const = 0;
     virtual int32_t GetIOBlocksUsed() const = 0;
     virtual int32_t GetLastUpdateStamp() const = 0;
-    virtual int32_t GetMRUBuffers() const = 0;
     virtual int32_t GetBufferExpand() const = 0;
     virtual int32_t GetReadAheadCount(StorageCursor *Cursor, int Direction);
     // Whether blocks of the header's size can be cached at all; a damaged
@@ -111,7 +110,6 @@ public:
     {
         return HeaderSize() + static_cast<int64_t>(IOBlocksUsed()) * IOBlockSize();
     }
-    int32_t MRUBuffers() const { return GetMRUBuffers(); }
     int32_t BufferExpand() const { return GetBufferExpand(); }
     int32_t CacheHits() const { return FCacheHits; }
     int32_t CacheMisses() const { return FCacheMisses; }

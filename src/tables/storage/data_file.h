@@ -67,7 +67,6 @@ public:
         return FHeader.NextEndingRecord > 0 ? FHeader.NextEndingRecord - 1 : -1;
     }
     int32_t GetLastUpdateStamp() const override { return FHeader.UpdateStamp; }
-    int32_t GetMRUBuffers() const override { return 4; }
     int32_t GetBufferExpand() const override { return 64; }
     int32_t GetReadAheadCount(StorageCursor *Cursor, int Direction) override;
     // A record must at least hold its 25-byte prefix.

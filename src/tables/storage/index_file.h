@@ -45,7 +45,6 @@ public:
         return FHeader.NextEndingPage > 0 ? FHeader.NextEndingPage - 1 : -1;
     }
     int32_t GetLastUpdateStamp() const override { return FHeader.UpdateStamp; }
-    int32_t GetMRUBuffers() const override { return 2; }
     int32_t GetBufferExpand() const override { return 4; }
     void ReadHeader() override;
     bool WriteHeader(bool ForceHeader) override;
