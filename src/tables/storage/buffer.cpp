@@ -80,6 +80,12 @@ void TBuffer::Write(uint8_t *WriteBuffer)
     FIsDirty = false;
 }
 
+void TBuffer::KeepStored(const uint8_t *Image, int32_t Size)
+{
+    FStored.assign(Image, Image + Size);
+    FStoredKnown = true;
+}
+
 bool TBuffer::IsEqualTo(const TBuffer &ToCompare) const
 {
     return FSize == ToCompare.FSize &&

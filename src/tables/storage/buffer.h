@@ -65,6 +65,11 @@ public:
     void SetSize(int32_t Value);
     TBuffer *NextBuffer() const { return FNextBuffer; }
     TBuffer *PrevBuffer() const { return FPrevBuffer; }
+    // The block as the file holds it (enciphered where the table is), when
+    // the cache knows it without reading: the image of the read that filled
+    // the buffer or of the write that last emptied it, kept while the
+    // contents change in memory. Null when unknown.
+    const uint8_t *Stored() const { return FStoredKnown ? FStored.data() : nullptr; }
 
 protected:
     void ClearFlags()
@@ -98,6 +103,11 @@ protected:
 private:
     friend class TBufferedFile;
     friend class TCachedBuffers;
+    void KeepStored(const uint8_t *Image, int32_t Size);
+    void ForgetStored() { FStoredKnown = false; }
+
+    std::vector<uint8_t> FStored;
+    bool FStoredKnown = false;
     TBuffer *FNextBuffer = nullptr;
     TBuffer *FPrevBuffer = nullptr;
     // The next buffer of the same slot of the file's cache table.

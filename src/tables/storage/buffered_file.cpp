@@ -161,6 +161,7 @@ void TBufferedFile::ReadHeaderArea(uint8_t *Image, int32_t Size, bool Decrypt,
         if (Read(Image, Size, true) != Size)
             RaiseError(ShortReadError);
     }
+    FStoredHead.assign(Image, Image + std::min<int64_t>(Size, HeaderRecordSize()));
     if (Decrypt)
         DecryptUnit(Image, Size);
 }
@@ -203,7 +204,17 @@ void TBufferedFile::WriteArea(int64_t Position, const uint8_t *Buffer, int32_t S
     TFileSectionGuard guard(*this);
     BeforeWrite(Position, Size);
     Seek(0, Position);
-    Written([&] { Write(Buffer, Size); });
+    try {
+        Written([&] { Write(Buffer, Size); });
+    } catch (...) {
+        ForgetStored(Position, Size);
+        throw;
+    }
+    // A block's image is its buffer's to keep, from its own reads and
+    // writes.
+    ForgetStoredBlocks(Position, Size);
+    KeepStoredHead(Position, Buffer, Size);
+    KeepStoredEnd(Position + Size);
     MarkWrittenTo();
 }
 
@@ -211,9 +222,91 @@ void TBufferedFile::CutFile(int64_t Position)
 {
     TFileSectionGuard guard(*this);
     BeforeWrite(Position, -1);
+    ForgetStored(Position, -1);
+    FStoredSize = -1;
     Seek(0, Position);
     Written([&] { Write(nullptr, 0); });
+    FStoredSize = Position;
     MarkWrittenTo();
+}
+
+int64_t TBufferedFile::StoredSize()
+{
+    if (FStoredSize < 0)
+        FStoredSize = GetSize();
+    return FStoredSize;
+}
+
+void TBufferedFile::ForgetStored(int64_t Position, int64_t Size)
+{
+    if (Size == 0)
+        return;
+    FStoredSize = -1;
+    if (Position < static_cast<int64_t>(FStoredHead.size()))
+        FStoredHead.resize(static_cast<size_t>(std::max<int64_t>(Position, 0)));
+    ForgetStoredBlocks(Position, Size);
+}
+
+void TBufferedFile::ForgetStoredBlocks(int64_t Position, int64_t Size)
+{
+    if (Size == 0)
+        return;
+    const int64_t header = HeaderSize();
+    const int32_t blockSize = IOBlockSize();
+    if (blockSize <= 0 || (Size > 0 && Position + Size <= header))
+        return;
+    const int64_t first = std::max<int64_t>(Position - header, 0) / blockSize + 1;
+    const int64_t last = Size < 0 ? INT32_MAX : (Position + Size - 1 - header) / blockSize + 1;
+    if (last - first < static_cast<int64_t>(FBuffers.size())) {
+        for (int64_t number = first; number <= last; ++number)
+            if (TBuffer *buffer = FindCached(static_cast<int32_t>(number)))
+                buffer->ForgetStored();
+        return;
+    }
+    for (TBuffer *buffer = FFirstBuffer; buffer; buffer = buffer->FNextBuffer)
+        if (buffer->Number() >= first && buffer->Number() <= last)
+            buffer->ForgetStored();
+}
+
+void TBufferedFile::KeepStoredHead(int64_t Position, const uint8_t *Bytes, int32_t Size)
+{
+    // Only a run that joins what is known stays known: past a gap the
+    // bytes in between would be missing.
+    const int64_t known = static_cast<int64_t>(FStoredHead.size());
+    const int64_t end = std::min<int64_t>(Position + Size, HeaderRecordSize());
+    if (Position > known || Position >= end)
+        return;
+    if (end > known)
+        FStoredHead.resize(static_cast<size_t>(end));
+    std::memcpy(FStoredHead.data() + Position, Bytes, static_cast<size_t>(end - Position));
+}
+
+bool TBufferedFile::CopyStored(int64_t Position, int32_t Size, uint8_t *Into) const
+{
+    if (Size <= 0 || Position < 0)
+        return false;
+    if (Position + Size <= static_cast<int64_t>(FStoredHead.size())) {
+        std::memcpy(Into, FStoredHead.data() + Position, static_cast<size_t>(Size));
+        return true;
+    }
+    const int64_t header = HeaderSize();
+    const int32_t blockSize = IOBlockSize();
+    if (Position < header || blockSize <= 0)
+        return false;
+    // Every block of the range, or none: one read of the range costs less
+    // than a read per missing block.
+    for (int64_t at = Position, end = Position + Size; at < end;) {
+        const int64_t number = (at - header) / blockSize + 1;
+        const int64_t offset = (at - header) % blockSize;
+        const TBuffer *buffer =
+            number <= INT32_MAX ? FindCached(static_cast<int32_t>(number)) : nullptr;
+        if (!buffer || !buffer->Stored())
+            return false;
+        const int64_t piece = std::min<int64_t>(end - at, blockSize - offset);
+        std::memcpy(Into + (at - Position), buffer->Stored() + offset, static_cast<size_t>(piece));
+        at += piece;
+    }
+    return true;
 }
 
 void TBufferedFile::BeforeWrite(int64_t Position, int64_t Size)
@@ -324,6 +417,7 @@ TBuffer *TBufferedFile::PlaceBuffer(int DefinitionPos, int32_t Number, bool ForR
         if (!FBuffers.Holds(victim))
             RaiseBuffersCorrupt();
         Unlink(victim);
+        victim->ForgetStored();
         if (ForRead)
             victim->InitializeForRead(DefinitionPos);
         else
@@ -430,10 +524,15 @@ void TBufferedFile::ReadRun(int DefinitionPos, int32_t BufferNum, int32_t Count,
     ++FReads;
     FTotalReads += got;
     const int32_t blocksRead = got / blockSize;
+    const bool keep = KeepsStored();
     auto place = [&](int32_t index) {
         const int32_t number = first + index;
         uint8_t *image = FReadBuffer.data() + static_cast<ptrdiff_t>(index) * blockSize;
         if (TBuffer *cached = FindCached(number)) {
+            // A block a flush wrote during the read keeps the image of that
+            // write, which is newer than the one read.
+            if (keep && !cached->ReadFlag())
+                cached->KeepStored(image, blockSize);
             cached->Read(image);
             return;
         }
@@ -444,6 +543,8 @@ void TBufferedFile::ReadRun(int DefinitionPos, int32_t BufferNum, int32_t Count,
             if (std::find(FWrittenDuringRead.begin(), FWrittenDuringRead.end(), number) !=
                 FWrittenDuringRead.end())
                 ReadAt(start + static_cast<int64_t>(index) * blockSize, image, blockSize, false);
+            if (keep)
+                buffer->KeepStored(image, blockSize);
             buffer->Read(image);
         } catch (...) {
             // An empty buffer left in the cache would stand for the block.
@@ -549,7 +650,18 @@ void TBufferedFile::WriteRun(const std::vector<TBuffer *> &List, size_t First, s
     TFileSectionGuard guard(*this);
     BeforeWrite(start, static_cast<int64_t>(area));
     Seek(0, start);
-    Written([&] { Write(FWriteBuffer.data(), static_cast<int32_t>(area)); });
+    try {
+        Written([&] { Write(FWriteBuffer.data(), static_cast<int32_t>(area)); });
+    } catch (...) {
+        for (size_t i = 0; i < Count; ++i)
+            List[First + i]->ForgetStored();
+        throw;
+    }
+    KeepStoredEnd(start + static_cast<int64_t>(area));
+    if (KeepsStored())
+        for (size_t i = 0; i < Count; ++i)
+            List[First + i]->KeepStored(FWriteBuffer.data() + i * static_cast<size_t>(blockSize),
+                                        blockSize);
     MarkWrittenTo();
     ++FWrites;
 }
@@ -602,6 +714,8 @@ bool TBufferedFile::FlushBuffers()
 
 void TBufferedFile::FreeBuffers()
 {
+    FStoredHead.clear();
+    FStoredSize = -1;
     FWriteBuffers.clear();
     FBuffers.Clear();
     FFirstBuffer = nullptr;

@@ -89,6 +89,12 @@ public:
     // for a file being filled from scratch. Images are enciphered in place.
     void AppendUncached(uint8_t *Images, int32_t Count);
     bool FlushBuffers();
+    // The header record as last read or written, and the cached blocks
+    // whose images are kept (see TBuffer::Stored).
+    bool CopyStored(int64_t Position, int32_t Size, uint8_t *Into) const override;
+    // Asked of the system once, then followed through the file's own
+    // writes and cuts until the buffers go.
+    int64_t StoredSize() override;
     // The blocks the next FlushBuffers writes, in ascending order.
     std::vector<int32_t> QueuedBlocks() const;
     void FreeBuffers();
@@ -222,6 +228,21 @@ private:
     void BeforeWrite(int64_t Position, int64_t Size);
     // Runs a write, telling the table when it fails.
     template <class TTransfer> void Written(TTransfer Transfer);
+    bool KeepsStored() const { return FDataTable && FDataTable->SavesOldContents(); }
+    // What is known of Size bytes at Position (to the end when negative)
+    // as stored goes, before they are written or cut: a write that fails
+    // may leave them half written.
+    void ForgetStored(int64_t Position, int64_t Size);
+    void ForgetStoredBlocks(int64_t Position, int64_t Size);
+    // The header image takes what a write at Position put where it knew
+    // the bytes before, or a whole new one at 0; the size follows a write
+    // that ends past it.
+    void KeepStoredHead(int64_t Position, const uint8_t *Bytes, int32_t Size);
+    void KeepStoredEnd(int64_t End)
+    {
+        if (FStoredSize >= 0)
+            FStoredSize = std::max(FStoredSize, End);
+    }
     TBuffer *FindCached(int32_t Number) const { return FBuffers.Find(Number); }
     // The blocks of a forward run for BufferNum, at most Count: up to the
     // file's end and, when blocks before it are cached, up to the next
@@ -246,6 +267,10 @@ private:
     void ReadRun(int DefinitionPos, int32_t BufferNum, int32_t Count, int Direction);
     void WriteRun(const std::vector<TBuffer *> &List, size_t First, size_t Count);
 
+    // The first bytes of the file as stored: the header record's image.
+    std::vector<uint8_t> FStoredHead;
+    // The size on disk, -1 while not known.
+    int64_t FStoredSize = -1;
     std::vector<uint8_t> FReadBuffer;
     int32_t FReadSize = 0;
     int64_t FReadFilePos = 0;

@@ -50,6 +50,7 @@ public:
     TDataFile *DataFile() override { return &FDataFile; }
     void BeforeWrite(TBufferedFile &File, int64_t Position, int64_t Size) override;
     void WriteFailed() override;
+    bool SavesOldContents() const override { return FJournalWrites; }
 
     // ---- Life cycle and use counts
     void Reset() {}

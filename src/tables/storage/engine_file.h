@@ -50,6 +50,18 @@ public:
     virtual int32_t ReadString(std::string &Buffer, bool IgnoreLessBytes = false);
     virtual void Write(const void *Buffer, int32_t NumBytes);
     virtual void Flush();
+    // Copies the Size bytes at Position as the file holds them when they
+    // are known without reading them; false (nothing copied) otherwise.
+    virtual bool CopyStored(int64_t Position, int32_t Size, uint8_t *Into) const
+    {
+        (void)Position;
+        (void)Size;
+        (void)Into;
+        return false;
+    }
+    // The file's size on disk; a file that follows its own writes may
+    // answer without asking the system.
+    virtual int64_t StoredSize() { return GetSize(); }
 
     void WriteString(const std::string &Buffer);
     bool LockRegion(bool LockIt, int64_t LockLength, int64_t Offset);

@@ -167,7 +167,7 @@ void TRollbackJournal::Protect(int Part, TEngineFile &File, int64_t Position, in
     TFileSectionGuard Guard(File);
     const int64_t Kept = File.GetPos();
     if (!FSizeSaved[static_cast<size_t>(Part)]) {
-        FOldSizes[static_cast<size_t>(Part)] = File.GetSize();
+        FOldSizes[static_cast<size_t>(Part)] = File.StoredSize();
         FSizeSaved[static_cast<size_t>(Part)] = true;
         EndEntry(BeginEntry(Part, SizeEntry, FOldSizes[static_cast<size_t>(Part)], 0), 0);
     }
@@ -190,10 +190,14 @@ void TRollbackJournal::Protect(int Part, TEngineFile &File, int64_t Position, in
         const int64_t GapEnd = std::min(To, Next == Saved.end() ? To : Next->first);
         // Regions are saved in pieces a 32-bit length holds.
         const int64_t Piece = std::min<int64_t>(GapEnd - From, int64_t(1) << 24);
-        // Read straight into the entry that keeps it.
+        // Straight into the entry that keeps it, from what the file's cache
+        // knows of the disk or else read back.
         const size_t Entry = BeginEntry(Part, BytesEntry, From, static_cast<int32_t>(Piece));
-        EndEntry(Entry, File.ReadAt(From, FQueue.data() + Entry + EntryHead,
-                                    static_cast<int32_t>(Piece), true));
+        uint8_t *Into = FQueue.data() + Entry + EntryHead;
+        const int32_t Wanted = static_cast<int32_t>(Piece);
+        EndEntry(Entry, File.CopyStored(From, Wanted, Into)
+                            ? Wanted
+                            : File.ReadAt(From, Into, Wanted, true));
         // Adjacent regions are merged, so that lookups stay short.
         int64_t Start = From;
         const int64_t End = From + Piece;

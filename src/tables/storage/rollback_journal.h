@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "base/uninitialized_bytes.h"
 #include "tables/storage/engine_file.h"
 
 namespace storage
@@ -57,7 +58,9 @@ public:
 
     // Queues the old contents of Size bytes at Position of a part's file
     // (Size < 0: from Position to the end, for a cut) where they were not
-    // saved yet. The file's position is kept.
+    // saved yet, taken from what the file knows of its stored bytes where it
+    // can tell them (TEngineFile::CopyStored) and read otherwise. The
+    // file's position is kept.
     void Protect(int Part, TEngineFile &File, int64_t Position, int64_t Size);
     // Writes what was queued into the journal, and with Sync makes it
     // durable, before the table files are written.
@@ -100,7 +103,8 @@ private:
     std::array<bool, Parts> FSizeSaved{};
     // Saved regions by part: start to end.
     std::array<std::map<int64_t, int64_t>, Parts> FSaved;
-    std::vector<uint8_t> FQueue;
+    // Every byte of an entry is set before it is written.
+    base::TUninitializedBytes FQueue;
 };
 
 } // namespace storage

@@ -67,6 +67,10 @@ public:
     }
     // Called when such a write failed.
     virtual void WriteFailed() {}
+    // Whether BeforeWrite saves the old contents of what is overwritten: the
+    // files then keep the images of the blocks they read and write, so that
+    // those old contents need not be read back.
+    virtual bool SavesOldContents() const { return false; }
 };
 
 } // namespace storage

@@ -350,6 +350,91 @@ TEST_F(CursorCrashTest, AReaderKeptOpenAcrossAKilledWriterReadsTheTableBeforeOrA
     }
 }
 
+// A commit killed at any write is put back byte for byte as the files
+// stood just before it, though the writer's cache held the blocks it
+// overwrote long before: the journal's old contents are those of the disk,
+// whether the cache's images came from its own reads and writes or were
+// made stale by another process's change in between.
+TEST_F(CursorCrashTest, AKilledCommitIsPutBackByteForByteWhateverItsCacheHeld)
+{
+    const auto filesNow = [this] {
+        std::vector<std::vector<uint8_t>> bytes;
+        for (const char *file : {"ATTI.dat", "ATTI.idx", "ATTI.blb"})
+            bytes.push_back(ReadWholeFile((FFolder / file).string()));
+        return bytes;
+    };
+    const TCall renameAll = Calls()[3];
+    for (const bool changedMeanwhile : {false, true}) {
+        SCOPED_TRACE(changedMeanwhile ? "another process changed the cached blocks"
+                                      : "the cache's images are its own");
+        int runs = 0;
+        for (int write = 1;; write += 1 + write / 6, ++runs) {
+            SCOPED_TRACE("killed at write " + std::to_string(write));
+            Restore();
+            int ready[2];
+            int go[2];
+            ASSERT_EQ(::pipe(ready), 0);
+            ASSERT_EQ(::pipe(go), 0);
+            const pid_t child = ::fork();
+            if (child == 0) {
+                int status = 0;
+                try {
+                    TDataSession session(StartedEngine());
+                    TDataDirectory *directory =
+                        session.OpenDataDirectory("CACHE", FFolder.string(), false, false, false);
+                    TDataCursor cursor(directory);
+                    cursor.SetTableName("ATTI");
+                    cursor.OpenCursor();
+                    // Every block in the cache: read, and one post written.
+                    WalkedRecordCount(cursor);
+                    AppendWithNote(cursor, 999);
+                    char signal = 1;
+                    if (::write(ready[1], &signal, 1) != 1 || ::read(go[0], &signal, 1) != 1)
+                        ::_exit(4);
+                    std::vector<uint8_t> record = Blank(cursor);
+                    directory->StartTransaction(false, nullptr);
+                    cursor.SetToBegin();
+                    while (cursor.GetNextRecord(record.data()) == ARCA_NONE) {
+                        cursor.GetCurrentRecord(record.data(), true);
+                        SetText(cursor, record, "NOME",
+                                "K" + GetText(cursor, record.data(), "NOME"));
+                        cursor.ModifyRecord(record.data());
+                    }
+                    AppendWithNote(cursor, 1000);
+                    Fault = {.Countdown = write, .Kill = true};
+                    SetWriteFaultHook(AtWrite, nullptr);
+                    directory->CommitTransaction(false, true, false);
+                    SetWriteFaultHook(nullptr, nullptr);
+                } catch (...) {
+                    status = 3;
+                }
+                ::_exit(status);
+            }
+            char signal = 0;
+            ASSERT_EQ(::read(ready[0], &signal, 1), 1) << "the writer filled its cache";
+            if (changedMeanwhile)
+                renameAll.Run(*FDirectory);
+            const std::vector<std::vector<uint8_t>> before = filesNow();
+            ASSERT_EQ(::write(go[1], &signal, 1), 1);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            for (int end : {ready[0], ready[1], go[0], go[1]})
+                ::close(end);
+            if (WIFEXITED(status)) {
+                EXPECT_EQ(WEXITSTATUS(status), 0) << "the commit itself failed";
+                break;
+            }
+            // The next opener plays the journal back.
+            Open("ATTI")->CloseCursor(false);
+            EXPECT_FALSE(JournalHoldsChange());
+            EXPECT_TRUE(filesNow() == before) << "the files as they were before the commit";
+            if (HasFailure())
+                return;
+        }
+        EXPECT_GT(runs, 3) << "the commit writes more than once";
+    }
+}
+
 // The names in the table's folder, the lock file aside.
 std::set<std::string> FilesIn(const std::filesystem::path &Folder)
 {
