@@ -442,6 +442,20 @@ void TBufferedFile::DiscardPlaced(TBuffer *Buffer)
     }
 }
 
+int32_t TBufferedFile::SequentialRunLength(int32_t BufferNum, int32_t Count)
+{
+    // Only where the caller takes all the file offers: a cursor that asks
+    // for less knows it needs no more.
+    if (BufferNum != FSequentialNext || Count < FReadAheadBuffers) {
+        FSequentialRun = Count;
+        return Count;
+    }
+    // Room for the run among the buffers that may go, the one in use aside.
+    const int32_t room = FMaxBuffers - static_cast<int32_t>(FWriteBuffers.size()) - 1;
+    FSequentialRun = std::max(Count, std::min(FSequentialRun * 2, room));
+    return FSequentialRun;
+}
+
 int32_t TBufferedFile::ForwardRunLength(int32_t BufferNum, int32_t Count) const
 {
     Count = static_cast<int32_t>(std::min<int64_t>(Count, int64_t(IOBlocksUsed()) + 1 - BufferNum));
@@ -491,10 +505,11 @@ bool TBufferedFile::GetBuffer(StorageCursor *Cursor, int DefinitionPos, TBuffer 
         if (Direction == rdBackward)
             count = std::min(count, BufferNum);
         else
-            count = ForwardRunLength(BufferNum, count);
+            count = ForwardRunLength(BufferNum, SequentialRunLength(BufferNum, count));
         count = std::max(count, 1);
     }
     ReadRun(DefinitionPos, BufferNum, count, Direction);
+    FSequentialNext = Direction == rdForward ? BufferNum + count : 0;
     TBuffer *buffer = FindCached(BufferNum);
     if (!buffer)
         RaiseBuffersCorrupt();
@@ -716,6 +731,7 @@ void TBufferedFile::FreeBuffers()
 {
     FStoredHead.clear();
     FStoredSize = -1;
+    FSequentialNext = 0;
     FWriteBuffers.clear();
     FBuffers.Clear();
     FFirstBuffer = nullptr;

@@ -248,6 +248,10 @@ private:
     // file's end and, when blocks before it are cached, up to the next
     // cached one.
     int32_t ForwardRunLength(int32_t BufferNum, int32_t Count) const;
+    // A forward read that starts where the last one ended doubles the run,
+    // up to what the cache holds: a scan of the file moves in ever fewer,
+    // larger transfers. Count: what the caller asked for.
+    int32_t SequentialRunLength(int32_t BufferNum, int32_t Count);
     // The queued buffers that Keep accepts, in block order, each once.
     template <class Predicate> std::vector<TBuffer *> QueuedInOrder(Predicate Keep) const;
     void MoveToFront(TBuffer *Buffer);
@@ -290,6 +294,9 @@ private:
     int64_t FTotalReads = 0;
     int32_t FWrites = 0;
     int32_t FReadAheadBuffers = 1;
+    // The block after the last forward read, and that read's run.
+    int32_t FSequentialNext = 0;
+    int32_t FSequentialRun = 0;
     bool FBufferAll = false;
     TDamageMode FDamageMode = TDamageMode::Refuse;
     bool FSignatureMended = false;

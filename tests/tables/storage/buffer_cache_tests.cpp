@@ -88,24 +88,49 @@ TEST_F(BufferCacheTest, ANewBlockAtTheEndIsZeroFilledAndBlockZeroIsDamage)
               ARCA_FILECORRUPT);
 }
 
-TEST_F(BufferCacheTest, AScanReadsRunsOfAQuarterOfTheCache)
+// A scan that takes all the file offers starts with runs of a quarter of
+// the cache and doubles them while each read follows the last, up to the
+// whole cache but the block in use; a cursor that asks for less gets no
+// more, and a read elsewhere starts the runs over.
+TEST_F(BufferCacheTest, AScanReadsRunsGrowingFromAQuarterOfTheCacheToAllOfIt)
 {
     Append(1000);
-    Reopen(true);
-    // 32,768 bytes of cache hold 341 records of 32 bytes and their upkeep.
-    EXPECT_EQ(Table.Data.BufferCapacity(), 341);
-    EXPECT_EQ(Table.Data.ReadAheadBuffers(), 85);
-    for (int32_t number = 1; number <= 1000; ++number) {
-        TBuffer *buffer = Get(number, rdForward, true);
-        ASSERT_EQ(base::getI32(buffer->Buffer() + 26), number);
-        Table.Data.PutBuffer(buffer);
+    struct TCase {
+        const char *What;
+        int32_t RecordsAhead;
+        std::vector<int32_t> Jumps; // blocks read out of order on the way
+        int32_t Reads;
+    };
+    const std::vector<TCase> cases{
+        // 85, 170, 340, 340, 65.
+        {"all the file offers", -1, {}, 5},
+        {"a cursor that asks for 20", 20, {}, 50},
+        // 85, 170, 340 | 596 alone | 597-681, 682-851, 852-1000.
+        {"a read of its own where the fourth run would start", -1, {596}, 7},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        Reopen(true);
+        // 32,768 bytes of cache hold 341 records of 32 bytes and their upkeep.
+        ASSERT_EQ(Table.Data.BufferCapacity(), 341);
+        ASSERT_EQ(Table.Data.ReadAheadBuffers(), 85);
+        Cursor.RecordsAhead = c.RecordsAhead;
+        Cursor.ReadLocks = 0;
+        for (int32_t number = 1; number <= 1000; ++number) {
+            if (std::find(c.Jumps.begin(), c.Jumps.end(), number) != c.Jumps.end())
+                Table.Data.PutBuffer(Get(number));
+            TBuffer *buffer = Get(number, rdForward, true);
+            ASSERT_EQ(base::getI32(buffer->Buffer() + 26), number);
+            Table.Data.PutBuffer(buffer);
+        }
+        EXPECT_EQ(Table.Data.Reads(), c.Reads);
+        EXPECT_EQ(Table.Data.CacheMisses(), c.Reads);
+        EXPECT_EQ(Table.Data.CacheHits(), 1000 - c.Reads + static_cast<int32_t>(c.Jumps.size()));
+        EXPECT_EQ(Table.Data.TotalReads(), 1000 * RecordLength);
+        EXPECT_EQ(Table.Data.Writes(), 0);
+        EXPECT_EQ(Cursor.ReadLocks, c.Reads);
+        EXPECT_LE(Table.Data.BufferCount(), 341) << "the cache keeps its size";
     }
-    EXPECT_EQ(Table.Data.Reads(), 12);
-    EXPECT_EQ(Table.Data.CacheMisses(), 12);
-    EXPECT_EQ(Table.Data.CacheHits(), 988);
-    EXPECT_EQ(Table.Data.TotalReads(), 1000 * RecordLength);
-    EXPECT_EQ(Table.Data.Writes(), 0);
-    EXPECT_EQ(Cursor.ReadLocks, 12);
 }
 
 // An exclusive file writes its queued blocks in block order, a run of
