@@ -113,10 +113,8 @@ protected:
         int32_t After;
         bool Exclusive = false;
     };
-    // Runs the call in a child killed at its Write-th write (or at the
-    // call the hook setter watches); false when the call ended before it.
-    bool KilledAt(const TCall &Call, int Write,
-                  void (*SetHook)(TWriteFaultHook, void *) = SetWriteFaultHook)
+    // Starts Body in a child process with a session of its own.
+    pid_t StartChild(const std::function<void(TDataDirectory &)> &Body)
     {
         const pid_t child = ::fork();
         if (child == 0) {
@@ -125,22 +123,42 @@ protected:
                 TDataSession session(StartedEngine());
                 TDataDirectory *directory =
                     session.OpenDataDirectory("CRASH", FFolder.string(), false, false, false);
-                Fault = {.Countdown = Write, .Kill = true};
-                SetHook(AtWrite, nullptr);
-                Call.Run(*directory);
-                SetHook(nullptr, nullptr);
+                Body(*directory);
             } catch (...) {
                 status = 3;
             }
             ::_exit(status);
         }
+        return child;
+    }
+    // Whether the child was killed; one that ended must have ended well.
+    static bool Killed(pid_t Child)
+    {
         int status = 0;
-        ::waitpid(child, &status, 0);
+        ::waitpid(Child, &status, 0);
         if (WIFEXITED(status)) {
             EXPECT_EQ(WEXITSTATUS(status), 0) << "the call itself failed";
             return false;
         }
         return true;
+    }
+    // Arms the hook to kill the process at its Write-th write (or at the
+    // call the hook setter watches), then runs Body.
+    static void KillAt(int Write, void (*SetHook)(TWriteFaultHook, void *),
+                       const std::function<void()> &Body)
+    {
+        Fault = {.Countdown = Write, .Kill = true};
+        SetHook(AtWrite, nullptr);
+        Body();
+        SetHook(nullptr, nullptr);
+    }
+    // Runs the call in a child killed at its Write-th write (or at the
+    // call the hook setter watches); false when the call ended before it.
+    bool KilledAt(const TCall &Call, int Write,
+                  void (*SetHook)(TWriteFaultHook, void *) = SetWriteFaultHook)
+    {
+        return Killed(StartChild(
+            [&](TDataDirectory &Directory) { KillAt(Write, SetHook, [&] { Call.Run(Directory); }); }));
     }
     // Every record's note, and a verify that finds nothing wrong; the
     // number of records.
@@ -375,55 +393,39 @@ TEST_F(CursorCrashTest, AKilledCommitIsPutBackByteForByteWhateverItsCacheHeld)
             int go[2];
             ASSERT_EQ(::pipe(ready), 0);
             ASSERT_EQ(::pipe(go), 0);
-            const pid_t child = ::fork();
-            if (child == 0) {
-                int status = 0;
-                try {
-                    TDataSession session(StartedEngine());
-                    TDataDirectory *directory =
-                        session.OpenDataDirectory("CACHE", FFolder.string(), false, false, false);
-                    TDataCursor cursor(directory);
-                    cursor.SetTableName("ATTI");
-                    cursor.OpenCursor();
-                    // Every block in the cache: read, and one post written.
-                    WalkedRecordCount(cursor);
-                    AppendWithNote(cursor, 999);
-                    char signal = 1;
-                    if (::write(ready[1], &signal, 1) != 1 || ::read(go[0], &signal, 1) != 1)
-                        ::_exit(4);
-                    std::vector<uint8_t> record = Blank(cursor);
-                    directory->StartTransaction(false, nullptr);
-                    cursor.SetToBegin();
-                    while (cursor.GetNextRecord(record.data()) == ARCA_NONE) {
-                        cursor.GetCurrentRecord(record.data(), true);
-                        SetText(cursor, record, "NOME",
-                                "K" + GetText(cursor, record.data(), "NOME"));
-                        cursor.ModifyRecord(record.data());
-                    }
-                    AppendWithNote(cursor, 1000);
-                    Fault = {.Countdown = write, .Kill = true};
-                    SetWriteFaultHook(AtWrite, nullptr);
-                    directory->CommitTransaction(false, true, false);
-                    SetWriteFaultHook(nullptr, nullptr);
-                } catch (...) {
-                    status = 3;
+            const pid_t child = StartChild([&](TDataDirectory &Directory) {
+                TDataCursor cursor(&Directory);
+                cursor.SetTableName("ATTI");
+                cursor.OpenCursor();
+                // Every block in the cache: read, and one post written.
+                WalkedRecordCount(cursor);
+                AppendWithNote(cursor, 999);
+                char signal = 1;
+                if (::write(ready[1], &signal, 1) != 1 || ::read(go[0], &signal, 1) != 1)
+                    ::_exit(4);
+                std::vector<uint8_t> record = Blank(cursor);
+                Directory.StartTransaction(false, nullptr);
+                cursor.SetToBegin();
+                while (cursor.GetNextRecord(record.data()) == ARCA_NONE) {
+                    cursor.GetCurrentRecord(record.data(), true);
+                    SetText(cursor, record, "NOME", "K" + GetText(cursor, record.data(), "NOME"));
+                    cursor.ModifyRecord(record.data());
                 }
-                ::_exit(status);
-            }
+                AppendWithNote(cursor, 1000);
+                KillAt(write, SetWriteFaultHook,
+                       [&] { Directory.CommitTransaction(false, true, false); });
+            });
             char signal = 0;
             ASSERT_EQ(::read(ready[0], &signal, 1), 1) << "the writer filled its cache";
             if (changedMeanwhile)
                 renameAll.Run(*FDirectory);
             const std::vector<std::vector<uint8_t>> before = filesNow();
             ASSERT_EQ(::write(go[1], &signal, 1), 1);
-            int status = 0;
-            ::waitpid(child, &status, 0);
+            const bool killed = Killed(child);
             for (int end : {ready[0], ready[1], go[0], go[1]})
                 ::close(end);
-            if (WIFEXITED(status)) {
-                EXPECT_EQ(WEXITSTATUS(status), 0) << "the commit itself failed";
+            if (!killed)
                 break;
-            }
             // The next opener plays the journal back.
             Open("ATTI")->CloseCursor(false);
             EXPECT_FALSE(JournalHoldsChange());
