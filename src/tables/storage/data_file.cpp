@@ -257,7 +257,7 @@ bool TDataFile::WriteHeader(bool ForceHeader)
 int32_t TDataFile::StampAfter(int32_t Stamp) const
 {
     const int32_t Next = NextStamp(Stamp);
-    return StampMarksChange(Next) == FChangeOpen ? Next : NextStamp(Next);
+    return FChangeOpen && !StampMarksChange(Next) ? NextStamp(Next) : Next;
 }
 
 void TDataFile::AdvanceStoredStamp()
@@ -274,7 +274,9 @@ void TDataFile::SettleStoredStamp()
     if (!FChangeOpen)
         return;
     FChangeOpen = false;
-    FHeader.UpdateStamp = StampAfter(FHeader.UpdateStamp);
+    FHeader.UpdateStamp = NextStamp(FHeader.UpdateStamp);
+    if (StampMarksChange(FHeader.UpdateStamp))
+        FHeader.UpdateStamp = NextStamp(FHeader.UpdateStamp);
     uint8_t stored[4];
     base::putI32(stored, FHeader.UpdateStamp);
     // Past the table's journal: the change is whole already. A stamp left

@@ -67,7 +67,7 @@ public:
         return FHeader.NextEndingRecord > 0 ? FHeader.NextEndingRecord - 1 : -1;
     }
     int32_t GetLastUpdateStamp() const override { return FHeader.UpdateStamp; }
-    // Odd while a change is open, even otherwise.
+    // Odd while a change is open.
     int32_t StampAfter(int32_t Stamp) const override;
     int32_t GetBufferExpand() const override { return 64; }
     int32_t GetReadAheadCount(StorageCursor *Cursor, int Direction) override;

@@ -688,7 +688,8 @@ bool TDataTable::RollBackLeftJournal()
     NameJournal();
     if (!FJournal.HoldsChange())
         return false;
-    return FJournal.RollBack({FDataFile.FileName(), FIndexFile.FileName(), FBlobFile.FileName()});
+    return FJournal.RollBack({FDataFile.FileName(), FIndexFile.FileName(), FBlobFile.FileName()},
+                             true);
 }
 
 void TDataTable::RollBackLeftJournalOrRefuse()

@@ -297,7 +297,7 @@ bool TRollbackJournal::HoldsChange()
            std::memcmp(Head, FirstSignature, sizeof Head) == 0;
 }
 
-bool TRollbackJournal::RollBack(const std::array<std::string, Parts> &FileNames)
+bool TRollbackJournal::RollBack(const std::array<std::string, Parts> &FileNames, bool StampedData)
 {
     if (!HoldsChange())
         return false;
@@ -325,16 +325,10 @@ bool TRollbackJournal::RollBack(const std::array<std::string, Parts> &FileNames)
     };
     std::array<int64_t, Parts> OldSizes;
     OldSizes.fill(-1);
-    // The data file's first four bytes are its header's stamp, which the
-    // writer left odd. It stays so while the old contents go back and is
-    // moved on to an even value never seen before at the end: a reader
-    // that read without the lock while the change was being written must
-    // not find the stamp it started from again, as it would if the old
-    // stamp came back.
     uint8_t Stamp[StampSize];
     bool HasStamp = false;
     try {
-        if (TEngineFile *Data = FileOf(DataPart)) {
+        if (TEngineFile *Data = StampedData ? FileOf(DataPart) : nullptr) {
             TFileSectionGuard Guard(*Data);
             HasStamp = Data->GetSize() >= StampSize;
             if (HasStamp) {
