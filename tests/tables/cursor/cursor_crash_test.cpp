@@ -521,6 +521,53 @@ TEST_F(CursorCrashTest, ALookupBesideAWriterKilledHalfWayFindsTheRecordAsBeforeT
     }
 }
 
+// An optimize puts new files in the table's place by renames, which a
+// reader's mapping of the old data file's head would never see: it needs
+// the table's files exclusively, so a reader that keeps the table open
+// keeps it from starting and goes on looking up the records of the files
+// it has.
+TEST_F(CursorCrashTest, AnOptimizeIsRefusedWhileAReaderKeepsTheTableOpen)
+{
+    auto reader = Open("ATTI");
+    reader->SetIndexPos(0);
+    const auto lookups = [&] {
+        std::vector<uint8_t> record = Blank(*reader);
+        int32_t found = 0;
+        for (int32_t id = 1; id <= Initial; ++id) {
+            SetInt(*reader, record, "ID", id);
+            if (reader->Find(false, record.data(), 0, false, 0, record.data()) &&
+                GetText(*reader, record.data(), "NOME") == NameOf(id))
+                ++found;
+        }
+        return found;
+    };
+    ASSERT_EQ(lookups(), Initial);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int status = 0;
+        try {
+            TDataSession session(StartedEngine());
+            TDataDirectory *directory =
+                session.OpenDataDirectory("CRASH", FFolder.string(), false, false, false);
+            TDataCursor closed(directory);
+            closed.SetTableName("ATTI");
+            closed.SetExclusive(true);
+            closed.OptimizeTable("PERNOME", true, false);
+        } catch (const EArcaEngineError &) {
+            status = 1;
+        } catch (...) {
+            status = 2;
+        }
+        ::_exit(status);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the engine refuses the optimize";
+    EXPECT_EQ(lookups(), Initial);
+    EXPECT_FALSE(Torn());
+}
+
 // The names in the table's folder, the lock file aside.
 std::set<std::string> FilesIn(const std::filesystem::path &Folder)
 {
