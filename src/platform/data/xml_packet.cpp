@@ -61,33 +61,42 @@ bool isValidUtf8(const char *p, size_t n)
 {
     size_t k = 0;
     while (k < n) {
-        // Runs of plain ASCII, nearly all of a packet, eight bytes at a time.
-        if (n - k >= 8) {
-            uint64_t word;
-            std::memcpy(&word, p + k, 8);
-            if ((word & 0x8080808080808080u) == 0) {
-                k += 8;
+#if defined(__SSE2__)
+        // Plain ASCII, nearly all of a packet, 64 bytes at a time.
+        if (n - k >= 64) {
+            const auto *at = reinterpret_cast<const __m128i *>(p + k);
+            const __m128i any = _mm_or_si128(
+                _mm_or_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
+                _mm_or_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)));
+            if (_mm_movemask_epi8(any) == 0) {
+                k += 64;
                 continue;
             }
         }
-        const unsigned char c = uint8_t(p[k]);
-        if (c < 0x80) {
-            ++k;
-            continue;
-        }
-        int extra;
-        if (c >= 0xC2 && c <= 0xDF)
-            extra = 1;
-        else if (c >= 0xE0 && c <= 0xEF)
-            extra = 2;
-        else if (c >= 0xF0 && c <= 0xF4)
-            extra = 3;
-        else
-            return false;
-        for (int e = 1; e <= extra; ++e)
-            if (k + e >= n || (uint8_t(p[k + e]) & 0xC0) != 0x80)
+#endif
+        // A stretch that holds a multi-byte character, byte by byte; the
+        // last character may end past it.
+        const size_t stretchEnd = std::min(n, k + 64);
+        while (k < stretchEnd) {
+            const unsigned char c = uint8_t(p[k]);
+            if (c < 0x80) {
+                ++k;
+                continue;
+            }
+            int extra;
+            if (c >= 0xC2 && c <= 0xDF)
+                extra = 1;
+            else if (c >= 0xE0 && c <= 0xEF)
+                extra = 2;
+            else if (c >= 0xF0 && c <= 0xF4)
+                extra = 3;
+            else
                 return false;
-        k += size_t(extra) + 1;
+            for (int e = 1; e <= extra; ++e)
+                if (k + e >= n || (uint8_t(p[k + e]) & 0xC0) != 0x80)
+                    return false;
+            k += size_t(extra) + 1;
+        }
     }
     return true;
 }
@@ -114,10 +123,6 @@ std::string declaredEncoding(const QByteArray &bytes)
     return decl.mid(q + 1, close - q - 1).toLower().toStdString();
 }
 
-// Fields compared by name after the expected one before the name table is
-// asked: a row leaves its null fields out.
-constexpr size_t kFieldsTriedAhead = 8;
-
 struct ReadField {
     TFieldType type;
     ValueClass cls;
@@ -133,6 +138,17 @@ inline bool sameName(std::string_view a, std::string_view b)
         if (a[k] != b[k])
             return false;
     return true;
+}
+
+// The first field after `expected` called `name`, or the number of fields:
+// a row leaves its null fields out, so the attribute is most often a field
+// further on. Names of another length cost one comparison each.
+size_t fieldAfter(const std::vector<ReadField> &fields, size_t expected, std::string_view name)
+{
+    for (size_t k = expected + 1; k < fields.size(); ++k)
+        if (sameName(name, fields[k].xmlName))
+            return k;
+    return fields.size();
 }
 
 bool parseDigits(const char *&p, int count, int &out)
@@ -361,12 +377,16 @@ public:
     }
 
     // `likely` is the name the next attribute most probably has (the next
-    // field's): when it is there, its characters are not looked at one by one.
-    bool nextAttribute(std::string_view &name, std::string_view &value,
-                       std::string_view likely = {})
+    // field's): when it is there, its characters are not looked at one by
+    // one and `isLikely` says so.
+    bool nextAttribute(std::string_view &name, std::string_view &value, std::string_view likely,
+                       bool &isLikely)
     {
         if (!fInRow)
             return false;
+        // Attributes are nearly always apart by one blank.
+        if (fAt < fEnd && *fAt == ' ')
+            ++fAt;
         skipSpace();
         if (fAt < fEnd && (*fAt == '/' || *fAt == '>')) {
             if (take("/>")) {
@@ -390,25 +410,35 @@ public:
         }();
         const char *at = fAt;
         const char *start = at;
-        if (!likely.empty() && size_t(fEnd - at) > likely.size() &&
-            (kinds[uint8_t(at[likely.size()])] & 1) &&
-            sameName(std::string_view(at, likely.size()), likely))
+        isLikely = !likely.empty() && size_t(fEnd - at) > likely.size() &&
+                   (kinds[uint8_t(at[likely.size()])] & 1) &&
+                   sameName(std::string_view(at, likely.size()), likely);
+        if (isLikely)
             at += likely.size();
         else
             while (at < fEnd && !(kinds[uint8_t(*at)] & 1))
                 ++at;
-        fAt = at;
-        if (at == start)
+        if (at == start) {
+            fAt = at;
             fail();
+        }
         name = std::string_view(start, size_t(at - start));
-        skipSpace();
-        if (fAt >= fEnd || *fAt != '=')
-            fail();
-        ++fAt;
-        skipSpace();
-        if (fAt >= fEnd || (*fAt != '"' && *fAt != '\''))
-            fail();
-        const char quote = *fAt++;
+        char quote;
+        if (fEnd - at >= 2 && at[0] == '=' && (at[1] == '"' || at[1] == '\'')) {
+            // name="value", as every writer puts it.
+            quote = at[1];
+            fAt = at + 2;
+        } else {
+            fAt = at;
+            skipSpace();
+            if (fAt >= fEnd || *fAt != '=')
+                fail();
+            ++fAt;
+            skipSpace();
+            if (fAt >= fEnd || (*fAt != '"' && *fAt != '\''))
+                fail();
+            quote = *fAt++;
+        }
         at = plainRunEnd(fAt, kinds);
         if (at < fEnd && *at == quote) {
             // Almost every value: nothing to decode, read it where it lies.
@@ -446,20 +476,21 @@ public:
 private:
     static bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
-    // The first character from `at` on that ends a plain value (kind 2): a
-    // quote, an entity, a tag, a line end or a tab; sixteen at a time where
-    // the processor can.
+    // The first character from `at` on that may end a plain value: any that
+    // kind 2 marks stops it. Sixteen at a time where the processor can, the
+    // blocks stopping also at any control character and at '#', which the
+    // decoding loop then takes as they are.
     const char *plainRunEnd(const char *at, const std::array<uint8_t, 256> &kinds) const
     {
 #if defined(__SSE2__)
-        const __m128i specials[] = {_mm_set1_epi8('"'), _mm_set1_epi8('\''), _mm_set1_epi8('&'),
-                                    _mm_set1_epi8('<'), _mm_set1_epi8('\r'), _mm_set1_epi8('\n'),
-                                    _mm_set1_epi8('\t')};
         while (fEnd - at >= 16) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
-            __m128i hits = _mm_cmpeq_epi8(block, specials[0]);
-            for (size_t k = 1; k < std::size(specials); ++k)
-                hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, specials[k]));
+            // '"', '#', '&' and '\'' are the bytes that OR 5 makes 0x27.
+            __m128i hits =
+                _mm_cmpeq_epi8(_mm_or_si128(block, _mm_set1_epi8(5)), _mm_set1_epi8(0x27));
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8('<')));
+            const __m128i control = _mm_set1_epi8(0x1F);
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi8(_mm_min_epu8(block, control), block));
             if (const int mask = _mm_movemask_epi8(hits))
                 return at + __builtin_ctz(unsigned(mask));
             at += 16;
@@ -641,25 +672,27 @@ DataPacket readXmlPacket(const QByteArray &bytes, const QString &sourceName)
         std::fill(given.begin(), given.end(), false);
         unsigned state = 0;
         size_t expected = 0;
+        bool isLikely;
         while (scanner.nextAttribute(name, value,
                                      expected < fields.size()
                                          ? std::string_view(fields[expected].xmlName)
-                                         : std::string_view())) {
+                                         : std::string_view(),
+                                     isLikely)) {
             // Attributes come in field order, with the null fields left out:
-            // the next fields are tried first.
+            // the fields after the expected one are tried first.
             size_t k = expected;
-            const size_t ahead = std::min(fields.size(), expected + kFieldsTriedAhead);
-            while (k < ahead && !sameName(name, fields[k].xmlName))
-                ++k;
-            if (k == ahead) {
-                if (name == "RowState") {
-                    state = unsigned(std::strtoul(std::string(value).c_str(), nullptr, 10));
-                    continue;
+            if (!isLikely) {
+                k = fieldAfter(fields, expected, name);
+                if (k == fields.size()) {
+                    if (name == "RowState") {
+                        state = unsigned(std::strtoul(std::string(value).c_str(), nullptr, 10));
+                        continue;
+                    }
+                    auto it = byName.find(std::string(name));
+                    if (it == byName.end())
+                        continue;
+                    k = it->second;
                 }
-                auto it = byName.find(std::string(name));
-                if (it == byName.end())
-                    continue;
-                k = it->second;
             }
             expected = k + 1;
             if (!parseValue(fields[k], value.data(), value.size(), values[k], packet.arena.get()))
