@@ -124,9 +124,16 @@ std::string declaredEncoding(const QByteArray &bytes)
 }
 
 struct ReadField {
+    ReadField(TFieldType t, std::string name)
+        : type(t), cls(valueClassOf(t)), xmlName(std::move(name))
+    {
+        std::memcpy(head.data(), xmlName.data(), std::min(xmlName.size(), head.size()));
+    }
     TFieldType type;
     ValueClass cls;
     std::string xmlName;
+    // The name's first bytes, the rest zeros: one block compares a short name.
+    std::array<char, 16> head{};
 };
 
 // Names are short: a plain loop beats a call to memcmp.
@@ -227,7 +234,28 @@ bool parsePlainFloat(const char *text, const char *end, double &out)
     }
     if (p != end || digits > 15)
         return false;
-    const double value = double(mantissa) / powers[decimals];
+    const double value = decimals ? double(mantissa) / powers[decimals] : double(mantissa);
+    out = negative ? -value : value;
+    return true;
+}
+
+// An integer of at most 18 digits, which cannot overflow, as the general
+// conversion reads it. False for anything else.
+inline bool parsePlainInteger(const char *text, const char *end, int64_t &out)
+{
+    const char *p = text;
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    if (p == end || end - p > 18)
+        return false;
+    int64_t value = 0;
+    for (; p < end; ++p) {
+        const unsigned digit = unsigned(*p - '0');
+        if (digit > 9)
+            return false;
+        value = value * 10 + int64_t(digit);
+    }
     out = negative ? -value : value;
     return true;
 }
@@ -261,6 +289,8 @@ bool parseValue(const ReadField &f, const char *text, size_t len, FieldValue &v,
                 return false;
             return true;
         }
+        if (parsePlainInteger(text, end, v.i))
+            return true;
         auto r = std::from_chars(text, end, v.i);
         return r.ec == std::errc() && r.ptr == end;
     }
@@ -376,10 +406,10 @@ public:
         return true;
     }
 
-    // `likely` is the name the next attribute most probably has (the next
-    // field's): when it is there, its characters are not looked at one by
-    // one and `isLikely` says so.
-    bool nextAttribute(std::string_view &name, std::string_view &value, std::string_view likely,
+    // `likely` is the field the next attribute most probably names (the next
+    // one): when it is there, its characters are not looked at one by one and
+    // `isLikely` says so.
+    bool nextAttribute(std::string_view &name, std::string_view &value, const ReadField *likely,
                        bool &isLikely)
     {
         if (!fInRow)
@@ -410,11 +440,9 @@ public:
         }();
         const char *at = fAt;
         const char *start = at;
-        isLikely = !likely.empty() && size_t(fEnd - at) > likely.size() &&
-                   (kinds[uint8_t(at[likely.size()])] & 1) &&
-                   sameName(std::string_view(at, likely.size()), likely);
+        isLikely = likely && startsWithName(at, *likely, kinds);
         if (isLikely)
-            at += likely.size();
+            at += likely->xmlName.size();
         else
             while (at < fEnd && !(kinds[uint8_t(*at)] & 1))
                 ++at;
@@ -474,6 +502,26 @@ public:
     }
 
 private:
+    // Whether the attribute at `at` is named as `field`: its name, then a
+    // character that ends a name.
+    bool startsWithName(const char *at, const ReadField &field,
+                        const std::array<uint8_t, 256> &kinds) const
+    {
+        const size_t n = field.xmlName.size();
+        if (size_t(fEnd - at) <= n || !(kinds[uint8_t(at[n])] & 1))
+            return false;
+#if defined(__SSE2__)
+        if (n < field.head.size() && fEnd - at >= 16) {
+            const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+            const __m128i name = _mm_loadu_si128(reinterpret_cast<const __m128i *>(field.head.data()));
+            const unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(text, name)));
+            const unsigned wanted = (1u << n) - 1;
+            return (same & wanted) == wanted;
+        }
+#endif
+        return sameName(std::string_view(at, n), field.xmlName);
+    }
+
     static bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
     // The first character from `at` on that may end a plain value: any that
@@ -654,7 +702,7 @@ DataPacket readXmlPacket(const QByteArray &bytes, const QString &sourceName)
         def.ReadOnly = def.DataType != ftAutoInc && node.attribute("readonly").as_bool();
         def.Hidden = node.attribute("hidden").as_bool();
         byName.emplace(name, fields.size());
-        fields.push_back({def.DataType, valueClassOf(def.DataType), name});
+        fields.emplace_back(def.DataType, name);
         packet.fields.push_back(std::move(def));
     }
     if (fields.empty())
@@ -669,14 +717,11 @@ DataPacket readXmlPacket(const QByteArray &bytes, const QString &sourceName)
     while (scanner.nextRow()) {
         ++rowNumber;
         std::vector<FieldValue> values(fields.size());
-        std::fill(given.begin(), given.end(), false);
         unsigned state = 0;
         size_t expected = 0;
         bool isLikely;
         while (scanner.nextAttribute(name, value,
-                                     expected < fields.size()
-                                         ? std::string_view(fields[expected].xmlName)
-                                         : std::string_view(),
+                                     expected < fields.size() ? &fields[expected] : nullptr,
                                      isLikely)) {
             // Attributes come in field order, with the null fields left out:
             // the fields after the expected one are tried first.
@@ -703,8 +748,12 @@ DataPacket readXmlPacket(const QByteArray &bytes, const QString &sourceName)
                                                qsizetype(std::min<size_t>(value.size(), 40))),
                              packet.fields[k].Name)
                         .arg(rowNumber));
-            given[k] = true;
         }
+        // Only the change log asks which fields a row carried: those it
+        // left out are still null.
+        if (state & rsModified)
+            for (size_t k = 0; k < fields.size(); ++k)
+                given[k] = !values[k].null;
         log.add(state, std::move(values), given);
     }
     log.finish();
