@@ -3,6 +3,7 @@
 #include "platform/data/data_packet.h"
 #include "platform/data/packet_types.h"
 #include "platform/data/value_convert.h"
+#include "platform/data/xml_field_list.h"
 
 #include "base/codepages.h"
 
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <charconv>
+#include <climits>
 #include <cstring>
 #include <sstream>
 #include <unordered_map>
@@ -327,14 +329,13 @@ bool parseValue(const ReadField &f, const char *text, size_t len, FieldValue &v,
     return false;
 }
 
-void readParams(const pugi::xml_node &params, DataPacket &packet)
+void readParams(const XmlAttributes &params, DataPacket &packet)
 {
-    for (const pugi::xml_attribute &a : params.attributes()) {
+    for (const auto &[name, value] : params.items) {
         PacketParam p;
-        p.name = a.name();
-        const std::string value = a.value();
+        p.name = name;
         if (p.name == "AUTOINCVALUE") {
-            packet.nextAutoInc = a.as_llong();
+            packet.nextAutoInc = xmlAttributeInteger(value, INT64_MIN, INT64_MAX);
             packet.storesAutoInc = true;
             continue;
         }
@@ -580,36 +581,11 @@ private:
                                       .arg(qlonglong(fAt - fBegin)));
     }
 
-    // Writes the character of the entity at fAt to `out`, in UTF-8.
+    // Writes the character of the entity at fAt to the scratch text.
     void decodeEntity()
     {
-        const char *semi = static_cast<const char *>(
-            std::memchr(fAt, ';', size_t(std::min<ptrdiff_t>(fEnd - fAt, 12))));
-        if (!semi)
+        if (!appendXmlEntity(fAt, fEnd, fScratch))
             fail();
-        const std::string_view entity(fAt + 1, size_t(semi - fAt - 1));
-        static const std::pair<const char *, char> named[] = {
-            {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
-        char32_t code = 0;
-        bool found = false;
-        for (const auto &[n, c] : named)
-            if (entity == n) {
-                code = char32_t(c);
-                found = true;
-            }
-        if (!found && entity.size() > 1 && entity[0] == '#') {
-            const bool hex = entity[1] == 'x' || entity[1] == 'X';
-            const char *digits = entity.data() + (hex ? 2 : 1);
-            const char *end = entity.data() + entity.size();
-            uint32_t value = 0;
-            auto r = std::from_chars(digits, end, value, hex ? 16 : 10);
-            found = r.ec == std::errc() && r.ptr == end && digits != end && value <= 0x10FFFF;
-            code = value;
-        }
-        if (!found)
-            fail();
-        base::appendUtf8(fScratch, code);
-        fAt = semi + 1;
     }
 
     const char *fAt;
@@ -620,6 +596,43 @@ private:
     bool fDone = false;
     bool fInRow = false;
 };
+
+} // namespace
+
+namespace
+{
+
+XmlAttributes attributesOf(const pugi::xml_node &node)
+{
+    XmlAttributes out;
+    for (const pugi::xml_attribute &a : node.attributes())
+        out.items.emplace_back(a.name(), a.value());
+    return out;
+}
+
+// The field list of a packet that the scanner does not take, read by the
+// XML parser; a damaged one raises the packet error with the parser's reason.
+XmlFieldList parsedFieldList(const QByteArray &buffer, qsizetype rowData, const QString &sourceName)
+{
+    QByteArray head = rowData < 0 ? buffer : buffer.left(rowData) + "</DATAPACKET>";
+    pugi::xml_document doc;
+    const unsigned options = pugi::parse_escapes | pugi::parse_wconv_attribute | pugi::parse_eol;
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer_inplace(head.data(), size_t(head.size()), options, pugi::encoding_utf8);
+    if (!parsed)
+        raisePacketError(sourceName, QStringLiteral("XML non valido alla posizione %1: %2")
+                                         .arg(qlonglong(parsed.offset))
+                                         .arg(xmlParseReason(parsed.status)));
+    const pugi::xml_node root = doc.child("DATAPACKET");
+    const pugi::xml_node metadata = root.child("METADATA");
+    if (!root || !metadata || rowData < 0)
+        raisePacketError(sourceName, QStringLiteral("manca DATAPACKET/METADATA/ROWDATA"));
+    XmlFieldList list;
+    for (const pugi::xml_node &node : metadata.child("FIELDS").children("FIELD"))
+        list.fields.push_back(attributesOf(node));
+    list.params = attributesOf(metadata.child("PARAMS"));
+    return list;
+}
 
 } // namespace
 
@@ -650,64 +663,66 @@ DataPacket readXmlPacket(const QByteArray &bytes, const QString &sourceName)
         whole.save(utf8, "", pugi::format_raw, pugi::encoding_utf8);
         buffer = QByteArray::fromStdString(utf8.str());
     }
-    // The field list is read by the XML parser; the rows, which are almost
-    // all of the file, by the scanner below, which reads them in one pass.
+    // The field list is read by a scanner of its own when it has the form
+    // every writer gives it, else by the XML parser, which names what is
+    // wrong in a damaged one; the rows, which are almost all of the file, by
+    // the scanner below, in one pass.
     const qsizetype rowData = buffer.indexOf("<ROWDATA");
-    QByteArray head = rowData < 0 ? buffer : buffer.left(rowData) + "</DATAPACKET>";
-    pugi::xml_document doc;
-    const unsigned options = pugi::parse_escapes | pugi::parse_wconv_attribute | pugi::parse_eol;
-    const pugi::xml_parse_result parsed =
-        doc.load_buffer_inplace(head.data(), size_t(head.size()), options, pugi::encoding_utf8);
-    if (!parsed)
-        raisePacketError(sourceName, QStringLiteral("XML non valido alla posizione %1: %2")
-                                         .arg(qlonglong(parsed.offset))
-                                         .arg(xmlParseReason(parsed.status)));
-    const pugi::xml_node root = doc.child("DATAPACKET");
-    const pugi::xml_node metadata = root.child("METADATA");
-    if (!root || !metadata || rowData < 0)
-        raisePacketError(sourceName, QStringLiteral("manca DATAPACKET/METADATA/ROWDATA"));
+    XmlFieldList list;
+    if (rowData < 0 ||
+        !scanXmlFieldList(buffer.constData(), buffer.constData() + rowData, list))
+        list = parsedFieldList(buffer, rowData, sourceName);
 
     DataPacket packet;
     std::vector<ReadField> fields;
     std::unordered_map<std::string, size_t> byName;
-    for (const pugi::xml_node &node : metadata.child("FIELDS").children("FIELD")) {
+    for (const XmlAttributes &attributes : list.fields) {
+        auto text = [&attributes](std::string_view name) {
+            const std::string *value = attributes.find(name);
+            return value ? std::string_view(*value) : std::string_view();
+        };
+        auto number = [&text](std::string_view name) {
+            return int(xmlAttributeInteger(text(name), INT_MIN, INT_MAX));
+        };
         TFieldDef def;
         // attrname is the name in the rows, made fit for XML ("State_Prov");
         // fieldname, when present, is the field's real name ("State/Prov").
-        const char *name = node.attribute("attrname").value();
-        if (!*name)
+        const std::string_view name = text("attrname");
+        if (name.empty())
             raisePacketError(sourceName, QStringLiteral("campo senza nome"));
-        const char *realName = node.attribute("fieldname").value();
-        def.Name = QString::fromUtf8(*realName ? realName : name);
-        const std::string typeName = node.attribute("fieldtype").value();
+        const std::string_view realName = text("fieldname");
+        const std::string_view shownName = realName.empty() ? name : realName;
+        def.Name = QString::fromUtf8(shownName.data(), qsizetype(shownName.size()));
+        const std::string_view typeName = text("fieldtype");
         def.FromPacket = true;
-        def.PacketSubtype = node.attribute("SUBTYPE").value();
+        def.PacketSubtype = std::string(text("SUBTYPE"));
         def.DataType = fieldTypeFromPacket(typeName, def.PacketSubtype);
         if (def.DataType == ftUnknown)
-            raisePacketError(sourceName, QStringLiteral("tipo di campo '%1' non gestito per '%2'")
-                                             .arg(QString::fromStdString(typeName), def.Name));
-        const pugi::xml_attribute widthAttribute = node.attribute("WIDTH");
-        const int width = widthAttribute.as_int();
-        if (widthAttribute)
+            raisePacketError(sourceName,
+                             QStringLiteral("tipo di campo '%1' non gestito per '%2'")
+                                 .arg(QString::fromUtf8(typeName.data(), qsizetype(typeName.size())),
+                                      def.Name));
+        const int width = number("WIDTH");
+        if (attributes.find("WIDTH"))
             def.PacketWidth = width;
         if (def.DataType == ftString)
             def.Size = width;
         else if (def.DataType == ftWideString)
             def.Size = width / 2;
         else if (def.DataType == ftBCD) {
-            def.Size = std::clamp(node.attribute("DECIMALS").as_int(), 0, kDecimalScale);
+            def.Size = std::clamp(number("DECIMALS"), 0, kDecimalScale);
             def.Precision = width > 0 ? width : 32;
         }
-        def.Required = node.attribute("required").as_bool();
-        def.ReadOnly = def.DataType != ftAutoInc && node.attribute("readonly").as_bool();
-        def.Hidden = node.attribute("hidden").as_bool();
+        def.Required = xmlAttributeFlag(text("required"));
+        def.ReadOnly = def.DataType != ftAutoInc && xmlAttributeFlag(text("readonly"));
+        def.Hidden = xmlAttributeFlag(text("hidden"));
         byName.emplace(name, fields.size());
-        fields.emplace_back(def.DataType, name);
+        fields.emplace_back(def.DataType, std::string(name));
         packet.fields.push_back(std::move(def));
     }
     if (fields.empty())
         raisePacketError(sourceName, QStringLiteral("nessun campo"));
-    readParams(metadata.child("PARAMS"), packet);
+    readParams(list.params, packet);
 
     RowScanner scanner(buffer, rowData, sourceName);
     ChangeLogReader log(packet);

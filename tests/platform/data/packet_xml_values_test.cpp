@@ -1,9 +1,15 @@
-// Attribute values of XML packets as other writers put them (literal tabs and
-// line ends, entities, either quote, long runs): the dataset reads each text
-// as an XML parser does, checked against pugixml on the same document.
+// XML packets read as an XML parser reads them, checked against pugixml on
+// the same documents: the attribute values of the rows as other writers put
+// them (literal tabs and line ends, entities, either quote, long runs), and
+// the field list of every sample the Windows program made.
 
 #include "base/database_error.h"
 #include "platform/data/client_dataset.h"
+#include "platform/data/xml_field_list.h"
+
+#include "../../support/samples.h"
+
+#include <climits>
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -82,6 +88,126 @@ TEST(XmlPacketValues, DamagedValuesNameTheirPlace)
             EXPECT_NE(what.find("ROTTO.XML"), std::string::npos) << what;
             EXPECT_NE(what.find(c.reason), std::string::npos) << what;
         }
+    }
+}
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+Pairs pairsOf(const pugi::xml_node &node)
+{
+    Pairs out;
+    for (const pugi::xml_attribute &a : node.attributes())
+        out.emplace_back(a.name(), a.value());
+    return out;
+}
+
+TEST(XmlFieldList, EverySampleScannedAsTheParserReadsIt)
+{
+    for (const char *name : {"animals", "country", "custoly", "customer", "employee", "holdings",
+                             "industry", "orders", "parts", "vendors"}) {
+        SCOPED_TRACE(name);
+        QByteArray xml =
+            samples::read(QStringLiteral("datapackets"), QString::fromLatin1(name) + ".xml");
+        const qsizetype rowData = xml.indexOf("<ROWDATA");
+        ASSERT_GT(rowData, 0);
+        data::XmlFieldList list;
+        ASSERT_TRUE(data::scanXmlFieldList(xml.constData(), xml.constData() + rowData, list));
+
+        pugi::xml_document peer;
+        ASSERT_TRUE(peer.load_buffer(xml.constData(), size_t(xml.size()),
+                                     pugi::parse_default | pugi::parse_wconv_attribute));
+        const pugi::xml_node metadata = peer.child("DATAPACKET").child("METADATA");
+        size_t k = 0;
+        for (const pugi::xml_node &field : metadata.child("FIELDS").children("FIELD")) {
+            ASSERT_LT(k, list.fields.size());
+            EXPECT_EQ(list.fields[k++].items, pairsOf(field));
+        }
+        EXPECT_EQ(k, list.fields.size());
+        EXPECT_EQ(list.params.items, pairsOf(metadata.child("PARAMS")));
+    }
+}
+
+// Field lists in other forms go to the XML parser: those that are valid XML
+// load all the same, the damaged ones give the parser's reason.
+TEST(XmlFieldList, OtherFormsLoadOrExplainAsBefore)
+{
+    const QByteArray field = "<FIELD attrname=\"NOME\" fieldtype=\"string\" WIDTH=\"20\"/>";
+    const QByteArray rows = "<ROWDATA><ROW NOME=\"Rossi\"/></ROWDATA></DATAPACKET>";
+    const struct {
+        QByteArray head;
+        bool scanned;
+        const char *error; // null when the packet loads
+    } cases[] = {
+        {"<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>" + field +
+             "</FIELDS><PARAMS/></METADATA>",
+         true, nullptr},
+        {"<DATAPACKET>\r\n <METADATA>\n\t<FIELDS>" + field + "</FIELDS>\n</METADATA>\n", true,
+         nullptr},
+        {"<DATAPACKET Nota='a &amp; b &#xF2;'><METADATA><FIELDS>" + field +
+             "</FIELDS></METADATA>",
+         true, nullptr},
+        {"<DATAPACKET><!-- a note --><METADATA><FIELDS>" + field + "</FIELDS></METADATA>", false,
+         nullptr},
+        {"\xEF\xBB\xBF<DATAPACKET><METADATA><FIELDS>" + field + "</FIELDS></METADATA>", false,
+         nullptr},
+        {"<DATAPACKET><METADATA><FIELDS>" + field +
+             "<FIELD attrname=\"DETTAGLI\" fieldtype=\"nested\"><FIELDS>" + field +
+             "</FIELDS></FIELD></FIELDS></METADATA>",
+         false, "tipo di campo 'nested' non gestito per 'DETTAGLI'"},
+        {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"NOME\" fieldtype=\"string\" "
+         "WIDTH=20/></FIELDS></METADATA>",
+         false, ": attributo non valido"},
+        {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"NOME\" fieldtype=\"string\"</FIELDS>"
+         "</METADATA>",
+         false, "XML non valido alla posizione"},
+        {"<DATAPACKET><METADATA><FIELDS>" + field + "</METADATA>", false,
+         "XML non valido alla posizione"},
+        {"<DATAPACKET><METADATA><FIELDS></FIELDS></METADATA>", true, "nessun campo"},
+        {"<DATAPACKET><METADATA><FIELDS><FIELD fieldtype=\"string\"/></FIELDS></METADATA>", true,
+         "campo senza nome"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.head.toStdString());
+        const QByteArray xml = c.head + rows;
+        data::XmlFieldList list;
+        EXPECT_EQ(data::scanXmlFieldList(xml.constData(), xml.constData() + xml.indexOf("<ROWDATA"),
+                                         list),
+                  c.scanned);
+        TClientDataSet ds;
+        try {
+            ds.LoadFromBytes(xml, QStringLiteral("FORME.XML"));
+            EXPECT_EQ(c.error, nullptr) << "loaded";
+            EXPECT_EQ(ds.FieldByName("NOME")->AsString(), QStringLiteral("Rossi"));
+            EXPECT_EQ(ds.FieldByName("NOME")->Size(), 20);
+        } catch (const EDatabaseError &e) {
+            ASSERT_NE(c.error, nullptr) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(XmlFieldList, NumbersAndFlagsReadAsTheParsersAccessors)
+{
+    const struct {
+        const char *text;
+        int64_t number;
+        bool flag;
+    } cases[] = {
+        {"20", 20, false},     {" 20", 20, false},     {"+7", 7, false},
+        {"-3", -3, false},     {"12abc", 12, true},    {"0x1F", 31, false},
+        {"", 0, false},        {"abc", 0, false},      {"99999999999", INT_MAX, true},
+        {"true", 0, true},     {"TRUE", 0, true},      {"yes", 0, true},
+        {"false", 0, false},   {"0", 0, false},        {"-99999999999", INT_MIN, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(data::xmlAttributeInteger(c.text, INT_MIN, INT_MAX), c.number);
+        pugi::xml_document doc;
+        const std::string xml = std::string("<E A=\"") + c.text + "\"/>";
+        ASSERT_TRUE(doc.load_string(xml.c_str()));
+        EXPECT_EQ(data::xmlAttributeInteger(c.text, INT_MIN, INT_MAX),
+                  doc.child("E").attribute("A").as_int());
+        EXPECT_EQ(data::xmlAttributeFlag(c.text), doc.child("E").attribute("A").as_bool());
     }
 }
 

@@ -1,0 +1,45 @@
+#pragma once
+// The field list of an XML data packet (METADATA: the FIELD elements and the
+// PARAMS) as name and value pairs, and the entities of attribute values.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace data
+{
+
+// The attributes of one element in the order written, entities decoded and
+// white space made blanks as an XML parser gives them.
+struct XmlAttributes {
+    std::vector<std::pair<std::string, std::string>> items;
+    // The first attribute called `name`, or null.
+    const std::string *find(std::string_view name) const;
+};
+
+struct XmlFieldList {
+    std::vector<XmlAttributes> fields;
+    XmlAttributes params;
+};
+
+// Reads [begin, end), the packet up to its ROWDATA, when it has the form
+// every writer gives it: an optional declaration, DATAPACKET, METADATA with
+// FIELDS of empty FIELD elements and an optional empty PARAMS. False for
+// anything else (comments, nested fields, damage), which an XML parser reads
+// and, where the packet is damaged, explains.
+bool scanXmlFieldList(const char *begin, const char *end, XmlFieldList &list);
+
+// Decodes the entity at `at` ("&amp;", "&#233;", "&#xE8;") into `out` as
+// UTF-8 and moves past it; false when there is none that XML knows.
+bool appendXmlEntity(const char *&at, const char *end, std::string &out);
+
+// The numbers and flags of attribute values as an XML parser's accessors
+// read them: leading blanks and a sign, decimal or "0x" hexadecimal digits up
+// to the first other character, the limits when too large; a flag is true
+// when it starts with 1, t or y.
+int64_t xmlAttributeInteger(std::string_view text, int64_t lowest, int64_t highest);
+bool xmlAttributeFlag(std::string_view text);
+
+} // namespace data
