@@ -211,4 +211,40 @@ TEST(XmlFieldList, NumbersAndFlagsReadAsTheParsersAccessors)
     }
 }
 
+// Dates as packets write them, each the day the calendar gives; impossible
+// ones are the packet error naming the value.
+TEST(XmlPacketValues, DatesAreTheCalendarsDays)
+{
+    const struct {
+        const char *text;
+        QDate date; // invalid: the packet is refused
+    } cases[] = {
+        {"00010101", QDate(1, 1, 1)},        {"99991231", QDate(9999, 12, 31)},
+        {"19880412", QDate(1988, 4, 12)},    {"2000-02-29", QDate(2000, 2, 29)},
+        {"20240229", QDate(2024, 2, 29)},    {"20240301", QDate(2024, 3, 1)},
+        {"19000228", QDate(1900, 2, 28)},    {"19000301", QDate(1900, 3, 1)},
+        {"16000229", QDate(1600, 2, 29)},    {"20231231", QDate(2023, 12, 31)},
+        {"19000229", QDate()},               {"20230229", QDate()},
+        {"20231301", QDate()},               {"20230431", QDate()},
+        {"00000101", QDate()},               {"2023010", QDate()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QByteArray xml =
+            QByteArray("<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                       "<FIELD attrname=\"GIORNO\" fieldtype=\"date\"/>"
+                       "<FIELD attrname=\"MOMENTO\" fieldtype=\"dateTime\"/></FIELDS>"
+                       "</METADATA><ROWDATA><ROW GIORNO=\"") +
+            c.text + "\" MOMENTO=\"" + c.text + "T10:30:00000\"/></ROWDATA></DATAPACKET>";
+        TClientDataSet ds;
+        if (!c.date.isValid()) {
+            EXPECT_THROW(ds.LoadFromBytes(xml, QStringLiteral("date.xml")), EDatabaseError);
+            continue;
+        }
+        ds.LoadFromBytes(xml, QStringLiteral("date.xml"));
+        EXPECT_EQ(ds.FieldByName("GIORNO")->AsDate(), c.date);
+        EXPECT_EQ(ds.FieldByName("MOMENTO")->AsDateTime(), QDateTime(c.date, QTime(10, 30)));
+    }
+}
+
 } // namespace
