@@ -24,8 +24,8 @@ const std::string *XmlAttributes::find(std::string_view name) const
 
 bool appendXmlEntity(const char *&at, const char *end, std::string &out)
 {
-    const char *semi =
-        static_cast<const char *>(std::memchr(at, ';', size_t(std::min<std::ptrdiff_t>(end - at, 12))));
+    const char *semi = static_cast<const char *>(
+        std::memchr(at, ';', size_t(std::min<std::ptrdiff_t>(end - at, 12))));
     if (!semi)
         return false;
     const std::string_view entity(at + 1, size_t(semi - at - 1));
@@ -54,8 +54,8 @@ bool appendXmlEntity(const char *&at, const char *end, std::string &out)
 int64_t xmlAttributeInteger(std::string_view text, int64_t lowest, int64_t highest)
 {
     size_t k = 0;
-    while (k < text.size() && (text[k] == ' ' || text[k] == '\t' || text[k] == '\r' ||
-                               text[k] == '\n'))
+    while (k < text.size() &&
+           (text[k] == ' ' || text[k] == '\t' || text[k] == '\r' || text[k] == '\n'))
         ++k;
     const bool negative = k < text.size() && text[k] == '-';
     if (k < text.size() && (text[k] == '-' || text[k] == '+'))
@@ -88,8 +88,8 @@ int64_t xmlAttributeInteger(std::string_view text, int64_t lowest, int64_t highe
 
 bool xmlAttributeFlag(std::string_view text)
 {
-    return !text.empty() && (text[0] == '1' || text[0] == 't' || text[0] == 'T' ||
-                             text[0] == 'y' || text[0] == 'Y');
+    return !text.empty() &&
+           (text[0] == '1' || text[0] == 't' || text[0] == 'T' || text[0] == 'y' || text[0] == 'Y');
 }
 
 namespace

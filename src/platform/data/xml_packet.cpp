@@ -67,9 +67,9 @@ bool isValidUtf8(const char *p, size_t n)
         // Plain ASCII, nearly all of a packet, 64 bytes at a time.
         if (n - k >= 64) {
             const auto *at = reinterpret_cast<const __m128i *>(p + k);
-            const __m128i any = _mm_or_si128(
-                _mm_or_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
-                _mm_or_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)));
+            const __m128i any =
+                _mm_or_si128(_mm_or_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
+                             _mm_or_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)));
             if (_mm_movemask_epi8(any) == 0) {
                 k += 64;
                 continue;
@@ -263,7 +263,8 @@ inline bool parsePlainInteger(const char *text, const char *end, int64_t &out)
 }
 
 // `text` is followed by a terminating character that is not a digit.
-bool parseValue(const ReadField &f, const char *text, size_t len, FieldValue &v, TextArena *arena)
+[[gnu::always_inline]] inline bool parseValue(const ReadField &f, const char *text, size_t len,
+                                              FieldValue &v, TextArena *arena)
 {
     v.null = false;
     const char *end = text + len;
@@ -410,8 +411,10 @@ public:
     // `likely` is the field the next attribute most probably names (the next
     // one): when it is there, its characters are not looked at one by one and
     // `isLikely` says so.
-    bool nextAttribute(std::string_view &name, std::string_view &value, const ReadField *likely,
-                       bool &isLikely)
+    // Inlined into the loop over the rows, its one caller: a call for each
+    // attribute was a tenth of a load's instructions.
+    [[gnu::always_inline]] bool nextAttribute(std::string_view &name, std::string_view &value,
+                                              const ReadField *likely, bool &isLikely)
     {
         if (!fInRow)
             return false;
@@ -514,7 +517,8 @@ private:
 #if defined(__SSE2__)
         if (n < field.head.size() && fEnd - at >= 16) {
             const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
-            const __m128i name = _mm_loadu_si128(reinterpret_cast<const __m128i *>(field.head.data()));
+            const __m128i name =
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(field.head.data()));
             const unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(text, name)));
             const unsigned wanted = (1u << n) - 1;
             return (same & wanted) == wanted;
@@ -523,7 +527,10 @@ private:
         return sameName(std::string_view(at, n), field.xmlName);
     }
 
-    static bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+    static bool isSpace(char c)
+    {
+        return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+    }
 
     // The first character from `at` on that may end a plain value: any that
     // kind 2 marks stops it. Sixteen at a time where the processor can, the
@@ -669,8 +676,7 @@ DataPacket readXmlPacket(const QByteArray &bytes, const QString &sourceName)
     // the scanner below, in one pass.
     const qsizetype rowData = buffer.indexOf("<ROWDATA");
     XmlFieldList list;
-    if (rowData < 0 ||
-        !scanXmlFieldList(buffer.constData(), buffer.constData() + rowData, list))
+    if (rowData < 0 || !scanXmlFieldList(buffer.constData(), buffer.constData() + rowData, list))
         list = parsedFieldList(buffer, rowData, sourceName);
 
     DataPacket packet;
@@ -698,10 +704,10 @@ DataPacket readXmlPacket(const QByteArray &bytes, const QString &sourceName)
         def.PacketSubtype = std::string(text("SUBTYPE"));
         def.DataType = fieldTypeFromPacket(typeName, def.PacketSubtype);
         if (def.DataType == ftUnknown)
-            raisePacketError(sourceName,
-                             QStringLiteral("tipo di campo '%1' non gestito per '%2'")
-                                 .arg(QString::fromUtf8(typeName.data(), qsizetype(typeName.size())),
-                                      def.Name));
+            raisePacketError(
+                sourceName,
+                QStringLiteral("tipo di campo '%1' non gestito per '%2'")
+                    .arg(QString::fromUtf8(typeName.data(), qsizetype(typeName.size())), def.Name));
         const int width = number("WIDTH");
         if (attributes.find("WIDTH"))
             def.PacketWidth = width;
@@ -735,9 +741,8 @@ DataPacket readXmlPacket(const QByteArray &bytes, const QString &sourceName)
         unsigned state = 0;
         size_t expected = 0;
         bool isLikely;
-        while (scanner.nextAttribute(name, value,
-                                     expected < fields.size() ? &fields[expected] : nullptr,
-                                     isLikely)) {
+        while (scanner.nextAttribute(
+            name, value, expected < fields.size() ? &fields[expected] : nullptr, isLikely)) {
             // Attributes come in field order, with the null fields left out:
             // the fields after the expected one are tried first.
             size_t k = expected;

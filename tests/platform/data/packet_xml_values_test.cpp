@@ -39,7 +39,8 @@ TEST(XmlPacketValues, TextsReadAsAnXmlParserReadsThem)
         "\"entities &amp; &lt;tag&gt; &quot;q&quot; &apos;a&apos;\"",
         "\"numeric &#233; &#xE8; &#x20AC; &#9;tab &#13;&#10;crlf\"",
         "\"hash # and number #12 kept as they are\"",
-        "\"Citt\xc3\xa0 di Sant\xe2\x80\x99" "Angelo, via dei Mille 12/B, interno 4, scala C\"",
+        "\"Citt\xc3\xa0 di Sant\xe2\x80\x99"
+        "Angelo, via dei Mille 12/B, interno 4, scala C\"",
         "\"a long run of plain text well past sixteen bytes, then one &amp; more\"",
         "\"ends on an entity past sixteen bytes &amp;\"",
         "\"\"",
@@ -143,8 +144,7 @@ TEST(XmlFieldList, OtherFormsLoadOrExplainAsBefore)
          true, nullptr},
         {"<DATAPACKET>\r\n <METADATA>\n\t<FIELDS>" + field + "</FIELDS>\n</METADATA>\n", true,
          nullptr},
-        {"<DATAPACKET Nota='a &amp; b &#xF2;'><METADATA><FIELDS>" + field +
-             "</FIELDS></METADATA>",
+        {"<DATAPACKET Nota='a &amp; b &#xF2;'><METADATA><FIELDS>" + field + "</FIELDS></METADATA>",
          true, nullptr},
         {"<DATAPACKET><!-- a note --><METADATA><FIELDS>" + field + "</FIELDS></METADATA>", false,
          nullptr},
@@ -193,11 +193,11 @@ TEST(XmlFieldList, NumbersAndFlagsReadAsTheParsersAccessors)
         int64_t number;
         bool flag;
     } cases[] = {
-        {"20", 20, false},     {" 20", 20, false},     {"+7", 7, false},
-        {"-3", -3, false},     {"12abc", 12, true},    {"0x1F", 31, false},
-        {"", 0, false},        {"abc", 0, false},      {"99999999999", INT_MAX, true},
-        {"true", 0, true},     {"TRUE", 0, true},      {"yes", 0, true},
-        {"false", 0, false},   {"0", 0, false},        {"-99999999999", INT_MIN, false},
+        {"20", 20, false},   {" 20", 20, false},  {"+7", 7, false},
+        {"-3", -3, false},   {"12abc", 12, true}, {"0x1F", 31, false},
+        {"", 0, false},      {"abc", 0, false},   {"99999999999", INT_MAX, true},
+        {"true", 0, true},   {"TRUE", 0, true},   {"yes", 0, true},
+        {"false", 0, false}, {"0", 0, false},     {"-99999999999", INT_MIN, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -219,14 +219,22 @@ TEST(XmlPacketValues, DatesAreTheCalendarsDays)
         const char *text;
         QDate date; // invalid: the packet is refused
     } cases[] = {
-        {"00010101", QDate(1, 1, 1)},        {"99991231", QDate(9999, 12, 31)},
-        {"19880412", QDate(1988, 4, 12)},    {"2000-02-29", QDate(2000, 2, 29)},
-        {"20240229", QDate(2024, 2, 29)},    {"20240301", QDate(2024, 3, 1)},
-        {"19000228", QDate(1900, 2, 28)},    {"19000301", QDate(1900, 3, 1)},
-        {"16000229", QDate(1600, 2, 29)},    {"20231231", QDate(2023, 12, 31)},
-        {"19000229", QDate()},               {"20230229", QDate()},
-        {"20231301", QDate()},               {"20230431", QDate()},
-        {"00000101", QDate()},               {"2023010", QDate()},
+        {"00010101", QDate(1, 1, 1)},
+        {"99991231", QDate(9999, 12, 31)},
+        {"19880412", QDate(1988, 4, 12)},
+        {"2000-02-29", QDate(2000, 2, 29)},
+        {"20240229", QDate(2024, 2, 29)},
+        {"20240301", QDate(2024, 3, 1)},
+        {"19000228", QDate(1900, 2, 28)},
+        {"19000301", QDate(1900, 3, 1)},
+        {"16000229", QDate(1600, 2, 29)},
+        {"20231231", QDate(2023, 12, 31)},
+        {"19000229", QDate()},
+        {"20230229", QDate()},
+        {"20231301", QDate()},
+        {"20230431", QDate()},
+        {"00000101", QDate()},
+        {"2023010", QDate()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
