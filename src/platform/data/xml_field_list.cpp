@@ -14,12 +14,28 @@
 namespace data
 {
 
-const std::string *XmlAttributes::find(std::string_view name) const
+const std::string_view *XmlFieldList::Element::find(std::string_view name) const
 {
-    for (const auto &[n, v] : items)
-        if (n == name)
-            return &v;
+    for (const Attribute *a = begin; a != end; ++a)
+        if (a->name == name)
+            return &a->value;
     return nullptr;
+}
+
+XmlFieldList::Element XmlFieldList::field(size_t k) const
+{
+    return {attributes.data() + (k ? fieldEnds[k - 1] : 0), attributes.data() + fieldEnds[k]};
+}
+
+XmlFieldList::Element XmlFieldList::params() const
+{
+    return {attributes.data() + paramsBegin, attributes.data() + attributes.size()};
+}
+
+std::string_view XmlFieldList::keep(std::string text)
+{
+    decoded.push_back(std::make_unique<std::string>(std::move(text)));
+    return *decoded.back();
 }
 
 bool appendXmlEntity(const char *&at, const char *end, std::string &out)
@@ -107,9 +123,9 @@ public:
         if (!declaration())
             return false;
         skipSpace();
-        XmlAttributes ignored;
-        if (!openTag("DATAPACKET", ignored) || fClosed)
+        if (!openTag("DATAPACKET", list) || fClosed)
             return false;
+        list.attributes.clear(); // its own attributes are not wanted
         skipSpace();
         if (!take("<METADATA>"))
             return false;
@@ -122,14 +138,14 @@ public:
                 skipSpace();
                 if (take("</FIELDS>"))
                     break;
-                XmlAttributes field;
-                if (!openTag("FIELD", field) || !fClosed)
+                if (!openTag("FIELD", list) || !fClosed)
                     return false;
-                list.fields.push_back(std::move(field));
+                list.fieldEnds.push_back(list.attributes.size());
             }
         }
         skipSpace();
-        if (startsWith("<PARAMS") && (!openTag("PARAMS", list.params) || !fClosed))
+        list.paramsBegin = list.attributes.size();
+        if (startsWith("<PARAMS") && (!openTag("PARAMS", list) || !fClosed))
             return false;
         skipSpace();
         if (!take("</METADATA>"))
@@ -173,14 +189,14 @@ private:
         skipSpace();
         if (!take("<?xml"))
             return true;
-        XmlAttributes ignored;
+        XmlFieldList ignored;
         if (!attributes(ignored))
             return false;
         return take("?>");
     }
 
     // <name attributes> or <name attributes/>; fClosed tells which.
-    bool openTag(std::string_view name, XmlAttributes &out)
+    bool openTag(std::string_view name, XmlFieldList &out)
     {
         if (!take("<") || !take(name) || fAt >= fEnd ||
             !(isSpace(*fAt) || *fAt == '/' || *fAt == '>'))
@@ -191,9 +207,8 @@ private:
         return fClosed || take(">");
     }
 
-    bool attributes(XmlAttributes &out)
+    bool attributes(XmlFieldList &out)
     {
-        out.items.reserve(8);
         for (;;) {
             const char *before = fAt;
             skipSpace();
@@ -206,7 +221,7 @@ private:
             const char *start = fAt;
             while (fAt < fEnd && nameChar(*fAt))
                 ++fAt;
-            std::string name(start, size_t(fAt - start));
+            const std::string_view name(start, size_t(fAt - start));
             skipSpace();
             if (!take("="))
                 return false;
@@ -214,11 +229,16 @@ private:
             if (fAt >= fEnd || (*fAt != '"' && *fAt != '\''))
                 return false;
             const char quote = *fAt++;
-            // Most values hold nothing to decode: taken in one piece.
+            // Most values hold nothing to decode: taken where they lie.
             const char *plain = fAt;
             while (plain < fEnd && *plain != quote && *plain != '&' && *plain != '<' &&
                    uint8_t(*plain) >= 0x20)
                 ++plain;
+            if (plain < fEnd && *plain == quote) {
+                out.attributes.push_back({name, std::string_view(fAt, size_t(plain - fAt))});
+                fAt = plain + 1;
+                continue;
+            }
             std::string value(fAt, size_t(plain - fAt));
             fAt = plain;
             for (;;) {
@@ -243,7 +263,7 @@ private:
                     ++fAt;
                 }
             }
-            out.items.emplace_back(std::move(name), std::move(value));
+            out.attributes.push_back({name, out.keep(std::move(value))});
         }
     }
 

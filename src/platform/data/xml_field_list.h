@@ -3,6 +3,7 @@
 // PARAMS) as name and value pairs, and the entities of attribute values.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,17 +12,30 @@
 namespace data
 {
 
-// The attributes of one element in the order written, entities decoded and
-// white space made blanks as an XML parser gives them.
-struct XmlAttributes {
-    std::vector<std::pair<std::string, std::string>> items;
-    // The first attribute called `name`, or null.
-    const std::string *find(std::string_view name) const;
-};
-
+// The attributes of the FIELD elements and of the PARAMS, in the order
+// written, entities decoded and white space made blanks as an XML parser
+// gives them. The texts lie in the packet where nothing was decoded, else in
+// `decoded`: the packet's bytes must outlive the list.
 struct XmlFieldList {
-    std::vector<XmlAttributes> fields;
-    XmlAttributes params;
+    struct Attribute {
+        std::string_view name, value;
+    };
+    // The attributes of one element.
+    struct Element {
+        const Attribute *begin = nullptr, *end = nullptr;
+        // The first one called `name`, or null.
+        const std::string_view *find(std::string_view name) const;
+    };
+    std::vector<Attribute> attributes;
+    std::vector<size_t> fieldEnds; // field k: [fieldEnds[k - 1], fieldEnds[k])
+    size_t paramsBegin = 0;        // the PARAMS: from here to the end
+    std::vector<std::unique_ptr<std::string>> decoded;
+
+    size_t fieldCount() const { return fieldEnds.size(); }
+    Element field(size_t k) const;
+    Element params() const;
+    // Keeps `text` in `decoded`, for an attribute that does not lie in the packet.
+    std::string_view keep(std::string text);
 };
 
 // Reads [begin, end), the packet up to its ROWDATA, when it has the form

@@ -13,8 +13,8 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <span>
 #include <sstream>
-#include <unordered_map>
 #include <unordered_set>
 
 #if defined(__SSE2__)
@@ -149,15 +149,15 @@ inline bool sameName(std::string_view a, std::string_view b)
     return true;
 }
 
-// The first field after `expected` called `name`, or the number of fields:
-// a row leaves its null fields out, so the attribute is most often a field
-// further on. Names of another length cost one comparison each.
-size_t fieldAfter(const std::vector<ReadField> &fields, size_t expected, std::string_view name)
+// The first field in [from, to) called `name`, or `to`. Names of another
+// length cost one comparison each.
+size_t fieldNamed(const std::vector<ReadField> &fields, size_t from, size_t to,
+                  std::string_view name)
 {
-    for (size_t k = expected + 1; k < fields.size(); ++k)
+    for (size_t k = from; k < to; ++k)
         if (sameName(name, fields[k].xmlName))
             return k;
-    return fields.size();
+    return to;
 }
 
 bool parseDigits(const char *&p, int count, int &out)
@@ -330,9 +330,9 @@ inline bool parsePlainInteger(const char *text, const char *end, int64_t &out)
     return false;
 }
 
-void readParams(const XmlAttributes &params, DataPacket &packet)
+void readParams(const XmlFieldList::Element &params, DataPacket &packet)
 {
-    for (const auto &[name, value] : params.items) {
+    for (const auto &[name, value] : std::span(params.begin, params.end)) {
         PacketParam p;
         p.name = name;
         if (p.name == "AUTOINCVALUE") {
@@ -344,7 +344,7 @@ void readParams(const XmlAttributes &params, DataPacket &packet)
             continue;
         // Numbers, or lists of numbers (DEFAULT_ORDER="1 2"), else text.
         std::vector<int64_t> numbers;
-        const char *s = value.c_str(), *e = s + value.size();
+        const char *s = value.data(), *e = s + value.size();
         bool numeric = s != e;
         while (s < e && numeric) {
             int64_t n;
@@ -609,12 +609,10 @@ private:
 namespace
 {
 
-XmlAttributes attributesOf(const pugi::xml_node &node)
+void addAttributes(const pugi::xml_node &node, XmlFieldList &list)
 {
-    XmlAttributes out;
     for (const pugi::xml_attribute &a : node.attributes())
-        out.items.emplace_back(a.name(), a.value());
-    return out;
+        list.attributes.push_back({list.keep(a.name()), list.keep(a.value())});
 }
 
 // The field list of a packet that the scanner does not take, read by the
@@ -635,9 +633,12 @@ XmlFieldList parsedFieldList(const QByteArray &buffer, qsizetype rowData, const 
     if (!root || !metadata || rowData < 0)
         raisePacketError(sourceName, QStringLiteral("manca DATAPACKET/METADATA/ROWDATA"));
     XmlFieldList list;
-    for (const pugi::xml_node &node : metadata.child("FIELDS").children("FIELD"))
-        list.fields.push_back(attributesOf(node));
-    list.params = attributesOf(metadata.child("PARAMS"));
+    for (const pugi::xml_node &node : metadata.child("FIELDS").children("FIELD")) {
+        addAttributes(node, list);
+        list.fieldEnds.push_back(list.attributes.size());
+    }
+    list.paramsBegin = list.attributes.size();
+    addAttributes(metadata.child("PARAMS"), list);
     return list;
 }
 
@@ -681,11 +682,11 @@ DataPacket readXmlPacket(const QByteArray &bytes, const QString &sourceName)
 
     DataPacket packet;
     std::vector<ReadField> fields;
-    std::unordered_map<std::string, size_t> byName;
-    for (const XmlAttributes &attributes : list.fields) {
+    for (size_t f = 0; f < list.fieldCount(); ++f) {
+        const XmlFieldList::Element attributes = list.field(f);
         auto text = [&attributes](std::string_view name) {
-            const std::string *value = attributes.find(name);
-            return value ? std::string_view(*value) : std::string_view();
+            const std::string_view *value = attributes.find(name);
+            return value ? *value : std::string_view();
         };
         auto number = [&text](std::string_view name) {
             return int(xmlAttributeInteger(text(name), INT_MIN, INT_MAX));
@@ -722,13 +723,12 @@ DataPacket readXmlPacket(const QByteArray &bytes, const QString &sourceName)
         def.Required = xmlAttributeFlag(text("required"));
         def.ReadOnly = def.DataType != ftAutoInc && xmlAttributeFlag(text("readonly"));
         def.Hidden = xmlAttributeFlag(text("hidden"));
-        byName.emplace(name, fields.size());
         fields.emplace_back(def.DataType, std::string(name));
         packet.fields.push_back(std::move(def));
     }
     if (fields.empty())
         raisePacketError(sourceName, QStringLiteral("nessun campo"));
-    readParams(list.params, packet);
+    readParams(list.params(), packet);
 
     RowScanner scanner(buffer, rowData, sourceName);
     ChangeLogReader log(packet);
@@ -743,20 +743,21 @@ DataPacket readXmlPacket(const QByteArray &bytes, const QString &sourceName)
         bool isLikely;
         while (scanner.nextAttribute(
             name, value, expected < fields.size() ? &fields[expected] : nullptr, isLikely)) {
-            // Attributes come in field order, with the null fields left out:
-            // the fields after the expected one are tried first.
             size_t k = expected;
             if (!isLikely) {
-                k = fieldAfter(fields, expected, name);
+                // A row leaves its null fields out: the name is most often
+                // a field further on; else the row state, else an earlier
+                // field (a writer that keeps no order) or none.
+                k = fieldNamed(fields, expected + 1, fields.size(), name);
                 if (k == fields.size()) {
                     if (name == "RowState") {
                         state = unsigned(std::strtoul(std::string(value).c_str(), nullptr, 10));
                         continue;
                     }
-                    auto it = byName.find(std::string(name));
-                    if (it == byName.end())
+                    const size_t before = std::min(expected + 1, fields.size());
+                    k = fieldNamed(fields, 0, before, name);
+                    if (k == before)
                         continue;
-                    k = it->second;
                 }
             }
             expected = k + 1;

@@ -102,6 +102,14 @@ Pairs pairsOf(const pugi::xml_node &node)
     return out;
 }
 
+Pairs pairsOf(const data::XmlFieldList::Element &element)
+{
+    Pairs out;
+    for (auto *a = element.begin; a != element.end; ++a)
+        out.emplace_back(a->name, a->value);
+    return out;
+}
+
 TEST(XmlFieldList, EverySampleScannedAsTheParserReadsIt)
 {
     for (const char *name : {"animals", "country", "custoly", "customer", "employee", "holdings",
@@ -120,11 +128,11 @@ TEST(XmlFieldList, EverySampleScannedAsTheParserReadsIt)
         const pugi::xml_node metadata = peer.child("DATAPACKET").child("METADATA");
         size_t k = 0;
         for (const pugi::xml_node &field : metadata.child("FIELDS").children("FIELD")) {
-            ASSERT_LT(k, list.fields.size());
-            EXPECT_EQ(list.fields[k++].items, pairsOf(field));
+            ASSERT_LT(k, list.fieldCount());
+            EXPECT_EQ(pairsOf(list.field(k++)), pairsOf(field));
         }
-        EXPECT_EQ(k, list.fields.size());
-        EXPECT_EQ(list.params.items, pairsOf(metadata.child("PARAMS")));
+        EXPECT_EQ(k, list.fieldCount());
+        EXPECT_EQ(pairsOf(list.params()), pairsOf(metadata.child("PARAMS")));
     }
 }
 
