@@ -38,6 +38,11 @@ std::string_view XmlFieldList::keep(std::string text)
     return *decoded.back();
 }
 
+namespace
+{
+
+// Decodes the entity at `at` ("&amp;", "&#233;", "&#xE8;") into `out` as
+// UTF-8 and moves past it; false when there is none that XML knows.
 bool appendXmlEntity(const char *&at, const char *end, std::string &out)
 {
     const char *semi = static_cast<const char *>(
@@ -65,6 +70,34 @@ bool appendXmlEntity(const char *&at, const char *end, std::string &out)
     base::appendUtf8(out, char32_t(code));
     at = semi + 1;
     return true;
+}
+
+} // namespace
+
+bool appendXmlAttributeValue(const char *&at, const char *end, char quote, std::string &out)
+{
+    for (;;) {
+        if (at >= end || *at == '<')
+            return false;
+        const char c = *at;
+        if (c == quote) {
+            ++at;
+            return true;
+        }
+        if (c == '&') {
+            if (!appendXmlEntity(at, end, out))
+                return false;
+        } else if (c == '\r') {
+            // A line end in a value is one blank; CR LF counts once.
+            out += ' ';
+            ++at;
+            if (at < end && *at == '\n')
+                ++at;
+        } else {
+            out += (c == '\n' || c == '\t') ? ' ' : c;
+            ++at;
+        }
+    }
 }
 
 int64_t xmlAttributeInteger(std::string_view text, int64_t lowest, int64_t highest)
@@ -241,28 +274,8 @@ private:
             }
             std::string value(fAt, size_t(plain - fAt));
             fAt = plain;
-            for (;;) {
-                if (fAt >= fEnd || *fAt == '<')
-                    return false;
-                const char c = *fAt;
-                if (c == quote) {
-                    ++fAt;
-                    break;
-                }
-                if (c == '&') {
-                    if (!appendXmlEntity(fAt, fEnd, value))
-                        return false;
-                } else if (c == '\r') {
-                    // A line end in a value is one blank; CR LF counts once.
-                    value += ' ';
-                    ++fAt;
-                    if (fAt < fEnd && *fAt == '\n')
-                        ++fAt;
-                } else {
-                    value += isSpace(c) ? ' ' : c;
-                    ++fAt;
-                }
-            }
+            if (!appendXmlAttributeValue(fAt, fEnd, quote, value))
+                return false;
             out.attributes.push_back({name, out.keep(std::move(value))});
         }
     }

@@ -1,6 +1,6 @@
 #pragma once
 // The field list of an XML data packet (METADATA: the FIELD elements and the
-// PARAMS) as name and value pairs, and the entities of attribute values.
+// PARAMS) as name and value pairs, and the decoding of attribute values.
 
 #include <cstdint>
 #include <memory>
@@ -45,9 +45,11 @@ struct XmlFieldList {
 // and, where the packet is damaged, explains.
 bool scanXmlFieldList(const char *begin, const char *end, XmlFieldList &list);
 
-// Decodes the entity at `at` ("&amp;", "&#233;", "&#xE8;") into `out` as
-// UTF-8 and moves past it; false when there is none that XML knows.
-bool appendXmlEntity(const char *&at, const char *end, std::string &out);
+// Decodes the attribute value from `at` to its closing `quote` into `out`:
+// entities decoded, a line end or a tab one blank, as an XML parser gives
+// it; `at` ends past the quote, or where the value is damaged (a '<', an
+// entity XML does not know, no closing quote) and the answer is false.
+bool appendXmlAttributeValue(const char *&at, const char *end, char quote, std::string &out);
 
 // The numbers and flags of attribute values as an XML parser's accessors
 // read them: leading blanks and a sign, decimal or "0x" hexadecimal digits up

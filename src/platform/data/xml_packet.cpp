@@ -480,27 +480,8 @@ public:
         }
         // A value with entities or line ends is decoded into a scratch text.
         fScratch.clear();
-        for (;;) {
-            if (fAt >= fEnd || *fAt == '<')
-                fail();
-            const char c = *fAt;
-            if (c == quote) {
-                ++fAt;
-                break;
-            }
-            if (c == '&') {
-                decodeEntity();
-            } else if (c == '\r') {
-                // A line end in a value is one blank; CR LF counts once.
-                fScratch += ' ';
-                ++fAt;
-                if (fAt < fEnd && *fAt == '\n')
-                    ++fAt;
-            } else {
-                fScratch += (c == '\n' || c == '\t') ? ' ' : c;
-                ++fAt;
-            }
-        }
+        if (!appendXmlAttributeValue(fAt, fEnd, quote, fScratch))
+            fail();
         value = fScratch;
         return true;
     }
@@ -586,13 +567,6 @@ private:
     {
         raisePacketError(fSource, QStringLiteral("righe non valide o incomplete alla posizione %1")
                                       .arg(qlonglong(fAt - fBegin)));
-    }
-
-    // Writes the character of the entity at fAt to the scratch text.
-    void decodeEntity()
-    {
-        if (!appendXmlEntity(fAt, fEnd, fScratch))
-            fail();
     }
 
     const char *fAt;
