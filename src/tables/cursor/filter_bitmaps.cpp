@@ -306,7 +306,7 @@ template <class TTest> void TDataCursor::ScanRecords(TDataBitmap &Bitmap, TTest 
                 }
                 Keep = Stored[0] != rsFree && Test(Number, Stored);
                 if (Keep)
-                    FScannedRecords.Keep(Number, Image);
+                    FScannedRecords.Keep(File, Number, Image);
             } else {
                 TRecord *Record = nullptr;
                 if (!GetRecord(Number, true, false, Record, rdForward))

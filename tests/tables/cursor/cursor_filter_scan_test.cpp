@@ -122,6 +122,39 @@ TEST_F(CursorFilterScanTest, AWalkAfterTheScanShowsWhatOtherCursorsChangedSince)
     Cursor->DropFilter(Handle);
 }
 
+TEST_F(CursorFilterScanTest, AWalkAfterTheScanShowsARecordChangedInTheCacheSince)
+{
+    MakeTable("CACHE", Fields, {}, {1});
+    auto Cursor = Open("CACHE");
+    FillShuffled(*Cursor);
+    auto Other = Open("CACHE");
+    FDirectory->StartTransaction(false, nullptr);
+    // Inside a transaction the changes stay in the cache.
+    Rename(*Other, 3, "fox");
+    // The other cursor stands on a record, which the cache then holds.
+    std::vector<uint8_t> record = Blank(*Other);
+    SetInt(*Other, record, "ID", 2997);
+    ASSERT_TRUE(Other->Find(false, record.data(), 0, false, 0, record.data()));
+    int32_t Handle = 0;
+    Cursor->AddFilter(nullptr, "NAME LIKE '%x%'", Handle, false, false, true, false, nullptr, true,
+                      nullptr);
+    Cursor->ActivateFilter(Handle);
+    const TBufferedFile &File = *Cursor->DataTable()->DataFile();
+    const uint64_t Additions = File.CacheAdditions();
+    ASSERT_EQ(Other->GetCurrentRecord(record.data(), true), ARCA_NONE);
+    SetText(*Other, record, "NAME", "xylophone");
+    Other->ModifyRecord(record.data());
+    // No block came into the cache: the walk cannot tell the change by that.
+    ASSERT_EQ(File.CacheAdditions(), Additions);
+    std::string Name = "(left out)";
+    for (const auto &[Id, Walked] : Rows(*Cursor))
+        if (Id == 2997)
+            Name = Walked;
+    EXPECT_EQ(Name, "xylophone");
+    Cursor->DropFilter(Handle);
+    FDirectory->RollbackTransaction(false);
+}
+
 TEST_F(CursorFilterScanTest, AScanSeesTheChangesTheCacheHoldsBeforeTheFileDoes)
 {
     MakeTable("RUNS", Fields);
