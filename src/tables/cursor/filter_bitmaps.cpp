@@ -4,6 +4,7 @@
 
 #include "tables/cursor/data_cursor.h"
 #include "tables/cursor/expressions/expression_evaluator.h"
+#include "tables/cursor/field_like_test.h"
 #include "tables/cursor/filter_keys.h"
 #include "tables/cursor/read_access.h"
 #include "tables/storage/engine.h"
@@ -409,9 +410,13 @@ void TDataCursor::FilterNodeSet(TExpToken &Node, TFilterSet &Set)
         return;
     }
     if (Node.OptimizeLevel == cursor::olNone) {
-        ScanRecords(Set.Bits, [&](int32_t, const uint8_t *Record) {
-            return EvaluateFilterNode(Node, Record);
-        });
+        if (const auto Like = TFieldLikeTest::For(Node, *this))
+            ScanRecords(Set.Bits,
+                        [&](int32_t, const uint8_t *Record) { return Like->Passes(Record); });
+        else
+            ScanRecords(Set.Bits, [&](int32_t, const uint8_t *Record) {
+                return EvaluateFilterNode(Node, Record);
+            });
         Set.MayHoldDeleted = false;
         return;
     }
