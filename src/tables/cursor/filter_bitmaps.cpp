@@ -242,7 +242,7 @@ namespace
 // record cache: the cache holds far fewer records than a table, and a scan
 // that went through it would replace one cached record for every record
 // read.
-constexpr int32_t ScanRunRecords = 128;
+constexpr int32_t ScanRunRecords = 512;
 
 } // namespace
 
