@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace storage
 {
@@ -336,7 +337,7 @@ bool TDataCursor::TrySkip(int32_t Count, bool &Restart)
     // The last key reached that lies in the range and passes the filters:
     // a step that finds none ends there. While it lies on the page held, no
     // copy of the page is needed; one is made only when the walk leaves it.
-    TPage Last(nullptr);
+    std::optional<TPage> Last;
     bool LastOnPage = true;
     int LastKeyCounter = KeyCounter;
     int32_t LastSequence = Sequence;
@@ -346,7 +347,9 @@ bool TDataCursor::TrySkip(int32_t Count, bool &Restart)
             bool Failed = false;
             const bool LeavesPage = Forward ? KeyCounter >= Page->NumberOfKeys() : KeyCounter <= 1;
             if (LeavesPage && LastOnPage) {
-                Last.Copy(*Page);
+                if (!Last)
+                    Last.emplace(nullptr);
+                Last->Copy(*Page);
                 LastOnPage = false;
             }
             const bool Moved =
@@ -374,7 +377,7 @@ bool TDataCursor::TrySkip(int32_t Count, bool &Restart)
         FSequenceNumber = LastSequence;
         FBOF = FEOF = false;
     } else {
-        StorePosition(LastOnPage ? *Page : Last, LastKeyCounter, LastSequence);
+        StorePosition(LastOnPage ? *Page : *Last, LastKeyCounter, LastSequence);
         if (LastOnPage)
             NoteCachedLeaf(*Page);
     }

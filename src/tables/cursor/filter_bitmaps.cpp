@@ -4,6 +4,7 @@
 
 #include "tables/cursor/data_cursor.h"
 #include "tables/cursor/expressions/expression_evaluator.h"
+#include "tables/cursor/field_like_test.h"
 #include "tables/cursor/filter_keys.h"
 #include "tables/cursor/read_access.h"
 #include "tables/storage/engine.h"
@@ -241,7 +242,7 @@ namespace
 // record cache: the cache holds far fewer records than a table, and a scan
 // that went through it would replace one cached record for every record
 // read.
-constexpr int32_t ScanRunRecords = 128;
+constexpr int32_t ScanRunRecords = 512;
 
 } // namespace
 
@@ -306,7 +307,7 @@ template <class TTest> void TDataCursor::ScanRecords(TDataBitmap &Bitmap, TTest 
                 }
                 Keep = Stored[0] != rsFree && Test(Number, Stored);
                 if (Keep)
-                    FScannedRecords.Keep(Number, Image);
+                    FScannedRecords.Keep(File, Number, Image);
             } else {
                 TRecord *Record = nullptr;
                 if (!GetRecord(Number, true, false, Record, rdForward))
@@ -409,9 +410,13 @@ void TDataCursor::FilterNodeSet(TExpToken &Node, TFilterSet &Set)
         return;
     }
     if (Node.OptimizeLevel == cursor::olNone) {
-        ScanRecords(Set.Bits, [&](int32_t, const uint8_t *Record) {
-            return EvaluateFilterNode(Node, Record);
-        });
+        if (const auto Like = TFieldLikeTest::For(Node, *this))
+            ScanRecords(Set.Bits,
+                        [&](int32_t, const uint8_t *Record) { return Like->Passes(Record); });
+        else
+            ScanRecords(Set.Bits, [&](int32_t, const uint8_t *Record) {
+                return EvaluateFilterNode(Node, Record);
+            });
         Set.MayHoldDeleted = false;
         return;
     }

@@ -13,8 +13,10 @@ bool TScannedRecords::Current(const TBufferedFile &File) const
 
 void TScannedRecords::Begin(const TBufferedFile &File, size_t ImageSize, int32_t LastNumber)
 {
-    if (!Current(File) || ImageSize != FImageSize)
+    if (!Current(File) || ImageSize != FImageSize) {
         Clear();
+        FCacheAdditions = File.CacheAdditions();
+    }
     FFile = &File;
     FStamp = File.LastUpdateStamp();
     FWrites = File.Writes();
@@ -24,7 +26,7 @@ void TScannedRecords::Begin(const TBufferedFile &File, size_t ImageSize, int32_t
         FSlots.resize(Slots, 0);
 }
 
-void TScannedRecords::Keep(int32_t Number, const uint8_t *Image)
+void TScannedRecords::Keep(const TBufferedFile &File, int32_t Number, const uint8_t *Image)
 {
     if (Number < 1 || static_cast<size_t>(Number) >= FSlots.size() ||
         FSlots[static_cast<size_t>(Number)] != 0)
@@ -33,7 +35,8 @@ void TScannedRecords::Keep(int32_t Number, const uint8_t *Image)
     if (FSlots.size() * sizeof(uint32_t) + Place + FImageSize > MaxBytes)
         return;
     FImages.insert(FImages.end(), Image, Image + FImageSize);
-    FSlots[static_cast<size_t>(Number)] = static_cast<uint32_t>(Place / FImageSize + 1);
+    FSlots[static_cast<size_t>(Number)] = static_cast<uint32_t>(Place / FImageSize + 1) |
+                                          (File.Caches(Number) ? CachedWhenKept : 0);
 }
 
 const uint8_t *TScannedRecords::Find(const TBufferedFile &File, int32_t Number) const
@@ -41,9 +44,14 @@ const uint8_t *TScannedRecords::Find(const TBufferedFile &File, int32_t Number) 
     if (Number < 1 || static_cast<size_t>(Number) >= FSlots.size())
         return nullptr;
     const uint32_t Slot = FSlots[static_cast<size_t>(Number)];
-    if (Slot == 0 || !Current(File) || File.Caches(Number))
+    if (Slot == 0 || !Current(File))
         return nullptr;
-    return FImages.data() + static_cast<size_t>(Slot - 1) * FImageSize;
+    // A record the cache did not hold then, with no block come in since,
+    // is not there now.
+    if (((Slot & CachedWhenKept) || File.CacheAdditions() != FCacheAdditions) &&
+        File.Caches(Number))
+        return nullptr;
+    return Image(Slot);
 }
 
 void TScannedRecords::Prefetch(int32_t Next, int32_t Later) const
@@ -53,10 +61,14 @@ void TScannedRecords::Prefetch(int32_t Next, int32_t Later) const
     if (Next < 1 || static_cast<size_t>(Next) >= FSlots.size())
         return;
     if (const uint32_t Slot = FSlots[static_cast<size_t>(Next)]) {
-        const uint8_t *Image = FImages.data() + static_cast<size_t>(Slot - 1) * FImageSize;
-        __builtin_prefetch(Image);
-        __builtin_prefetch(Image + FImageSize - 1);
+        __builtin_prefetch(Image(Slot));
+        __builtin_prefetch(Image(Slot) + FImageSize - 1);
     }
+}
+
+const uint8_t *TScannedRecords::Image(uint32_t Slot) const
+{
+    return FImages.data() + static_cast<size_t>((Slot & ~CachedWhenKept) - 1) * FImageSize;
 }
 
 void TScannedRecords::Clear()

@@ -133,6 +133,8 @@ public:
     int32_t BufferCount() const { return static_cast<int32_t>(FBuffers.size()); }
     // Whether block Number is in the cache.
     bool Caches(int32_t Number) const { return FindCached(Number) != nullptr; }
+    // Moves whenever a block comes into the cache.
+    uint64_t CacheAdditions() const { return FBuffers.Additions(); }
     int32_t BufferCapacity() const { return FMaxBuffers; }
     void SetDamageMode(TDamageMode Value) { FDamageMode = Value; }
     // The last open found a version or signature this engine did not

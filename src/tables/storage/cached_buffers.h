@@ -28,6 +28,9 @@ public:
     TCachedBuffers &operator=(const TCachedBuffers &) = delete;
 
     size_t size() const { return FCount; }
+    // How many times a block number came to be held: while it stays the
+    // same, no block that was not held then is held now.
+    uint64_t Additions() const { return FAdditions; }
     // Room for Count buffers before the table grows.
     void reserve(size_t Count)
     {
@@ -50,6 +53,7 @@ public:
         TBuffer *buffer = Buffer.release();
         Link(buffer);
         ++FCount;
+        ++FAdditions;
         return buffer;
     }
     // Gives a held buffer the block number Number, which must not be held.
@@ -58,6 +62,7 @@ public:
         Unlink(Buffer);
         Buffer->SetNumber(Number);
         Link(Buffer);
+        ++FAdditions;
     }
     // False when Buffer is not the one held for its number.
     bool Holds(const TBuffer *Buffer) const { return Find(Buffer->Number()) == Buffer; }
@@ -136,6 +141,7 @@ private:
     size_t FMask = 0;
     int FBits = 0;
     size_t FCount = 0;
+    uint64_t FAdditions = 0;
 };
 
 } // namespace storage

@@ -122,6 +122,39 @@ TEST_F(CursorFilterScanTest, AWalkAfterTheScanShowsWhatOtherCursorsChangedSince)
     Cursor->DropFilter(Handle);
 }
 
+TEST_F(CursorFilterScanTest, AWalkAfterTheScanShowsARecordChangedInTheCacheSince)
+{
+    MakeTable("CACHE", Fields, {}, {1});
+    auto Cursor = Open("CACHE");
+    FillShuffled(*Cursor);
+    auto Other = Open("CACHE");
+    FDirectory->StartTransaction(false, nullptr);
+    // Inside a transaction the changes stay in the cache.
+    Rename(*Other, 3, "fox");
+    // The other cursor stands on a record, which the cache then holds.
+    std::vector<uint8_t> record = Blank(*Other);
+    SetInt(*Other, record, "ID", 2997);
+    ASSERT_TRUE(Other->Find(false, record.data(), 0, false, 0, record.data()));
+    int32_t Handle = 0;
+    Cursor->AddFilter(nullptr, "NAME LIKE '%x%'", Handle, false, false, true, false, nullptr, true,
+                      nullptr);
+    Cursor->ActivateFilter(Handle);
+    const TBufferedFile &File = *Cursor->DataTable()->DataFile();
+    const uint64_t Additions = File.CacheAdditions();
+    ASSERT_EQ(Other->GetCurrentRecord(record.data(), true), ARCA_NONE);
+    SetText(*Other, record, "NAME", "xylophone");
+    Other->ModifyRecord(record.data());
+    // No block came into the cache: the walk cannot tell the change by that.
+    ASSERT_EQ(File.CacheAdditions(), Additions);
+    std::string Name = "(left out)";
+    for (const auto &[Id, Walked] : Rows(*Cursor))
+        if (Id == 2997)
+            Name = Walked;
+    EXPECT_EQ(Name, "xylophone");
+    Cursor->DropFilter(Handle);
+    FDirectory->RollbackTransaction(false);
+}
+
 TEST_F(CursorFilterScanTest, AScanSeesTheChangesTheCacheHoldsBeforeTheFileDoes)
 {
     MakeTable("RUNS", Fields);
@@ -179,6 +212,64 @@ TEST_F(CursorFilterScanTest, LongListsAndFlatChainsAreFilteredWhole)
         for (int i = Chain.First + 1; i < Chain.First + Chain.Terms; ++i)
             Text += Chain.Link + std::string(Chain.Term) + std::to_string(i);
         EXPECT_EQ(Count(*Cursor, Text), Chain.Expected);
+    }
+}
+
+TEST_F(CursorFilterScanTest, LikeOnATextFieldPassesWhatThePatternSays)
+{
+    struct TCase {
+        const char *Text;
+        std::vector<int32_t> Ids;
+    };
+    // NULL is like no pattern, so it passes every NOT LIKE; ID 5 is as long
+    // as the field allows; ID 7 is "citta" with an accented a.
+    const std::vector<std::pair<int32_t, std::string>> Names = {
+        {1, "axe"}, {2, ""},   {3, "a_b"},        {4, "a%b"},
+        {5, "abcdefghij"}, {6, "xx"}, {7, "citt\xE0"}, {8, "Axe"}};
+    const TCase Plain[] = {
+        {"NAME LIKE '%x%'", {1, 6, 8}},
+        {"NAME NOT LIKE '%x%'", {2, 3, 4, 5, 7}},
+        {"NAME LIKE '%xe'", {1, 8}},
+        {"NAME LIKE 'a_e'", {1}},
+        {"NAME LIKE '%j'", {5}},
+        {"NAME LIKE '%abcdefghij%'", {5}},
+        {"NAME LIKE '%abcdefghijk%'", {}},
+        {"NAME LIKE '%\\_%' ESCAPE '\\'", {3}},
+        {"NAME LIKE '%\\%%' ESCAPE '\\'", {4}},
+        {"NAME LIKE '%_%'", {1, 3, 4, 5, 6, 7, 8}},
+        {"NAME LIKE '%citta%'", {}},
+        {"NAME LIKE NULL", {}},
+        {"NAME NOT LIKE NULL", {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"ID > 4 AND NAME LIKE '%x%'", {6, 8}},
+        {"NAME LIKE '%e' OR NAME LIKE '%b'", {1, 3, 4, 8}},
+    };
+    // Under a locale an accent counts for nothing, the case still does.
+    const TCase Italian[] = {
+        {"NAME LIKE '%citta%'", {7}},
+        {"NAME LIKE '%x%'", {1, 6, 8}},
+        {"NAME LIKE 'a%'", {1, 3, 4, 5}},
+    };
+    for (const auto &[Table, Locale, Cases] :
+         {std::tuple{"LIKE0", 0, std::vector<TCase>(std::begin(Plain), std::end(Plain))},
+          std::tuple{"LIKEIT", 0x0410,
+                     std::vector<TCase>(std::begin(Italian), std::end(Italian))}}) {
+        MakeTable(Table, Fields, {}, {}, 4096, Locale);
+        auto Cursor = Open(Table);
+        for (const auto &[Id, Name] : Names)
+            Append(*Cursor, Id, Name);
+        for (const TCase &Case : Cases) {
+            SCOPED_TRACE(std::string(Table) + ": " + Case.Text);
+            int32_t Handle = 0;
+            Cursor->AddFilter(nullptr, Case.Text, Handle, false, false, true, false, nullptr,
+                              true, nullptr);
+            Cursor->ActivateFilter(Handle);
+            std::vector<int32_t> Ids;
+            for (const auto &[Id, Name] : Rows(*Cursor))
+                Ids.push_back(Id);
+            std::sort(Ids.begin(), Ids.end());
+            EXPECT_EQ(Ids, Case.Ids);
+            Cursor->DropFilter(Handle);
+        }
     }
 }
 

@@ -617,13 +617,25 @@ bool ContainsPattern(const char *Pattern, char Escape, std::string_view &Text)
 
 bool IsLike(int32_t LocaleID, const char *Value, const char *Pattern, char Escape)
 {
-    if (LocaleID == 0) {
-        std::string_view Text;
-        if (ContainsPattern(Pattern, Escape, Text))
-            return std::string_view(Value).find(Text) != std::string_view::npos;
-        return MatchLike(Value, Pattern, Escape, TByteChars{});
-    }
-    return MatchLike(Value, Pattern, Escape, TLocaleChars{LocaleID});
+    return TLikePattern(LocaleID, Pattern, Escape).Matches(Value);
+}
+
+TLikePattern::TLikePattern(int32_t LocaleID, std::string Pattern, char Escape)
+    : FLocaleID(LocaleID), FPattern(std::move(Pattern)), FEscape(Escape)
+{
+    std::string_view Text;
+    FContains = LocaleID == 0 && ContainsPattern(FPattern.c_str(), Escape, Text);
+    if (FContains)
+        FText = Text;
+}
+
+bool TLikePattern::Matches(const char *Value) const
+{
+    if (FContains)
+        return std::string_view(Value).find(FText) != std::string_view::npos;
+    if (FLocaleID == 0)
+        return MatchLike(Value, FPattern.c_str(), FEscape, TByteChars{});
+    return MatchLike(Value, FPattern.c_str(), FEscape, TLocaleChars{FLocaleID});
 }
 
 } // namespace storage

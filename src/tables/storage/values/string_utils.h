@@ -103,4 +103,22 @@ bool MatchWildcard(const std::string &Text, const std::string &Pattern, bool SQL
 // Escape 0 for none.
 bool IsLike(int32_t LocaleID, const char *Value, const char *Pattern, char Escape);
 
+// One LIKE pattern matched against many values, as IsLike does: what the
+// pattern asks is worked out once.
+class TLikePattern
+{
+public:
+    TLikePattern(int32_t LocaleID, std::string Pattern, char Escape);
+    // Value is zero-terminated.
+    bool Matches(const char *Value) const;
+
+private:
+    int32_t FLocaleID;
+    std::string FPattern;
+    char FEscape;
+    // Under locale 0 a pattern "%text%": the text searched for.
+    bool FContains = false;
+    std::string FText;
+};
+
 } // namespace storage
