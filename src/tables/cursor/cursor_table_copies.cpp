@@ -5,6 +5,7 @@
 // was copied.
 
 #include "tables/cursor/data_cursor.h"
+#include "tables/cursor/made_tables.h"
 #include "tables/cursor/progress_pacer.h"
 #include "tables/cursor/read_access.h"
 #include "tables/storage/data_session.h"
@@ -40,9 +41,9 @@ private:
     TDataDirectory *FDirectory;
 };
 
-// Closes and deletes a table made by a copy that failed; the copy's own
-// error is the one the caller hears of.
-void DropQuietly(TDataCursor &Made)
+} // namespace
+
+void DropMadeTable(TDataCursor &Made)
 {
     try {
         Made.CloseCursor(false);
@@ -50,8 +51,6 @@ void DropQuietly(TDataCursor &Made)
     } catch (...) {
     }
 }
-
-} // namespace
 
 bool TDataCursor::KeyFieldsWithin(const TIndexDefinition &Index, int FieldCount)
 {
@@ -385,7 +384,13 @@ int32_t TDataCursor::OptimizeTable(const std::string &OptimizeIndexName, bool Su
                                           std::move(Gathered[static_cast<size_t>(Pos)]));
         New->DataTable()->SetLastAutoIncID(FDataTable->GetLastAutoIncID());
         New->DataTable()->SetLastRecordID(FDataTable->GetLastRecordID());
-        New->FlushBuffers({.ForceFlush = true, .ForceDataHeader = true});
+        // The rebuilt files reach the disk itself before the swap begins:
+        // once it has, the old files may go.
+        New->FlushBuffers({.ForceFlush = true,
+                           .ForceDataHeader = true,
+                           .ForceIndexHeader = true,
+                           .ForceBlobHeader = New->DataTable()->HasBlobs(),
+                           .ForceOSFlush = true});
         New->CloseCursor(false);
         CloseCursor(false);
         Swapping = true;
@@ -396,7 +401,7 @@ int32_t TDataCursor::OptimizeTable(const std::string &OptimizeIndexName, bool Su
         // A rebuilt table that did not begin to take the old one's place
         // goes, so that no half copy stays in the temporary folder.
         if (New && !Swapping)
-            DropQuietly(*New);
+            DropMadeTable(*New);
         New.reset();
         CloseCursor(false);
         throw;
@@ -468,7 +473,7 @@ void TDataCursor::CopyTable(const std::string &NewDataDirectoryName,
         New.FlushBuffers({.ForceFlush = true, .ForceDataHeader = true});
     } catch (...) {
         // A copy that stopped half way would pass for the whole table.
-        DropQuietly(New);
+        DropMadeTable(New);
         throw;
     }
     New.CloseCursor(false);

@@ -355,6 +355,7 @@ struct TFaultHook {
 };
 TFaultHook WriteFault;
 TFaultHook RenameFault;
+TFaultHook FlushFault;
 
 bool WriteAllowed()
 {
@@ -371,6 +372,11 @@ void SetWriteFaultHook(TWriteFaultHook Hook, void *Client)
 void SetRenameFaultHook(TWriteFaultHook Hook, void *Client)
 {
     RenameFault.Set(Hook, Client);
+}
+
+void SetFlushFaultHook(TWriteFaultHook Hook, void *Client)
+{
+    FlushFault.Set(Hook, Client);
 }
 
 int32_t WriteFileHandle(TFileHandle Handle, const void *Buffer, int32_t Count)
@@ -450,7 +456,7 @@ bool TruncateFileHandle(TFileHandle Handle)
 
 bool FlushFileHandle(TFileHandle Handle)
 {
-    return fsync(Handle) == 0;
+    return FlushFault.Allows() && fsync(Handle) == 0;
 }
 
 int64_t FileHandleSize(TFileHandle Handle)
