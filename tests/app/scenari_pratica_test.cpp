@@ -93,7 +93,7 @@ public:
         // window system does.
         if (!QApplication::activePopupWidget() && QApplication::activeWindow() != form.get()) {
             form->activateWindow();
-            QTest::qWaitForWindowActive(form.get());
+            EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
         }
     }
     QWidget *raggiungi(P p, const char *campo) const
@@ -515,7 +515,17 @@ TEST_F(ScenariPraticaTest, WholePracticesTypedInGiveTheProfessionalTheRightFigur
                  for (auto [editor, data] :
                       {std::pair{d->cxDBDateEditRAVVOPEDDISCA, "01/03/2026"},
                        std::pair{d->cxDBDateEditRAVVOPEDDIVER, "31/03/2026"}}) {
-                     editor->setFocus();
+                     // Tab writes the date only from an editor that really
+                     // has the focus, which a loaded machine may give late.
+                     EXPECT_TRUE(QTest::qWaitFor(
+                         [&] {
+                             if (!editor->hasFocus()) {
+                                 d->activateWindow();
+                                 editor->setFocus();
+                             }
+                             return editor->hasFocus();
+                         },
+                         5000));
                      editor->selectAll();
                      QTest::keyClicks(editor, data);
                      QTest::keyClick(editor, Qt::Key_Tab);
@@ -721,11 +731,12 @@ TEST_F(ScenariPraticaTest, NoPageScrollsSidewaysAt1024x768)
                 QTest::keyClick(barra, Qt::Key_Return);
                 QApplication::processEvents();
                 for (QScrollArea *area : pratica()->findChildren<QScrollArea *>())
-                    if (area->isVisible())
+                    if (area->isVisible()) {
                         EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
                             << voce->text(0).toStdString() << ": "
                             << area->widget()->minimumSizeHint().width() << " in "
                             << area->viewport()->width();
+                    }
             }
         }
         pratica()->pratica.lPraticaModificata = false;

@@ -62,8 +62,28 @@ void TDataCursor::ReadUnlockTable()
     FDataTable->ReadUnlockTable(this);
 }
 
+bool TDataCursor::MayReadOptimistically(int32_t &Stamp) const
+{
+    return !FExclusive && !FMarkedReadOnly && !FReadLocked && FWriteLocks == 0 &&
+           !FFiltersInEffect && !UsesFilterKeys() && !HasActiveCallbackFilter() &&
+           FDataTable->OptimisticReadStamp(Stamp);
+}
+
+void TDataCursor::AfterTornRead()
+{
+    // The table's change detection, under the lock, drops every block
+    // read since the stamp moved, and the cursor finds its place again by
+    // the key of its record as after any change of another process. Its
+    // copy of the leaf may be torn, and the index header's stamp that
+    // vouches for it can be the same again once a journal is played back.
+    FCurrentPageSource = {};
+    ReadLockTable();
+}
+
 bool TDataCursor::TryReadLockTable()
 {
+    if (FOptimisticRead)
+        return false;
     if (!FDataTable || FExclusive || FMarkedReadOnly || FReadLocked || FWriteLocks > 0)
         return false;
     FReadLocked = true;
@@ -72,7 +92,7 @@ bool TDataCursor::TryReadLockTable()
 
 void TDataCursor::EnsureOperationReadLock()
 {
-    if (FExclusive || FMarkedReadOnly || FReadLocked || FWriteLocks > 0)
+    if (FOptimisticRead || FExclusive || FMarkedReadOnly || FReadLocked || FWriteLocks > 0)
         return;
     FDataTable->ReadLockTable(this);
     FReadLocked = true;

@@ -128,6 +128,35 @@ bool TDataCursor::Find(bool KeyProvided, const uint8_t *Buffer, int SearchFieldC
 {
     if (!Buffer)
         return false;
+    // A lookup takes the read lock only when a writer may be at work: the
+    // two calls of the lock and its release cost it as much as reading
+    // its leaf and its record.
+    int32_t Stamp = 0;
+    if (MayReadOptimistically(Stamp)) {
+        // The record found goes to NewRecordBuffer, which may be Buffer
+        // itself: a second attempt searches the key of the first.
+        TKeyBuffer Key;
+        if (KeyProvided)
+            std::memcpy(Key.data(), Buffer, FKeySize);
+        else
+            GetKeyValues(Buffer, Key.data());
+        bool Result = false;
+        if (ReadOptimistically(Stamp, [&] {
+                Result = FindUnderAccess(true, Key.data(), SearchFieldCount, IsSoftSeek,
+                                         PartialLength, NewRecordBuffer);
+            }))
+            return Result;
+        return FindUnderAccess(true, Key.data(), SearchFieldCount, IsSoftSeek, PartialLength,
+                               NewRecordBuffer);
+    }
+    return FindUnderAccess(KeyProvided, Buffer, SearchFieldCount, IsSoftSeek, PartialLength,
+                           NewRecordBuffer);
+}
+
+bool TDataCursor::FindUnderAccess(bool KeyProvided, const uint8_t *Buffer, int SearchFieldCount,
+                                  bool IsSoftSeek, uint16_t PartialLength,
+                                  uint8_t *NewRecordBuffer)
+{
     TCursorReadAccess Access(*this);
     // Only the key's FKeySize bytes are ever read: clearing the whole
     // buffer cost a lookup more than its comparisons.

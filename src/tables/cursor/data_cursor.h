@@ -663,6 +663,17 @@ private:
     // failed because another process changed the table.
     template <class TBody> void WithRestarts(TBody Body);
     void EnsureOperationReadLock();
+    // A lookup may read the files without the table's read lock while no
+    // writer is at work: Stamp is the data header's stamp it reads by.
+    bool MayReadOptimistically(int32_t &Stamp) const;
+    // Runs Body without the read lock; true when the stamp did not move
+    // meanwhile, so that what Body read was whole. Otherwise the table's
+    // read lock is held and the caches are dropped, for the caller to run
+    // its operation again under the lock.
+    template <class TBody> bool ReadOptimistically(int32_t Stamp, TBody Body);
+    void AfterTornRead();
+    bool FindUnderAccess(bool KeyProvided, const uint8_t *Buffer, int SearchFieldCount,
+                         bool IsSoftSeek, uint16_t PartialLength, uint8_t *NewRecordBuffer);
 
     // ---- Navigation internals
     void ClearPosition();
@@ -1003,6 +1014,8 @@ private:
     std::vector<uint8_t> FLocalReceiveBuffer;
     // Locks this cursor holds on its table for the operation under way.
     bool FReadLocked = false;
+    // Reading without the read lock: a miss of the caches takes no lock.
+    bool FOptimisticRead = false;
     int FWriteLocks = 0;
     int FGatherSize = 0;
     int FGatherDirection = 0;
@@ -1120,6 +1133,27 @@ template <class TBody> void TDataCursor::WithRestarts(TBody Body)
         if (Attempt > 2 * MaxFetchRestarts)
             RaiseIndexCorrupt();
     }
+}
+
+template <class TBody> bool TDataCursor::ReadOptimistically(int32_t Stamp, TBody Body)
+{
+    FOptimisticRead = true;
+    try {
+        Body();
+    } catch (...) {
+        // A page torn by a writer can read as damage; the error is real
+        // only when nobody wrote meanwhile.
+        FOptimisticRead = false;
+        if (FDataTable->StampStill(Stamp))
+            throw;
+        AfterTornRead();
+        return false;
+    }
+    FOptimisticRead = false;
+    if (FDataTable->StampStill(Stamp))
+        return true;
+    AfterTornRead();
+    return false;
 }
 
 } // namespace storage

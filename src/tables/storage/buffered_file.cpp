@@ -141,6 +141,15 @@ bool TBufferedFile::StoredStampMoved()
     return base::getI32(stored) != stamp;
 }
 
+bool TBufferedFile::MappedStoredStamp(int32_t &Stamp)
+{
+    uint8_t stored[4];
+    if (!StampStoredPlain() || !BaseFile() || !BaseFile()->ReadMappedHead(stored, 4))
+        return false;
+    Stamp = base::getI32(stored);
+    return true;
+}
+
 bool TBufferedFile::CheckForChanges()
 {
     // Every lock of every reader asks this: the whole header is read and

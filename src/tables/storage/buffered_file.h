@@ -69,6 +69,10 @@ public:
     // reading the rest of the header; always true where the stamp cannot
     // be read alone.
     bool StoredStampMoved();
+    // The stamp on disk as the shared mapping of the file's head shows it,
+    // without a system call; false where the file has no such mapping (a
+    // network share, an enciphered header).
+    bool MappedStoredStamp(int32_t &Stamp);
     // The header's first four bytes are its update stamp as stored, not
     // enciphered: reading them alone tells whether the header changed.
     virtual bool StampStoredPlain() const { return false; }
@@ -136,6 +140,8 @@ protected:
     {
         return static_cast<int32_t>(static_cast<uint32_t>(Stamp) + 1u);
     }
+    // The stamp a header write or a new stamp gives after Stamp.
+    virtual int32_t StampAfter(int32_t Stamp) const { return NextStamp(Stamp); }
     // The header image at 0, under the file section and decrypted when
     // asked; a file too short for it has a damaged header (8961).
     // A header cut short raises ShortReadError.
@@ -158,7 +164,7 @@ protected:
     {
         if (!ForceHeader && !Record.IsDirty)
             return false;
-        Record.UpdateStamp = NextStamp(Record.UpdateStamp);
+        Record.UpdateStamp = StampAfter(Record.UpdateStamp);
         uint8_t image[Header::Size];
         Record.Encode(image);
         WriteHeaderArea(image, Header::Size, Encrypt);
@@ -168,7 +174,7 @@ protected:
     // A new stamp that other processes will see at the next header write.
     template <class Header> void AdvanceHeaderStamp(Header &Record)
     {
-        Record.UpdateStamp = NextStamp(Record.UpdateStamp);
+        Record.UpdateStamp = StampAfter(Record.UpdateStamp);
         Record.IsDirty = true;
         MarkWrittenTo();
     }

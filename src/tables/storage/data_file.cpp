@@ -236,6 +236,7 @@ void TDataFile::OpenFile()
 
 void TDataFile::CloseFile()
 {
+    FChangeOpen = false;
     ClearDefinitions();
     TBufferedFile::CloseFile();
 }
@@ -253,12 +254,39 @@ bool TDataFile::WriteHeader(bool ForceHeader)
     return WriteHeaderRecord(FHeader, true, false);
 }
 
+int32_t TDataFile::StampAfter(int32_t Stamp) const
+{
+    const int32_t Next = NextStamp(Stamp);
+    return FChangeOpen && !StampMarksChange(Next) ? NextStamp(Next) : Next;
+}
+
 void TDataFile::AdvanceStoredStamp()
 {
-    FHeader.UpdateStamp = NextStamp(FHeader.UpdateStamp);
+    FChangeOpen = true;
+    FHeader.UpdateStamp = StampAfter(FHeader.UpdateStamp);
     uint8_t stored[4];
     base::putI32(stored, FHeader.UpdateStamp);
     WriteArea(0, stored, 4);
+}
+
+void TDataFile::SettleStoredStamp()
+{
+    if (!FChangeOpen)
+        return;
+    FChangeOpen = false;
+    FHeader.UpdateStamp = NextStamp(FHeader.UpdateStamp);
+    if (StampMarksChange(FHeader.UpdateStamp))
+        FHeader.UpdateStamp = NextStamp(FHeader.UpdateStamp);
+    uint8_t stored[4];
+    base::putI32(stored, FHeader.UpdateStamp);
+    // Past the table's journal: the change is whole already. A stamp left
+    // odd by a failure here only keeps readers on the locked path.
+    try {
+        TFileSectionGuard guard(*this);
+        Seek(0, 0);
+        Write(stored, 4);
+    } catch (const EArcaEngineError &) {
+    }
 }
 
 void TDataFile::UpdateHeaderStamp()

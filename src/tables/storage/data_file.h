@@ -67,6 +67,8 @@ public:
         return FHeader.NextEndingRecord > 0 ? FHeader.NextEndingRecord - 1 : -1;
     }
     int32_t GetLastUpdateStamp() const override { return FHeader.UpdateStamp; }
+    // Odd while a change is open.
+    int32_t StampAfter(int32_t Stamp) const override;
     int32_t GetBufferExpand() const override { return 64; }
     int32_t GetReadAheadCount(StorageCursor *Cursor, int Direction) override;
     // A record must at least hold its 25-byte prefix.
@@ -75,7 +77,16 @@ public:
     bool StampStoredPlain() const override { return true; }
     // Writes the header's next stamp alone, ahead of the rest of a change:
     // from the change's first write on, readers elsewhere see it begun.
+    // The stamp on disk stays odd from then until SettleStoredStamp, after
+    // the change's last byte, makes it even again: a reader that finds the
+    // same even stamp before and after reading without the lock knows that
+    // no change touched what it read.
     void AdvanceStoredStamp();
+    void SettleStoredStamp();
+    // The change was undone by its journal, which left an even stamp of
+    // its own on disk.
+    void ForgetOpenChange() { FChangeOpen = false; }
+    static bool StampMarksChange(int32_t Stamp) { return (Stamp & 1) != 0; }
     bool WriteHeader(bool ForceHeader) override;
     void UpdateHeaderStamp() override;
     void ClearHeader() override;
@@ -154,6 +165,7 @@ private:
     TDataHeader FHeader;
     bool FFieldsAreDirty = false;
     bool FFieldLayoutSound = true;
+    bool FChangeOpen = false;
     std::vector<TFieldDefinition> FFieldDefinitions;
     TFieldDefinition FRecordIDField;
     TFieldDefinition FRecordHashField;

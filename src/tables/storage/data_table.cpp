@@ -595,7 +595,10 @@ void TDataTable::UndoFailedChange()
     FWriteFailed = false;
     try {
         FJournal.Abandon();
-        RollBackLeftJournal();
+        if (RollBackLeftJournal())
+            FDataFile.ForgetOpenChange();
+        else
+            FDataFile.SettleStoredStamp();
     } catch (...) {
         // The journal stays for the next opener, and the next lock.
         FJournalMayBeLeft = true;
@@ -673,6 +676,7 @@ void TDataTable::FinishJournal(bool Sync)
             FBlobFile.Flush();
     }
     FJournal.Finish(Sync);
+    FDataFile.SettleStoredStamp();
 }
 
 bool TDataTable::RollBackLeftJournal()
@@ -684,7 +688,8 @@ bool TDataTable::RollBackLeftJournal()
     NameJournal();
     if (!FJournal.HoldsChange())
         return false;
-    return FJournal.RollBack({FDataFile.FileName(), FIndexFile.FileName(), FBlobFile.FileName()});
+    return FJournal.RollBack({FDataFile.FileName(), FIndexFile.FileName(), FBlobFile.FileName()},
+                             true);
 }
 
 void TDataTable::RollBackLeftJournalOrRefuse()

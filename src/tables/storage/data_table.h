@@ -89,6 +89,13 @@ public:
     bool WriteLockTable();
     void WriteUnlockTable();
     bool PerformChangeDetection();
+    // A read without the read lock: the data header's stamp on disk when
+    // it is the even one this object last saw and nothing of this process
+    // holds the table, so that reading now needs no change detection;
+    // false where the stamp cannot be read without a system call. The read
+    // is whole when StampStill(Stamp) holds after it.
+    bool OptimisticReadStamp(int32_t &Stamp);
+    bool StampStill(int32_t Stamp);
     bool LockRecord(int32_t RecordToLock, const void *Holder);
     void UnlockRecord(int32_t RecordToUnlock);
     void UnlockAll(bool TransactionLocks);

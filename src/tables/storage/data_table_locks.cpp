@@ -1,6 +1,7 @@
 // The locks, the change detection and the transaction part of a shared
 // open table.
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -86,6 +87,28 @@ bool TDataTable::PerformChangeDetection()
         FBlobFile.FreeBuffers();
     }
     return true;
+}
+
+bool TDataTable::OptimisticReadStamp(int32_t &Stamp)
+{
+    if (!FDataTableLocks || FTableLock || FTransactionTableLock || FInTransaction || FExclusive ||
+        FJournal.Active() || FJournalMayBeLeft || FWriteFailed || !FDataFile.IsOpen() ||
+        !FDataTableLocks->LockStates().Empty() || StrictChangeDetection())
+        return false;
+    if (!FDataFile.MappedStoredStamp(Stamp) || TDataFile::StampMarksChange(Stamp) ||
+        Stamp != FDataFile.LastUpdateStamp())
+        return false;
+    // The stamp is read before any block of the read that relies on it.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return true;
+}
+
+bool TDataTable::StampStill(int32_t Stamp)
+{
+    // ...and again after the last one.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    int32_t Now = 0;
+    return FDataFile.MappedStoredStamp(Now) && Now == Stamp;
 }
 
 bool TDataTable::CheckForRecordLock(int32_t RecordNum) const

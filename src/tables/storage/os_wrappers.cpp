@@ -356,6 +356,7 @@ struct TFaultHook {
 TFaultHook WriteFault;
 TFaultHook RenameFault;
 TFaultHook FlushFault;
+TFaultHook ReadFault;
 
 bool WriteAllowed()
 {
@@ -379,6 +380,11 @@ void SetFlushFaultHook(TWriteFaultHook Hook, void *Client)
     FlushFault.Set(Hook, Client);
 }
 
+void SetReadFaultHook(TWriteFaultHook Hook, void *Client)
+{
+    ReadFault.Set(Hook, Client);
+}
+
 int32_t WriteFileHandle(TFileHandle Handle, const void *Buffer, int32_t Count)
 {
     if (!WriteAllowed())
@@ -390,7 +396,7 @@ int32_t WriteFileHandle(TFileHandle Handle, const void *Buffer, int32_t Count)
 
 int32_t ReadFileHandleAt(TFileHandle Handle, void *Buffer, int32_t Count, int64_t Offset)
 {
-    if (!OffsetValid(Offset))
+    if (!OffsetValid(Offset) || !ReadFault.Allows())
         return -1;
     auto *Bytes = static_cast<char *>(Buffer);
     return MoveAll(Count, [&](int32_t Done, size_t Left) {

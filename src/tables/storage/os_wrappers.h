@@ -90,6 +90,9 @@ uint32_t ProcessGeneration();
 // A say over every removal and rename of a disk file, as the write-fault
 // hook has over writes.
 void SetRenameFaultHook(TWriteFaultHook Hook, void *Client);
+// The same over every read of a disk file at a position, for tests of
+// what a reader makes of a file that changes under it.
+void SetReadFaultHook(TWriteFaultHook Hook, void *Client);
 bool RemoveFile(const std::string &FileName);
 // Never replaces an existing file (EEXIST). Between two file systems the
 // file is copied beside the target, flushed, renamed into place, and only

@@ -75,6 +75,9 @@ void PutInt32(uint8_t *Where, uint32_t Value)
         Where[i] = static_cast<uint8_t>(Value >> (8 * i));
 }
 
+constexpr int DataPart = 0;
+constexpr int32_t StampSize = 4;
+
 uint32_t GetInt32(const uint8_t *Where)
 {
     return uint32_t(Where[0]) | uint32_t(Where[1]) << 8 | uint32_t(Where[2]) << 16 |
@@ -294,7 +297,7 @@ bool TRollbackJournal::HoldsChange()
            std::memcmp(Head, FirstSignature, sizeof Head) == 0;
 }
 
-bool TRollbackJournal::RollBack(const std::array<std::string, Parts> &FileNames)
+bool TRollbackJournal::RollBack(const std::array<std::string, Parts> &FileNames, bool StampedData)
 {
     if (!HoldsChange())
         return false;
@@ -322,7 +325,17 @@ bool TRollbackJournal::RollBack(const std::array<std::string, Parts> &FileNames)
     };
     std::array<int64_t, Parts> OldSizes;
     OldSizes.fill(-1);
+    uint8_t Stamp[StampSize];
+    bool HasStamp = false;
     try {
+        if (TEngineFile *Data = StampedData ? FileOf(DataPart) : nullptr) {
+            TFileSectionGuard Guard(*Data);
+            HasStamp = Data->GetSize() >= StampSize;
+            if (HasStamp) {
+                Data->Seek(0, 0);
+                HasStamp = Data->Read(Stamp, StampSize, true) == StampSize;
+            }
+        }
         // Only the entries of the change the head names count: those of an
         // earlier change may still lie behind them.
         size_t At = First ? sizeof FirstSignature : HeadSize;
@@ -344,9 +357,15 @@ bool TRollbackJournal::RollBack(const std::array<std::string, Parts> &FileNames)
                 OldSizes[static_cast<size_t>(Part)] = Position;
             } else if (Kind == BytesEntry && Size > 0) {
                 if (TEngineFile *File = FileOf(Part)) {
+                    std::vector<uint8_t> Old(Entry + Head, Entry + Head + Size);
+                    if (HasStamp && Part == DataPart)
+                        for (int64_t At = Position; At < StampSize && At < Position + int64_t(Size);
+                             ++At)
+                            if (At >= 0)
+                                Old[size_t(At - Position)] = Stamp[At];
                     TFileSectionGuard Guard(*File);
                     File->Seek(0, Position);
-                    File->Write(Entry + Head, static_cast<int32_t>(Size));
+                    File->Write(Old.data(), static_cast<int32_t>(Size));
                 }
             }
             At += Covered + EntryTail;
@@ -361,6 +380,16 @@ bool TRollbackJournal::RollBack(const std::array<std::string, Parts> &FileNames)
                     File->Write(nullptr, 0);
                 }
             }
+        }
+        if (HasStamp) {
+            uint32_t Next = GetInt32(Stamp) + 1;
+            if (Next & 1)
+                ++Next;
+            PutInt32(Stamp, Next);
+            TEngineFile *Data = FileOf(DataPart);
+            TFileSectionGuard Guard(*Data);
+            Data->Seek(0, 0);
+            Data->Write(Stamp, StampSize);
         }
         // The old contents are on disk before the journal that holds them
         // is cleared.

@@ -76,8 +76,13 @@ public:
     bool HoldsChange();
     // Puts back what a journal left by a writer that died saved, cuts the
     // files back to their old sizes and clears the journal; FileNames by
-    // part. False when the journal held no change.
-    bool RollBack(const std::array<std::string, Parts> &FileNames);
+    // part. False when the journal held no change. With StampedData the
+    // data file's first four bytes are its header's stamp, which the
+    // writer left odd: it stays so while the old contents go back and then
+    // moves on to an even value never seen before, so that a reader that
+    // read without the lock while the change was being written does not
+    // find the stamp it started from again.
+    bool RollBack(const std::array<std::string, Parts> &FileNames, bool StampedData = false);
 
 private:
     void Begin();

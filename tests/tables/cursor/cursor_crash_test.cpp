@@ -5,6 +5,8 @@
 
 #include "cursor_fixture.h"
 
+#include "base/little_endian.h"
+
 #include "tables/storage/exclusive_files.h"
 #include "tables/storage/os_wrappers.h"
 #include "tables/storage/rollback_journal.h"
@@ -16,6 +18,7 @@
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace storage::testing
 {
@@ -120,29 +123,77 @@ protected:
                   void (*SetHook)(TWriteFaultHook, void *) = SetWriteFaultHook)
     {
         const pid_t child = ::fork();
-        if (child == 0) {
-            int status = 0;
-            try {
-                TDataSession session(StartedEngine());
-                TDataDirectory *directory =
-                    session.OpenDataDirectory("CRASH", FFolder.string(), false, false, false);
-                Fault = {.Countdown = Write, .Kill = true};
-                SetHook(AtWrite, nullptr);
-                Call.Run(*directory);
-                SetHook(nullptr, nullptr);
-            } catch (...) {
-                status = 3;
-            }
-            ::_exit(status);
-        }
+        if (child == 0)
+            RunKilledAt(Call, Write, SetHook);
+        return Killed(child);
+    }
+    [[noreturn]] void RunKilledAt(const TCall &Call, int Write,
+                                  void (*SetHook)(TWriteFaultHook, void *))
+    {
         int status = 0;
-        ::waitpid(child, &status, 0);
+        try {
+            TDataSession session(StartedEngine());
+            TDataDirectory *directory =
+                session.OpenDataDirectory("CRASH", FFolder.string(), false, false, false);
+            Fault = {.Countdown = Write, .Kill = true};
+            SetHook(AtWrite, nullptr);
+            Call.Run(*directory);
+            SetHook(nullptr, nullptr);
+        } catch (...) {
+            status = 3;
+        }
+        ::_exit(status);
+    }
+    static bool Killed(pid_t Child)
+    {
+        int status = 0;
+        ::waitpid(Child, &status, 0);
         if (WIFEXITED(status)) {
             EXPECT_EQ(WEXITSTATUS(status), 0) << "the call itself failed";
             return false;
         }
         return true;
     }
+    // The call of KilledAt in a child forked now, before this process opens
+    // anything, that waits for Go() to begin.
+    class TPendingCall
+    {
+    public:
+        TPendingCall(CursorCrashTest &Test, const TCall &Call, int Write)
+        {
+            EXPECT_EQ(::pipe(FPipe), 0);
+            FChild = ::fork();
+            if (FChild == 0) {
+                ::close(FPipe[1]);
+                char go = 0;
+                if (::read(FPipe[0], &go, 1) != 1)
+                    ::_exit(4);
+                Test.RunKilledAt(Call, Write, SetWriteFaultHook);
+            }
+            ::close(FPipe[0]);
+        }
+        ~TPendingCall()
+        {
+            if (FPipe[1] >= 0) {
+                ::close(FPipe[1]);
+                ::waitpid(FChild, nullptr, 0);
+            }
+        }
+        TPendingCall(const TPendingCall &) = delete;
+        TPendingCall &operator=(const TPendingCall &) = delete;
+        // Runs the call to its end or its kill; true when killed.
+        bool Go()
+        {
+            EXPECT_EQ(::write(FPipe[1], "g", 1), 1);
+            ::close(FPipe[1]);
+            FPipe[1] = -1;
+            return Killed(FChild);
+        }
+
+    private:
+        int FPipe[2] = {-1, -1};
+        pid_t FChild = -1;
+    };
     // Every record's note, and a verify that finds nothing wrong; the
     // number of records.
     int32_t SoundRecordCount()
@@ -273,6 +324,13 @@ protected:
         };
     }
 
+    // The data header's stamp as the file holds it.
+    int32_t StoredStamp() const
+    {
+        const std::vector<uint8_t> head = ReadWholeFile((FFolder / "ATTI.dat").string());
+        return head.size() < 4 ? 0 : base::getI32(head.data());
+    }
+
     bool Torn() const
     {
         for (const char *file : {"ATTI.dat", "ATTI.idx", "ATTI.blb"})
@@ -304,8 +362,17 @@ TEST_F(CursorCrashTest, AProcessKilledAtAnyWriteLeavesTheTableBeforeOrAfterTheCa
         for (int write = 1;; write += 1 + write / 6, ++runs) {
             SCOPED_TRACE("killed at write " + std::to_string(write));
             Restore();
+            const int32_t before = StoredStamp();
             const bool killed = KilledAt(call, write);
+            // Readers that take no lock rely on it: once played back the
+            // stamp is even again, and not the one a reader that read
+            // while the change was being written may have started from.
+            const bool playedBack = JournalHoldsChange() && Torn();
             const int32_t count = SoundRecordCount();
+            if (playedBack && !call.Exclusive) {
+                EXPECT_EQ(StoredStamp() % 2, 0);
+                EXPECT_NE(StoredStamp(), before);
+            }
             if (!killed) {
                 EXPECT_EQ(count, call.After) << "the call ended: every change is there";
                 break;
@@ -338,7 +405,21 @@ TEST_F(CursorCrashTest, AReaderKeptOpenAcrossAKilledWriterReadsTheTableBeforeOrA
                 killed = KilledAt(call, write);
                 // What it had read, a larger table's cache would have let go.
                 reader->FreeBuffers(false, false, false);
+                // Lookups by key first, which take no lock while no writer
+                // is at work.
+                reader->SetIndexPos(0);
+                std::vector<uint8_t> record = Blank(*reader);
+                int32_t found = 0;
+                for (int32_t id = 1; id <= Initial; ++id) {
+                    SetInt(*reader, record, "ID", id);
+                    if (!reader->Find(false, record.data(), 0, false, 0, record.data()))
+                        continue;
+                    ++found;
+                    const std::string name = GetText(*reader, record.data(), "NOME");
+                    EXPECT_TRUE(name == NameOf(id) || name == RenamedOf(id)) << id << " " << name;
+                }
                 count = WalkedRecordCount(*reader);
+                EXPECT_EQ(found, std::min(count, Initial));
             }
             if (killed)
                 EXPECT_TRUE(count == Initial || count == call.After) << count;
@@ -349,6 +430,143 @@ TEST_F(CursorCrashTest, AReaderKeptOpenAcrossAKilledWriterReadsTheTableBeforeOrA
                 break;
         }
     }
+}
+
+// What the read hook does at each read, counted from 1.
+std::function<void(int)> AtEachRead;
+int Reads = 0;
+
+int AtRead(void *)
+{
+    if (AtEachRead)
+        AtEachRead(++Reads);
+    return 0;
+}
+
+// A lookup that reads without the lock while a writer changes a record's
+// key and dies at any of its writes: whatever the files held when it read
+// them, it finds the record whole as before the change (which the journal
+// puts back), or, when the change was whole, under its new key only. The
+// writer runs after the lookup took its stamp and before its first read of
+// the files; another opener may play its journal back before the second,
+// which puts the old contents back but must not put back the old stamp.
+TEST_F(CursorCrashTest, ALookupBesideAWriterKilledHalfWayFindsTheRecordAsBeforeTheChange)
+{
+    constexpr int32_t Id = 7;
+    const TCall rekey{"a key changed",
+                      [](TDataDirectory &D) {
+                          TDataCursor cursor(&D);
+                          cursor.SetTableName("ATTI");
+                          cursor.OpenCursor();
+                          std::vector<uint8_t> record = Blank(cursor);
+                          SetInt(cursor, record, "ID", Id);
+                          cursor.Find(false, record.data(), 0, false, 0, record.data());
+                          cursor.GetCurrentRecord(record.data(), true);
+                          SetInt(cursor, record, "ID", 7000);
+                          SetText(cursor, record, "NOME", RenamedOf(Id));
+                          cursor.ModifyRecord(record.data());
+                      },
+                      Initial};
+    const TCall open{"an opener",
+                     [](TDataDirectory &D) {
+                         TDataCursor cursor(&D);
+                         cursor.SetTableName("ATTI");
+                         cursor.OpenCursor();
+                     },
+                     Initial};
+    for (const bool playedBack : {false, true}) {
+        SCOPED_TRACE(playedBack ? "played back meanwhile" : "left as the writer died");
+        int runs = 0;
+        for (int write = 1;; ++write, ++runs) {
+            SCOPED_TRACE("killed at write " + std::to_string(write));
+            Restore();
+            TPendingCall writer(*this, rekey, write);
+            TPendingCall opener(*this, open, 0);
+            auto reader = Open("ATTI");
+            reader->SetIndexPos(0);
+            reader->FreeBuffers(false, false, false);
+            std::vector<uint8_t> record = Blank(*reader);
+            SetInt(*reader, record, "ID", Id);
+            bool killed = false;
+            int reads = 0;
+            AtEachRead = [&](int Read) {
+                reads = Read;
+                if (Read == 1)
+                    killed = writer.Go();
+                if (Read == 2 && playedBack)
+                    opener.Go();
+            };
+            Reads = 0;
+            SetReadFaultHook(AtRead, nullptr);
+            const bool found = reader->Find(false, record.data(), 0, false, 0, record.data());
+            AtEachRead = nullptr;
+            SetReadFaultHook(nullptr, nullptr);
+            ASSERT_GE(reads, 2) << "the lookup read the files";
+            if (found) {
+                EXPECT_EQ(GetInt(*reader, record.data(), "ID"), Id);
+                EXPECT_EQ(GetText(*reader, record.data(), "NOME"), NameOf(Id));
+            }
+            // A writer killed after its journal was cleared left the change
+            // whole.
+            SetInt(*reader, record, "ID", 7000);
+            const bool moved = reader->Find(false, record.data(), 0, false, 0, nullptr);
+            EXPECT_NE(found, moved) << "the record under one key or the other";
+            if (!killed) {
+                EXPECT_TRUE(moved) << "the change ended";
+                break;
+            }
+            if (HasFailure())
+                return;
+        }
+        EXPECT_GT(runs, 3) << "the change writes more than once";
+    }
+}
+
+// An optimize puts new files in the table's place by renames, which a
+// reader's mapping of the old data file's head would never see: it needs
+// the table's files exclusively, so a reader that keeps the table open
+// keeps it from starting and goes on looking up the records of the files
+// it has.
+TEST_F(CursorCrashTest, AnOptimizeIsRefusedWhileAReaderKeepsTheTableOpen)
+{
+    auto reader = Open("ATTI");
+    reader->SetIndexPos(0);
+    const auto lookups = [&] {
+        std::vector<uint8_t> record = Blank(*reader);
+        int32_t found = 0;
+        for (int32_t id = 1; id <= Initial; ++id) {
+            SetInt(*reader, record, "ID", id);
+            if (reader->Find(false, record.data(), 0, false, 0, record.data()) &&
+                GetText(*reader, record.data(), "NOME") == NameOf(id))
+                ++found;
+        }
+        return found;
+    };
+    ASSERT_EQ(lookups(), Initial);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int status = 0;
+        try {
+            TDataSession session(StartedEngine());
+            TDataDirectory *directory =
+                session.OpenDataDirectory("CRASH", FFolder.string(), false, false, false);
+            TDataCursor closed(directory);
+            closed.SetTableName("ATTI");
+            closed.SetExclusive(true);
+            closed.OptimizeTable("PERNOME", true, false);
+        } catch (const EArcaEngineError &) {
+            status = 1;
+        } catch (...) {
+            status = 2;
+        }
+        ::_exit(status);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the engine refuses the optimize";
+    EXPECT_EQ(lookups(), Initial);
+    EXPECT_FALSE(Torn());
 }
 
 // The names in the table's folder, the lock file aside.

@@ -29,7 +29,7 @@ protected:
         std::unique_ptr<TDataSession> Session;
         std::unique_ptr<TDataCursor> Cursor;
     };
-    TOwnCursor OpenOwn()
+    TOwnCursor OpenOwn(const std::string &Table = "CONDIVISA", const std::string &Index = "PERID")
     {
         TOwnCursor own;
         own.Session = std::make_unique<TDataSession>(StartedEngine());
@@ -38,9 +38,10 @@ protected:
         TDataDirectory *directory =
             own.Session->OpenDataDirectory("CONDIVISA", FFolder.string(), false, false, false);
         own.Cursor = std::make_unique<TDataCursor>(directory);
-        own.Cursor->SetTableName("CONDIVISA");
+        own.Cursor->SetTableName(Table);
         own.Cursor->OpenCursor();
-        own.Cursor->SetIndexName("PERID");
+        if (!Index.empty())
+            own.Cursor->SetIndexName(Index);
         return own;
     }
 };
@@ -197,6 +198,89 @@ TEST_F(CursorProcessesTest, AFilteredWalkShowsWhatAnotherProcessChangedAfterTheS
     EXPECT_EQ(nameOfFirst(), "xenon");
     FSession->SetStrictChangeDetection(false);
     cursor->DropFilter(handle);
+}
+
+// A writer rewrites records (both texts of a record the same, a new one
+// each round, at the record's two ends, so that a record that straddles
+// two pages of the file can be read half old and half new) and appends
+// others, which splits the index's leaves, while this process looks
+// records up by key, most of them without the read lock: every lookup
+// finds its record, whole, as written before or after.
+TEST_F(CursorProcessesTest, LookupsBesideAWriterFindEveryRecordWhole)
+{
+    constexpr int32_t Records = 2000;
+    constexpr int32_t Hot = 16;
+    constexpr int32_t Rewrites = 600;
+    MakeTable("VOCI",
+              {Field("ID", ftInteger), Field("A", ftString, 250), Field("P", ftString, 250),
+               Field("Q", ftString, 250), Field("R", ftString, 250), Field("B", ftString, 250)},
+              {}, {1});
+    const auto textOf = [](int32_t Id, int32_t Round) {
+        return std::string(static_cast<size_t>(200 + Round % 40),
+                           static_cast<char>('a' + Round % 26)) +
+               std::to_string(Id);
+    };
+    const auto put = [&](TDataCursor &Cursor, int32_t Id, int32_t Round, bool New) {
+        std::vector<uint8_t> record = Blank(Cursor);
+        SetInt(Cursor, record, "ID", Id);
+        if (!New) {
+            ASSERT_TRUE(Cursor.Find(false, record.data(), 0, false, 0, record.data()));
+            Cursor.GetCurrentRecord(record.data(), true);
+        }
+        SetText(Cursor, record, "A", textOf(Id, Round));
+        SetText(Cursor, record, "B", textOf(Id, Round));
+        if (New)
+            Cursor.AppendRecord(record.data());
+        else
+            Cursor.ModifyRecord(record.data());
+    };
+    // The records the writer keeps rewriting, and the one it rewrites in a
+    // round.
+    const auto hotId = [](int32_t Step) { return (Step % Hot * 97 + 5) * 2; };
+    auto cursor = Open("VOCI");
+    FDirectory->StartTransaction(false, nullptr);
+    for (int32_t id = 1; id <= Records; ++id)
+        put(*cursor, id * 2, 0, true);
+    FDirectory->CommitTransaction(false, true, false);
+
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        int status = 0;
+        try {
+            TOwnCursor own = OpenOwn("VOCI", "");
+            for (int32_t round = 1; round <= Rewrites; ++round) {
+                put(*own.Cursor, hotId(round), round, false);
+                if (round % 3 == 0)
+                    put(*own.Cursor, (round / 3 * 613 % Records) * 2 + 1, round, true);
+            }
+        } catch (...) {
+            status = 1;
+        }
+        ::_exit(::testing::Test::HasFailure() ? 2 : status);
+    }
+    int32_t lookups = 0;
+    int status = -1;
+    std::vector<uint8_t> wanted = Blank(*cursor);
+    std::vector<uint8_t> found = Blank(*cursor);
+    for (int32_t step = 0; ::waitpid(writer, &status, WNOHANG) == 0; ++step, ++lookups) {
+        const int32_t id = step % 4 == 0 ? (step * 1103 % Records + 1) * 2 : hotId(step);
+        SetInt(*cursor, wanted, "ID", id);
+        ASSERT_TRUE(cursor->Find(false, wanted.data(), 0, false, 0, found.data())) << id;
+        ASSERT_EQ(GetInt(*cursor, found.data(), "ID"), id);
+        const std::string a = GetText(*cursor, found.data(), "A");
+        ASSERT_EQ(a, GetText(*cursor, found.data(), "B")) << id;
+        ASSERT_EQ(a.substr(a.find_first_of("0123456789")), std::to_string(id)) << a;
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_GT(lookups, Rewrites) << "the lookups ran beside the writes";
+    // The last round of every hot record, as the files hold it now.
+    for (int32_t round = Rewrites - Hot + 1; round <= Rewrites; ++round) {
+        SetInt(*cursor, wanted, "ID", hotId(round));
+        ASSERT_TRUE(cursor->Find(false, wanted.data(), 0, false, 0, found.data()));
+        EXPECT_EQ(GetText(*cursor, found.data(), "A"), textOf(hotId(round), round));
+    }
+    EXPECT_EQ(cursor->RecordCount(), Records + Rewrites / 3);
 }
 
 // Two cursors of one table in this process read under one lock of the
