@@ -26,25 +26,6 @@ bool equalsNoCase(std::string_view a, std::string_view b)
 
 } // namespace
 
-bool civilToDay(int year, int month, int day, int64_t &out)
-{
-    static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
-        return false;
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    if (day > lengths[month - 1] + (month == 2 && leap ? 1 : 0))
-        return false;
-    // Days from 1/3/0000, then shifted so that 1/1/0001 is day 1.
-    const int64_t y = month <= 2 ? year - 1 : year;
-    const int64_t era = y / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t mp = (month + 9) % 12;
-    const int64_t doy = (153 * mp + 2) / 5 + day - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    out = era * 146097 + doe - 305;
-    return true;
-}
-
 void dayToCivil(int64_t dayNumber, int &year, int &month, int &day)
 {
     const int64_t z = dayNumber + 305;

@@ -10,8 +10,23 @@ namespace data
 {
 
 // Day number (1 January of year 1 is day 1) of a date of the proleptic
-// Gregorian calendar, and back; false for an impossible date.
-bool civilToDay(int year, int month, int day, int64_t &out);
+// Gregorian calendar, and back; false for an impossible date. Inline: a
+// packet's rows may hold hundreds of thousands of dates.
+inline bool civilToDay(int year, int month, int day, int64_t &out)
+{
+    // Days of the year before each month, in a common year.
+    static constexpr int before[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
+        return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const int extra = leap && month > 2 ? 1 : 0;
+    const int length = before[month] - before[month - 1] + (leap && month == 2 ? 1 : 0);
+    if (day > length)
+        return false;
+    const int64_t y = year - 1;
+    out = y * 365 + y / 4 - y / 100 + y / 400 + before[month - 1] + extra + day;
+    return true;
+}
 void dayToCivil(int64_t dayNumber, int &year, int &month, int &day);
 
 // The field type of a packet's type name and subtype; ftUnknown when none.

@@ -3,6 +3,7 @@
 #include "platform/data/data_packet.h"
 #include "platform/data/packet_types.h"
 #include "platform/data/value_convert.h"
+#include "platform/data/xml_field_list.h"
 
 #include "base/codepages.h"
 
@@ -10,9 +11,10 @@
 
 #include <array>
 #include <charconv>
+#include <climits>
 #include <cstring>
+#include <span>
 #include <sstream>
-#include <unordered_map>
 #include <unordered_set>
 
 #if defined(__SSE2__)
@@ -61,33 +63,42 @@ bool isValidUtf8(const char *p, size_t n)
 {
     size_t k = 0;
     while (k < n) {
-        // Runs of plain ASCII, nearly all of a packet, eight bytes at a time.
-        if (n - k >= 8) {
-            uint64_t word;
-            std::memcpy(&word, p + k, 8);
-            if ((word & 0x8080808080808080u) == 0) {
-                k += 8;
+#if defined(__SSE2__)
+        // Plain ASCII, nearly all of a packet, 64 bytes at a time.
+        if (n - k >= 64) {
+            const auto *at = reinterpret_cast<const __m128i *>(p + k);
+            const __m128i any =
+                _mm_or_si128(_mm_or_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
+                             _mm_or_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)));
+            if (_mm_movemask_epi8(any) == 0) {
+                k += 64;
                 continue;
             }
         }
-        const unsigned char c = uint8_t(p[k]);
-        if (c < 0x80) {
-            ++k;
-            continue;
-        }
-        int extra;
-        if (c >= 0xC2 && c <= 0xDF)
-            extra = 1;
-        else if (c >= 0xE0 && c <= 0xEF)
-            extra = 2;
-        else if (c >= 0xF0 && c <= 0xF4)
-            extra = 3;
-        else
-            return false;
-        for (int e = 1; e <= extra; ++e)
-            if (k + e >= n || (uint8_t(p[k + e]) & 0xC0) != 0x80)
+#endif
+        // A stretch that holds a multi-byte character, byte by byte; the
+        // last character may end past it.
+        const size_t stretchEnd = std::min(n, k + 64);
+        while (k < stretchEnd) {
+            const unsigned char c = uint8_t(p[k]);
+            if (c < 0x80) {
+                ++k;
+                continue;
+            }
+            int extra;
+            if (c >= 0xC2 && c <= 0xDF)
+                extra = 1;
+            else if (c >= 0xE0 && c <= 0xEF)
+                extra = 2;
+            else if (c >= 0xF0 && c <= 0xF4)
+                extra = 3;
+            else
                 return false;
-        k += size_t(extra) + 1;
+            for (int e = 1; e <= extra; ++e)
+                if (k + e >= n || (uint8_t(p[k + e]) & 0xC0) != 0x80)
+                    return false;
+            k += size_t(extra) + 1;
+        }
     }
     return true;
 }
@@ -114,14 +125,17 @@ std::string declaredEncoding(const QByteArray &bytes)
     return decl.mid(q + 1, close - q - 1).toLower().toStdString();
 }
 
-// Fields compared by name after the expected one before the name table is
-// asked: a row leaves its null fields out.
-constexpr size_t kFieldsTriedAhead = 8;
-
 struct ReadField {
+    ReadField(TFieldType t, std::string name)
+        : type(t), cls(valueClassOf(t)), xmlName(std::move(name))
+    {
+        std::memcpy(head.data(), xmlName.data(), std::min(xmlName.size(), head.size()));
+    }
     TFieldType type;
     ValueClass cls;
     std::string xmlName;
+    // The name's first bytes, the rest zeros: one block compares a short name.
+    std::array<char, 16> head{};
 };
 
 // Names are short: a plain loop beats a call to memcmp.
@@ -133,6 +147,17 @@ inline bool sameName(std::string_view a, std::string_view b)
         if (a[k] != b[k])
             return false;
     return true;
+}
+
+// The first field in [from, to) called `name`, or `to`. Names of another
+// length cost one comparison each.
+size_t fieldNamed(const std::vector<ReadField> &fields, size_t from, size_t to,
+                  std::string_view name)
+{
+    for (size_t k = from; k < to; ++k)
+        if (sameName(name, fields[k].xmlName))
+            return k;
+    return to;
 }
 
 bool parseDigits(const char *&p, int count, int &out)
@@ -211,13 +236,35 @@ bool parsePlainFloat(const char *text, const char *end, double &out)
     }
     if (p != end || digits > 15)
         return false;
-    const double value = double(mantissa) / powers[decimals];
+    const double value = decimals ? double(mantissa) / powers[decimals] : double(mantissa);
+    out = negative ? -value : value;
+    return true;
+}
+
+// An integer of at most 18 digits, which cannot overflow, as the general
+// conversion reads it. False for anything else.
+inline bool parsePlainInteger(const char *text, const char *end, int64_t &out)
+{
+    const char *p = text;
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    if (p == end || end - p > 18)
+        return false;
+    int64_t value = 0;
+    for (; p < end; ++p) {
+        const unsigned digit = unsigned(*p - '0');
+        if (digit > 9)
+            return false;
+        value = value * 10 + int64_t(digit);
+    }
     out = negative ? -value : value;
     return true;
 }
 
 // `text` is followed by a terminating character that is not a digit.
-bool parseValue(const ReadField &f, const char *text, size_t len, FieldValue &v, TextArena *arena)
+[[gnu::always_inline]] inline bool parseValue(const ReadField &f, const char *text, size_t len,
+                                              FieldValue &v, TextArena *arena)
 {
     v.null = false;
     const char *end = text + len;
@@ -245,6 +292,8 @@ bool parseValue(const ReadField &f, const char *text, size_t len, FieldValue &v,
                 return false;
             return true;
         }
+        if (parsePlainInteger(text, end, v.i))
+            return true;
         auto r = std::from_chars(text, end, v.i);
         return r.ec == std::errc() && r.ptr == end;
     }
@@ -281,14 +330,13 @@ bool parseValue(const ReadField &f, const char *text, size_t len, FieldValue &v,
     return false;
 }
 
-void readParams(const pugi::xml_node &params, DataPacket &packet)
+void readParams(const XmlFieldList::Element &params, DataPacket &packet)
 {
-    for (const pugi::xml_attribute &a : params.attributes()) {
+    for (const auto &[name, value] : std::span(params.begin, params.end)) {
         PacketParam p;
-        p.name = a.name();
-        const std::string value = a.value();
+        p.name = name;
         if (p.name == "AUTOINCVALUE") {
-            packet.nextAutoInc = a.as_llong();
+            packet.nextAutoInc = xmlAttributeInteger(value, INT64_MIN, INT64_MAX);
             packet.storesAutoInc = true;
             continue;
         }
@@ -296,7 +344,7 @@ void readParams(const pugi::xml_node &params, DataPacket &packet)
             continue;
         // Numbers, or lists of numbers (DEFAULT_ORDER="1 2"), else text.
         std::vector<int64_t> numbers;
-        const char *s = value.c_str(), *e = s + value.size();
+        const char *s = value.data(), *e = s + value.size();
         bool numeric = s != e;
         while (s < e && numeric) {
             int64_t n;
@@ -360,13 +408,19 @@ public:
         return true;
     }
 
-    // `likely` is the name the next attribute most probably has (the next
-    // field's): when it is there, its characters are not looked at one by one.
-    bool nextAttribute(std::string_view &name, std::string_view &value,
-                       std::string_view likely = {})
+    // `likely` is the field the next attribute most probably names (the next
+    // one): when it is there, its characters are not looked at one by one and
+    // `isLikely` says so.
+    // Inlined into the loop over the rows, its one caller: a call for each
+    // attribute was a tenth of a load's instructions.
+    [[gnu::always_inline]] bool nextAttribute(std::string_view &name, std::string_view &value,
+                                              const ReadField *likely, bool &isLikely)
     {
         if (!fInRow)
             return false;
+        // Attributes are nearly always apart by one blank.
+        if (fAt < fEnd && *fAt == ' ')
+            ++fAt;
         skipSpace();
         if (fAt < fEnd && (*fAt == '/' || *fAt == '>')) {
             if (take("/>")) {
@@ -390,25 +444,33 @@ public:
         }();
         const char *at = fAt;
         const char *start = at;
-        if (!likely.empty() && size_t(fEnd - at) > likely.size() &&
-            (kinds[uint8_t(at[likely.size()])] & 1) &&
-            sameName(std::string_view(at, likely.size()), likely))
-            at += likely.size();
+        isLikely = likely && startsWithName(at, *likely, kinds);
+        if (isLikely)
+            at += likely->xmlName.size();
         else
             while (at < fEnd && !(kinds[uint8_t(*at)] & 1))
                 ++at;
-        fAt = at;
-        if (at == start)
+        if (at == start) {
+            fAt = at;
             fail();
+        }
         name = std::string_view(start, size_t(at - start));
-        skipSpace();
-        if (fAt >= fEnd || *fAt != '=')
-            fail();
-        ++fAt;
-        skipSpace();
-        if (fAt >= fEnd || (*fAt != '"' && *fAt != '\''))
-            fail();
-        const char quote = *fAt++;
+        char quote;
+        if (fEnd - at >= 2 && at[0] == '=' && (at[1] == '"' || at[1] == '\'')) {
+            // name="value", as every writer puts it.
+            quote = at[1];
+            fAt = at + 2;
+        } else {
+            fAt = at;
+            skipSpace();
+            if (fAt >= fEnd || *fAt != '=')
+                fail();
+            ++fAt;
+            skipSpace();
+            if (fAt >= fEnd || (*fAt != '"' && *fAt != '\''))
+                fail();
+            quote = *fAt++;
+        }
         at = plainRunEnd(fAt, kinds);
         if (at < fEnd && *at == quote) {
             // Almost every value: nothing to decode, read it where it lies.
@@ -418,48 +480,54 @@ public:
         }
         // A value with entities or line ends is decoded into a scratch text.
         fScratch.clear();
-        for (;;) {
-            if (fAt >= fEnd || *fAt == '<')
-                fail();
-            const char c = *fAt;
-            if (c == quote) {
-                ++fAt;
-                break;
-            }
-            if (c == '&') {
-                decodeEntity();
-            } else if (c == '\r') {
-                // A line end in a value is one blank; CR LF counts once.
-                fScratch += ' ';
-                ++fAt;
-                if (fAt < fEnd && *fAt == '\n')
-                    ++fAt;
-            } else {
-                fScratch += (c == '\n' || c == '\t') ? ' ' : c;
-                ++fAt;
-            }
-        }
+        if (!appendXmlAttributeValue(fAt, fEnd, quote, fScratch))
+            fail();
         value = fScratch;
         return true;
     }
 
 private:
-    static bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+    // Whether the attribute at `at` is named as `field`: its name, then a
+    // character that ends a name.
+    bool startsWithName(const char *at, const ReadField &field,
+                        const std::array<uint8_t, 256> &kinds) const
+    {
+        const size_t n = field.xmlName.size();
+        if (size_t(fEnd - at) <= n || !(kinds[uint8_t(at[n])] & 1))
+            return false;
+#if defined(__SSE2__)
+        if (n < field.head.size() && fEnd - at >= 16) {
+            const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+            const __m128i name =
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(field.head.data()));
+            const unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(text, name)));
+            const unsigned wanted = (1u << n) - 1;
+            return (same & wanted) == wanted;
+        }
+#endif
+        return sameName(std::string_view(at, n), field.xmlName);
+    }
 
-    // The first character from `at` on that ends a plain value (kind 2): a
-    // quote, an entity, a tag, a line end or a tab; sixteen at a time where
-    // the processor can.
+    static bool isSpace(char c)
+    {
+        return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+    }
+
+    // The first character from `at` on that may end a plain value: any that
+    // kind 2 marks stops it. Sixteen at a time where the processor can, the
+    // blocks stopping also at any control character and at '#', which the
+    // decoding loop then takes as they are.
     const char *plainRunEnd(const char *at, const std::array<uint8_t, 256> &kinds) const
     {
 #if defined(__SSE2__)
-        const __m128i specials[] = {_mm_set1_epi8('"'), _mm_set1_epi8('\''), _mm_set1_epi8('&'),
-                                    _mm_set1_epi8('<'), _mm_set1_epi8('\r'), _mm_set1_epi8('\n'),
-                                    _mm_set1_epi8('\t')};
         while (fEnd - at >= 16) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
-            __m128i hits = _mm_cmpeq_epi8(block, specials[0]);
-            for (size_t k = 1; k < std::size(specials); ++k)
-                hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, specials[k]));
+            // '"', '#', '&' and '\'' are the bytes that OR 5 makes 0x27.
+            __m128i hits =
+                _mm_cmpeq_epi8(_mm_or_si128(block, _mm_set1_epi8(5)), _mm_set1_epi8(0x27));
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8('<')));
+            const __m128i control = _mm_set1_epi8(0x1F);
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi8(_mm_min_epu8(block, control), block));
             if (const int mask = _mm_movemask_epi8(hits))
                 return at + __builtin_ctz(unsigned(mask));
             at += 16;
@@ -501,38 +569,6 @@ private:
                                       .arg(qlonglong(fAt - fBegin)));
     }
 
-    // Writes the character of the entity at fAt to `out`, in UTF-8.
-    void decodeEntity()
-    {
-        const char *semi = static_cast<const char *>(
-            std::memchr(fAt, ';', size_t(std::min<ptrdiff_t>(fEnd - fAt, 12))));
-        if (!semi)
-            fail();
-        const std::string_view entity(fAt + 1, size_t(semi - fAt - 1));
-        static const std::pair<const char *, char> named[] = {
-            {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
-        char32_t code = 0;
-        bool found = false;
-        for (const auto &[n, c] : named)
-            if (entity == n) {
-                code = char32_t(c);
-                found = true;
-            }
-        if (!found && entity.size() > 1 && entity[0] == '#') {
-            const bool hex = entity[1] == 'x' || entity[1] == 'X';
-            const char *digits = entity.data() + (hex ? 2 : 1);
-            const char *end = entity.data() + entity.size();
-            uint32_t value = 0;
-            auto r = std::from_chars(digits, end, value, hex ? 16 : 10);
-            found = r.ec == std::errc() && r.ptr == end && digits != end && value <= 0x10FFFF;
-            code = value;
-        }
-        if (!found)
-            fail();
-        base::appendUtf8(fScratch, code);
-        fAt = semi + 1;
-    }
-
     const char *fAt;
     const char *fEnd;
     const char *fBegin;
@@ -541,6 +577,44 @@ private:
     bool fDone = false;
     bool fInRow = false;
 };
+
+} // namespace
+
+namespace
+{
+
+void addAttributes(const pugi::xml_node &node, XmlFieldList &list)
+{
+    for (const pugi::xml_attribute &a : node.attributes())
+        list.attributes.push_back({list.keep(a.name()), list.keep(a.value())});
+}
+
+// The field list of a packet that the scanner does not take, read by the
+// XML parser; a damaged one raises the packet error with the parser's reason.
+XmlFieldList parsedFieldList(const QByteArray &buffer, qsizetype rowData, const QString &sourceName)
+{
+    QByteArray head = rowData < 0 ? buffer : buffer.left(rowData) + "</DATAPACKET>";
+    pugi::xml_document doc;
+    const unsigned options = pugi::parse_escapes | pugi::parse_wconv_attribute | pugi::parse_eol;
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer_inplace(head.data(), size_t(head.size()), options, pugi::encoding_utf8);
+    if (!parsed)
+        raisePacketError(sourceName, QStringLiteral("XML non valido alla posizione %1: %2")
+                                         .arg(qlonglong(parsed.offset))
+                                         .arg(xmlParseReason(parsed.status)));
+    const pugi::xml_node root = doc.child("DATAPACKET");
+    const pugi::xml_node metadata = root.child("METADATA");
+    if (!root || !metadata || rowData < 0)
+        raisePacketError(sourceName, QStringLiteral("manca DATAPACKET/METADATA/ROWDATA"));
+    XmlFieldList list;
+    for (const pugi::xml_node &node : metadata.child("FIELDS").children("FIELD")) {
+        addAttributes(node, list);
+        list.fieldEnds.push_back(list.attributes.size());
+    }
+    list.paramsBegin = list.attributes.size();
+    addAttributes(metadata.child("PARAMS"), list);
+    return list;
+}
 
 } // namespace
 
@@ -571,64 +645,64 @@ DataPacket readXmlPacket(const QByteArray &bytes, const QString &sourceName)
         whole.save(utf8, "", pugi::format_raw, pugi::encoding_utf8);
         buffer = QByteArray::fromStdString(utf8.str());
     }
-    // The field list is read by the XML parser; the rows, which are almost
-    // all of the file, by the scanner below, which reads them in one pass.
+    // The field list is read by a scanner of its own when it has the form
+    // every writer gives it, else by the XML parser, which names what is
+    // wrong in a damaged one; the rows, which are almost all of the file, by
+    // the scanner below, in one pass.
     const qsizetype rowData = buffer.indexOf("<ROWDATA");
-    QByteArray head = rowData < 0 ? buffer : buffer.left(rowData) + "</DATAPACKET>";
-    pugi::xml_document doc;
-    const unsigned options = pugi::parse_escapes | pugi::parse_wconv_attribute | pugi::parse_eol;
-    const pugi::xml_parse_result parsed =
-        doc.load_buffer_inplace(head.data(), size_t(head.size()), options, pugi::encoding_utf8);
-    if (!parsed)
-        raisePacketError(sourceName, QStringLiteral("XML non valido alla posizione %1: %2")
-                                         .arg(qlonglong(parsed.offset))
-                                         .arg(xmlParseReason(parsed.status)));
-    const pugi::xml_node root = doc.child("DATAPACKET");
-    const pugi::xml_node metadata = root.child("METADATA");
-    if (!root || !metadata || rowData < 0)
-        raisePacketError(sourceName, QStringLiteral("manca DATAPACKET/METADATA/ROWDATA"));
+    XmlFieldList list;
+    if (rowData < 0 || !scanXmlFieldList(buffer.constData(), buffer.constData() + rowData, list))
+        list = parsedFieldList(buffer, rowData, sourceName);
 
     DataPacket packet;
     std::vector<ReadField> fields;
-    std::unordered_map<std::string, size_t> byName;
-    for (const pugi::xml_node &node : metadata.child("FIELDS").children("FIELD")) {
+    for (size_t f = 0; f < list.fieldCount(); ++f) {
+        const XmlFieldList::Element attributes = list.field(f);
+        auto text = [&attributes](std::string_view name) {
+            const std::string_view *value = attributes.find(name);
+            return value ? *value : std::string_view();
+        };
+        auto number = [&text](std::string_view name) {
+            return int(xmlAttributeInteger(text(name), INT_MIN, INT_MAX));
+        };
         TFieldDef def;
         // attrname is the name in the rows, made fit for XML ("State_Prov");
         // fieldname, when present, is the field's real name ("State/Prov").
-        const char *name = node.attribute("attrname").value();
-        if (!*name)
+        const std::string_view name = text("attrname");
+        if (name.empty())
             raisePacketError(sourceName, QStringLiteral("campo senza nome"));
-        const char *realName = node.attribute("fieldname").value();
-        def.Name = QString::fromUtf8(*realName ? realName : name);
-        const std::string typeName = node.attribute("fieldtype").value();
+        const std::string_view realName = text("fieldname");
+        const std::string_view shownName = realName.empty() ? name : realName;
+        def.Name = QString::fromUtf8(shownName.data(), qsizetype(shownName.size()));
+        const std::string_view typeName = text("fieldtype");
         def.FromPacket = true;
-        def.PacketSubtype = node.attribute("SUBTYPE").value();
+        def.PacketSubtype = std::string(text("SUBTYPE"));
         def.DataType = fieldTypeFromPacket(typeName, def.PacketSubtype);
         if (def.DataType == ftUnknown)
-            raisePacketError(sourceName, QStringLiteral("tipo di campo '%1' non gestito per '%2'")
-                                             .arg(QString::fromStdString(typeName), def.Name));
-        const pugi::xml_attribute widthAttribute = node.attribute("WIDTH");
-        const int width = widthAttribute.as_int();
-        if (widthAttribute)
+            raisePacketError(
+                sourceName,
+                QStringLiteral("tipo di campo '%1' non gestito per '%2'")
+                    .arg(QString::fromUtf8(typeName.data(), qsizetype(typeName.size())), def.Name));
+        const int width = number("WIDTH");
+        if (attributes.find("WIDTH"))
             def.PacketWidth = width;
         if (def.DataType == ftString)
             def.Size = width;
         else if (def.DataType == ftWideString)
             def.Size = width / 2;
         else if (def.DataType == ftBCD) {
-            def.Size = std::clamp(node.attribute("DECIMALS").as_int(), 0, kDecimalScale);
+            def.Size = std::clamp(number("DECIMALS"), 0, kDecimalScale);
             def.Precision = width > 0 ? width : 32;
         }
-        def.Required = node.attribute("required").as_bool();
-        def.ReadOnly = def.DataType != ftAutoInc && node.attribute("readonly").as_bool();
-        def.Hidden = node.attribute("hidden").as_bool();
-        byName.emplace(name, fields.size());
-        fields.push_back({def.DataType, valueClassOf(def.DataType), name});
+        def.Required = xmlAttributeFlag(text("required"));
+        def.ReadOnly = def.DataType != ftAutoInc && xmlAttributeFlag(text("readonly"));
+        def.Hidden = xmlAttributeFlag(text("hidden"));
+        fields.emplace_back(def.DataType, std::string(name));
         packet.fields.push_back(std::move(def));
     }
     if (fields.empty())
         raisePacketError(sourceName, QStringLiteral("nessun campo"));
-    readParams(metadata.child("PARAMS"), packet);
+    readParams(list.params(), packet);
 
     RowScanner scanner(buffer, rowData, sourceName);
     ChangeLogReader log(packet);
@@ -638,28 +712,27 @@ DataPacket readXmlPacket(const QByteArray &bytes, const QString &sourceName)
     while (scanner.nextRow()) {
         ++rowNumber;
         std::vector<FieldValue> values(fields.size());
-        std::fill(given.begin(), given.end(), false);
         unsigned state = 0;
         size_t expected = 0;
-        while (scanner.nextAttribute(name, value,
-                                     expected < fields.size()
-                                         ? std::string_view(fields[expected].xmlName)
-                                         : std::string_view())) {
-            // Attributes come in field order, with the null fields left out:
-            // the next fields are tried first.
+        bool isLikely;
+        while (scanner.nextAttribute(
+            name, value, expected < fields.size() ? &fields[expected] : nullptr, isLikely)) {
             size_t k = expected;
-            const size_t ahead = std::min(fields.size(), expected + kFieldsTriedAhead);
-            while (k < ahead && !sameName(name, fields[k].xmlName))
-                ++k;
-            if (k == ahead) {
-                if (name == "RowState") {
-                    state = unsigned(std::strtoul(std::string(value).c_str(), nullptr, 10));
-                    continue;
+            if (!isLikely) {
+                // A row leaves its null fields out: the name is most often
+                // a field further on; else the row state, else an earlier
+                // field (a writer that keeps no order) or none.
+                k = fieldNamed(fields, expected + 1, fields.size(), name);
+                if (k == fields.size()) {
+                    if (name == "RowState") {
+                        state = unsigned(std::strtoul(std::string(value).c_str(), nullptr, 10));
+                        continue;
+                    }
+                    const size_t before = std::min(expected + 1, fields.size());
+                    k = fieldNamed(fields, 0, before, name);
+                    if (k == before)
+                        continue;
                 }
-                auto it = byName.find(std::string(name));
-                if (it == byName.end())
-                    continue;
-                k = it->second;
             }
             expected = k + 1;
             if (!parseValue(fields[k], value.data(), value.size(), values[k], packet.arena.get()))
@@ -670,8 +743,12 @@ DataPacket readXmlPacket(const QByteArray &bytes, const QString &sourceName)
                                                qsizetype(std::min<size_t>(value.size(), 40))),
                              packet.fields[k].Name)
                         .arg(rowNumber));
-            given[k] = true;
         }
+        // Only the change log asks which fields a row carried: those it
+        // left out are still null.
+        if (state & rsModified)
+            for (size_t k = 0; k < fields.size(); ++k)
+                given[k] = !values[k].null;
         log.add(state, std::move(values), given);
     }
     log.finish();
