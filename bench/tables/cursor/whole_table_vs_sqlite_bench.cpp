@@ -3,6 +3,13 @@
 // and AMOUNT, indexed on ID, NAME and CODE + DAY; fixed seed): optimizing a
 // table with a tenth of its records deleted against VACUUM, and verifying
 // it against PRAGMA integrity_check. Medians of five repetitions.
+//
+// The optimize's peer is VACUUM with its commit synced: the optimize syncs
+// the rebuilt data and index files, then the swap's marker, before the old
+// files go; VACUUM in WAL mode with synchronous=FULL syncs the log holding
+// the whole new database (twice: its header, then the commit) and the
+// folder once. The VACUUM with synchronous=OFF, which syncs nothing, is
+// there for the processor time of the work itself.
 
 #include "tables/cursor/data_cursor.h"
 #include "tables/storage/data_session.h"
@@ -175,6 +182,7 @@ void EngineOptimize(benchmark::State &State)
         table.reset();
         State.ResumeTiming();
     }
+    State.SetLabel("rebuilt files and swap marker synced");
 }
 
 void SqliteVacuum(benchmark::State &State)
@@ -188,10 +196,10 @@ void SqliteVacuum(benchmark::State &State)
         table.reset();
         State.ResumeTiming();
     }
+    State.SetLabel("synchronous=OFF, nothing synced: processor time only");
 }
 
-// The same VACUUM, its commit synced to the disk: the optimize syncs the
-// rebuilt table once before it takes the old one's place.
+// The same VACUUM, its commit synced to the disk: the optimize's peer.
 void SqliteVacuumSynced(benchmark::State &State)
 {
     for (auto _ : State) {
@@ -204,6 +212,7 @@ void SqliteVacuumSynced(benchmark::State &State)
         table.reset();
         State.ResumeTiming();
     }
+    State.SetLabel("synchronous=FULL, log and folder synced: the optimize's peer");
 }
 
 void EngineVerify(benchmark::State &State)
@@ -235,7 +244,7 @@ void SqliteIntegrityCheck(benchmark::State &State)
         ->ReportAggregatesOnly(true)
 
 LANTICA_WHOLE(EngineOptimize);
-LANTICA_WHOLE(SqliteVacuum);
 LANTICA_WHOLE(SqliteVacuumSynced);
+LANTICA_WHOLE(SqliteVacuum);
 LANTICA_WHOLE(EngineVerify);
 LANTICA_WHOLE(SqliteIntegrityCheck);

@@ -7,6 +7,7 @@
 
 #include "tables/cursor/data_cursor.h"
 #include "tables/cursor/expressions/value_conversion.h"
+#include "tables/cursor/made_tables.h"
 #include "tables/cursor/progress_pacer.h"
 #include "tables/storage/data_session.h"
 #include "tables/storage/engine.h"
@@ -422,14 +423,18 @@ void TDataCursor::AlterByRewrite(
             if (New->DataTable()->GetLastAutoIncID() < NewLastAutoIncID)
                 New->DataTable()->SetLastAutoIncID(NewLastAutoIncID);
             New->DataTable()->SetLastRecordID(FDataTable->GetLastRecordID());
-            New->FlushBuffers(
-                {.ForceFlush = true, .ForceDataHeader = true, .ForceIndexHeader = true});
+            // On the disk itself before the swap, which may drop the old files.
+            New->FlushBuffers({.ForceFlush = true,
+                               .ForceDataHeader = true,
+                               .ForceIndexHeader = true,
+                               .ForceBlobHeader = New->DataTable()->HasBlobs(),
+                               .ForceOSFlush = true});
         }
         New->CloseCursor(false);
         CloseCursor(false);
         Pacer.Finish();
     } catch (...) {
-        New->CloseCursor(false);
+        DropMadeTable(*New);
         throw;
     }
     if (Stopped) {

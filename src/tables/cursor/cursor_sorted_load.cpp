@@ -9,27 +9,99 @@
 #include "tables/cursor/read_access.h"
 #include "tables/storage/engine.h"
 
+#include "base/little_endian.h"
+
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 
 namespace storage
 {
 
-void TDataCursor::GatherKeys(uint8_t Position, const uint8_t *Records, size_t Count,
-                             const int32_t *Numbers, TGatheredKeys &Into)
+void TDataCursor::GatherKeys(uint8_t Position, const uint8_t *Records, size_t Count, int32_t First,
+                             size_t Expected, TGatheredKeys &Into)
 {
     const uint8_t Saved = FIndexPos;
     SwitchIndex(Position);
     const size_t Size = FKeySize;
-    TKeyBuffer Key{};
+    if (Into.Numbers.empty()) {
+        Into.Keys.reserve(Expected * Size);
+        Into.Numbers.reserve(Expected);
+    }
+    const size_t Before = Into.Numbers.size();
+    Into.Keys.resize((Before + Count) * Size);
     for (size_t i = 0; i < Count; ++i) {
-        GetKeyValues(Records + i * static_cast<size_t>(FRecordSize), Key.data());
-        Into.Keys.insert(Into.Keys.end(), Key.begin(), Key.begin() + static_cast<long>(Size));
-        Into.Numbers.push_back(Numbers[i]);
+        GetKeyValues(Records + i * static_cast<size_t>(FRecordSize),
+                     Into.Keys.data() + (Before + i) * Size);
+        Into.Numbers.push_back(First + static_cast<int32_t>(i));
     }
     SwitchIndex(Saved);
 }
+
+namespace
+{
+
+// A gathered key's first sixteen bytes as two numbers, and its place.
+struct TPrefixEntry {
+    uint64_t High;
+    uint64_t Low;
+    uint32_t Index;
+};
+
+bool PrefixLess(const TPrefixEntry &A, const TPrefixEntry &B)
+{
+    return A.High != B.High ? A.High < B.High : A.Low < B.Low;
+}
+
+uint8_t PrefixByte(const TPrefixEntry &Entry, int Byte)
+{
+    const uint64_t Half = Byte < 8 ? Entry.High : Entry.Low;
+    return static_cast<uint8_t>(Half >> (56 - 8 * (Byte % 8)));
+}
+
+// Sorts Count entries by their prefixes from the byte given on, keeping
+// entries of equal prefixes in the order they came in: a radix sort from
+// the first byte, a byte that every entry of a range shares passed over,
+// each range split by its byte through Spare and sorted on by the next
+// one, and short ranges sorted by insertion. Random keys part after a
+// few bytes, so that most ranges are short after two or three splits.
+void SortByPrefix(TPrefixEntry *Entries, TPrefixEntry *Spare, size_t Count, int Byte)
+{
+    constexpr size_t ShortRange = 32;
+    constexpr int PrefixBytes = 16;
+    for (; Count > ShortRange && Byte < PrefixBytes; ++Byte) {
+        std::array<uint32_t, 256> Starts{};
+        for (size_t i = 0; i < Count; ++i)
+            ++Starts[PrefixByte(Entries[i], Byte)];
+        if (Starts[PrefixByte(Entries[0], Byte)] == Count)
+            continue;
+        const std::array<uint32_t, 256> Counts = Starts;
+        uint32_t Start = 0;
+        for (uint32_t &Bucket : Starts)
+            Start += std::exchange(Bucket, Start);
+        std::array<uint32_t, 256> Next = Starts;
+        for (size_t i = 0; i < Count; ++i)
+            Spare[Next[PrefixByte(Entries[i], Byte)]++] = Entries[i];
+        std::copy(Spare, Spare + Count, Entries);
+        for (size_t Digit = 0; Digit < 256; ++Digit)
+            if (Counts[Digit] > 1)
+                SortByPrefix(Entries + Starts[Digit], Spare + Starts[Digit], Counts[Digit],
+                             Byte + 1);
+        return;
+    }
+    if (Byte >= PrefixBytes)
+        return;
+    for (size_t i = 1; i < Count; ++i) {
+        const TPrefixEntry Entry = Entries[i];
+        size_t j = i;
+        for (; j > 0 && PrefixLess(Entry, Entries[j - 1]); --j)
+            Entries[j] = Entries[j - 1];
+        Entries[j] = Entry;
+    }
+}
+
+} // namespace
 
 std::vector<uint32_t> TDataCursor::SortedKeyOrder(const TGatheredKeys &Gathered) const
 {
@@ -51,51 +123,22 @@ std::vector<uint32_t> TDataCursor::SortedKeyOrder(const TGatheredKeys &Gathered)
     }
     // Keys that compare as plain bytes sort by their first sixteen bytes,
     // read as two numbers, and only equal beginnings look further.
-    struct TEntry {
-        uint64_t High;
-        uint64_t Low;
-        uint32_t Index;
-    };
     constexpr size_t PrefixSize = 16;
     const size_t PrefixBytes = std::min(Size, PrefixSize);
-    std::vector<TEntry> Entries(Count);
+    std::vector<TPrefixEntry> Entries(Count);
     for (size_t i = 0; i < Count; ++i) {
         uint8_t Prefix[PrefixSize] = {};
         std::memcpy(Prefix, Keys + i * Size, PrefixBytes);
-        uint64_t Halves[2] = {0, 0};
-        for (size_t b = 0; b < PrefixSize; ++b)
-            Halves[b / 8] = (Halves[b / 8] << 8) | Prefix[b];
-        Entries[i] = {Halves[0], Halves[1], static_cast<uint32_t>(i)};
+        // The first byte the most significant, as the keys compare.
+        Entries[i] = {__builtin_bswap64(base::getU64(Prefix)),
+                      __builtin_bswap64(base::getU64(Prefix + 8)), static_cast<uint32_t>(i)};
     }
-    // A radix sort on the two numbers, sixteen bits a pass from the lowest,
-    // keeps entries of equal beginnings in the order they were gathered; a
-    // pass whose digit is the same for every entry is left out.
-    constexpr int DigitBits = 16;
-    constexpr size_t Digits = size_t(1) << DigitBits;
-    std::vector<TEntry> Sorted(Count);
-    std::vector<uint32_t> Starts(Digits);
-    for (int Pass = 0; Pass < 128 / DigitBits; ++Pass) {
-        const bool OnHigh = Pass >= 64 / DigitBits;
-        const int Shift = (Pass % (64 / DigitBits)) * DigitBits;
-        const auto DigitOf = [&](const TEntry &Entry) {
-            return static_cast<size_t>(((OnHigh ? Entry.High : Entry.Low) >> Shift) & (Digits - 1));
-        };
-        std::fill(Starts.begin(), Starts.end(), 0);
-        for (const TEntry &Entry : Entries)
-            ++Starts[DigitOf(Entry)];
-        if (Starts[DigitOf(Entries.front())] == Count)
-            continue;
-        uint32_t Start = 0;
-        for (uint32_t &Bucket : Starts)
-            Start += std::exchange(Bucket, Start);
-        for (const TEntry &Entry : Entries)
-            Sorted[Starts[DigitOf(Entry)]++] = Entry;
-        Entries.swap(Sorted);
-    }
+    std::vector<TPrefixEntry> Spare(Count);
+    SortByPrefix(Entries.data(), Spare.data(), Count, 0);
     // Entries whose beginnings are equal are ordered by the rest of their
     // keys, still in gathered order where the whole keys are equal.
     if (Size > PrefixSize) {
-        const auto Rest = [&](const TEntry &A, const TEntry &B) {
+        const auto Rest = [&](const TPrefixEntry &A, const TPrefixEntry &B) {
             return std::memcmp(Keys + A.Index * Size + PrefixBytes,
                                Keys + B.Index * Size + PrefixBytes, Size - PrefixBytes) < 0;
         };
@@ -131,12 +174,13 @@ void TDataCursor::BuildIndexFromSortedKeys(uint8_t Position, TGatheredKeys Gathe
 namespace
 {
 
-// One page of a level being filled: its first key, its number and the
-// keys under it, for the entry the level above makes for it.
-struct TLoadedPage {
-    TKeyBuffer FirstKey;
-    int32_t Number;
-    int32_t Total;
+// The pages of a level being filled, for the entries the level above
+// makes for them: the first key of each (one after another), its number
+// and the keys under it.
+struct TLoadedPages {
+    std::vector<uint8_t> FirstKeys;
+    std::vector<int32_t> Numbers;
+    std::vector<int32_t> Totals;
 };
 
 } // namespace
@@ -151,14 +195,13 @@ void TDataCursor::LoadSortedKeys(const TGatheredKeys &Gathered, const std::vecto
     // Fills one level from left to right with the entries given, and gives
     // back the pages it made.
     auto FillLevel = [&](bool Leaves, size_t Count, auto &&EntryAt) {
-        std::vector<TLoadedPage> Made;
+        TLoadedPages Made;
         TPage *Page = nullptr;
         auto Close = [&] {
-            TLoadedPage Done{};
-            std::memcpy(Done.FirstKey.data(), Page->GetKey(1), Size);
-            Done.Number = Page->Number();
-            Done.Total = static_cast<int32_t>(Page->GetTotalLowerKeyCount());
-            Made.push_back(Done);
+            const uint8_t *First = Page->GetKey(1);
+            Made.FirstKeys.insert(Made.FirstKeys.end(), First, First + Size);
+            Made.Numbers.push_back(Page->Number());
+            Made.Totals.push_back(static_cast<int32_t>(Page->GetTotalLowerKeyCount()));
         };
         auto Open = [&] {
             TPage *Next = AllocatePage();
@@ -195,7 +238,7 @@ void TDataCursor::LoadSortedKeys(const TGatheredKeys &Gathered, const std::vecto
                 }
             }
             Close();
-            if (Made.size() == 1)
+            if (Made.Numbers.size() == 1)
                 Page->SetPageType(Leaves ? ptRootLeaf : ptRootBranch);
             PutPage(Page);
         } catch (...) {
@@ -208,7 +251,7 @@ void TDataCursor::LoadSortedKeys(const TGatheredKeys &Gathered, const std::vecto
     // over the gathered ones: those a few places ahead are asked for from
     // memory early, so that each arrives before it is laid.
     constexpr size_t Ahead = 16;
-    std::vector<TLoadedPage> Level = FillLevel(
+    TLoadedPages Level = FillLevel(
         true, Order.size(), [&](size_t i, const uint8_t *&Key, int32_t &Number, int32_t &Lower) {
             if (i + Ahead < Order.size()) {
                 const uint8_t *Later = Gathered.Keys.data() + Order[i + Ahead] * Size;
@@ -220,18 +263,18 @@ void TDataCursor::LoadSortedKeys(const TGatheredKeys &Gathered, const std::vecto
             Number = Gathered.Numbers[Order[i]];
             Lower = 0;
         });
-    for (int Depth = 1; Level.size() > 1; ++Depth) {
+    for (int Depth = 1; Level.Numbers.size() > 1; ++Depth) {
         if (Depth >= MaxIndexLevels)
             RaiseError(ARCA_TABLEFULL);
-        const std::vector<TLoadedPage> Below = std::move(Level);
-        Level = FillLevel(false, Below.size(),
+        const TLoadedPages Below = std::move(Level);
+        Level = FillLevel(false, Below.Numbers.size(),
                           [&](size_t i, const uint8_t *&Key, int32_t &Number, int32_t &Lower) {
-                              Key = Below[i].FirstKey.data();
-                              Number = Below[i].Number;
-                              Lower = Below[i].Total;
+                              Key = Below.FirstKeys.data() + i * Size;
+                              Number = Below.Numbers[i];
+                              Lower = Below.Totals[i];
                           });
     }
-    SetRootPageNumber(Level.front().Number);
+    SetRootPageNumber(Level.Numbers.front());
 }
 
 } // namespace storage

@@ -5,6 +5,7 @@
 // was copied.
 
 #include "tables/cursor/data_cursor.h"
+#include "tables/cursor/made_tables.h"
 #include "tables/cursor/progress_pacer.h"
 #include "tables/cursor/read_access.h"
 #include "tables/storage/data_session.h"
@@ -40,9 +41,9 @@ private:
     TDataDirectory *FDirectory;
 };
 
-// Closes and deletes a table made by a copy that failed; the copy's own
-// error is the one the caller hears of.
-void DropQuietly(TDataCursor &Made)
+} // namespace
+
+void DropMadeTable(TDataCursor &Made)
 {
     try {
         Made.CloseCursor(false);
@@ -50,8 +51,6 @@ void DropQuietly(TDataCursor &Made)
     } catch (...) {
     }
 }
-
-} // namespace
 
 bool TDataCursor::KeyFieldsWithin(const TIndexDefinition &Index, int FieldCount)
 {
@@ -197,7 +196,7 @@ bool TDataCursor::AppendsInBatches() const
 }
 
 void TDataCursor::AppendRecordBatch(uint8_t *Images, size_t Count, bool SetRecordHash,
-                                    const TStoredRecord &Stored)
+                                    const TStoredRecords &Stored)
 {
     CheckNotReadOnly();
     TCursorWriteAccess Access(*this);
@@ -220,16 +219,16 @@ void TDataCursor::AppendRecordBatch(uint8_t *Images, size_t Count, bool SetRecor
     for (size_t i = 0; i < Count; ++i) {
         SetAutoIncFields(Images + i * Size, true);
         SetRecordID(Images + i * Size, true);
-        if (Stored)
-            Stored(Images + i * Size, First + static_cast<int32_t>(i));
     }
+    if (Stored)
+        Stored(Images, Count, First);
     FDataTable->DataFile()->AppendUncached(Images, static_cast<int32_t>(Count));
     for (size_t i = 0; i < Count; ++i)
         FDataTable->IncRecordCount();
 }
 
 int32_t TDataCursor::CopyRecordsInto(TDataCursor &Dest, bool KeepHash,
-                                     const TStoredRecord &Stored)
+                                     const TStoredRecords &Stored)
 {
     // The destination's fields are found by name: a copy leaves hidden
     // fields out and stores computed ones.
@@ -278,7 +277,7 @@ int32_t TDataCursor::CopyRecordsInto(TDataCursor &Dest, bool KeepHash,
             } else {
                 Dest.AppendRecord(Copy, false, !KeepHash, true, true);
                 if (Stored)
-                    Stored(Dest.FCurrentRecord->Buffer(), Dest.FCurRecordNumber);
+                    Stored(Dest.FCurrentRecord->Buffer(), 1, Dest.FCurRecordNumber);
             }
         } catch (...) {
             Dest.FreeAllBlobs(true);
@@ -362,22 +361,36 @@ int32_t TDataCursor::OptimizeTable(const std::string &OptimizeIndexName, bool Su
         const int Indexes = New->IndexCount() + 1;
         const size_t RecordBytes = static_cast<size_t>(New->RecordSize());
         constexpr size_t BatchRecords = 1024;
-        std::vector<uint8_t> Batch;
-        std::vector<int32_t> BatchNumbers;
+        const size_t Expected = static_cast<size_t>(RecordCount());
         std::vector<TGatheredKeys> Gathered(static_cast<size_t>(Indexes));
-        auto GatherBatch = [&] {
+        const auto GatherFrom = [&](const uint8_t *Records, size_t Count, int32_t First) {
             for (int Pos = 0; Pos < Indexes; ++Pos)
-                New->GatherKeys(static_cast<uint8_t>(Pos), Batch.data(), BatchNumbers.size(),
-                                BatchNumbers.data(), Gathered[static_cast<size_t>(Pos)]);
-            Batch.clear();
-            BatchNumbers.clear();
+                New->GatherKeys(static_cast<uint8_t>(Pos), Records, Count, First, Expected,
+                                Gathered[static_cast<size_t>(Pos)]);
         };
-        Copied = CopyRecordsInto(*New, false, [&](const uint8_t *Record, int32_t Number) {
-            Batch.insert(Batch.end(), Record, Record + RecordBytes);
-            BatchNumbers.push_back(Number);
-            if (BatchNumbers.size() == BatchRecords)
+        // Records stored one at a time wait in a batch of numbers that
+        // follow each other, so that each index is switched to once a batch.
+        std::vector<uint8_t> Batch;
+        int32_t BatchFirst = 0;
+        const auto GatherBatch = [&] {
+            GatherFrom(Batch.data(), Batch.size() / RecordBytes, BatchFirst);
+            Batch.clear();
+        };
+        const auto Stored = [&](const uint8_t *Records, size_t Count, int32_t First) {
+            if (Count > 1) {
+                GatherFrom(Records, Count, First);
+                return;
+            }
+            const auto Waiting = static_cast<int32_t>(Batch.size() / RecordBytes);
+            if (Waiting > 0 && First != BatchFirst + Waiting)
                 GatherBatch();
-        });
+            if (Batch.empty())
+                BatchFirst = First;
+            Batch.insert(Batch.end(), Records, Records + RecordBytes);
+            if (Batch.size() == BatchRecords * RecordBytes)
+                GatherBatch();
+        };
+        Copied = CopyRecordsInto(*New, false, Stored);
         New->SetKeysAddedLater(false);
         GatherBatch();
         for (int Pos = 0; Pos < Indexes; ++Pos)
@@ -385,7 +398,13 @@ int32_t TDataCursor::OptimizeTable(const std::string &OptimizeIndexName, bool Su
                                           std::move(Gathered[static_cast<size_t>(Pos)]));
         New->DataTable()->SetLastAutoIncID(FDataTable->GetLastAutoIncID());
         New->DataTable()->SetLastRecordID(FDataTable->GetLastRecordID());
-        New->FlushBuffers({.ForceFlush = true, .ForceDataHeader = true});
+        // The rebuilt files reach the disk itself before the swap begins:
+        // once it has, the old files may go.
+        New->FlushBuffers({.ForceFlush = true,
+                           .ForceDataHeader = true,
+                           .ForceIndexHeader = true,
+                           .ForceBlobHeader = New->DataTable()->HasBlobs(),
+                           .ForceOSFlush = true});
         New->CloseCursor(false);
         CloseCursor(false);
         Swapping = true;
@@ -396,7 +415,7 @@ int32_t TDataCursor::OptimizeTable(const std::string &OptimizeIndexName, bool Su
         // A rebuilt table that did not begin to take the old one's place
         // goes, so that no half copy stays in the temporary folder.
         if (New && !Swapping)
-            DropQuietly(*New);
+            DropMadeTable(*New);
         New.reset();
         CloseCursor(false);
         throw;
@@ -468,7 +487,7 @@ void TDataCursor::CopyTable(const std::string &NewDataDirectoryName,
         New.FlushBuffers({.ForceFlush = true, .ForceDataHeader = true});
     } catch (...) {
         // A copy that stopped half way would pass for the whole table.
-        DropQuietly(New);
+        DropMadeTable(New);
         throw;
     }
     New.CloseCursor(false);

@@ -1083,9 +1083,10 @@ private:
         std::vector<uint8_t> Keys; // one key of the index's size after another
         std::vector<int32_t> Numbers;
     };
-    // Adds the keys of Count stored records, one after another, to Into.
-    void GatherKeys(uint8_t Position, const uint8_t *Records, size_t Count, const int32_t *Numbers,
-                    TGatheredKeys &Into);
+    // Adds the keys of Count stored records, one after another and numbered
+    // from First, to Into, which takes room for Expected keys at its first.
+    void GatherKeys(uint8_t Position, const uint8_t *Records, size_t Count, int32_t First,
+                    size_t Expected, TGatheredKeys &Into);
     // Fills the empty index at Position with the gathered keys.
     void BuildIndexFromSortedKeys(uint8_t Position, TGatheredKeys Gathered);
     // The positions of the gathered keys of the current index in key order.
@@ -1094,9 +1095,11 @@ private:
     // index, which must be empty.
     void LoadSortedKeys(const TGatheredKeys &Gathered, const std::vector<uint32_t> &Order);
     // Copies the shown records into Dest, BLOBs by content; optimize and
-    // copy. Stored sees each record as Dest stored it, with its number.
-    using TStoredRecord = std::function<void(const uint8_t *Record, int32_t Number)>;
-    int32_t CopyRecordsInto(TDataCursor &Dest, bool KeepHash, const TStoredRecord &Stored = {});
+    // copy. Stored sees the records as Dest stored them, Count of them one
+    // after another and numbered from First.
+    using TStoredRecords =
+        std::function<void(const uint8_t *Records, size_t Count, int32_t First)>;
+    int32_t CopyRecordsInto(TDataCursor &Dest, bool KeepHash, const TStoredRecords &Stored = {});
     // Whether the shown records can be read along the leaves of the
     // current index, in runs of the data file past the cache: an exclusive
     // cursor with no range, filter, computed field or BLOB field.
@@ -1115,7 +1118,7 @@ private:
     // AppendRecord with key checks and auto-increment assignment skipped
     // would one by one; Stored sees each before it is written.
     void AppendRecordBatch(uint8_t *Images, size_t Count, bool SetRecordHash,
-                           const TStoredRecord &Stored);
+                           const TStoredRecords &Stored);
 };
 
 template <class TBody> void TDataCursor::WithRestarts(TBody Body)

@@ -191,8 +191,9 @@ void TEngineFile::WriteString(const std::string &Buffer)
 
 void TEngineFile::Flush()
 {
-    if (FBaseFile)
-        FBaseFile->Flush(FHandle);
+    // A flush that fails leaves writes that may never reach the disk.
+    if (FBaseFile && !FBaseFile->Flush(FHandle))
+        RaiseError(ARCA_WRITEERR);
 }
 
 int64_t TEngineFile::Seek(int From, int64_t Position)

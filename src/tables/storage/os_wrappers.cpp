@@ -355,6 +355,7 @@ struct TFaultHook {
 };
 TFaultHook WriteFault;
 TFaultHook RenameFault;
+TFaultHook FlushFault;
 TFaultHook ReadFault;
 
 bool WriteAllowed()
@@ -372,6 +373,11 @@ void SetWriteFaultHook(TWriteFaultHook Hook, void *Client)
 void SetRenameFaultHook(TWriteFaultHook Hook, void *Client)
 {
     RenameFault.Set(Hook, Client);
+}
+
+void SetFlushFaultHook(TWriteFaultHook Hook, void *Client)
+{
+    FlushFault.Set(Hook, Client);
 }
 
 void SetReadFaultHook(TWriteFaultHook Hook, void *Client)
@@ -456,7 +462,7 @@ bool TruncateFileHandle(TFileHandle Handle)
 
 bool FlushFileHandle(TFileHandle Handle)
 {
-    return fsync(Handle) == 0;
+    return FlushFault.Allows() && fsync(Handle) == 0;
 }
 
 int64_t FileHandleSize(TFileHandle Handle)

@@ -66,6 +66,8 @@ bool TruncateFileHandle(TFileHandle Handle);
 // that errno. None by default.
 using TWriteFaultHook = int (*)(void *Client);
 void SetWriteFaultHook(TWriteFaultHook Hook, void *Client);
+// The same say over every flush of a file's writes to the disk itself.
+void SetFlushFaultHook(TWriteFaultHook Hook, void *Client);
 bool FlushFileHandle(TFileHandle Handle);
 int64_t FileHandleSize(TFileHandle Handle);
 

@@ -70,6 +70,7 @@ protected:
     {
         SetWriteFaultHook(nullptr, nullptr);
         SetRenameFaultHook(nullptr, nullptr);
+        SetFlushFaultHook(nullptr, nullptr);
     }
 
     static std::string NoteOf(int32_t Id)
@@ -736,6 +737,68 @@ TEST_F(CursorCrashTest, AnOptimizeKilledAtAnyRenameOrRemovalLeavesTheOldOrTheNew
                 break;
         }
         EXPECT_GT(runs, 5) << "the swap renames and removes more than a few times";
+    }
+}
+
+// The swap may drop the old files as soon as the rebuilt ones take their
+// names: a rebuilt table the disk cannot be made to hold, its writes still
+// in the system's buffers, never begins it.
+TEST_F(CursorCrashTest, ARebuiltTableThatDoesNotReachTheDiskLeavesTheOldOneInPlace)
+{
+    const auto closed = [](TDataDirectory &D) {
+        auto cursor = std::make_unique<TDataCursor>(&D);
+        cursor->SetTableName("ATTI");
+        cursor->SetExclusive(true);
+        return cursor;
+    };
+    const struct {
+        const char *Name;
+        std::function<void(TDataDirectory &)> Run;
+    } calls[] = {
+        {"an optimize without backups",
+         [&](TDataDirectory &D) { closed(D)->OptimizeTable("PERNOME", true, false); }},
+        {"an optimize keeping backups",
+         [&](TDataDirectory &D) { closed(D)->OptimizeTable("PERNOME", false, false); }},
+        {"an alter that adds a field",
+         [&](TDataDirectory &D) {
+             auto cursor = closed(D);
+             cursor->OpenCursor();
+             std::vector<TFieldDefinition> fields;
+             for (int pos = 1; pos <= cursor->FieldCount(); ++pos)
+                 fields.push_back(*cursor->DataTable()->GetFieldDefinitionByPos(pos));
+             const uint8_t secondaries = static_cast<uint8_t>(cursor->IndexCount());
+             std::vector<TIndexDefinition> indexes(TIndexHeader::SlotCount);
+             for (int pos = 0; pos <= secondaries; ++pos)
+                 indexes[static_cast<size_t>(pos)] = cursor->DataTable()->GetIndexDefinition(pos);
+             cursor->CloseCursor(false);
+             fields.push_back(Field("EXTRA", ftInteger));
+             cursor->AlterTable(0, 1, 0, false, {}, {}, 4096, 512, -1, nullptr, {}, {}, true,
+                                false, false, static_cast<uint16_t>(fields.size()),
+                                fields.data(), secondaries, indexes.data());
+         }},
+    };
+    const std::filesystem::path privateFolder = FFolder / "privata";
+    std::filesystem::create_directories(privateFolder);
+    const std::set<std::string> tableFiles{"ATTI.blb", "ATTI.dat", "ATTI.idx"};
+    for (const auto &call : calls) {
+        SCOPED_TRACE(call.Name);
+        Restore();
+        {
+            TDataSession session(StartedEngine());
+            session.SetPrivateDirectory(privateFolder.string());
+            TDataDirectory *directory =
+                session.OpenDataDirectory("DISCO", FFolder.string(), false, false, false);
+            Fault = {.Countdown = 1, .Error = EIO, .Sticky = true};
+            SetFlushFaultHook(AtWrite, nullptr);
+            EXPECT_EQ(ErrorCodeOf([&] { call.Run(*directory); }), ARCA_WRITEERR);
+            SetFlushFaultHook(nullptr, nullptr);
+        }
+        EXPECT_FALSE(Torn()) << "the old files stay as they were";
+        std::set<std::string> left = FilesIn(FFolder);
+        left.erase("ATTI.jnl");
+        EXPECT_EQ(left, tableFiles) << "nothing of a swap is left";
+        EXPECT_TRUE(FilesIn(privateFolder).empty()) << "the rebuilt table went";
+        EXPECT_EQ(SoundRecordCount(), Initial);
     }
 }
 
