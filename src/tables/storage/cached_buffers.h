@@ -28,6 +28,7 @@ public:
     TCachedBuffers &operator=(const TCachedBuffers &) = delete;
 
     size_t size() const { return FCount; }
+    size_t SlotCount() const { return FSlots.size(); }
     // How many times a block number came to be held: while it stays the
     // same, no block that was not held then is held now.
     uint64_t Additions() const { return FAdditions; }
@@ -71,6 +72,11 @@ public:
     {
         Unlink(Buffer);
         --FCount;
+        // A transaction grows the table to hold every block it changed; once
+        // the commit cut the cache back, a table that stayed that big would
+        // make every search a miss of the processor's cache.
+        if (SlotsFor(FCount) * 4 <= FSlots.size())
+            Rehash(SlotsFor(FCount) * 2);
         return std::unique_ptr<TBuffer>(Buffer);
     }
     // Whether a buffer of a block before Number is held: a walk of the
@@ -91,6 +97,8 @@ public:
                 delete buffer;
             }
         FCount = 0;
+        if (FSlots.size() > MinimumSlots)
+            Rehash(MinimumSlots);
     }
 
 private:

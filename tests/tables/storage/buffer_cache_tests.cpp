@@ -1,6 +1,7 @@
 #include "table_files_fixture.h"
 
 #include "base/little_endian.h"
+#include "tables/storage/cached_buffers.h"
 
 #include <map>
 #include <numeric>
@@ -449,6 +450,32 @@ TEST(TableFilesTest, BlockZeroAndFullFilesByKind)
         full.Close();
         WriteWholeFile(name, original);
     }
+}
+
+// A transaction holds every block it changed; once the commit has cut the
+// cache back, the table of slots must shrink with it, keeping every buffer
+// still held findable, or each search would miss the processor's cache.
+TEST(CachedBuffersTest, TheSlotTableShrinksWithTheBuffersAndKeepsTheRest)
+{
+    TCachedBuffers cache;
+    std::vector<TBuffer *> held;
+    for (int32_t number = 1; number <= 4096; ++number) {
+        auto buffer = std::make_unique<TBuffer>(nullptr);
+        buffer->SetNumber(number);
+        held.push_back(cache.Insert(std::move(buffer)));
+    }
+    const size_t grown = cache.SlotCount();
+    EXPECT_GE(grown, 8192u);
+    for (TBuffer *buffer : held)
+        if (buffer->Number() % 512 != 0)
+            cache.Remove(buffer);
+    EXPECT_EQ(cache.size(), 8u);
+    EXPECT_LE(cache.SlotCount(), 64u);
+    for (int32_t number = 1; number <= 4096; ++number)
+        EXPECT_EQ(cache.Find(number) != nullptr, number % 512 == 0) << number;
+    cache.Clear();
+    EXPECT_EQ(cache.size(), 0u);
+    EXPECT_LE(cache.SlotCount(), 16u);
 }
 
 } // namespace
